@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Brings a Debian bookworm machine to a state where the client builds, runs and is tested:
+# packages, the cross-built image libraries, GoogleTest for the cross toolchain and a Wine prefix.
+# Idempotent: each step checks its stamp first.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+CACHE=${MRLK_CACHE:-/var/cache/mrlk}
+WINEPREFIX=${MRLK_WINEPREFIX:-$CACHE/wineprefix}
+export WINEPREFIX
+mkdir -p "$CACHE"
+
+log() { printf '[setup] %s\n' "$*"; }
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+PKGS=(wine wine32:i386 wine64 xvfb xauth x11-utils mingw-w64 libz-mingw-w64-dev googletest
+      fonts-wqy-zenhei fonts-wine locales cmake make python3 python3-cryptography python3-pytest
+      dpkg-dev ca-certificates)
+
+need_pkgs() {
+  local missing=()
+  for p in "${PKGS[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  printf '%s\n' "${missing[@]}"
+}
+
+# 1. packages
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  as_root dpkg --add-architecture i386
+  rm -f "$CACHE/apt-updated"
+fi
+# deb-src for the configured Debian sources
+if [ -f /etc/apt/sources.list.d/debian.sources ] && ! grep -q '^Types:.*deb-src' /etc/apt/sources.list.d/debian.sources; then
+  as_root sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
+  rm -f "$CACHE/apt-updated"
+fi
+if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list && ! grep -q '^deb-src ' /etc/apt/sources.list; then
+  as_root sh -c "grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >> /etc/apt/sources.list"
+  rm -f "$CACHE/apt-updated"
+fi
+missing=$(need_pkgs)
+if [ -n "$missing" ]; then
+  if [ ! -f "$CACHE/apt-updated" ]; then
+    log "apt-get update"
+    as_root apt-get update -qq
+    touch "$CACHE/apt-updated"
+  fi
+  missing=$(need_pkgs)
+  if [ -n "$missing" ]; then
+    log "installing: $(echo $missing)"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  fi
+fi
+
+# 2. locale zh_CN.UTF-8 (Chinese file names under Wine need it)
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then
+  log "generating zh_CN.UTF-8"
+  as_root sed -i 's/^# *zh_CN.UTF-8 UTF-8/zh_CN.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || as_root sh -c 'echo "zh_CN.UTF-8 UTF-8" >> /etc/locale.gen'
+  as_root locale-gen >/dev/null
+fi
+
+# 3. cross-built image libraries, for both targets (the one that runs here first)
+. "$ROOT/scripts/wine-env.sh"
+for arch in $MRLK_ARCH i686 x86_64; do
+  [ -f "$CACHE/deps-$arch/.mrlk-deps-v1" ] || "$ROOT/scripts/build-deps.sh" "$CACHE" "$CACHE/deps-$arch" "$arch"
+done
+
+# 4. Wine prefix
+"$ROOT/scripts/setup-prefix.sh" "$WINEPREFIX"
+log "ready (runs the $MRLK_ARCH build; prefix $WINEPREFIX)"
