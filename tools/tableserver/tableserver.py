@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""Test game server on 127.0.0.1.
+
+  tableserver.py --ini Mrlk.ini --port 7000 [--log server.log] [--scenario s.json]
+  tableserver.py --write-test-ini Mrlk.ini      (a [DEPLOY] section with fresh keys)
+
+Prints "LISTEN host=127.0.0.1 port=N" once listening (--port 0 picks a free
+port) and runs until SIGINT or SIGTERM."""
+
+import argparse
+import os
+import signal
+import sys
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from tablesrv import settings  # noqa: E402
+from tablesrv.scenario import Scenario, ScenarioError  # noqa: E402
+from tablesrv.server import TableServer  # noqa: E402
+
+
+def main(argv=None):
+    p = argparse.ArgumentParser(description="test game server (loopback only)")
+    p.add_argument("--ini", help="the game's INI file with the [DEPLOY] section")
+    p.add_argument("--port", type=int, default=0)
+    p.add_argument("--log", help="append the event lines to this file")
+    p.add_argument("--scenario", help="JSON scenario")
+    p.add_argument("--write-test-ini", metavar="PATH",
+                   help="write a [DEPLOY] section with fresh test keys into PATH and exit")
+    a = p.parse_args(argv)
+    if a.write_test_ini:
+        settings.write_test_deploy(a.write_test_ini)
+        return 0
+    if not a.ini:
+        p.error("--ini is required")
+    if not 0 <= a.port <= 65535:
+        p.error("--port out of range")
+    try:
+        key = settings.load_channel_key(a.ini)
+        scenario = Scenario.load(a.scenario) if a.scenario else Scenario()
+    except (OSError, settings.SettingsError, ScenarioError, ValueError) as e:
+        print("tableserver: %s" % e, file=sys.stderr)
+        return 2
+    server = TableServer(key, scenario, a.log, a.port, echo=sys.stdout)
+    done = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: done.set())
+    signal.signal(signal.SIGINT, lambda *_: done.set())
+    try:
+        server.start()
+    except OSError as e:
+        print("tableserver: cannot listen on port %d: %s" % (a.port, e), file=sys.stderr)
+        return 2
+    while not done.wait(0.5):
+        pass
+    server.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
