@@ -19,7 +19,7 @@ JOBS=$(nproc)
 fetch() { # package, glob of the orig tarball
   local pkg=$1 pat=$2
   if ! ls "$SRC"/$pat >/dev/null 2>&1; then
-    echo "[deps] fetching the source of $pkg"
+    echo "[deps] fetching the source of $pkg" >&2
     (cd "$SRC" && apt-get source --download-only --tar-only "$pkg" >/dev/null 2>&1) || true
     ls "$SRC"/$pat >/dev/null 2>&1 || { echo "[deps] could not fetch $pkg (is deb-src enabled?)" >&2; exit 1; }
   fi
