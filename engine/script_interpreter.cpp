@@ -1,0 +1,30 @@
+#include "engine/script_interpreter.h"
+
+#include "engine/core_manager.h"
+#include "engine/resource_manager.h"
+
+namespace {
+ScriptInterpreterFactory g_factory = nullptr;
+}
+
+ScriptInterpreter::~ScriptInterpreter() {
+    ResourceManager* resources = ResourceManager::GetInstance();
+    if (resources->GetScriptInterpreter() == this) resources->SetScriptInterpreter(nullptr);
+}
+
+int ScriptInterpreter::LoadText(const char* text) {
+    (void)text;
+    return 0;
+}
+
+void ScriptInterpreter::ReportError(const char* text) {
+    if (!core_) return;
+    char* copy = CopyCommandText(text);
+    if (!core_->PostCommand(kScriptErrorCommand, copy)) FreeCommandData(copy);
+}
+
+void SetScriptInterpreterFactory(ScriptInterpreterFactory factory) { g_factory = factory; }
+
+ScriptInterpreter* NewScriptInterpreter() {
+    return g_factory ? g_factory() : new ScriptInterpreter;
+}
