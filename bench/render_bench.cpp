@@ -1,0 +1,174 @@
+// Scene renderer on a 1024 x 768 table-like scene: a pre-drawn table picture
+// and a few hundred tile sprites (colour-keyed and per-pixel alpha) on two
+// layers. Prints ms per full redraw, ms per frame when one sprite moves, and
+// memcpy of the frame's bytes as the reference, all measured in this run.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "engine/core_manager.h"
+#include "engine/render_layer_kind_data.h"
+#include "engine/scene_renderer.h"
+
+namespace {
+
+constexpr int kW = 1024, kH = 768;
+constexpr int kTileW = 36, kTileH = 52;
+constexpr int kRounds = 7;  // best of
+constexpr int kReps = 20;
+
+double Now() {
+    static LARGE_INTEGER f = [] { LARGE_INTEGER v; QueryPerformanceFrequency(&v); return v; }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// Best mean time of one call, in seconds.
+double Time(const std::function<void()>& fn, const std::function<void()>& before = nullptr) {
+    double best = 1e9;
+    for (int r = 0; r < kRounds; ++r) {
+        double total = 0;
+        for (int i = 0; i < kReps; ++i) {
+            if (before) before();
+            const double t0 = Now();
+            fn();
+            total += Now() - t0;
+        }
+        best = std::min(best, total / kReps);
+    }
+    return best;
+}
+
+struct Picture {
+    EngineImage image = {};
+    std::vector<uint32_t> pixels;
+};
+std::map<int, Picture> gPictures;
+
+const EngineImage* Find(int id, void*) {
+    auto it = gPictures.find(id);
+    return it == gPictures.end() ? nullptr : &it->second.image;
+}
+
+void AddPicture(int id, int w, int h, uint32_t flags, uint32_t (*pixel)(int, int, int)) {
+    Picture& p = gPictures[id];
+    p.pixels.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.pixels[static_cast<size_t>(y) * w + x] = pixel(x, y, id);
+    p.image.resource_id = static_cast<uint32_t>(id);
+    p.image.width = static_cast<uint16_t>(w);
+    p.image.height = static_cast<uint16_t>(h);
+    p.image.pixels = reinterpret_cast<uint8_t*>(p.pixels.data());
+    p.image.data_size = static_cast<uint32_t>(p.pixels.size() * 4);
+    p.image.color_key = 0xff00ff;
+    p.image.frame_count = 1;
+    p.image.flags = flags;
+}
+
+Entity* Sprite(CoreManager* core, int layer, int picture, int x, int y, int z, double alpha) {
+    Entity* e = core->CreateEntity(BIT_SINGLE, "", x, y, kTileW, kTileH, 0, z, 1, alpha);
+    auto* data = new uint8_t[sizeof(SinglePictureData)]();
+    auto* s = reinterpret_cast<SinglePictureData*>(data);
+    s->pictureId = picture;
+    s->width = kTileW;
+    s->height = kTileH;
+    s->backColor = 0xff00ff;
+    e->SetKindBlock(new EntityKindBlock{BIT_SINGLE, static_cast<uintptr_t>(picture),
+                                        static_cast<int>(sizeof(SinglePictureData)), kTileW,
+                                        kTileH, data, 0xff00ff});
+    e->AddToLayer(core->GetRenderer(), layer);
+    return e;
+}
+
+}  // namespace
+
+int main() {
+    // Table picture and tile faces.
+    AddPicture(1, kW, kH, 0, [](int x, int y, int) { return 0xFF000000u | ((x ^ y) & 0xFF) << 8 | 0x2010; });
+    AddPicture(2, kTileW, kTileH, IMAGE_COLOR_KEY, [](int x, int y, int) {
+        const bool corner = (x < 2 || x >= kTileW - 2) && (y < 2 || y >= kTileH - 2);
+        return corner ? 0x00FF00FFu : 0xFFF0F0E0u - static_cast<uint32_t>(x + y);
+    });
+    AddPicture(3, kTileW, kTileH, IMAGE_ALPHA, [](int x, int y, int) {
+        const uint32_t a = (x == 0 || y == 0 || x == kTileW - 1 || y == kTileH - 1) ? 0x60 : 0xFF;
+        return a << 24 | (0x00D0E0F0u - static_cast<uint32_t>(x * y));
+    });
+
+    // Target: a memory DC with a top-down 32-bit DIB section, like the back buffer.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kW;
+    info.bmiHeader.biHeight = -kH;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, dib);
+
+    int spriteCount = 0;
+    double fullMs = 0, moveMs = 0, cleanUs = 0, memcpyMs = 0;
+    size_t moveRects = 0, moveDrawn = 0, fullDrawn = 0;
+    {
+        CoreManager core;
+        SceneRenderer* r = core.GetRenderer();
+        r->SetImageLookup({&Find, nullptr});
+        r->AttachScreen(dc, kW, kH);
+        r->SetBackgroundImage(1, 0, 0, kW, kH, kBackgroundPredrawn);
+
+        // Walls, hands and discard rows: rows of touching tiles, half keyed, half alpha.
+        std::vector<Entity*> sprites;
+        for (int row = 0; row < 12; ++row)
+            for (int col = 0; col < 25; ++col) {
+                const int x = 60 + col * kTileW + (row % 2) * 8;
+                const int y = 60 + row * (kTileH + 4);
+                const bool keyed = (row + col) % 2 == 0;
+                sprites.push_back(Sprite(&core, keyed ? 1 : 2, keyed ? 2 : 3, x, y, row, keyed ? 1.0 : 0.9));
+            }
+        spriteCount = static_cast<int>(sprites.size());
+        r->RenderFrame(0, dc);
+
+        uint32_t now = 0;
+        fullMs = 1e3 * Time([&] { r->RenderFrame(now += 30, dc); }, [&] { r->InvalidateAll(); });
+        fullDrawn = r->GetDrawnItemCount();
+
+        Entity* moving = sprites[spriteCount / 2];
+        int step = 0;
+        moveMs = 1e3 * Time([&] { r->RenderFrame(now += 30, dc); },
+                            [&] {
+                                moving->MoveBy((step++ % 2) ? -3 : 3, 1);
+                                moving->Commit();
+                            });
+        moving->MoveBy(5, 0);
+        moving->Commit();
+        r->RenderFrame(now += 30, dc);
+        moveRects = r->GetDirtyRects().size();
+        moveDrawn = r->GetDrawnItemCount();
+        cleanUs = 1e6 * Time([&] { r->RenderFrame(now += 30, dc); });
+    }
+
+    std::vector<uint32_t> from(static_cast<size_t>(kW) * kH, 0x12345678), to(from.size());
+    memcpyMs = 1e3 * Time([&] { std::memcpy(to.data(), from.data(), from.size() * 4); });
+
+    std::printf("render_bench: %d x %d, %d tile sprites (%d x %d, keyed and alpha), table picture pre-drawn\n",
+                kW, kH, spriteCount, kTileW, kTileH);
+    std::printf("  full redraw (whole view dirty)   %8.3f ms  (%.1fx memcpy; %zu items drawn)\n", fullMs,
+                fullMs / memcpyMs, fullDrawn);
+    std::printf("  one sprite moves                 %8.3f ms  (%.1fx memcpy; %zu dirty rects, %zu items drawn)\n",
+                moveMs, moveMs / memcpyMs, moveRects, moveDrawn);
+    std::printf("  unchanged frame                  %8.3f us\n", cleanUs);
+    std::printf("  memcpy of the frame (%d bytes)  %8.3f ms\n", kW * kH * 4, memcpyMs);
+
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    (void)bits;
+    return 0;
+}
