@@ -1,0 +1,56 @@
+#include "shell/framework/deploy_settings.h"
+
+#include <windows.h>
+#include <cstring>
+
+const char kDeploySection[] = "DEPLOY";
+const char kDeployChannelKey[] = "ChannelKey";
+const char kDeployHallKey[] = "HallKey";
+const char kDeployAdvertKey[] = "AdvertKey";
+const char kDeploySiteRoot[] = "SiteRoot";
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+bool ParseDeployKey(const char* text, uint8_t out[kDeployKeyBytes])
+{
+    if (!text) return false;
+    const char* begin = text;
+    const char* end = text + std::strlen(text);
+    while (begin < end && IsBlank(*begin)) ++begin;
+    while (end > begin && IsBlank(end[-1])) --end;
+    if (end - begin >= 2 && *begin == '"' && end[-1] == '"') {
+        ++begin;
+        --end;
+    }
+    if (size_t(end - begin) != 2 * kDeployKeyBytes) return false;
+    uint8_t bytes[kDeployKeyBytes];
+    for (size_t i = 0; i < kDeployKeyBytes; ++i) {
+        int hi = HexValue(begin[2 * i]), lo = HexValue(begin[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes[i] = uint8_t(hi << 4 | lo);
+    }
+    std::memcpy(out, bytes, sizeof bytes);
+    return true;
+}
+
+bool ReadDeployKey(const char* iniPath, const char* name, uint8_t out[kDeployKeyBytes])
+{
+    if (!iniPath || !name) return false;
+    char text[2 * kDeployKeyBytes + 64] = {};
+    GetPrivateProfileStringA(kDeploySection, name, "", text, sizeof text, iniPath);
+    bool ok = ParseDeployKey(text, out);
+    SecureZeroMemory(text, sizeof text);
+    return ok;
+}

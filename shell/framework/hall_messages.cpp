@@ -1,0 +1,286 @@
+#include "shell/framework/hall_messages.h"
+
+#include <cstring>
+
+#include "net/packet_codec.h"
+#include "shell/framework/comm_thread.h"
+
+namespace {
+
+int32_t ReadI32(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+void WriteI32(uint8_t* p, int32_t v)
+{
+    uint32_t u = uint32_t(v);
+    p[0] = uint8_t(u);
+    p[1] = uint8_t(u >> 8);
+    p[2] = uint8_t(u >> 16);
+    p[3] = uint8_t(u >> 24);
+}
+
+class ScopedLock {
+public:
+    explicit ScopedLock(CRITICAL_SECTION* cs) : cs_(cs) { EnterCriticalSection(cs_); }
+    ~ScopedLock() { LeaveCriticalSection(cs_); }
+
+private:
+    CRITICAL_SECTION* cs_;
+};
+
+// The level names: up to 60 texts separated by '|', stopping at the first empty one.
+void StoreLevelNames(const uint8_t* data, LevelNameMap* levels)
+{
+    char text[kLevelNamesBytes + 1];
+    std::memcpy(text, data, kLevelNamesBytes);
+    text[kLevelNamesBytes] = 0;
+    levels->clear();
+    const char* p = text;
+    for (int level = 0; level < kMaxLevelNames; ++level) {
+        const char* bar = std::strchr(p, '|');
+        size_t n = bar ? size_t(bar - p) : std::strlen(p);
+        if (n == 0) break;
+        (*levels)[level] = std::string(p, n);
+        if (!bar) break;
+        p = bar + 1;
+    }
+}
+
+}  // namespace
+
+size_t HallPayloadMinimum(ULONG_PTR code)
+{
+    switch (code) {
+    case kHallCodeStartData: return kStartRecordsOffset;
+    case kHallCodeLookerJoined:
+    case kHallCodePlayerDetails: return sizeof(PlayerRecord);
+    case kHallCodeOpponentLeft: return kOpponentLeftBytes;
+    case kHallCode13: return 0;
+    case kHallCodeSignAnswer: return kSignAnswerBytes;
+    default: return 0;
+    }
+}
+
+bool IsHallSender(HWND sender, HWND hallWindow)
+{
+    if (!sender || !hallWindow || !IsWindow(hallWindow)) return false;
+    if (sender == hallWindow) return true;
+    DWORD senderProcess = 0, hallProcess = 0;
+    if (!GetWindowThreadProcessId(sender, &senderProcess)) return false;
+    if (!GetWindowThreadProcessId(hallWindow, &hallProcess)) return false;
+    return senderProcess == hallProcess;
+}
+
+bool DecipherHallData(const uint8_t* key, size_t length, uint8_t* out, const uint8_t* input)
+{
+    if (length == 0) return true;
+    if (!key || !out || !input) return false;
+    CipherHelper cipher;
+    size_t written = 0;
+    return cipher.Apply(key, kHallKeyBits, input, length, out, &written, kCipherFlag | kDecodeBit);
+}
+
+bool DecipherHallPayload(const uint8_t* key, const void* data, size_t length, std::vector<uint8_t>* out)
+{
+    out->assign(HallDecipherRoom(length), 0);
+    return DecipherHallData(key, length, out->data(), static_cast<const uint8_t*>(data));
+}
+
+bool TakeHallStartData(const uint8_t* data, size_t length, const HallCommandLine& line, TableRoster* roster)
+{
+    if (!data || length < kStartRecordsOffset) return false;
+    RoomRecord room;
+    TableRecord table;
+    std::memcpy(&room, data + kStartRoomOffset, sizeof room);
+    std::memcpy(&table, data + kStartTableOffset, sizeof table);
+    if (table.seatCount < 0 || table.lookerCount < 0) return false;
+    // 64-bit sums: counts up to 2^31 cannot overflow them.
+    uint64_t seatsAt = kStartRecordsOffset;
+    uint64_t lookersAt = seatsAt + uint64_t(table.seatCount) * sizeof(PlayerRecord);
+    uint64_t namesAt = lookersAt + uint64_t(table.lookerCount) * sizeof(PlayerRecord);
+    uint64_t needed = namesAt + (room.levelNamesFlag ? kLevelNamesBytes : 0);
+    if (uint64_t(length) < needed) return false;
+
+    roster->Room() = room;
+    roster->Table() = table;
+    roster->ClearSeats();
+    roster->ClearLookers();
+    int seats = table.seatCount < kSeatSlots ? table.seatCount : kSeatSlots;
+    for (int i = 0; i < seats; ++i) {
+        PlayerRecord record;
+        std::memcpy(&record, data + seatsAt + size_t(i) * sizeof record, sizeof record);
+        if (PlayerRecord* seat = roster->Seat(record.chair)) *seat = record;
+    }
+    int lookers = table.lookerCount < kLookerSlots ? table.lookerCount : kLookerSlots;
+    for (int i = 0; i < lookers; ++i)
+        std::memcpy(roster->Looker(i), data + lookersAt + size_t(i) * sizeof(PlayerRecord), sizeof(PlayerRecord));
+    if (room.levelNamesFlag) StoreLevelNames(data + namesAt, &roster->LevelNames());
+
+    const PlayerRecord* mine = roster->FindPlayerRecord(line.myUserId);
+    return mine && (mine->lookerFlag != 0) == (line.lookerFlag != 0) && mine->chair == line.myChair;
+}
+
+bool ReadOpponentLeft(const uint8_t* data, size_t length, OpponentLeftNotice* out)
+{
+    if (!data || length < kOpponentLeftBytes) return false;
+    out->hallWindow = ReadI32(data);
+    out->userId = ReadI32(data + 4);
+    out->table = ReadI32(data + 8);
+    out->chair = ReadI32(data + 12);
+    return true;
+}
+
+bool HandleHallCopyData(HWND sender, const COPYDATASTRUCT* copy, const uint8_t* key, const HallCommandLine& line,
+                        TableRoster* roster, HallMessageSink* sink)
+{
+    if (!copy || !IsHallSender(sender, line.HallWindow())) return false;
+    ULONG_PTR code = copy->dwData;
+    if (code != kHallCodeStartData && code != kHallCodeLookerJoined && code != kHallCodeOpponentLeft &&
+        code != kHallCodePlayerDetails && code != kHallCode13)
+        return false;
+    size_t length = copy->cbData;
+    if (length < HallPayloadMinimum(code) || (length && !copy->lpData)) return false;
+    std::vector<uint8_t> plain;
+    if (!DecipherHallPayload(key, copy->lpData, length, &plain)) return false;
+
+    switch (code) {
+    case kHallCodeStartData:
+        if (TakeHallStartData(plain.data(), length, line, roster)) sink->OnHallStartAccepted();
+        break;
+    case kHallCodeLookerJoined: {
+        PlayerRecord record;
+        std::memcpy(&record, plain.data(), sizeof record);
+        int slot = roster->AddLooker(record);
+        if (slot >= 0) sink->OnLookerJoined(slot, *roster->Looker(slot));
+        break;
+    }
+    case kHallCodeOpponentLeft: {
+        OpponentLeftNotice notice;
+        ReadOpponentLeft(plain.data(), length, &notice);
+        if (notice.table == line.myTable && notice.hallWindow == line.hallWindow && notice.chair >= 0 &&
+            notice.chair < kSeatSlots)
+            sink->OnOpponentLeft(notice);
+        break;
+    }
+    case kHallCodePlayerDetails: {
+        PlayerRecord record;
+        std::memcpy(&record, plain.data(), sizeof record);
+        sink->OnPlayerDetails(record);
+        break;
+    }
+    case kHallCode13:
+        sink->OnHallCode13(plain.data(), length);
+        break;
+    }
+    return true;
+}
+
+bool NotifyHallWindow(DWORD commThreadId, HWND hallWindow, HWND frame, int32_t myTable)
+{
+    if (commThreadId) PostThreadMessageA(commThreadId, WM_COMM_SET_TARGET, WPARAM(frame), 0);
+    if (!hallWindow || !IsWindow(hallWindow)) return false;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(hallWindow, WM_HALL_GAME_WINDOW, WPARAM(frame), LPARAM(myTable), SMTO_NORMAL,
+                               kHallSendTimeoutMs, &result) != 0;
+}
+
+ULONG_PTR BuildHallExitReport(const HallExitInfo& info, uint8_t out[kExitReportBytes])
+{
+    std::memset(out, 0, kExitReportBytes);
+    const int32_t values[] = {info.frameWindow, info.userId,     info.table,  info.chair,        info.requiredMajor,
+                              info.lookerFlag,  info.lostInRound, info.gameId, info.requiredMinor};
+    for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) WriteI32(out + 4 * i, values[i]);
+    return info.lostInRound == 1 ? kHallCodeExitLostInRound : kHallCodeExitNormal;
+}
+
+bool SendHallExitReport(HWND hallWindow, const HallExitInfo& info)
+{
+    if (!hallWindow || !IsWindow(hallWindow)) return false;
+    uint8_t report[kExitReportBytes];
+    COPYDATASTRUCT copy;
+    copy.dwData = BuildHallExitReport(info, report);
+    copy.cbData = DWORD(kExitReportBytes);
+    copy.lpData = report;
+    DWORD_PTR result = 0;
+    WPARAM frame = WPARAM(reinterpret_cast<HWND>(static_cast<LONG_PTR>(info.frameWindow)));
+    return SendMessageTimeoutA(hallWindow, WM_COPYDATA, frame, LPARAM(&copy), SMTO_NORMAL, kHallSendTimeoutMs,
+                               &result) != 0;
+}
+
+CString BuildSignedUrl(const char* address, bool signedAddress, int32_t userId, const char* signText)
+{
+    CString url(address ? address : "");
+    if (!signedAddress) return url;
+    url += url.Find('?') < 0 ? '?' : '&';
+    url.AppendFormat("uid=%d&sign=%s", int(userId), signText ? signText : "");
+    return url;
+}
+
+HallSignRequests::HallSignRequests() { InitializeCriticalSection(&lock_); }
+
+HallSignRequests::~HallSignRequests()
+{
+    for (auto& request : requests_)
+        if (request->event) CloseHandle(request->event);
+    DeleteCriticalSection(&lock_);
+}
+
+size_t HallSignRequests::Count() const
+{
+    ScopedLock hold(&lock_);
+    return requests_.size();
+}
+
+CString HallSignRequests::Request(HWND hallWindow, HWND waitDialog, int32_t userId)
+{
+    if (!hallWindow || !IsWindow(hallWindow)) return CString();
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    SignRequest* request = nullptr;
+    {
+        ScopedLock hold(&lock_);
+        std::unique_ptr<SignRequest> made(new SignRequest());
+        std::memset(made.get(), 0, sizeof *made);
+        made->userId = userId;
+        made->event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        made->id = nextId_++;
+        if (nextId_ == 0) nextId_ = 1;
+        request = made.get();
+        requests_.push_back(std::move(made));
+        if (!request->event) {
+            SetCursor(previous);
+            return CString();
+        }
+        waiting_ = request;
+    }
+    CString text;
+    if (PostMessageA(hallWindow, WM_HALL_GET_SIGN, WPARAM(waitDialog), LPARAM(request->id)))
+        WaitForSingleObject(request->event, waitMs_);
+    {
+        ScopedLock hold(&lock_);
+        waiting_ = nullptr;
+        // An answer taken before the wait ended counts, however close to the end.
+        if (WaitForSingleObject(request->event, 0) == WAIT_OBJECT_0) text = request->signText;
+    }
+    SetCursor(previous);
+    return text;
+}
+
+bool HallSignRequests::TakeAnswer(const uint8_t* data, size_t length)
+{
+    if (!data || length < kSignAnswerBytes) return false;
+    int32_t userId = ReadI32(data);
+    uint32_t id = uint32_t(ReadI32(data + kSignAnswerIdOffset));
+    ScopedLock hold(&lock_);
+    if (!waiting_ || waiting_->id != id) return false;
+    if (userId == waiting_->userId) {
+        size_t n = 0;
+        const char* text = reinterpret_cast<const char*>(data + kSignAnswerTextOffset);
+        while (n + 1 < kSignTextBytes && text[n]) ++n;
+        std::memcpy(waiting_->signText, text, n);
+        waiting_->signText[n] = 0;
+    }
+    SetEvent(waiting_->event);
+    return true;
+}

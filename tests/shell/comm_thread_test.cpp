@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/aes_cipher.h"
+#include "net/wire_format.h"
+#include "shell/framework/comm_thread.h"
+#include "shell/framework/hall_messages.h"
+
+namespace {
+
+// Pumps the calling thread's messages until done() or the ceiling.
+bool PumpUntil(const std::function<bool()>& done, DWORD ceilingMs = 5000)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ceilingMs) return false;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(5);
+    }
+    return true;
+}
+
+std::vector<std::pair<MessageEnvelope*, MessageRecord*>> g_relayed;
+
+LRESULT CALLBACK TargetProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_NET_MESSAGE) {
+        g_relayed.emplace_back(reinterpret_cast<MessageEnvelope*>(w), reinterpret_cast<MessageRecord*>(l));
+        return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
+HWND MakeTarget()
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = TargetProc;
+        wc.lpszClassName = "CommTestTarget";
+        RegisterClassA(&wc);
+        registered = true;
+    }
+    return CreateWindowExA(0, "CommTestTarget", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+}
+
+void PostNet(DWORD thread, uint32_t id)
+{
+    MessageEnvelope* e = new MessageEnvelope();
+    MessageRecord* r = new MessageRecord();
+    r->id = id;
+    r->length = 4;
+    r->data = new uint8_t[4]{1, 2, 3, 4};
+    ASSERT_TRUE(PostThreadMessageA(thread, WM_NET_MESSAGE, WPARAM(e), LPARAM(r)));
+}
+
+class CommThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_relayed.clear();
+        SetWaitDialogSkinSource(nullptr);  // no application: an empty skin path
+        thread_ = static_cast<CGameCommThread*>(AfxBeginThread(RUNTIME_CLASS(CGameCommThread)));
+        ASSERT_NE(thread_, nullptr);
+        ASSERT_TRUE(thread_->WaitReady(5000));
+        id_ = thread_->m_nThreadID;
+        dialog_ = thread_->GetWaitDialogWindow();
+        ASSERT_NE(dialog_, nullptr) << "template 142 in the test's resources";
+    }
+    // Ends the thread by its quit message. Under Wine without a window manager,
+    // hiding or destroying a window that was activated waits about 2 s for the
+    // X server's focus events, so this waits longer than StopGameCommThread.
+    void EndThread()
+    {
+        HANDLE own = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread_->m_hThread, GetCurrentProcess(), &own, 0, FALSE,
+                                    DUPLICATE_SAME_ACCESS));
+        ASSERT_TRUE(PostThreadMessageA(id_, WM_COMM_QUIT, 0, 0));
+        thread_ = nullptr;  // it deletes itself
+        EXPECT_EQ(WaitForSingleObject(own, 10000), WAIT_OBJECT_0);
+        DWORD code = 99;
+        GetExitCodeThread(own, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(own);
+    }
+    void TearDown() override
+    {
+        if (thread_) EndThread();
+        for (auto& m : g_relayed) FreeNetMessage(m.first, m.second);
+        g_relayed.clear();
+    }
+    CGameCommThread* thread_ = nullptr;
+    DWORD id_ = 0;
+    HWND dialog_ = nullptr;
+};
+
+std::string DialogText(HWND dialog)
+{
+    char text[256] = {};
+    GetDlgItemTextA(dialog, kCommWaitTextId, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(CommThreadTest, RelaysToTheTargetOnlyAfterSetTarget)
+{
+    HWND target = MakeTarget();
+    PostNet(id_, 1);  // no target yet: freed there
+    ASSERT_TRUE(PostThreadMessageA(id_, WM_COMM_SET_TARGET, WPARAM(target), 0));
+    PostNet(id_, 2);
+    PostNet(id_, 3);
+    ASSERT_TRUE(PumpUntil([] { return g_relayed.size() >= 2; }));
+    ASSERT_EQ(g_relayed.size(), 2u);
+    EXPECT_EQ(g_relayed[0].second->id, 2u);
+    EXPECT_EQ(g_relayed[1].second->id, 3u);
+    EXPECT_EQ(g_relayed[0].second->data[3], 4);
+
+    // A target that has gone: the thread frees the message, nothing arrives.
+    DestroyWindow(target);
+    PostNet(id_, 4);
+    HWND second = MakeTarget();
+    ASSERT_TRUE(PostThreadMessageA(id_, WM_COMM_SET_TARGET, WPARAM(second), 0));
+    PostNet(id_, 5);
+    ASSERT_TRUE(PumpUntil([] { return g_relayed.size() >= 3; }));
+    EXPECT_EQ(g_relayed[2].second->id, 5u);
+    DestroyWindow(second);
+}
+
+TEST_F(CommThreadTest, WaitTextShowsAndHides)
+{
+    ASSERT_TRUE(PostCommWaitText(id_, "正在连接游戏服务器......", 0));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(dialog_) != FALSE; }));
+    EXPECT_EQ(DialogText(dialog_), "正在连接游戏服务器......");
+    EXPECT_EQ(thread_->WaitDialog().AutoHideTimer(), 0u);
+
+    // With seconds: the auto-hide timer 100 hides it when it fires.
+    ASSERT_TRUE(PostCommWaitText(id_, "三秒", 3));
+    ASSERT_TRUE(PumpUntil([&] { return DialogText(dialog_) == "三秒"; }));
+    EXPECT_EQ(thread_->WaitDialog().AutoHideTimer(), kCommAutoHideTimer);
+    SendMessageA(dialog_, WM_TIMER, kCommAutoHideTimer, 0);
+    EXPECT_FALSE(IsWindowVisible(dialog_));
+    EXPECT_EQ(thread_->WaitDialog().AutoHideTimer(), 0u);
+
+    ASSERT_TRUE(PostCommWaitText(id_, "again", 0));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(dialog_) != FALSE; }));
+    ASSERT_TRUE(PostCommWaitText(id_, nullptr, 0));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(dialog_) == FALSE; }));
+}
+
+TEST_F(CommThreadTest, QuitEndsWithinItsWait)
+{
+    HANDLE own = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread_->m_hThread, GetCurrentProcess(), &own, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    EXPECT_TRUE(StopGameCommThread(thread_, kCommStopWaitMs));
+    thread_ = nullptr;  // deleted by its own thread
+    DWORD code = 99;
+    GetExitCodeThread(own, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(own);
+    EXPECT_FALSE(IsWindow(dialog_));
+}
+
+TEST_F(CommThreadTest, QuitDestroysTheShownDialog)
+{
+    ASSERT_TRUE(PostCommWaitText(id_, "shown", 0));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(dialog_) != FALSE; }));
+    EndThread();
+    EXPECT_FALSE(IsWindow(dialog_));
+}
+
+TEST_F(CommThreadTest, SkinChangeSetsColoursAndBackground)
+{
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + "mrlk-comm-skin-" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    // A 2 x 2 24-bit bitmap file.
+    std::vector<uint8_t> bmp(54 + 16, 0);
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) bmp[at + i] = uint8_t(v >> (8 * i));
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put(2, uint32_t(bmp.size()), 4), put(10, 54, 4), put(14, 40, 4), put(18, 2, 4), put(22, 2, 4), put(26, 1, 2);
+    put(28, 24, 2), put(34, 16, 4);
+    std::ofstream(folder + "back.bmp", std::ios::binary).write(reinterpret_cast<char*>(bmp.data()), bmp.size());
+    std::string ini = folder + "skin.ini";
+    WritePrivateProfileStringA("CommColors", "WaitBarfg", "255 0 0", ini.c_str());
+    WritePrivateProfileStringA("CommColors", "WaitBarbg", "0 0 255", ini.c_str());
+    WritePrivateProfileStringA("BitmapResource", "CommDlgBK", "back.bmp", ini.c_str());
+
+    // The strip ticks from the start; a hidden dialog stops it, so the cells stay as built.
+    SendMessageA(dialog_, WM_SHOWWINDOW, FALSE, 0);
+    EXPECT_FALSE(thread_->WaitDialog().HasBackground());
+    SendSkinChange(dialog_, ini.c_str());
+    EXPECT_TRUE(thread_->WaitDialog().HasBackground());
+    EXPECT_EQ(thread_->WaitDialog().WaitBar().GetCellColor(3), RGB(255, 0, 0));
+    EXPECT_EQ(thread_->WaitDialog().WaitBar().GetCellColor(0), RGB(0, 0, 255));
+
+    std::string bare = folder + "bare.ini";
+    WritePrivateProfileStringA("OTHER", "x", "1", bare.c_str());
+    SendSkinChange(dialog_, bare.c_str());
+    EXPECT_FALSE(thread_->WaitDialog().HasBackground());
+    EXPECT_EQ(thread_->WaitDialog().WaitBar().GetCellColor(3), COLORREF(kDefaultWaitBarFg));
+    EXPECT_EQ(thread_->WaitDialog().WaitBar().GetCellColor(0), RGB(115, 148, 65));
+    DeleteFileA((folder + "back.bmp").c_str());
+    DeleteFileA(ini.c_str());
+    DeleteFileA(bare.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+namespace {
+
+uint8_t g_key[kHallKeyBytes];
+HWND g_dialog = nullptr;
+HWND g_hallWindow = nullptr;
+bool g_forge = false;
+
+void SendAnswer(HWND from, int32_t user, const char* text, uint32_t id)
+{
+    std::vector<uint8_t> plain(kSignAnswerBytes, 0);
+    std::memcpy(&plain[0], &user, 4);
+    std::strncpy(reinterpret_cast<char*>(&plain[8]), text, 255);
+    std::memcpy(&plain[268], &id, 4);
+    AesCipher aes;
+    aes.SetKey(g_key, 128);
+    std::vector<uint8_t> cipher(AesCipher::EcbOutputLength(plain.size()));
+    aes.EncryptEcb(plain.data(), plain.size(), cipher.data(), nullptr);
+    COPYDATASTRUCT copy{kHallCodeSignAnswer, DWORD(kSignAnswerBytes), cipher.data()};
+    SendMessageA(g_dialog, WM_COPYDATA, WPARAM(from), LPARAM(&copy));
+}
+
+LRESULT CALLBACK HallProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_HALL_GET_SIGN) {
+        EXPECT_EQ(HWND(w), g_dialog);
+        if (g_forge) SendAnswer(GetDesktopWindow(), 42, "FORGED", uint32_t(l));  // not the hall: ignored
+        else SendAnswer(h, 42, "SIGNED", uint32_t(l));
+        return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
+}  // namespace
+
+TEST_F(CommThreadTest, WaitDialogTakesTheHallsSignAnswer)
+{
+    for (size_t i = 0; i < sizeof g_key; ++i) g_key[i] = uint8_t(i ^ 0x5A);
+    g_dialog = dialog_;
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    DWORD hallThreadId = 0;
+    std::thread hall([&] {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = HallProc;
+        wc.lpszClassName = "CommTestHall";
+        RegisterClassA(&wc);
+        g_hallWindow = CreateWindowExA(0, "CommTestHall", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        hallThreadId = GetCurrentThreadId();
+        SetEvent(ready);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        DestroyWindow(g_hallWindow);
+    });
+    WaitForSingleObject(ready, 5000);
+    CloseHandle(ready);
+
+    HallSignRequests requests;
+    CommSignContext ctx;
+    ctx.requests = &requests;
+    ctx.hallKey = g_key;
+    ctx.hallWindow = g_hallWindow;
+    thread_->WaitDialog().SetSignContext(&ctx);
+    requests.SetWaitMs(300);
+    g_forge = true;
+    EXPECT_EQ(requests.Request(g_hallWindow, dialog_, 42), CString(""));
+    g_forge = false;
+    requests.SetWaitMs(kSignWaitMs);
+    EXPECT_EQ(requests.Request(g_hallWindow, dialog_, 42), CString("SIGNED"));
+    thread_->WaitDialog().SetSignContext(nullptr);
+
+    PostThreadMessageA(hallThreadId, WM_QUIT, 0, 0);
+    hall.join();
+}

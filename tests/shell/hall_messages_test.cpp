@@ -1,0 +1,442 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "net/aes_cipher.h"
+#include "shell/framework/hall_messages.h"
+#include "shell/framework/deploy_settings.h"
+
+namespace {
+
+void PutWord(uint8_t* p, uint32_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24); }
+
+std::vector<uint8_t> TestKey()
+{
+    std::vector<uint8_t> key(kHallKeyBytes);
+    for (size_t i = 0; i < key.size(); ++i) key[i] = uint8_t(i * 7 + 3);
+    return key;
+}
+
+// What the hall sends: whole enciphered blocks of the plain bytes.
+std::vector<uint8_t> Encipher(const std::vector<uint8_t>& key, const std::vector<uint8_t>& plain)
+{
+    AesCipher aes;
+    EXPECT_TRUE(aes.SetKey(key.data(), 128));
+    std::vector<uint8_t> out(AesCipher::EcbOutputLength(plain.size()));
+    size_t n = 0;
+    aes.EncryptEcb(plain.data(), plain.size(), out.data(), &n);
+    out.resize((plain.size() + 15) / 16 * 16);
+    return out;
+}
+
+// Start data laid out as the hall writes it: room 444, table 176, seats, lookers, names.
+struct StartData {
+    int32_t roomOptionsA = 0x4;
+    bool levelNames = false;
+    std::vector<std::vector<int32_t>> seats;    // {user id, chair, looker flag}
+    std::vector<std::vector<int32_t>> lookers;
+    std::string names;
+    int32_t declaredSeats = -1;  // the table record's n (default: seats.size())
+
+    std::vector<uint8_t> Build() const
+    {
+        std::vector<uint8_t> d(620 + 320 * (seats.size() + lookers.size()) + (levelNames ? 360 : 0), 0);
+        PutWord(&d[16], uint32_t(roomOptionsA));
+        std::memcpy(&d[20], "三人麻将", 9);
+        PutWord(&d[320], levelNames ? 1 : 0);
+        PutWord(&d[444 + 0], 6);
+        PutWord(&d[444 + 8], uint32_t(declaredSeats >= 0 ? declaredSeats : int32_t(seats.size())));
+        PutWord(&d[444 + 12], uint32_t(lookers.size()));
+        size_t at = 620;
+        for (const auto* list : {&seats, &lookers}) {
+            for (const auto& p : *list) {
+                PutWord(&d[at], uint32_t(p[0]));
+                std::snprintf(reinterpret_cast<char*>(&d[at + 20]), 32, "user%d", p[0]);
+                PutWord(&d[at + 144], uint32_t(p[1]));
+                PutWord(&d[at + 148], uint32_t(p[2]));
+                at += 320;
+            }
+        }
+        if (levelNames) std::memcpy(&d[at], names.data(), names.size() < 360 ? names.size() : 360);
+        return d;
+    }
+};
+
+HallCommandLine MyLine(int32_t userId, int chair, int looker, HWND hall = nullptr)
+{
+    HallCommandLine line;
+    line.myUserId = userId;
+    line.myChair = chair;
+    line.lookerFlag = looker;
+    line.myTable = 6;
+    line.hallWindow = int(reinterpret_cast<LONG_PTR>(hall));
+    return line;
+}
+
+class RecordingSink : public HallMessageSink {
+public:
+    int started = 0, joined = 0, left = 0, details = 0, code13 = 0;
+    int lastSlot = -1;
+    OpponentLeftNotice lastLeft{};
+    void OnHallStartAccepted() override { ++started; }
+    void OnLookerJoined(int slot, const PlayerRecord&) override { ++joined, lastSlot = slot; }
+    void OnOpponentLeft(const OpponentLeftNotice& n) override { ++left, lastLeft = n; }
+    void OnPlayerDetails(const PlayerRecord&) override { ++details; }
+    void OnHallCode13(const uint8_t*, size_t) override { ++code13; }
+};
+
+HWND MakeWindow()
+{
+    return CreateWindowExA(0, "STATIC", "hall-test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST(HallStartData, AcceptedOnlyWhenMyChairAndLookerFlagMatch)
+{
+    StartData data;
+    data.seats = {{11, 0, 0}, {42, 2, 0}, {13, 1, 0}};
+    data.lookers = {{50, 1, 1}, {51, 2, 1}};
+    auto bytes = data.Build();
+    struct Case {
+        int32_t me;
+        int chair;
+        int looker;
+        bool accepted;
+    } cases[] = {{42, 2, 0, true}, {42, 2, 1, false}, {42, 1, 0, false}, {51, 2, 1, true},
+                 {51, 2, 0, false}, {99, 0, 0, false}};
+    for (const Case& c : cases) {
+        TableRoster roster;
+        EXPECT_EQ(TakeHallStartData(bytes.data(), bytes.size(), MyLine(c.me, c.chair, c.looker), &roster), c.accepted)
+            << c.me << " " << c.chair << " " << c.looker;
+        // Stored either way, seats by their own chair.
+        EXPECT_EQ(roster.GetSeatUserId(0), 11);
+        EXPECT_EQ(roster.GetSeatUserId(1), 13);
+        EXPECT_EQ(roster.GetSeatUserId(2), 42);
+        EXPECT_EQ(roster.Looker(1)->userId, 51);
+        EXPECT_EQ(roster.Table().lookerCount, 2);
+        EXPECT_TRUE(roster.IsSilverFirstRoom());
+        EXPECT_EQ(roster.GetGameName(), CString("三人麻将"));
+    }
+}
+
+TEST(HallStartData, ShortPayloadChangesNothing)
+{
+    StartData data;
+    data.seats = {{42, 2, 0}};
+    data.lookers = {{50, 1, 1}};
+    data.levelNames = true;
+    data.names = "a|b";
+    auto bytes = data.Build();
+    for (size_t length : {size_t(0), size_t(619), size_t(620), bytes.size() - 361, bytes.size() - 1}) {
+        TableRoster roster;
+        *roster.Seat(5) = PlayerRecord{};
+        roster.Seat(5)->userId = 77;
+        EXPECT_FALSE(TakeHallStartData(bytes.data(), length, MyLine(42, 2, 0), &roster)) << length;
+        EXPECT_EQ(roster.GetSeatUserId(5), 77) << length;
+        EXPECT_EQ(roster.GetSeatUserId(2), 0) << length;
+    }
+    // A seat count the payload does not hold (or a negative one) is refused too.
+    data.declaredSeats = 1000000;
+    auto huge = data.Build();
+    TableRoster roster;
+    EXPECT_FALSE(TakeHallStartData(huge.data(), huge.size(), MyLine(42, 2, 0), &roster));
+    PutWord(&huge[444 + 8], 0xFFFFFFFFu);
+    EXPECT_FALSE(TakeHallStartData(huge.data(), huge.size(), MyLine(42, 2, 0), &roster));
+}
+
+TEST(HallStartData, ChairsOutsideTheTableAndLevelNames)
+{
+    StartData data;
+    data.seats = {{42, 2, 0}, {9, 9, 0}, {10, -1, 0}, {11, 8, 0}};
+    data.levelNames = true;
+    data.names = "新手|入门||高手";
+    auto bytes = data.Build();
+    TableRoster roster;
+    EXPECT_TRUE(TakeHallStartData(bytes.data(), bytes.size(), MyLine(42, 2, 0), &roster));
+    for (int chair = 0; chair < kSeatSlots; ++chair) EXPECT_EQ(roster.GetSeatUserId(chair), chair == 2 ? 42 : 0);
+    EXPECT_EQ(roster.LevelNames().size(), 2u);
+    EXPECT_EQ(roster.GetLevelName(0), CString("新手"));
+    EXPECT_EQ(roster.GetLevelName(1), CString("入门"));
+    EXPECT_EQ(roster.GetLevelName(3), CString(""));
+
+    // More lookers-on than slots: the first 64 are kept.
+    StartData crowd;
+    crowd.seats = {{42, 2, 0}};
+    for (int i = 0; i < 65; ++i) crowd.lookers.push_back({1000 + i, 0, 1});
+    auto many = crowd.Build();
+    TableRoster full;
+    EXPECT_TRUE(TakeHallStartData(many.data(), many.size(), MyLine(42, 2, 0), &full));
+    EXPECT_EQ(full.Looker(63)->userId, 1063);
+    EXPECT_EQ(full.FindPlayerRecord(1064), nullptr);
+
+    // 360 bytes with no NUL and no bar: one bounded name.
+    data.names = std::string(360, 'x');
+    bytes = data.Build();
+    EXPECT_TRUE(TakeHallStartData(bytes.data(), bytes.size(), MyLine(42, 2, 0), &roster));
+    EXPECT_EQ(roster.GetLevelName(0).GetLength(), 360);
+}
+
+TEST(HallCopyData, FromTheHallOnlyAndLengthCheckedPerCode)
+{
+    auto key = TestKey();
+    HWND hall = MakeWindow();
+    ASSERT_NE(hall, nullptr);
+    HWND other = GetDesktopWindow();
+    DWORD ours = GetCurrentProcessId(), desktopProcess = 0;
+    GetWindowThreadProcessId(other, &desktopProcess);
+    ASSERT_NE(desktopProcess, ours) << "the desktop window must belong to another process";
+
+    StartData data;
+    data.seats = {{42, 2, 0}};
+    auto payload = Encipher(key, data.Build());
+    HallCommandLine line = MyLine(42, 2, 0, hall);
+
+    auto send = [&](HWND sender, ULONG_PTR code, std::vector<uint8_t>& bytes, size_t length, RecordingSink& sink,
+                    TableRoster& roster) {
+        COPYDATASTRUCT copy{code, DWORD(length), bytes.data()};
+        return HandleHallCopyData(sender, &copy, key.data(), line, &roster, &sink);
+    };
+    {
+        RecordingSink sink;
+        TableRoster roster;
+        EXPECT_FALSE(send(other, 1, payload, payload.size(), sink, roster));
+        EXPECT_FALSE(send(nullptr, 1, payload, payload.size(), sink, roster));
+        EXPECT_EQ(roster.GetSeatUserId(2), 0);
+        EXPECT_TRUE(send(hall, 1, payload, payload.size(), sink, roster));
+        EXPECT_EQ(sink.started, 1);
+        EXPECT_EQ(roster.GetSeatUserId(2), 42);
+    }
+    struct Case {
+        ULONG_PTR code;
+        size_t length;
+        bool taken;
+    } cases[] = {{1, 619, false}, {4, 319, false}, {4, 320, true}, {6, 15, false}, {6, 16, true},
+                 {7, 319, false}, {7, 320, true},  {13, 0, true},  {14, 272, false}, {3, 320, false}};
+    std::vector<uint8_t> player(320, 0);
+    PutWord(&player[0], 60);
+    PutWord(&player[8], 6);  // code 6: table 6 when read as the notice
+    PutWord(&player[12], 1);
+    PutWord(&player[0], uint32_t(line.hallWindow));
+    auto record = Encipher(key, player);
+    for (const Case& c : cases) {
+        RecordingSink sink;
+        TableRoster roster;
+        EXPECT_EQ(send(hall, c.code, record, c.length, sink, roster), c.taken) << c.code << " " << c.length;
+        int events = sink.started + sink.joined + sink.left + sink.details + sink.code13;
+        EXPECT_EQ(events, c.taken ? 1 : 0) << c.code << " " << c.length;
+    }
+    DestroyWindow(hall);
+}
+
+TEST(HallCopyData, OpponentLeftOnlyForMyTableAndHallWithAChairInRange)
+{
+    auto key = TestKey();
+    HWND hall = MakeWindow();
+    HallCommandLine line = MyLine(42, 2, 0, hall);
+    struct Case {
+        int32_t handle, table, chair;
+        bool reported;
+    } cases[] = {{line.hallWindow, 6, 1, true}, {line.hallWindow, 7, 1, false}, {line.hallWindow + 2, 6, 1, false},
+                 {line.hallWindow, 6, 8, false}, {line.hallWindow, 6, -1, false}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> notice(16);
+        PutWord(&notice[0], uint32_t(c.handle));
+        PutWord(&notice[4], 11);
+        PutWord(&notice[8], uint32_t(c.table));
+        PutWord(&notice[12], uint32_t(c.chair));
+        auto payload = Encipher(key, notice);
+        COPYDATASTRUCT copy{6, DWORD(payload.size()), payload.data()};
+        RecordingSink sink;
+        TableRoster roster;
+        EXPECT_TRUE(HandleHallCopyData(hall, &copy, key.data(), line, &roster, &sink));
+        EXPECT_EQ(sink.left, c.reported ? 1 : 0) << c.handle << " " << c.table << " " << c.chair;
+        if (c.reported) {
+            EXPECT_EQ(sink.lastLeft.userId, 11);
+        }
+    }
+    DestroyWindow(hall);
+}
+
+TEST(HallCopyData, DecipherWritesWholeBlocksOnlyIntoItsRoom)
+{
+    auto key = TestKey();
+    for (size_t length : {1u, 15u, 16u, 17u, 940u}) {
+        std::vector<uint8_t> plain(length);
+        for (size_t i = 0; i < length; ++i) plain[i] = uint8_t(i * 13 + 1);
+        auto cipher = Encipher(key, plain);
+        const size_t room = (length + 15) / 16 * 16;
+        std::vector<uint8_t> out(room + 32, 0xCD);  // guard bytes behind the room
+        ASSERT_TRUE(DecipherHallData(key.data(), length, out.data(), cipher.data()));
+        for (size_t i = room; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCD) << length;
+        if (length % 16 == 0) {
+            EXPECT_TRUE(std::equal(plain.begin(), plain.end(), out.begin())) << length;
+        }
+        EXPECT_EQ(HallDecipherRoom(length), room);
+    }
+}
+
+TEST(HallExitReport, BytesForCodesTwoAndFive)
+{
+    for (int lost : {0, 1}) {
+        HallExitInfo info;
+        info.frameWindow = 0x20044;
+        info.userId = 12345;
+        info.table = 6;
+        info.chair = 2;
+        info.requiredMajor = 3;
+        info.lookerFlag = 1;
+        info.lostInRound = lost;
+        info.gameId = 77;
+        info.requiredMinor = 9;
+        uint8_t report[188];
+        std::memset(report, 0xAA, sizeof report);
+        ULONG_PTR code = BuildHallExitReport(info, report);
+        EXPECT_EQ(code, lost ? 5u : 2u);
+        uint8_t expected[188] = {};
+        const uint32_t words[9] = {0x20044, 12345, 6, 2, 3, 1, uint32_t(lost), 77, 9};
+        for (int i = 0; i < 9; ++i) PutWord(expected + 4 * i, words[i]);
+        EXPECT_EQ(std::memcmp(report, expected, sizeof expected), 0);
+    }
+}
+
+TEST(HallSignedUrl, AppendsAfterQuestionMarkOrAmpersand)
+{
+    EXPECT_EQ(BuildSignedUrl("http://a/b", true, 7, "S1"), CString("http://a/b?uid=7&sign=S1"));
+    EXPECT_EQ(BuildSignedUrl("http://a/b?x=1", true, 7, "S1"), CString("http://a/b?x=1&uid=7&sign=S1"));
+    EXPECT_EQ(BuildSignedUrl("http://a/b", true, 7, ""), CString("http://a/b?uid=7&sign="));
+    EXPECT_EQ(BuildSignedUrl("http://a/b", false, 7, "S1"), CString("http://a/b"));
+}
+
+namespace {
+
+// A hall window that answers WM_HALL_GET_SIGN from its own thread through a callback.
+struct SignHall {
+    HWND hwnd = nullptr;
+    DWORD threadId = 0;
+    std::thread thread;
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::vector<std::pair<WPARAM, LPARAM>> asked;
+    std::function<void(LPARAM)> onAsk;
+
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        auto* self = reinterpret_cast<SignHall*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+        if (m == WM_HALL_GET_SIGN && self) {
+            self->asked.emplace_back(w, l);
+            if (self->onAsk) self->onAsk(l);
+            return 0;
+        }
+        return DefWindowProcA(h, m, w, l);
+    }
+    void Start()
+    {
+        thread = std::thread([this] {
+            WNDCLASSA wc = {};
+            wc.lpfnWndProc = Proc;
+            wc.lpszClassName = "SignHallTest";
+            RegisterClassA(&wc);
+            hwnd = CreateWindowExA(0, "SignHallTest", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, LONG_PTR(this));
+            threadId = GetCurrentThreadId();
+            SetEvent(ready);
+            MSG msg;
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+            DestroyWindow(hwnd);
+        });
+        WaitForSingleObject(ready, INFINITE);
+    }
+    ~SignHall()
+    {
+        if (threadId) PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+        if (thread.joinable()) thread.join();
+        CloseHandle(ready);
+    }
+};
+
+std::vector<uint8_t> SignAnswer(int32_t userId, const char* text, uint32_t id)
+{
+    std::vector<uint8_t> a(272, 0);
+    PutWord(&a[0], uint32_t(userId));
+    std::strncpy(reinterpret_cast<char*>(&a[8]), text, 256);
+    PutWord(&a[268], id);
+    return a;
+}
+
+}  // namespace
+
+TEST(HallSign, AnsweredRequestGivesTheText)
+{
+    HallSignRequests requests;
+    SignHall hall;
+    hall.onAsk = [&](LPARAM id) { requests.TakeAnswer(SignAnswer(42, "SIGN-TEXT", uint32_t(id)).data(), 272); };
+    hall.Start();
+    HWND dialog = reinterpret_cast<HWND>(LONG_PTR(0x1234));
+    EXPECT_EQ(requests.Request(hall.hwnd, dialog, 42), CString("SIGN-TEXT"));
+    ASSERT_EQ(hall.asked.size(), 1u);
+    EXPECT_EQ(hall.asked[0].first, WPARAM(dialog));
+    // Another user's answer signals without a text.
+    hall.onAsk = [&](LPARAM id) { requests.TakeAnswer(SignAnswer(43, "OTHER", uint32_t(id)).data(), 272); };
+    EXPECT_EQ(requests.Request(hall.hwnd, dialog, 42), CString(""));
+    EXPECT_EQ(requests.Count(), 2u);
+    EXPECT_NE(hall.asked[0].second, hall.asked[1].second);
+}
+
+TEST(HallSign, TimeOutAndLateAnswerWithAnOldIdIgnored)
+{
+    HallSignRequests requests;
+    requests.SetWaitMs(50);
+    SignHall hall;
+    hall.Start();
+    EXPECT_EQ(requests.Request(hall.hwnd, nullptr, 42), CString(""));  // nobody answers
+    ASSERT_EQ(hall.asked.size(), 1u);
+    uint32_t oldId = uint32_t(hall.asked[0].second);
+    EXPECT_FALSE(requests.TakeAnswer(SignAnswer(42, "LATE", oldId).data(), 272));
+
+    // While the next request waits, the late answer to the first one is ignored.
+    requests.SetWaitMs(10000);
+    hall.onAsk = [&](LPARAM id) {
+        EXPECT_FALSE(requests.TakeAnswer(SignAnswer(42, "LATE", oldId).data(), 272));
+        EXPECT_FALSE(requests.TakeAnswer(SignAnswer(42, "SHORT", uint32_t(id)).data(), 271));
+        EXPECT_TRUE(requests.TakeAnswer(SignAnswer(42, "NEW", uint32_t(id)).data(), 272));
+    };
+    EXPECT_EQ(requests.Request(hall.hwnd, nullptr, 42), CString("NEW"));
+    // No hall window: empty at once, nothing posted.
+    EXPECT_EQ(requests.Request(nullptr, nullptr, 42), CString(""));
+    EXPECT_EQ(hall.asked.size(), 2u);
+}
+
+TEST(HallSign, TextIsBoundedToTwoHundredFiftyFiveCharacters)
+{
+    HallSignRequests requests;
+    SignHall hall;
+    hall.onAsk = [&](LPARAM id) {
+        auto a = SignAnswer(42, "", uint32_t(id));
+        std::memset(&a[8], 'z', 256);  // no terminator
+        requests.TakeAnswer(a.data(), a.size());
+    };
+    hall.Start();
+    EXPECT_EQ(requests.Request(hall.hwnd, nullptr, 42), CString(std::string(255, 'z').c_str()));
+}
+
+TEST(DeploySettings, KeyFromHexText)
+{
+    std::string hex;
+    for (int i = 0; i < 128; ++i) {
+        char b[3];
+        std::snprintf(b, sizeof b, "%02x", (i * 5) & 0xFF);
+        hex += b;
+    }
+    uint8_t key[128] = {};
+    ASSERT_TRUE(ParseDeployKey((" \"" + hex + "\" ").c_str(), key));
+    for (int i = 0; i < 128; ++i) EXPECT_EQ(key[i], uint8_t(i * 5)) << i;
+    uint8_t untouched[128];
+    std::memset(untouched, 0x11, sizeof untouched);
+    EXPECT_FALSE(ParseDeployKey(hex.substr(2).c_str(), untouched));
+    EXPECT_FALSE(ParseDeployKey((hex.substr(2) + "zz").c_str(), untouched));
+    EXPECT_EQ(untouched[0], 0x11);
+}
