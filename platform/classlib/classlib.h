@@ -14,3 +14,12 @@
 #include "platform/classlib/win_thread.h"
 #include "platform/classlib/dialog.h"
 #include "platform/classlib/controls.h"
+#include "platform/classlib/doc_view.h"
+#include "platform/classlib/frame_wnd.h"
+#include "platform/classlib/form_view.h"
+#include "platform/classlib/splitter_wnd.h"
+#include "platform/classlib/internet_session.h"
+#include "platform/classlib/web_host.h"
+#include "platform/classlib/html_view.h"
+// The asynchronous socket is included on its own (platform/classlib/async_socket.h):
+// it brings winsock2.h, which must come before windows.h.
