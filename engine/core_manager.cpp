@@ -38,6 +38,7 @@ void DeleteGameLogIni() {
 CoreManager::CoreManager() : renderer_(new SceneRenderer) { DeleteGameLogIni(); }
 
 CoreManager::~CoreManager() {
+    ClearRequests();
     for (EngineCommand& command : queue_) FreeCommandData(command.data);
     queue_.clear();
     // What Clear has not taken goes with the core: registered objects,
@@ -55,6 +56,7 @@ void CoreManager::SetRenderer(std::unique_ptr<SceneRenderer> renderer) {
 }
 
 void CoreManager::Clear() {
+    ClearRequests();
     while (!controls_.empty()) {
         int id = controls_.begin()->first;
         DeleteControl(id);
@@ -82,12 +84,6 @@ Entity* CoreManager::CreateEntity(int kind, const char* name, int x, int y, int 
 Entity* CoreManager::FindEntity(uint32_t id) {
     auto it = entities_.find(id);
     return it == entities_.end() ? nullptr : &it->second;
-}
-
-void CoreManager::StopEntityRequests(uint32_t entityId, int level, int mode) {
-    (void)entityId;
-    (void)level;
-    (void)mode;
 }
 
 void CoreManager::DeleteEntityById(uint32_t id) {

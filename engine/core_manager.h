@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "engine/animation_request.h"
 #include "engine/clock.h"
 #include "engine/control.h"
 #include "engine/engine_command.h"
@@ -51,7 +53,8 @@ public:
     uint32_t NextControlId() const { return controlCounter_ + 1; }
     uint32_t NextApplyId();
     uint32_t NextEventId();
-    int GetRequestCount() const { return 0; }
+    // Active plus inbox requests.
+    int GetRequestCount() const;
     int GetQueuedCommandCount() const { return static_cast<int>(queue_.size()); }
     int GetObjectCount() const { return static_cast<int>(objects_.size()); }
     // Stops and detaches every animation request that names the entity; a
@@ -88,8 +91,24 @@ public:
     int SendCommand(int target, int code, void* data, int mode);
     int DispatchCommand(const EngineCommand* command, int mode);
     EngineCommand PopCommand();
-    int HasWork() const { return 0; }
-    void UpdateRequests() {}
+    // Animation requests (animation_request_core.cpp).
+    int HasWork() const;
+    void UpdateRequests();
+    // Request id, 0 when the entity is named but missing or on no layer.
+    uint32_t AddRequest(uint32_t entityId, const AnimParams& params, AnimCallback callback,
+                        uint32_t sequenceId, int32_t flags, int32_t pauseCode, int32_t level);
+    // As AddRequest; 0 for a sequence id never issued.
+    uint32_t AddRequestInSequence(uint32_t entityId, const AnimParams* params,
+                                  AnimCallback callback, uint32_t sequenceId, int32_t flags,
+                                  int32_t pauseCode, int32_t level);
+    void PostRequestMessage(const AnimControlMessage& message);
+    void ProcessInbox();
+    void FinishRequest(AnimRequest* request, int dispatchEndCommand);
+    void ClearRequests();
+    int PauseRequest(uint32_t requestId, int32_t code);
+    int RestartRequest(uint32_t requestId);
+    int IsSequenceBusy(uint32_t sequenceId) const;
+    uint32_t GetLastSequenceId() const { return sequenceCounter_; }
 
     // Frame gate and clock.
     int IsFrameDue();
@@ -137,4 +156,17 @@ private:
     // cannot delete the same entity or object twice.
     std::set<uint32_t> deletingEntities_;
     std::set<const EngineObject*> deletingObjects_;
+
+    // Animation requests: additions wait in the inbox until the next update.
+    struct InboxEntry {
+        int isMessage = 0;
+        AnimRequest request;
+        AnimControlMessage message;
+    };
+    void HandleMessage(const AnimControlMessage& message);
+    AnimRequest* FindActive(uint32_t requestId);
+    void RestartTiming(AnimRequest* request);
+    std::list<InboxEntry> inbox_;
+    std::list<AnimRequest> active_;
+    int walkingRequests_ = 0;
 };

@@ -14,6 +14,8 @@
 #include "engine/engine_surface.h"
 
 class MouseController;
+struct AnimationFrameList;
+struct MouseState;
 class ResourceManager;
 class ScriptInterpreter;
 struct MessageBoxSpec;
@@ -90,6 +92,97 @@ public:
     SceneRenderer* GetRenderer() { return coreManager_.GetRenderer(); }
     ResourceManager* GetResourceManager();
     CoreManager* GetCoreManager() { return &coreManager_; }
+
+    // Animation builders (animation_request_builders.cpp): the new request
+    // id, 0 when nothing was added. An interval <= 0 means the default.
+    uint32_t AnimateMoveEx(Entity* entity, uint32_t sequenceId, int targetX, int targetY,
+                           int speed, int speedLimit, int acceleration, double growth,
+                           int interval, EngineCommand end, int deleteWhenDone);
+    uint32_t AnimateMove(Entity* entity, uint32_t sequenceId, int targetX, int targetY, int speed,
+                         int interval, EngineCommand end);
+    uint32_t AnimateDelay(int delayMs, EngineCommand end, uint32_t sequenceId);
+    uint32_t AnimateNotify(int interval, EngineCommand end, uint32_t sequenceId);
+    uint32_t AnimateFrames(Entity* entity, int mode, int count, int startFrame,
+                           uint32_t sequenceId, EngineCommand end);
+    uint32_t AnimateDelete(Entity* entity, uint32_t sequenceId, EngineCommand end);
+    uint32_t AnimateShow(Entity* entity, int show, uint32_t sequenceId, int interval, int endCode,
+                         void* endData, int deleteWhenDone);
+    uint32_t AnimateFade(Entity* entity, double step, double targetAlpha, uint32_t sequenceId,
+                         int interval, EngineCommand end, int deleteWhenDone);
+    uint32_t AnimateStepSize(Entity* entity, int startWidth, int startHeight, int targetWidth,
+                             int targetHeight, int widthStep, int heightStep,
+                             uint32_t sequenceId, int interval, EngineCommand end);
+    uint32_t ApplyRequest(uint32_t entityId, const AnimParams& params, AnimCallback callback,
+                          uint32_t sequenceId, int32_t flags, int32_t pauseCode, int32_t level);
+    struct RequestRecord {
+        uint32_t entityId;
+        AnimParams params;
+        AnimCallback callback;
+        uint32_t sequenceId;
+        int32_t flags;
+        int32_t pauseCode;
+        int32_t level;
+    };
+    uint32_t ApplyRequestInSequence(const RequestRecord& record);
+    void StopEntityAnimations(uint32_t entityId, int level, int mode);
+    int PauseRequest(uint32_t requestId, int code);
+    uint32_t NextEventId() { return coreManager_.NextEventId(); }
+    int IsSequenceBusy(uint32_t sequenceId) const { return coreManager_.IsSequenceBusy(sequenceId); }
+
+    // Helpers (engine_helpers.cpp). Created entities start hidden, z 1, on
+    // the named layer; null when the entity could not be made or placed.
+    Entity* CreateSprite(int layer, int x, int y, int pictureId, int sourceX, int sourceY,
+                         int width, int height, const char* name, COLORREF backColor);
+    Entity* CreateSpriteEx(int layer, int x, int y, int pictureId, int sourceX, int sourceY,
+                           int width, int height, int ignored, const char* name,
+                           COLORREF backColor);
+    Entity* CreateAnimation(int layer, int x, int y, AnimationFrameList* list, const char* name);
+    Entity* FindEntity(uint32_t id) { return coreManager_.FindEntity(id); }
+    Control* CreateControl(uint32_t entityId, uint32_t bindingFlags) {
+        return coreManager_.CreateControl(entityId, bindingFlags);
+    }
+    Control* NewControl() { return coreManager_.NewControl(); }
+    int BindControl(Control* control, Entity* entity, uint32_t bindingFlags) {
+        return coreManager_.BindControl(control, entity, bindingFlags);
+    }
+    int UnbindControl(int controlId) { return coreManager_.UnbindControl(controlId); }
+    int LinkEntityById(uint32_t parentId, uint32_t childId, uint32_t flags) {
+        return coreManager_.LinkChildById(parentId, childId, flags);
+    }
+    int LinkEntity(Entity* parent, Entity* child, uint32_t flags) {
+        return coreManager_.LinkChild(parent, child, flags);
+    }
+    int SetControlEvent(Control* control, int slot, int code);
+    int SetControlEventOffset(Control* control, int slot, int base);
+    int SendCommand(int code, void* data, int target, int mode) {
+        return coreManager_.SendCommand(target, code, data, mode);
+    }
+    int DispatchCommand(const EngineCommand* command, int mode) {
+        return command ? coreManager_.DispatchCommand(command, mode) : 0;
+    }
+    void SetMouseEvent(int slot, int code, void* data);
+    void SetHoverTime(int ms);
+    // Null without a mouse controller.
+    const MouseState* GetMouseState();
+    POINT GetMousePos();
+    void BT_SetBackColor(Control* control, COLORREF color);
+    struct FrameRect {
+        int pictureId;
+        int sourceX, sourceY;
+        int width, height;
+        const void* pixels;
+    };
+    FrameRect GetImageFrame(int pictureId, int frameIndex);
+    FrameRect GetImageFrameByName(const char* name, int frameIndex);
+    void ShowEntity(Entity* entity, int show);
+    int MoveEntity(Entity* entity, int x, int y);
+    int MoveEntityById(uint32_t id, int x, int y);
+    int MoveEntityBy(Entity* entity, int dx, int dy);
+    int IsMouseOver(Entity* entity);
+    void ShowControl(Control* control, int show);
+    int MoveControl(Control* control, int x, int y);
+    void QueueEntityDelete(uint32_t id) { pendingDeletes_.push_back(id); }
+    void FlushDeletes();
 
     // State the host and the debug console read and write.
     int IsReady() const { return ready_; }

@@ -165,6 +165,10 @@ public:
     void SetKindBlock(EntityKindBlock* block);
     SceneRenderer* GetRenderer() const { return renderer_; }
 
+    // The kind's own way of freeing its data (null: the default).
+    void SetFreeFn(KindFreeFn fn) { freeFn_ = fn ? fn : DefaultFreeKindData; }
+    KindFreeFn GetFreeFn() const { return freeFn_; }
+
     // Set by the core manager when it stores the record.
     void SetId(int id) { id_ = id; }
 
