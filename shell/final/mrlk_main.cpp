@@ -1,0 +1,27 @@
+// The program Mrlk.exe: its one application object and its entry. Only the
+// program's own build defines MRLK_PROGRAM; the shell library's copy of this
+// file is empty.
+#ifdef MRLK_PROGRAM
+#include "shell/final/main_app.h"
+#include "shell/final/skin_library_import.h"
+
+namespace {
+
+// The skin library is qvSkin.dll, bound before the application starts.
+struct SkinBinding {
+    SkinBinding() { SetSkinLibrary(&ImportedSkinLibrary()); }
+};
+SkinBinding g_skinBinding;
+
+}  // namespace
+
+CMainApp theApp;
+
+// The C runtime looks for WinMain after the libraries have been searched, so
+// the program names its entry itself.
+extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR commandLine, int show)
+{
+    return AfxWinMain(instance, prev, commandLine, show);
+}
+
+#endif  // MRLK_PROGRAM

@@ -1,0 +1,288 @@
+#include "shell/framework/game_app.h"
+
+#include <atomic>
+
+#include "net/net_log.h"
+#include "net/socket_connection.h"
+#include "platform/classlib/async_socket.h"
+#include "shell/framework/comm_thread.h"
+#include "shell/framework/skin_manager.h"
+
+const char kGameLogPrefix[] = "Game";
+const char kConnectingText[] = "正在连接游戏服务器......";
+const char kSocketInitFailedText[] = "Windows通信端口初始化失败。";
+const char kCommThreadFailedText[] = "通讯线程创建失败。";
+const char kProxyFailedFormat[] = "无法连接代理服务器【%s】，请检查设置是否正确。";
+const char kServerFailedText[] = "无法连接游戏服务器，请稍后再试。";
+
+namespace {
+
+constexpr DWORD kCommReadyWaitMs = 5000;
+std::atomic<AppSleepFn> g_sleep{nullptr};
+
+CString CurrentSkinPath()
+{
+    CGameApp* app = GetGameApp();
+    CGameSkinManager* skins = app ? app->GetSkinManager() : nullptr;
+    return skins ? skins->GetSkinPath() : CString();
+}
+
+CString ModulePath()
+{
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return CString(path);
+}
+
+bool StartProgram(const char* program, const char* commandLine, int show)
+{
+    if (!program || !program[0]) return false;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = static_cast<WORD>(show);
+    PROCESS_INFORMATION pi = {};
+    CString line(commandLine ? commandLine : "");
+    char* buffer = line.GetBuffer(line.GetLength() + 1);
+    BOOL ok = ::CreateProcessA(program, buffer, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    line.ReleaseBuffer();
+    if (!ok) return false;
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return true;
+}
+
+}  // namespace
+
+void SetAppSleep(AppSleepFn sleep) { g_sleep.store(sleep); }
+
+void AppSleep(DWORD ms)
+{
+    AppSleepFn sleep = g_sleep.load();
+    if (sleep)
+        sleep(ms);
+    else
+        ::Sleep(ms);
+}
+
+CGameApp* GetGameApp() { return dynamic_cast<CGameApp*>(AfxGetApp()); }
+
+CGameApp::CGameApp(const char* codeName, int defaultPort, int versionMajor, int versionMinor)
+    : CWinApp(codeName),
+      codeName_(codeName),
+      defaultPort_(defaultPort),
+      versionMajor_(versionMajor),
+      versionMinor_(versionMinor),
+      services_(codeName, nullptr)
+{
+    smallScreen_ = ::GetSystemMetrics(SM_CYSCREEN) <= kSmallScreenHeight;
+    hallLine_ = HallCommandLine();
+    hallLine_.myTable = -1;
+    hallLine_.myChair = -1;
+    roster_.Clear();
+    services_.SetHost(this);
+}
+
+CGameApp::~CGameApp() = default;
+
+bool CGameApp::ReadHallCommandLine()
+{
+    HallCommandLine line;
+    if (!ParseHallCommandLine(::GetCommandLineA(), &line)) return false;
+    hallLine_ = line;
+    return true;
+}
+
+BOOL CGameApp::InitInstance()
+{
+    InitLog(kGameLogPrefix, kGameLogFlags);
+    logOpen_ = true;
+    CString ini = services_.GetGameIniPath();
+    if (CGameSkinManager* skins = GetSkinManager()) {
+        skins->SetFolders(services_.GetExeFolder(), ini);
+        skins->Load();
+    }
+    if (!offline_) {
+        if (!ReadHallCommandLine()) {
+            if (::MessageBoxA(nullptr, kNotFromHallQuestion, codeName_, MB_YESNO | MB_ICONINFORMATION) == IDYES)
+                StartHall();
+            return FALSE;
+        }
+        hasHallKey_ = ReadDeployKey(ini, kDeployHallKey, hallKey_);
+    }
+    EnableControlContainer();
+    Enable3dControls();
+    socketClassRegistered_ = RegisterSocketWindowClass() != FALSE;
+    if (!AfxSocketInit()) {
+        ::MessageBoxA(nullptr, kSocketInitFailedText, codeName_, MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    ::LoadLibraryA("RICHED20.DLL");
+    if (!StartCommThread()) return FALSE;
+    return ConnectGameServer() ? TRUE : FALSE;
+}
+
+bool CGameApp::StartCommThread()
+{
+    if (commThread_) return true;
+    CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CGameCommThread), THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
+    CGameCommThread* comm = dynamic_cast<CGameCommThread*>(thread);
+    if (!comm || !comm->WaitReady(kCommReadyWaitMs)) {
+        if (comm) StopGameCommThread(comm);
+        ::MessageBoxA(nullptr, kCommThreadFailedText, codeName_, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    commThread_ = comm;
+    commThreadId_ = comm->m_nThreadID;
+    signContext_.requests = &signRequests_;
+    signContext_.hallKey = GetHallKey();
+    signContext_.hallWindow = hallLine_.HallWindow();
+    comm->WaitDialog().SetSignContext(&signContext_);
+    services_.SetCommThreadId(commThreadId_);
+    SetWaitDialogSkinSource(&CurrentSkinPath);
+    return true;
+}
+
+void CGameApp::StopCommThread()
+{
+    CGameCommThread* thread = commThread_;
+    if (!thread) return;
+    // Forgotten first: after a forced end the object is left, never freed twice.
+    commThread_ = nullptr;
+    commThreadId_ = 0;
+    services_.SetCommThreadId(0);
+    StopGameCommThread(thread, kCommStopWaitMs);
+}
+
+bool CGameApp::ConnectGameServer()
+{
+    if (offline_) return true;
+    services_.ShowStatusText(kConnectingText, true);
+    CGameRequester* requester = GetRequester();
+    CString failure(kServerFailedText);
+    bool ok = false;
+    if (requester) {
+        requester->LoadProxySettings(services_.GetHallIniPath());
+        requester->LoadChannelKey(services_.GetGameIniPath());
+        requester->SetChannelKey();
+        requester->SetOwnerThread(commThreadId_);
+        int port = hallLine_.port > 0 ? hallLine_.port : defaultPort_;
+        int proxyFailed = 0;
+        if (!requester->OpenChannel("", hallLine_.serverAddress, port, &proxyFailed)) {
+            if (proxyFailed) failure.Format(kProxyFailedFormat, requester->GetProxySettings().host);
+        } else {
+            CString text;
+            ok = requester->CheckVersion(&text, &requiredMajor_, &requiredMinor_) != FALSE;
+            if (!ok && !text.IsEmpty()) failure = text;
+        }
+    }
+    if (ok) {
+        if (!keepStatusText_) services_.ShowStatusText(nullptr, false);
+        return true;
+    }
+    WriteLog("connect failed: %s", static_cast<const char*>(failure));
+    services_.ShowStatusText(failure, true);
+    AppSleep(kFailurePauseMs);
+    SendExitReport(nullptr);
+    return false;
+}
+
+void CGameApp::CloseConnection()
+{
+    if (CGameRequester* requester = GetRequester()) requester->Close();
+}
+
+bool CGameApp::SendExitReport(HWND frame)
+{
+    if (offline_ || relaunchPending_) return false;
+    HallExitInfo info;
+    info.frameWindow = static_cast<int32_t>(reinterpret_cast<LONG_PTR>(frame));
+    info.userId = hallLine_.myUserId;
+    info.table = hallLine_.myTable;
+    info.chair = hallLine_.myChair;
+    info.requiredMajor = requiredMajor_;
+    info.lookerFlag = hallLine_.lookerFlag;
+    info.lostInRound = lostDuringGame_ ? 1 : 0;
+    info.gameId = hallLine_.gameId;
+    info.requiredMinor = requiredMinor_;
+    return SendHallExitReport(hallLine_.HallWindow(), info);
+}
+
+int CGameApp::ExitInstance()
+{
+    if (CGameSkinManager* skins = GetSkinManager()) skins->Unload();
+    // The connection and the threads go before the log and the socket window class.
+    CloseConnection();
+    StopCommThread();
+    if (logOpen_) {
+        CloseLog();
+        logOpen_ = false;
+    }
+    if (socketClassRegistered_) {
+        UnregisterSocketWindowClass();
+        socketClassRegistered_ = false;
+    }
+    return ExitFramework();
+}
+
+int CGameApp::ExitFramework() { return CWinApp::ExitInstance(); }
+
+bool CGameApp::IsGamePlaying() { return false; }   // no table pane in the framework layer
+
+BOOL CGameApp::PlayResourceSound(UINT, DWORD) { return FALSE; }
+
+void CGameApp::Relaunch()
+{
+    HallCommandLine line = hallLine_;
+    line.lookerFlag = 0;
+    line.restartFlag = 1;
+    hallLine_.restartFlag = 1;
+    hallLine_.lookerFlag = 0;
+    CString commandLine =
+        FormatRelaunchCommandLine(line, roster_.GetRoomOptionsA(), roster_.GetRoomOptionsB(), line.roomWord308);
+    StartProgram(ModulePath(), commandLine, SW_SHOWMAXIMIZED);
+}
+
+void CGameApp::StartHall()
+{
+    char system[MAX_PATH] = {};
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    CString identity;
+    identity.Format("%s\\wdqh.ini", system);
+    char hall[MAX_PATH] = {};
+    ::GetPrivateProfileStringA("SYSTEM", "ExePath", "", hall, MAX_PATH, identity);
+    StartProgram(hall, "", SW_SHOWNORMAL);
+}
+
+void CGameApp::LeaveTable()
+{
+    if (CGameRequester* requester = GetRequester()) requester->SendLeave(hallLine_.myUserId, hallLine_.myChair);
+    CloseConnection();
+}
+
+void CGameApp::RunSelf(const char* argument)
+{
+    hallLine_.restartFlag = 1;
+    hallLine_.lookerFlag = 0;
+    CString program = ModulePath();
+    CString commandLine;
+    commandLine.Format("%s %s", static_cast<const char*>(program), argument ? argument : "");
+    StartProgram(program, commandLine, SW_SHOWMAXIMIZED);
+}
+
+void CGameApp::LoadVoiceFolders(std::vector<CString>* list0, std::vector<CString>* list1)
+{
+    services_.LoadVoiceFolders(list0, list1);
+}
+
+bool CGameApp::SetTableFromRecord(const uint8_t* body, size_t length)
+{
+    return roster_.SetTableFromRecord(body, length, hallLine_.myUserId, &hallLine_.myChair, &hallLine_.myTable);
+}
+
+CString CGameApp::BuildSignedUrl(const char* address, bool signedAddress)
+{
+    HWND waitDialog = commThread_ ? commThread_->GetWaitDialogWindow() : nullptr;
+    CString sign = signedAddress ? signRequests_.Request(hallLine_.HallWindow(), waitDialog, hallLine_.myUserId) : CString();
+    return ::BuildSignedUrl(address, signedAddress, hallLine_.myUserId, sign);
+}

@@ -1,0 +1,149 @@
+// CGameApp: the framework layer of the application object. It turns the
+// hall's command line into an open connection whose version the server has
+// accepted, owns the communication thread, reports to the hall and stops
+// everything it started at exit. The later layers fill the empty defaults.
+#pragma once
+#include <cstdint>
+
+#include "platform/classlib/classlib.h"
+#include "shell/framework/app_services_impl.h"
+#include "shell/framework/comm_wait_dlg.h"
+#include "shell/framework/deploy_settings.h"
+#include "shell/framework/game_requester.h"
+#include "shell/framework/hall_command_line.h"
+#include "shell/framework/hall_messages.h"
+#include "shell/framework/player_records.h"
+
+class CGameCommThread;
+class CGameSkinManager;
+
+constexpr int kGameVersionMajor = 5;
+constexpr int kGameVersionMinor = 0;
+constexpr int kSmallScreenHeight = 600;        // this height or less: compact panes
+constexpr uint32_t kGameLogFlags = 0xA001D;    // 655389
+constexpr DWORD kFailurePauseMs = 3000;        // a failed start's status text, and each recovery pause
+constexpr int kAdvertAddressBytes = 256;
+
+extern const char kGameLogPrefix[];            // "Game"
+extern const char kConnectingText[];           // "正在连接游戏服务器......"
+extern const char kSocketInitFailedText[];     // "Windows通信端口初始化失败。"
+extern const char kCommThreadFailedText[];     // "通讯线程创建失败。"
+extern const char kProxyFailedFormat[];        // "无法连接代理服务器【%s】，请检查设置是否正确。"
+extern const char kServerFailedText[];         // "无法连接游戏服务器，请稍后再试。"
+
+// The pauses of the start-up and the recovery; tests replace it.
+using AppSleepFn = void (*)(DWORD ms);
+void SetAppSleep(AppSleepFn sleep);   // null: the system's Sleep
+void AppSleep(DWORD ms);
+
+class CGameApp : public CWinApp, public GameRequesterHost, public AppServicesHost {
+public:
+    CGameApp(const char* codeName, int defaultPort, int versionMajor, int versionMinor);
+    ~CGameApp() override;
+
+    // ---- class library overridables
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // ---- the application's own virtual operations
+    virtual bool IsGamePlaying();
+    virtual void* GetMsgHandler() { return nullptr; }
+    virtual CGameSkinManager* GetSkinManager() { return nullptr; }
+    virtual CGameRequester* GetRequester() { return nullptr; }
+    bool IsQuickCatch() const override { return false; }
+    uint8_t* GetGameSnapshot() override { return nullptr; }
+    virtual BOOL PlayResourceSound(UINT resourceId, DWORD flags);
+    virtual bool IsSilent() const { return false; }
+    virtual void Relaunch();
+    virtual void StartHall();
+    virtual void LeaveTable();
+    virtual void RunSelf(const char* argument);
+    virtual void LoadVoiceFolders(std::vector<CString>* list0, std::vector<CString>* list1);
+    virtual bool SetTableFromRecord(const uint8_t* body, size_t length);
+    CString BuildSignedUrl(const char* address, bool signedAddress) override;
+
+    // ---- start and stop
+    bool StartCommThread();
+    void StopCommThread();
+    bool ConnectGameServer();
+    void CloseConnection();
+    // The exit report to the hall (frame 0 when start-up failed).
+    bool SendExitReport(HWND frame);
+
+    // ---- state
+    bool IsSmallScreen() const { return smallScreen_; }
+    bool IsOffline() const { return offline_; }
+    bool IsRelaunchPending() const { return relaunchPending_; }
+    void SetKeepStatusText(bool keep) { keepStatusText_ = keep; }
+    void SetChatFallback(bool on) { chatFallback_ = on; }
+    bool IsChatFallback() const { return chatFallback_; }
+    void SetLostDuringGame(bool on) { lostDuringGame_ = on; }
+    bool IsLostDuringGame() const { return lostDuringGame_; }
+    bool IsInRunningGame() const { return inRunningGame_; }
+    int GetRequiredMajor() const { return requiredMajor_; }
+    int GetRequiredMinor() const { return requiredMinor_; }
+    const CString& GetCodeName() const { return codeName_; }
+    char* GetAdvertAddress() { return advertAddress_; }
+    HallCommandLine& CommandLine() { return hallLine_; }
+    TableRoster& Roster() { return roster_; }
+    CAppServices& Services() { return services_; }
+    HallSignRequests& SignRequests() { return signRequests_; }
+    CGameCommThread* GetCommThread() const { return commThread_; }
+    DWORD GetCommThreadId() const { return commThreadId_; }
+    const uint8_t* GetHallKey() const { return hasHallKey_ ? hallKey_ : nullptr; }
+
+    // ---- GameRequesterHost
+    int32_t GetMyUserId() const override { return hallLine_.myUserId; }
+    int32_t GetMyRoomId() const override { return hallLine_.roomId; }
+    int32_t GetMyTable() const override { return hallLine_.myTable; }
+    int32_t GetMyChair() const override { return hallLine_.myChair; }
+    int32_t GetGameId() const override { return hallLine_.gameId; }
+    bool IsLooker() const override { return hallLine_.lookerFlag != 0; }
+    const PlayerRecord* FindPlayerRecord(int32_t userId) const override { return roster_.FindPlayerRecord(userId); }
+    int GetUserChair(int32_t userId) const override { return roster_.GetUserChair(userId); }
+    bool IsRandomSeatRoom() const override { return roster_.IsRandomSeatRoom(); }
+    int32_t GetRoomEnterValue() const override { return hallLine_.roomWord308; }
+    void SetRoomOptionsA(int32_t value) override { roster_.Room().optionsA = value; }
+    void SetInRunningGame(bool on) override { inRunningGame_ = on; }
+    int GetVersionMajor() const override { return versionMajor_; }
+    int GetVersionMinor() const override { return versionMinor_; }
+
+    // ---- AppServicesHost
+    HWND GetMainWindow() override { return m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr; }
+    CString GetTitle() override { return CString(hallLine_.title); }
+    int32_t GetMyUserId() override { return hallLine_.myUserId; }
+
+protected:
+    // Takes the hall's command line (GetCommandLine); false when not from the hall.
+    virtual bool ReadHallCommandLine();
+    // The class library's own ExitInstance, apart so that tests can run the framework's steps.
+    int ExitFramework();
+
+    CString codeName_;
+    int defaultPort_;
+    int versionMajor_, versionMinor_;
+    int requiredMajor_ = 0, requiredMinor_ = 0;
+    bool smallScreen_ = false;
+    bool offline_ = false;
+    bool relaunchPending_ = false;
+    bool keepStatusText_ = false;
+    bool chatFallback_ = false;
+    bool lostDuringGame_ = false;
+    bool inRunningGame_ = false;
+    bool logOpen_ = false;
+    bool socketClassRegistered_ = false;
+    HallCommandLine hallLine_;
+    TableRoster roster_;
+    HallSignRequests signRequests_;
+    char advertAddress_[kAdvertAddressBytes] = {};
+    CAppServices services_;
+    uint8_t hallKey_[kDeployKeyBytes] = {};
+    bool hasHallKey_ = false;
+    CommSignContext signContext_;
+    CGameCommThread* commThread_ = nullptr;
+    DWORD commThreadId_ = 0;
+};
+
+// The running application (null before it is constructed, or when the
+// current application is not a game application).
+CGameApp* GetGameApp();
