@@ -1,4 +1,5 @@
 #include "engine/engine_system.h"
+#include "engine/picture_entity.h"
 
 #include <cstdio>
 
@@ -54,6 +55,9 @@ void EngineSystem::Init() {
     CreateScriptInterpreter();
     SetAnimInterval(kEngineAnimInterval);
     coreManager_.GetRenderer()->SetBackgroundMode(4);
+    // Items find their pictures by id through the resource manager (or the picture seam).
+    coreManager_.GetRenderer()->SetImageLookup(
+        ImageLookup{[](int pictureId, void*) { return LookupPicture(pictureId); }, nullptr});
     pendingDeletes_.clear();
     InitDefaultFont();
     ResourceManager::GetInstance()->AddRef();

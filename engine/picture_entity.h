@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
+#include "engine/blit.h"  // kNoBackColor
 #include "engine/entity.h"
 #include "engine/render_layer_kind_data.h"
 
 // Duration of a frame of a picture without a duration table.
 constexpr int kDefaultFrameDuration = 100;
-constexpr COLORREF kNoBackColor = 0xff00ff;
 
 // Where picture ids are resolved; the default is the resource manager.
 // Null restores it.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/app_services.h"
 #include "net/socket_connection.h"
 #include "platform/classlib/cstring.h"
 #include "shell/framework/deploy_settings.h"
@@ -29,9 +30,10 @@ constexpr uint32_t kReqChat = 201210;
 constexpr uint32_t kReqChatNoEcho = 201211;
 
 // ---- reply codes
-constexpr uint32_t kReplySuccess = 10;
-constexpr uint32_t kReplyTimedOut = 1030;      // made here: no reply in time
-constexpr uint32_t kReplyNotConnected = 1031;  // made here: connection down
+// The codes the requester makes itself (1030 no reply in time, 1031 connection
+// down) are the ones the table game sees: engine/app_services.h defines them.
+constexpr uint32_t kReplySuccess = kReplyAccepted;
+constexpr uint32_t kReplyNotConnected = kReplyDisconnected;
 constexpr uint32_t kReplyEntered = 200500;
 constexpr uint32_t kReplyGameRunning = 210030;
 constexpr uint32_t kReplyLeaveWait = 210085;
