@@ -1,4 +1,5 @@
 #include "engine/blit_draw_image.h"
+#include "engine/geometry.h"
 
 #include "engine/engine_log.h"
 
@@ -8,11 +9,6 @@
 
 const char kLogNoPalette[] = "256color pic without rgbquad!";
 
-int BlitBoundingRadius(int width, int height) {
-  if (width <= 0 || height <= 0) return 0;
-  const int64_t hw = (width + 1) / 2, hh = (height + 1) / 2;
-  return static_cast<int>(std::sqrt(static_cast<double>(hw * hw + hh * hh)) + 0.5);
-}
 
 BlitRect ClipRectOfPlacement(const PixelBuffer& dest, const BlitPlacement& p) {
   const int mx = p.x - p.view_x, my = p.y - p.view_y;
@@ -62,7 +58,7 @@ void DrawImage(PixelBuffer* dest, BlitPlacement* placement, const EngineImage* p
     x = placement->view_x - (pw + 1) / 2;
     y = placement->view_y - (ph + 1) / 2;
   } else {
-    if (placement->radius <= 0) placement->radius = BlitBoundingRadius(pw, ph);
+    if (placement->radius <= 0) placement->radius = BoundingRadius(pw, ph);
     x = placement->view_x - placement->radius;
     y = placement->view_y - placement->radius;
   }

@@ -29,10 +29,6 @@ struct BlitPlacement {
   BlitRect clip;
 };
 
-// Bounding radius of a size: trunc(sqrt(hw^2 + hh^2) + 0.5), hw = (w + 1) / 2,
-// hh = (h + 1) / 2; 0 when w or h is not above 0.
-int BlitBoundingRadius(int width, int height);
-
 BlitRect ClipRectOfPlacement(const PixelBuffer& dest, const BlitPlacement& placement);
 
 // Nothing is drawn for a null or non-32-bit destination, a null picture or

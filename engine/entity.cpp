@@ -1,4 +1,5 @@
 #include "engine/entity.h"
+#include "engine/geometry.h"
 
 #include <cmath>
 
@@ -9,13 +10,6 @@ void DefaultFreeKindData(void* data, int size) {
     if (size != 0) delete[] static_cast<uint8_t*>(data);
 }
 
-int EntityBoundingRadius(int width, int height) {
-    if (width <= 0 || height <= 0) return 0;
-    int hw = (width + 1) / 2;
-    int hh = (height + 1) / 2;
-    int32_t s = hw * hw + hh * hh;
-    return static_cast<int>(std::sqrt(static_cast<double>(s)) + 0.5);
-}
 
 int RoundHalfAway(double v) {
     return v > 0 ? static_cast<int>(v + 0.5) : static_cast<int>(v - 0.5);
@@ -35,7 +29,7 @@ void Entity::InitCommon(const char* name, int x, int y, int width, int height, d
     placement_.angle = angle;
     placement_.width = width;
     placement_.height = height;
-    placement_.radius = EntityBoundingRadius(width, height);
+    placement_.radius = BoundingRadius(width, height);
     alpha_ = alpha;
     visible_ = visible;
     kindBlock_ = nullptr;
@@ -216,7 +210,7 @@ int Entity::SetClickable(int clickable) {
 void Entity::Commit() {
     if (item_ == 0 || !renderer_) return;
     if (dirty_) {
-        placement_.radius = EntityBoundingRadius(placement_.width, placement_.height);
+        placement_.radius = BoundingRadius(placement_.width, placement_.height);
         renderer_->UpdateItemPlacement(layer_, item_, visible_, alpha_, &placement_);
     } else {
         renderer_->UpdateItem(layer_, item_, visible_, alpha_);

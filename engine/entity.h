@@ -81,8 +81,6 @@ struct ChildLink {
 using KindFreeFn = void (*)(void* data, int size);
 void DefaultFreeKindData(void* data, int size);
 
-// Bounding radius from width and height (0 when either is not positive).
-int EntityBoundingRadius(int width, int height);
 // Half away from zero: 2.5 -> 3, -2.5 -> -3.
 int RoundHalfAway(double v);
 // Degrees to radians with the engine's constant 3.14159.

@@ -1,6 +1,7 @@
 #include "engine/geometry.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -71,4 +72,11 @@ bool PointInTurnedRect(int px, int py, int cx, int cy, int w, int h, double angl
     }
     const int hw = (w + 1) / 2, hh = (h + 1) / 2;
     return cx - hw < px && px < cx + hw && cy - hh < py && py < cy + hh;
+}
+
+int BoundingRadius(int width, int height) {
+    if (width <= 0 || height <= 0) return 0;
+    const int64_t hw = (static_cast<int64_t>(width) + 1) / 2;
+    const int64_t hh = (static_cast<int64_t>(height) + 1) / 2;
+    return static_cast<int>(std::sqrt(static_cast<double>(hw * hw + hh * hh)) + 0.5);
 }

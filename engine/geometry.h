@@ -35,5 +35,10 @@ PointD RotatePointF(double x, double y, double cx, double cy, double angle, int 
 // (cx, cy), size w x h, turned by `angle` degrees.
 bool PointInTurnedRect(int px, int py, int cx, int cy, int w, int h, double angle);
 
+// Radius of the circle around a width x height box centred on its middle:
+// the half sizes rounded up, the hypotenuse rounded to the nearest; 0 for an
+// empty box.
+int BoundingRadius(int width, int height);
+
 // Half away from zero: 2.5 -> 3, -2.5 -> -3.
 double GeometryRound(double v);

@@ -8,11 +8,6 @@ namespace {
 
 int HalfUp(int v) { return (v + 1) / 2; }
 
-int RadiusOf(int w, int h) {
-    if (w <= 0 || h <= 0) return 0;
-    const double hw = HalfUp(w), hh = HalfUp(h);
-    return static_cast<int>(std::sqrt(hw * hw + hh * hh) + 0.5);
-}
 
 bool Intersects(const RECT& a, const RECT& b) {
     RECT out;
@@ -248,7 +243,7 @@ void RenderLayer::RemoveDrawEntry(uint32_t handle) {
 RECT RenderLayer::DirtyRectOf(EntityPlacement* s) const {
     RECT r;
     if (s->angle != 0) {
-        if (s->radius <= 0) s->radius = RadiusOf(s->width, s->height);
+        if (s->radius <= 0) s->radius = BoundingRadius(s->width, s->height);
         r = {s->viewX - s->radius, s->viewY - s->radius, s->viewX + s->radius,
              s->viewY + s->radius};
     } else {

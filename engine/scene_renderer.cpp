@@ -6,17 +6,13 @@
 
 #include "engine/blit_dirty_rects.h"
 #include "engine/blit_draw_image.h"
+#include "engine/geometry.h"
 #include "engine/surface_convert.h"
 
 namespace {
 
 int HalfUp(int v) { return (v + 1) / 2; }
 
-int RadiusOf(int w, int h) {
-    if (w <= 0 || h <= 0) return 0;
-    const double hw = HalfUp(w), hh = HalfUp(h);
-    return static_cast<int>(std::sqrt(hw * hw + hh * hh) + 0.5);
-}
 
 // The size of the bitmap selected into a DC; false when there is none.
 bool SelectedBitmapSize(HDC dc, int* width, int* height) {
@@ -367,7 +363,7 @@ void SceneRenderer::FillShape(PixelBuffer* buffer, const EntityPlacement& p, COL
         right = left + p.width;
         bottom = top + p.height;
     } else {
-        const int r = p.radius > 0 ? p.radius : RadiusOf(p.width, p.height);
+        const int r = p.radius > 0 ? p.radius : BoundingRadius(p.width, p.height);
         left = p.viewX - r;
         top = p.viewY - r;
         right = p.viewX + r;
@@ -391,7 +387,7 @@ void SceneRenderer::InvalidateRect(int left, int top, int right, int bottom) {
     p.height = bottom - top;
     p.viewX = left + p.width / 2;
     p.viewY = top + p.height / 2;
-    p.radius = RadiusOf(p.width, p.height);
+    p.radius = BoundingRadius(p.width, p.height);
     layers_[0].PushDirty(p);
     redraw_ = 1;
 }

@@ -8,24 +8,12 @@ namespace {
 
 constexpr size_t kNone = std::string::npos;
 
-// First ';' at or after from that stands outside quotes (the walk starts
-// outside quotes), or kNone.
 size_t FindSemicolon(std::string_view text, size_t from) {
-    bool quoted = false;
-    for (size_t i = from; i < text.size(); ++i) {
-        if (text[i] == ';' && !quoted) return i;
-        if (text[i] == '"') quoted = !quoted;
-    }
-    return kNone;
+    return ScriptLexer::FindUnquoted(text, from, ';');
 }
 
 size_t FindOpenBrace(std::string_view text, size_t from) {
-    bool quoted = false;
-    for (size_t i = from; i < text.size(); ++i) {
-        if (text[i] == '{' && !quoted) return i;
-        if (text[i] == '"') quoted = !quoted;
-    }
-    return kNone;
+    return ScriptLexer::FindUnquoted(text, from, '{');
 }
 
 std::string Joined(const char* word, std::string_view rest) {

@@ -11,12 +11,7 @@ namespace {
 constexpr size_t kNone = std::string::npos;
 
 size_t FindSemicolon(std::string_view text, size_t from) {
-    bool quoted = false;
-    for (size_t i = from; i < text.size(); ++i) {
-        if (text[i] == ';' && !quoted) return i;
-        if (text[i] == '"') quoted = !quoted;
-    }
-    return kNone;
+    return ScriptLexer::FindUnquoted(text, from, ';');
 }
 
 // A loop's opening brace gives no line of its own; its start marker stands

@@ -60,6 +60,15 @@ size_t ScriptLexer::SkipBlanks(std::string_view text, size_t from) {
     return from;
 }
 
+size_t ScriptLexer::FindUnquoted(std::string_view text, size_t from, char c) {
+    bool quoted = false;
+    for (size_t i = from; i < text.size(); ++i) {
+        if (text[i] == c && !quoted) return i;
+        if (text[i] == '"') quoted = !quoted;
+    }
+    return std::string_view::npos;
+}
+
 ScriptLexeme ScriptLexer::ReadWord(std::string_view text) {
     size_t start = SkipBlanks(text, 0);
     if (start < text.size() && (text[start] == '{' || text[start] == '}'))

@@ -52,6 +52,9 @@ public:
     // 并行, 整数, 小数, 句柄, 字符, 默认类型, 匹配完毕, "{", "}", 跳出.
     static bool IsWordStatement(std::string_view word);
     static size_t SkipBlanks(std::string_view text, size_t from);
+    // First byte c at or after from that stands outside quotes (the walk
+    // starts outside quotes), or npos.
+    static size_t FindUnquoted(std::string_view text, size_t from, char c);
 
     // A statement word: "{" or "}" alone, else the bytes up to a blank, '(',
     // ';', '{' or the end. A space or ';' ending a word is consumed. More than

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core_manager.h"
+#include "engine/geometry.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ protected:
 };
 
 TEST(EntityGeometry, BoundingRadius) {
-    EXPECT_EQ(EntityBoundingRadius(3, 4), 3);   // hw 2, hh 2: sqrt(8) = 2.83 -> 3
-    EXPECT_EQ(EntityBoundingRadius(10, 10), 7); // sqrt(50) = 7.07
-    EXPECT_EQ(EntityBoundingRadius(0, 50), 0);
-    EXPECT_EQ(EntityBoundingRadius(50, -1), 0);
+    EXPECT_EQ(BoundingRadius(3, 4), 3);   // hw 2, hh 2: sqrt(8) = 2.83 -> 3
+    EXPECT_EQ(BoundingRadius(10, 10), 7); // sqrt(50) = 7.07
+    EXPECT_EQ(BoundingRadius(0, 50), 0);
+    EXPECT_EQ(BoundingRadius(50, -1), 0);
 }
 
 TEST(EntityGeometry, RoundsHalfAwayFromZero) {
