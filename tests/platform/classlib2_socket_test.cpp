@@ -179,21 +179,29 @@ TEST_F(Classlib2Socket, DetachHandsTheOpenSocketOverWithoutNotifications)
 TEST_F(Classlib2Socket, AttachedHandleNotifiesItsNewOwner)
 {
     Listener listener;
+    // The server speaks only once the handle has its new owner, so nothing
+    // can reach the first object legitimately.
+    HANDLE attached = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread server([&] {
         SOCKET c = ::accept(listener.s, nullptr, nullptr);
+        ::WaitForSingleObject(attached, 5000);
         ::send(c, "AB", 2, 0);
         ::closesocket(c);
     });
     RecordingSocket first;
     ASSERT_TRUE(first.Create());
     first.Connect("127.0.0.1", listener.port);
-    ASSERT_TRUE(PumpUntil([&] { return first.connects > 0; }));
+    bool connected = PumpUntil([&] { return first.connects > 0; });
     RecordingSocket second;
-    ASSERT_TRUE(second.Attach(first.Detach()));
+    bool attachedOk = second.Attach(first.Detach());
+    ::SetEvent(attached);
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(attachedOk);
     EXPECT_EQ(&second, CAsyncSocket::FromHandle(second.m_hSocket));
     EXPECT_TRUE(PumpUntil([&] { return second.data == "AB" && second.closes > 0; }));
     EXPECT_EQ(0, first.receives);
     server.join();
+    ::CloseHandle(attached);
 }
 
 }  // namespace
