@@ -23,7 +23,7 @@ uint32_t GetU32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-Bytes EncodeMessage(uint32_t id, const Bytes& data)
+Bytes EncodeMessage(uint32_t id, const Bytes& data, const uint8_t* key)
 {
     Bytes plain;
     PutU32(plain, 0);
@@ -39,7 +39,7 @@ Bytes EncodeMessage(uint32_t id, const Bytes& data)
     Bytes padded = inner;
     padded.resize(s, 0);
     AesCipher aes;
-    aes.SetKey(kTestKey, 128);
+    aes.SetKey(key, 128);
     Bytes out;
     for (uint32_t w : {0x100u, uint32_t(l), 0u, 0u, uint32_t(s)}) PutU32(out, w);
     size_t enciphered = l % 16 == 0 ? s - 16 : s;

@@ -23,8 +23,8 @@ void PutU32(Bytes& v, uint32_t x);
 uint32_t GetU32(const uint8_t* p);
 
 // The game connection's encoding of a record (cipher stage around a plain
-// compression stage around the plain form).
-Bytes EncodeMessage(uint32_t id, const Bytes& data);
+// compression stage around the plain form), written from the stage layout.
+Bytes EncodeMessage(uint32_t id, const Bytes& data, const uint8_t* key = kTestKey);
 // One frame; the CRC computed by zlib's crc32.
 Bytes MakeFrame(uint32_t kind, uint32_t serial, int32_t msgId, int32_t index, bool last,
                 uint32_t replyWanted, const Bytes& chunk, bool crc = true);

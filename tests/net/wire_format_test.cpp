@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/aes_cipher.h"
+#include "loopback_peer.h"
 
 namespace {
 
@@ -69,36 +70,9 @@ Bytes HandFrame(uint32_t kind, uint32_t serial, uint32_t msgId, uint32_t index, 
     return f;
 }
 
-// The game connection's encoding of a message, written from the stage layout;
-// only the AES block transform comes from the cipher class.
-Bytes HandEncode(uint32_t id, const Bytes& data)
-{
-    Bytes plain;
-    PutU32(plain, 0);
-    PutU32(plain, id);
-    for (int i = 0; i < 4; ++i) PutU32(plain, 0);
-    PutU32(plain, uint32_t(data.size()));
-    plain.insert(plain.end(), data.begin(), data.end());
-    Bytes inner;
-    for (uint32_t w : {0u, uint32_t(plain.size()), 0u, 0u, uint32_t(plain.size())}) PutU32(inner, w);
-    inner.insert(inner.end(), plain.begin(), plain.end());
-    size_t l = inner.size();
-    size_t s = l - l % 16 + 16;
-    Bytes padded = inner;
-    padded.resize(s, 0);
-    AesCipher aes;
-    aes.SetKey(kKey, 128);
-    Bytes out;
-    for (uint32_t w : {0x100u, uint32_t(l), 0u, 0u, uint32_t(s)}) PutU32(out, w);
-    size_t enciphered = l % 16 == 0 ? s - 16 : s;
-    for (size_t at = 0; at < s; at += 16) {
-        uint8_t block[16];
-        if (at < enciphered) aes.EncryptBlock(padded.data() + at, block);
-        else std::memset(block, 0, 16);
-        out.insert(out.end(), block, block + 16);
-    }
-    return out;
-}
+// The game connection's encoding of a message, written from the stage layout
+// by the test peer; only the AES block transform comes from the cipher class.
+Bytes HandEncode(uint32_t id, const Bytes& data) { return nettest::EncodeMessage(id, data, kKey); }
 
 // Encodes with the code under test: plain form, codec, chunks, frames.
 std::vector<Bytes> EncodeFrames(uint32_t id, const Bytes& data, int32_t msgId, uint32_t* serial)
