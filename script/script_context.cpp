@@ -604,25 +604,19 @@ int ScriptContext::DoLoopStart(bool for_loop) {
     return kScriptContinue;
 }
 
-int ScriptContext::DoWhile() {
+int ScriptContext::SkipBlockUnless(int skipFrom, bool loop, const char* bracesMessage) {
     ScriptValue condition;
     if (ReadTemporary(&condition) != kScriptContinue) return kScriptError;
     if (condition.ToBool()) return kScriptContinue;
     std::string rest(Remaining());
-    if (!SkipBlock(1, true)) return Fail(FormatScriptMessage(kMsgWhileBraces, rest));
+    if (!SkipBlock(skipFrom, loop)) return Fail(FormatScriptMessage(bracesMessage, rest));
     if (depth_ > 0) --depth_;
     return kScriptContinue;
 }
 
-int ScriptContext::DoForIf() {
-    ScriptValue condition;
-    if (ReadTemporary(&condition) != kScriptContinue) return kScriptError;
-    if (condition.ToBool()) return kScriptContinue;
-    std::string rest(Remaining());
-    if (!SkipBlock(0, false)) return Fail(FormatScriptMessage(kMsgIfBraces, rest));
-    if (depth_ > 0) --depth_;
-    return kScriptContinue;
-}
+int ScriptContext::DoWhile() { return SkipBlockUnless(1, true, kMsgWhileBraces); }
+
+int ScriptContext::DoForIf() { return SkipBlockUnless(0, false, kMsgIfBraces); }
 
 int ScriptContext::DoBreak() {
     if (depth_ == 0) return kScriptContinue;

@@ -122,6 +122,8 @@ private:
     int DoIf();
     int DoElse();
     int DoLoopStart(bool for_loop);
+    // A false condition skips the block that follows (a loop's or an if's).
+    int SkipBlockUnless(int skipFrom, bool loop, const char* bracesMessage);
     int DoWhile();
     int DoForIf();
     int DoBreak();

@@ -21,63 +21,59 @@ const int kMaxListItemText = 1024;
 
 // ---- owner-draw reflection
 
+namespace {
+
+// Owner-draw messages reflected to the control itself: WM_DRAWITEM goes to
+// DrawItem and, for controls with variable items, WM_MEASUREITEM to MeasureItem.
+template <class Control>
+BOOL ReflectDrawItem(Control* control, UINT message, LPARAM lParam, LRESULT* result)
+{
+    if (message != WM_DRAWITEM) return FALSE;
+    control->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    *result = TRUE;
+    return TRUE;
+}
+
+template <class Control>
+BOOL ReflectMeasureItem(Control* control, UINT message, LPARAM lParam, LRESULT* result)
+{
+    if (message != WM_MEASUREITEM) return FALSE;
+    control->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+    *result = TRUE;
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        *result = TRUE;
-        return TRUE;
-    }
+    if (ReflectDrawItem(this, message, lParam, result)) return TRUE;
     return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        *result = TRUE;
-        return TRUE;
-    }
+    if (ReflectDrawItem(this, message, lParam, result)) return TRUE;
     return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        *result = TRUE;
-        return TRUE;
-    }
-    if (message == WM_MEASUREITEM) {
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        *result = TRUE;
-        return TRUE;
-    }
+    if (ReflectDrawItem(this, message, lParam, result) ||
+        ReflectMeasureItem(this, message, lParam, result)) return TRUE;
     return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
 BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        *result = TRUE;
-        return TRUE;
-    }
+    if (ReflectDrawItem(this, message, lParam, result)) return TRUE;
     return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        *result = TRUE;
-        return TRUE;
-    }
-    if (message == WM_MEASUREITEM) {
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        *result = TRUE;
-        return TRUE;
-    }
+    if (ReflectDrawItem(this, message, lParam, result) ||
+        ReflectMeasureItem(this, message, lParam, result)) return TRUE;
     return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
