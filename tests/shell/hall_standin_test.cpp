@@ -2,6 +2,8 @@
 // with the probe client it starts.
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/temp_folder.h"
+
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
@@ -68,12 +70,7 @@ protected:
         tools_ = ExeFolder() + "..\\tools\\hall\\";
         if (GetFileAttributesA((tools_ + "HallStandIn.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
             GTEST_SKIP() << "HallStandIn.exe not built beside the tests";
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
-        static int serial = 0;
-        dir_ = std::string(temp) + "mrlk-hall-" + std::to_string(GetCurrentProcessId()) + "-" +
-               std::to_string(++serial) + "\\";
-        CreateDirectoryA(dir_.c_str(), nullptr);
+        dir_ = FreshTempFolder("mrlk-hall-");
         uint8_t kKey[128];
         for (int i = 0; i < 128; ++i) kKey[i] = uint8_t(i * 11 + 5);
         std::string hex;

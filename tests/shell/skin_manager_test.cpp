@@ -2,6 +2,8 @@
 // build generated into the program folder.
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/temp_folder.h"
+
 #include <windows.h>
 #include <algorithm>
 #include <string>
@@ -61,12 +63,7 @@ class SkinManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
-        static int serial = 0;
-        dir_ = std::string(temp) + "mrlk-skin-" + std::to_string(GetCurrentProcessId()) + "-" +
-               std::to_string(++serial) + "\\";
-        CreateDirectoryA(dir_.c_str(), nullptr);
+        dir_ = FreshTempFolder("mrlk-skin-");
         CreateDirectoryA((dir_ + "skins").c_str(), nullptr);
         ini_ = dir_ + "Mrlk.ini";
         SetSkinLibrary(&library_);
@@ -75,6 +72,7 @@ protected:
     void TearDown() override
     {
         SetSkinLibrary(nullptr);
+        RemoveFolderTree(dir_);
     }
     // A skin folder; a null name writes a skin.ini without [SKIN] Name.
     std::string AddSkin(const char* folder, const char* name, bool withIni = true)
