@@ -1,0 +1,148 @@
+// The sprite layer of the Mahjong table scene: draws the table with engine
+// sprites (render mode 2). It keeps the sprite and control pools and binds
+// tile records to them, the name-plate icons and wind markers, the skin and
+// music settings, and the engine hooks shared by the variants.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "engine/picture_animation.h"
+#include "game/mj_table_scene_base.h"
+
+// Per view position: the name plate and its icons.
+const int kPlateIcons = 10;
+// Icon ids of the plate icon table are 1..kPlateIconTableSize-1 (0 = none).
+const int kPlateIconTableSize = 50;
+const int kPlateIconSize = 30;
+// Dice animations: frame lists and sprites.
+const int kDiceFrameLists = 12;
+const int kDiceSprites = 4;
+// Sprites of the turn clock: the group, the hand and the two digits.
+const int kClockSprites = 4;
+// Pictures registered by the resource hook.
+const int kScenePictureCount = 64;
+// Entries of the tile layout table (tile sprite sizes by screen size).
+const int kTileLayoutEntries = 33;
+// Skin styles and the length of their names.
+const int kSkinStyles = 3;
+const int kStyleNameSize = 256;
+// No colour: the engine's transparent key.
+const COLORREF kSceneNoColour = 0xff00ff;
+
+struct PlateIconEntry {
+  int pictureId;
+  int sourceX;
+  int sourceY;
+  int width;
+  int height;
+};
+
+struct NamePlate {
+  uint32_t planeId;                 // the plate's plane entity
+  int iconIds[kPlateIcons];         // 0 = none
+  uint32_t iconSpriteIds[kPlateIcons];
+};
+
+class MahjongTableScene : public MahjongTableSceneBase {
+public:
+  MahjongTableScene();
+  ~MahjongTableScene() override;
+
+  // --- engine hooks ---
+  // Frees the dice frame arrays, then writes [SKIN] Default and
+  // [GAMESET] Music into the game INI file.
+  void SaveSettings() override;
+  // After a resize of a started scene: scroll, buttons, every tile placed
+  // afresh, the whole table redrawn and the screen invalidated.
+  void Relayout() override;
+
+  // --- scene services ---
+  void ClearPlateIcons() override;
+
+  // --- layout and drawing of other layers ---
+  virtual void LayoutButtons() {}
+  // Redraws a part of the table (a record kind, 100 the whole table).
+  virtual void RefreshTable(int part) { (void)part; }
+  // The view's hand area (empty until the table layout gives one).
+  virtual void GetHandRect(int view, RECT* out);
+
+  // --- turn clock ---
+  virtual int QV_GetPointTo();
+  virtual int GetWaitState() const { return m_clock.waitState; }
+  // Stores the wait state; a change rebinds the own tile controls.
+  virtual void SetWaitState(int value);
+
+  // --- tile records and pools ---
+  // Null for an unknown kind or an index outside its array.
+  virtual TileRecord* GetTileRecord(int kind, int view, int index);
+  // The lowest free slot 1..336, 0 when none is free.
+  virtual int AllocEntity();
+  // The lowest free control 1..31, 0 when none is free.
+  virtual int AllocControl();
+  // Binds a sprite (and for an own standing tile a control) to an unbound
+  // record in use; returns the slot, 0 when the record stays unbound.
+  virtual int BindTileRecord(int kind, int view, int index);
+  virtual void CheckTileBindings();
+  virtual void UnbindTile(TileRecord* record, int slot);
+  virtual void UnbindRecord(TileRecord* record);
+  virtual void UnbindAllTiles();
+  // Sets the control events of a bound own hand tile.
+  virtual void BindTileControl(EntitySlot* slot) { (void)slot; }
+  virtual void RebindTileControls();
+  // The pools, made once at data initialisation.
+  virtual void CreateTileSprites();
+  virtual void CreateTileControls();
+
+  // --- name plates and wind markers ---
+  virtual void SetPlateIcon(int view, int iconId);
+  virtual int DrawPlateIcons(int view);
+  virtual void PlacePlateIcon(int place, int x, int y, Entity* sprite);
+  virtual POINT GetMarkerPosition(int view);
+  virtual void PlaceWindMarkers();
+
+  // Read-back of the pools and settings.
+  const EntitySlot* GetEntitySlot(int slot) const;
+  // The pool control 1..31, null outside or before the pools exist.
+  Control* GetPoolControl(int number);
+  Entity* GetSlotSprite(int slot);
+  int GetSkinStyle() const { return m_skinStyle; }
+  void SetSkinStyle(int style) { m_skinStyle = style; }
+  int GetMusicOn() const { return m_musicOn; }
+  void SetMusicOn(int on) { m_musicOn = on; }
+  int IsRoundRunning() const { return m_roundRunning; }
+
+protected:
+  Entity* Sprite(uint32_t id) { return id ? FindEntity(id) : nullptr; }
+  EntitySlot* Slot(int slot);
+
+  uint32_t m_clockSpriteIds[kClockSprites] = {};
+  uint32_t m_clockEventId = 0;
+  AnimationFrameList m_diceFrames[kDiceFrameLists] = {};
+  uint32_t m_diceSpriteIds[kDiceSprites] = {};
+  uint32_t m_diceEventIds[2] = {};
+  uint32_t m_noteBoardId = 0;
+  uint32_t m_infoPlaneId = 0;
+  NamePlate m_plates[kSceneViews] = {};
+  uint32_t m_overlayId = 0;
+  uint32_t m_overlayRequestId = 0;
+  PlateIconEntry m_iconTable[kPlateIconTableSize] = {};
+  int m_pictureIds[kScenePictureCount] = {};
+  int m_controlPool[kControlPoolSize + 1] = {};   // control ids; place 0 unused
+  uint32_t m_windMarkerIds[kSceneViews] = {};
+  uint32_t m_particlesId = 0;
+  uint32_t m_particlesEventId = 0;
+  int m_roundRunning = 0;
+  EntitySlot m_entityPool[kEntityPoolSize] = {};
+  uint32_t m_flightSpriteId = 0;
+  uint32_t m_flightEventId = 0;
+  int m_skinStyle = 0;
+  int m_musicOn = 0;
+  int m_tileLayout[kTileLayoutEntries] = {};
+  char m_styleNames[kSkinStyles][kStyleNameSize] = {};
+  int m_clockHandMoved = 0;
+  int m_timeoutCount = 0;
+  int m_autoPlayWait = 0;
+  int m_autoPlayTicks = 0;
+};

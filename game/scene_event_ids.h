@@ -1,0 +1,24 @@
+// Scene events of the own and looked-at hand tiles' controls.
+#pragma once
+
+const int kEventLookerTileEnter = 210011;
+const int kEventLookerTileLeave = 210012;
+const int kEventTileEnter = 210013;
+const int kEventTileLeave = 210014;
+const int kEventTileClickPengWait = 210015;
+const int kEventTileClickKong = 210016;
+const int kEventTileClickChi = 210017;
+const int kEventTileClickDiscard = 210018;
+const int kEventTileDragStart = 210019;
+const int kEventTileDragMove = 210020;
+const int kEventTileDragDrop = 210021;
+const int kEventTileClickShao = 210067;
+const int kEventTileClickTan = 210068;
+
+// Mouse event slots of a control.
+const int kMouseSlotEnter = 2;
+const int kMouseSlotLeave = 3;
+const int kMouseSlotRightDown = 6;
+const int kMouseSlotRightUp = 7;
+const int kMouseSlotClick = 8;
+const int kMouseSlotRightDrag = 11;

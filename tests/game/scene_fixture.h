@@ -1,0 +1,73 @@
+// Shared pieces of the table-scene tests: application services with a game
+// profile, an INI path and the hosting pane, and a scene that records the
+// hooks of layers not under test and opens its protected state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fake_app_services.h"
+#include "game/game_profile.h"
+#include "game/game_table_scene.h"
+
+class SceneTestApp : public FakeAppServices {
+public:
+  std::string iniPath = ".\\Mrlk.ini";
+  int lookingOn = 0;
+  CGameProfile* profile = nullptr;
+  TableHostPane* host = nullptr;
+
+  CGameProfile* GetGameProfile() override { return profile; }
+  void GetGameIniPath(std::string& out) override { out = iniPath; }
+  int IsLookingOn() override { return lookingOn; }
+  TableHostPane* GetTableView() override { return host ? host : FakeAppServices::GetTableView(); }
+};
+
+class TestScene : public GameTableScene {
+public:
+  std::vector<std::string> calls;
+  std::vector<int> refreshedParts;
+  std::vector<int> otherEchoes;
+  RECT handRects[kSceneViews] = {};
+  bool createPoolsAtEntry = false;
+
+  void LoadResources() override { calls.push_back("LoadResources"); }
+  void InitGameData() override {
+    calls.push_back("InitGameData");
+    if (createPoolsAtEntry) {
+      CreateTileSprites();
+      CreateTileControls();
+    }
+  }
+  void OnGameStart() override { calls.push_back("OnGameStart"); }
+  void Relayout() override {
+    calls.push_back("Relayout");
+    GameTableScene::Relayout();
+  }
+  void LayoutButtons() override { calls.push_back("LayoutButtons"); }
+  void RefreshTable(int part) override {
+    calls.push_back("RefreshTable");
+    refreshedParts.push_back(part);
+  }
+  void SaveSettings() override {
+    calls.push_back("SaveSettings");
+    GameTableScene::SaveSettings();
+  }
+  void OnOtherMoveEcho(int echoId, const void*, size_t) override { otherEchoes.push_back(echoId); }
+  void GetHandRect(int view, RECT* out) override {
+    *out = view >= 0 && view < kSceneViews ? handRects[view] : RECT{};
+  }
+
+  // Protected state the tests set.
+  void SetPointTo(int position) { m_clock.nPointTo = position; }
+  void SetTileSize(int w, int h) {
+    m_tileLayout[0] = w;
+    m_tileLayout[1] = h;
+  }
+  void SetWindMarker(int i, uint32_t spriteId) { m_windMarkerIds[i] = spriteId; }
+  void SetPlateIconSprite(int view, int place, uint32_t spriteId) {
+    m_plates[view].iconSpriteIds[place] = spriteId;
+  }
+  void SetIconEntry(int id, const PlateIconEntry& entry) { m_iconTable[id] = entry; }
+  const NamePlate& Plate(int view) const { return m_plates[view]; }
+};
