@@ -1,0 +1,46 @@
+// The engine system's helpers that make buttons and button frames: each is
+// registered with the core, given its own control (whose owner it is) and
+// the engine system, then initialised.
+#include <new>
+
+#include "engine/advanced_button.h"
+#include "engine/button_frame.h"
+#include "engine/engine_system.h"
+#include "engine/resource_manager.h"
+
+namespace {
+
+// Registers the object and gives it the core, the engine and an own control.
+template <typename Object>
+Object* Adopt(CoreManager* core, EngineSystem* engine, Object* object) {
+    core->RegisterObject(object);
+    object->SetCore(core);
+    object->SetEngine(engine);
+    Control* control = core->NewControl();
+    control->SetOwner(object);
+    object->SetOwnControlId(control->GetId());
+    object->OnRegister();
+    return object;
+}
+
+}  // namespace
+
+AdvancedButton* EngineSystem::CreateAdvancedButton(int code, int target, int x, int y, int width,
+                                                   int height, int shown) {
+    AdvancedButton* button = Adopt(&coreManager_, this, new OneShotButton(BUTTON_STYLE_PICTURE));
+    button->Init(target, code, nullptr, x, y, width, height, shown);
+    return button;
+}
+
+BUTTONFRAME* EngineSystem::CreateButtonFrame(int placeCount, FrameSkin* skin) {
+    BUTTONFRAME* frame = Adopt(&coreManager_, this, new BUTTONFRAME);
+    frame->Init(placeCount, skin, 0);
+    return frame;
+}
+
+FrameSkin* EngineSystem::NewFrameSkin(int style) {
+    void* block = ResourceManager::GetInstance()->NewMemRes(static_cast<int>(sizeof(FrameSkin)),
+                                                            nullptr);
+    if (!block) return nullptr;
+    return new (block) FrameSkin{nullptr, {0, 0}, style};
+}
