@@ -26,5 +26,5 @@ void ScriptInterpreter::ReportError(const char* text) {
 void SetScriptInterpreterFactory(ScriptInterpreterFactory factory) { g_factory = factory; }
 
 ScriptInterpreter* NewScriptInterpreter() {
-    return g_factory ? g_factory() : new ScriptInterpreter;
+    return g_factory ? g_factory() : NewDefaultScriptInterpreter();
 }

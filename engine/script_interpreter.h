@@ -1,11 +1,14 @@
 // The script interpreter as the engine sees it: an engine object the engine
 // creates at start-up, registers and gives its own control. The interpreter
-// proper derives from this class and installs its factory.
+// proper derives from this class in the script library, which also defines
+// NewDefaultScriptInterpreter; the engine includes nothing of that library.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core_object.h"
+
+class EngineSystem;
 
 // Untargeted engine command that carries a script error text (heap copy).
 constexpr int kScriptErrorCommand = 88;
@@ -37,11 +40,21 @@ public:
     // Posts the error text to the engine as command 88.
     void ReportError(const char* text);
 
+    // The engine system that made the interpreter (null outside an engine):
+    // the built-in functions reach the engine through it.
+    void SetEngine(EngineSystem* engine) { engine_ = engine; }
+    EngineSystem* GetEngine() const { return engine_; }
+
 private:
     uint32_t features_ = 0;
+    EngineSystem* engine_ = nullptr;
 };
 
-// Makes the interpreter the engine creates; null restores this base form.
+// Makes the interpreter the engine creates; null restores the default.
 using ScriptInterpreterFactory = ScriptInterpreter* (*)();
 void SetScriptInterpreterFactory(ScriptInterpreterFactory factory);
+// The installed factory's interpreter, else NewDefaultScriptInterpreter's.
 ScriptInterpreter* NewScriptInterpreter();
+// The full interpreter; defined by the script library, which every program
+// that links the engine links as well.
+ScriptInterpreter* NewDefaultScriptInterpreter();
