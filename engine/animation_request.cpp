@@ -5,6 +5,7 @@
 
 #include "engine/core_manager.h"
 #include "engine/entity.h"
+#include "engine/particle_emitter.h"
 #include "engine/picture_entity.h"
 
 void InitAnimParams(AnimParams* params, CoreManager* core, uint32_t interval, int32_t endCode,
@@ -174,4 +175,16 @@ int ActionRepeatMessage(Entity*, AnimParams* p, CoreManager* core, unsigned) {
     return 0;
 }
 
-int ActionParticles(Entity*, AnimParams*, CoreManager*, unsigned) { return 1; }
+int ActionParticles(Entity* entity, AnimParams*, CoreManager*, unsigned now) {
+    EmitterData* d = ParticleEmitter::Data(entity);
+    if (!d) return 1;
+    if (!d->emitting) return 0;
+    if (d->finished) {
+        ParticleEmitter::Start(entity, 0, now);
+        d->finished = 0;
+        return 1;
+    }
+    ParticleEmitter::Update(entity, now);
+    if (d->toEmit == 0 && d->live == 0) d->finished = 1;
+    return 0;
+}

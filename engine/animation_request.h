@@ -82,6 +82,7 @@ int ActionStepSize(Entity* entity, AnimParams* params, CoreManager* core, unsign
 // the request's: each repeat hands over a copy of its first value-6 bytes
 // (no data when value 6 is 0), and the block is freed once when it ends.
 int ActionRepeatMessage(Entity* entity, AnimParams* params, CoreManager* core, unsigned now);
-// Particle emitters come with their own entity kind; until then the hook
-// finishes at once.
+// Drives a particle emitter: waits while it is not emitting, updates it each
+// due tick, and ends the tick after nothing is left to emit or alive. An
+// entity that is not an emitter ends the request at once.
 int ActionParticles(Entity* entity, AnimParams* params, CoreManager* core, unsigned now);

@@ -1,5 +1,6 @@
 // The engine system's animation builders.
 #include "engine/engine_system.h"
+#include "engine/particle_emitter.h"
 #include "engine/picture_entity.h"
 
 namespace {
@@ -144,6 +145,16 @@ uint32_t EngineSystem::AnimateStepSize(Entity* entity, int startWidth, int start
     p.v(9) = widthStep;
     p.v(10) = heightStep;
     return ApplyRequest(EntityIdOf(entity), p, ActionStepSize, sequenceId, 0, 0, kBuilderLevel);
+}
+
+uint32_t EngineSystem::StartParticles(Entity* emitter, uint32_t sequenceId, int endCode,
+                                      void* endData, int32_t flags) {
+    if (!ParticleEmitter::Data(emitter)) return 0;
+    ParticleEmitter::Start(emitter, 1, coreManager_.GetLastNowMs());
+    AnimParams p;
+    InitAnimParams(&p, &coreManager_, coreManager_.GetAnimInterval(), endCode, endData, 0);
+    return ApplyRequest(EntityIdOf(emitter), p, ActionParticles, sequenceId, flags, 0,
+                        kBuilderLevel);
 }
 
 void EngineSystem::StopEntityAnimations(uint32_t entityId, int level, int mode) {

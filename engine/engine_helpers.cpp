@@ -1,12 +1,17 @@
-// The engine system's everyday helpers: sprites and animations on a layer,
-// show and move keeping the mouse's hover right, frames of pictures and the
-// deferred deletions.
+// The engine system's everyday helpers: sprites, animations and particle
+// emitters on a layer, show and move keeping the mouse's hover right,
+// pictures and their frames, resources, the background and the view, and
+// the deferred deletions.
+#include <cstring>
 #include <string>
 
 #include "engine/control.h"
 #include "engine/engine_system.h"
 #include "engine/geometry.h"
+#include "engine/file_utils.h"
 #include "engine/mouse_controller.h"
+#include "engine/particle_emitter.h"
+#include "engine/quad_palette.h"
 #include "engine/picture_animation.h"
 #include "engine/picture_entity.h"
 #include "engine/resource_manager.h"
@@ -218,4 +223,166 @@ void EngineSystem::FlushDeletes() {
         StopEntityAnimations(id, kMoveExStopLevel, 1);
         if (Entity* e = coreManager_.FindEntity(id)) AnimateDelete(e, 0, EngineCommand{});
     }
+}
+
+// --- particles ----------------------------------------------------------------
+
+Entity* EngineSystem::CreateParticles(int layer, int x, int y, int pictureId, int sourceX,
+                                      int sourceY, int width, int height, int ignored,
+                                      Particle* (*factory)(void* parameters),
+                                      int (*step)(Particle* particle, void* parameters),
+                                      const char* name) {
+    (void)ignored;
+    Entity* e = coreManager_.CreateEntity(ENTITY_PARTICLES, name ? name : "", x, y, width, height,
+                                          0.0, kHelperZ, 0, 1.0);
+    if (!e) return nullptr;
+    ParticleEmitter::Setup(e, pictureId, sourceX, sourceY, width, height,
+                           coreManager_.GetLastNowMs());
+    e = PlaceOrDrop(&coreManager_, e, layer);
+    if (e && factory && step)
+        ParticleEmitter::SetCallbacks(e, factory, step, coreManager_.GetLastNowMs());
+    return e;
+}
+
+// --- pictures and resources ---------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kPaletteFlags = IMAGE_GLOBAL_PALETTE | IMAGE_LOCAL_PALETTE;
+
+// Pixels the picture's bytes hold at `bytesPerPixel` (all frames).
+size_t PixelCount(const EngineImage& image, size_t bytesPerPixel) {
+    const size_t frames = image.frame_count > 0 ? image.frame_count : 1;
+    const size_t shaped = static_cast<size_t>(image.width) * image.height * frames;
+    const size_t stored = image.data_size / bytesPerPixel;
+    return shaped < stored ? shaped : stored;
+}
+
+void KeyIndexedPicture(EngineImage* image, COLORREF key) {
+    if (!image->palette || image->palette_entries == 0) return;
+    GlobalPalette palette;
+    palette.Set(image->palette, image->palette_entries, "");
+    const uint32_t index = static_cast<uint32_t>(palette.FindNearestColorRef(key));
+    image->color_key = index;
+    if (!(image->flags & IMAGE_ALPHA) || !image->pixels) return;
+    // (index, alpha) pairs.
+    const size_t count = PixelCount(*image, 2);
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* pair = image->pixels + 2 * i;
+        if (pair[0] == index)
+            pair[1] = 0;
+        else if (pair[1] == 0)
+            pair[1] = 255;
+    }
+}
+
+void KeyTrueColourPicture(EngineImage* image, COLORREF key) {
+    image->flags |= IMAGE_COLOR_KEY | IMAGE_ALPHA;
+    image->color_key = key;
+    if (!image->pixels) return;
+    const size_t count = PixelCount(*image, 4);
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* px = image->pixels + 4 * i;  // B, G, R, A
+        const uint32_t colour = static_cast<uint32_t>(px[0]) << 16 |
+                                static_cast<uint32_t>(px[1]) << 8 | px[2];
+        if (colour == key)
+            px[3] = 0;
+        else if (px[3] == 0)
+            px[3] = 255;
+    }
+}
+
+}  // namespace
+
+void EngineSystem::LoadImageFile(const char* path, const char* name, int ignored, int relative) {
+    (void)ignored;
+    if (!path) return;
+    const std::string title = name ? std::string(name) : GetPathTitle(path);
+    ResourceManager* resources = GetResourceManager();
+    if (resources->FindImageId(title.c_str()) != 0) return;
+    resources->AddResource(path, title.c_str(), kTypeImage, 1, relative);
+}
+
+int EngineSystem::LoadKeyedImage(const char* path, int loadNow, const char* name, COLORREF key,
+                                 int relative) {
+    ResourceManager* resources = GetResourceManager();
+    const int id = resources->AddResource(path, name, kTypeImage, loadNow, relative);
+    if (id == 0 || key == kDefaultColorKey) return id;
+    EngineImage* image = resources->GetImageData(id);
+    if (!image) return id;
+    image->flags |= IMAGE_COLOR_KEY;
+    if (image->flags & kPaletteFlags)
+        KeyIndexedPicture(image, key);
+    else
+        KeyTrueColourPicture(image, key);
+    return id;
+}
+
+int EngineSystem::GetImageInfo(EngineImage* buffer, int pictureId) {
+    const EngineImage* image = LookupPicture(pictureId);
+    if (!buffer || !image) return 0;
+    *buffer = *image;
+    return 1;
+}
+
+void* EngineSystem::NewMemRes(int size, void (*release)(void* block), int flag) {
+    (void)flag;
+    return GetResourceManager()->NewMemRes(size, release);
+}
+
+void EngineSystem::SetResourceDir(const char* folder) {
+    std::string dir = GetProgramDir();
+    dir += folder ? folder : "";
+    dir += "\\";
+    GetResourceManager()->SetRootDir(dir.c_str());
+}
+
+void EngineSystem::ReleaseResources(const int* ids, int start, int end) {
+    if (!ids) return;
+    ResourceManager* resources = GetResourceManager();
+    for (int i = start < 0 ? 0 : start; i < end; ++i)
+        if (ids[i] != 0) resources->RemoveResource(ids[i]);
+}
+
+// --- background and view ------------------------------------------------------
+
+int EngineSystem::SetBackgroundImage(const BackgroundSpec& spec) {
+    return GetRenderer()->SetBackgroundImage(spec.pictureId, spec.sourceX, spec.sourceY,
+                                             spec.width, spec.height, kBackgroundPredrawn);
+}
+
+void EngineSystem::RefreshBackground() { GetRenderer()->RedrawBackground(); }
+
+void EngineSystem::InvalidateAll() { GetRenderer()->InvalidateAll(); }
+
+void EngineSystem::SetFullRedraw(int on) { GetRenderer()->SetFullRedraw(on ? 1 : 0); }
+
+void EngineSystem::ScrollTo(int x, int y) { GetRenderer()->ScrollTo(x, y, 1); }
+
+void EngineSystem::GetViewport(Viewport* out) {
+    if (out) GetRenderer()->GetViewport(out);
+}
+
+int EngineSystem::GetViewWidth() {
+    Viewport v = {};
+    GetRenderer()->GetViewport(&v);
+    return v.viewWidth;
+}
+
+int EngineSystem::GetViewHeight() {
+    Viewport v = {};
+    GetRenderer()->GetViewport(&v);
+    return v.viewHeight;
+}
+
+int EngineSystem::GetWorldWidth() {
+    Viewport v = {};
+    GetRenderer()->GetViewport(&v);
+    return v.worldWidth;
+}
+
+int EngineSystem::GetWorldHeight() {
+    Viewport v = {};
+    GetRenderer()->GetViewport(&v);
+    return v.worldHeight;
 }

@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/blit.h"
 #include "engine/blit_dirty_rects.h"
 #include "engine/blit_draw_image.h"
 #include "engine/geometry.h"
+#include "engine/particle_emitter.h"
+#include "engine/picture_animation.h"
+#include "engine/point_list.h"
 #include "engine/surface_convert.h"
 
 namespace {
@@ -484,6 +488,7 @@ bool SceneRenderer::WriteSurface(HBITMAP bitmap) {
 
 void SceneRenderer::DrawLayer(int i) {
     RenderLayer& layer = layers_[i];
+    drawLayer_ = i;
     if (fullRedraw_)
         layer.SelectAllItems();
     else
@@ -529,10 +534,91 @@ void SceneRenderer::DrawItem(const LayerItem& item, const EntityKindBlock* kind,
                   s->drawBackColor);
         return;
     }
-    default:
-        // Plain and rectangle-list items draw nothing; animations, point lists
-        // and particles draw through their own kinds' code.
+    case ENTITY_ANIMATION: {
+        auto* data = static_cast<AnimationData*>(kind->data);
+        if (data->flags & ANIM_RENDERER_ADVANCES) AdvanceFrames(data, frameTime_);
+        if (data->pictureId == 0) return;
+        DrawImage(dest, item.placement, images_.Find(data->pictureId), data->x, data->y,
+                  data->width, data->height, item.alpha, kNoBackColor);
         return;
+    }
+    case ENTITY_POINTS:
+        DrawPoints(item, kind);
+        return;
+    case ENTITY_PARTICLES:
+        DrawParticles(kind, item.alpha);
+        return;
+    default:
+        // Plain and rectangle-list items draw nothing.
+        return;
+    }
+}
+
+void SceneRenderer::DrawPoints(const LayerItem& item, const EntityKindBlock* kind) {
+    const auto* list = static_cast<const PointListData*>(kind->data);
+    const RenderLayer* layer = GetLayer(drawLayer_);
+    PixelBuffer& w = work_.view;
+    if (!layer || !list->head) return;
+    // The layer point at the view's top-left corner, and the view's area.
+    POINT origin = {0, 0};
+    layer->ToLayerPoint(&origin, 0, 0);
+    RECT area = {origin.x, origin.y, origin.x + w.width, origin.y + w.height};
+    if (item.placement->drawFlags & kDrawClipRect) {
+        RECT clipped;
+        if (!::IntersectRect(&clipped, &area, &item.placement->clip)) return;
+        area = clipped;
+    }
+    std::vector<BlitPoint> points;
+    points.reserve(static_cast<size_t>(list->count > 0 ? list->count : 0));
+    for (const ListPoint* p = list->head; p; p = p->next)
+        points.push_back({p->x, p->y,
+                          static_cast<uint32_t>(p->alpha) << 24 |
+                              static_cast<uint32_t>(p->red) << 16 |
+                              static_cast<uint32_t>(p->green) << 8 | p->blue});
+    const BlitRect a = {area.left, area.top, area.right, area.bottom};
+    DrawPointList(w.Pixels32(), w.width, w.height, origin.x, origin.y, a, points.data(),
+                  points.size(), item.alpha);
+}
+
+void SceneRenderer::DrawParticles(const EntityKindBlock* kind, double alpha) {
+    (void)alpha;  // each particle carries its own
+    const auto* d = static_cast<const EmitterData*>(kind->data);
+    PixelBuffer& w = work_.view;
+    if (!d->bitmap || d->bitmapWidth <= 0 || d->bitmapHeight <= 0 || !d->head) return;
+    const int layer = d->layer >= 0 && d->layer < kLayerCount ? d->layer : drawLayer_;
+    const bool perPixelAlpha = (d->pictureFlags & IMAGE_ALPHA) != 0;
+    const int bw = d->bitmapWidth, bh = d->bitmapHeight;
+    BlitArgs a = {};
+    a.dst = w.Pixels32();
+    a.dst_width = w.width;
+    a.dst_height = w.height;
+    a.clip = {0, 0, w.width, w.height};
+    a.src = reinterpret_cast<const uint8_t*>(d->bitmap);
+    a.src_width = bw;
+    a.src_height = bh;
+    a.width = bw;
+    a.height = bh;
+    a.color_key = 256;
+    a.back_color = kNoBackColor;
+    for (const Particle* p = d->head; p; p = p->next) {
+        const int px = p->originX + p->offsetX, py = p->originY + p->offsetY;
+        const double turn = std::trunc(p->angle);
+        POINT corner = {0, 0};
+        if (turn == 0) {
+            ToViewPoint(&corner, layer, px - HalfUp(bw), py - HalfUp(bh));
+        } else {
+            // The turning blitters take the corner of the square around the centre.
+            const int r = BoundingRadius(bw, bh);
+            ToViewPoint(&corner, layer, px - r, py - r);
+        }
+        a.x = corner.x;
+        a.y = corner.y;
+        a.alpha = p->alpha;
+        a.angle = turn;
+        if (perPixelAlpha)
+            turn == 0 ? BlitAlpha32(a) : BlitAlpha32Rotated(a);
+        else
+            turn == 0 ? BlitMasked32(a) : BlitMasked32Rotated(a);
     }
 }
 

@@ -141,6 +141,8 @@ private:
     void CollectDirtyRects();
     void DrawLayer(int layer);
     void DrawItem(const LayerItem& item, const EntityKindBlock* kind, bool viaMirror);
+    void DrawParticles(const EntityKindBlock* kind, double alpha);
+    void DrawPoints(const LayerItem& item, const EntityKindBlock* kind);
     void ReadBack(HDC target);
     void DrawTileGrid(PixelBuffer* buffer);
     EntityPlacement ViewPlacement() const;
@@ -169,4 +171,5 @@ private:
     EngineImage planeImage_ = {};
     ImageLookup images_;
     size_t drawnItems_ = 0;
+    int drawLayer_ = 0;  // the layer DrawLayer is drawing
 };
