@@ -104,7 +104,9 @@ BOOL CGameRequester::SetChannelKey()
 
 void CGameRequester::Close()
 {
-    // No proxy channel exists yet: the connection alone owns the socket.
+    // The proxy channel gave its handle to the connection when the channel
+    // opened, so the handle is closed once, by the connection.
+    proxyChannel_.Close();
     SocketConnection::Close();
 }
 
@@ -112,14 +114,23 @@ BOOL CGameRequester::OpenChannel(const char* channelName, const char* host, int 
 {
     CWaitCursor wait;
     if (proxyFailed) *proxyFailed = 0;
-    SocketConnection::Close();
+    CGameRequester::Close();
+    BOOL ok;
     if (proxy_.need) {
-        // The proxy channel is not available in this build: the proxy fails.
-        if (proxyFailed) *proxyFailed = 1;
-        return FALSE;
+        // The user name and password always go along, empty ones included.
+        BOOL through = proxyChannel_.ConnectAndWait(host, port, proxy_.type, proxy_.host, proxy_.port, proxy_.user,
+                                                    proxy_.password, kProxyHandshakeTimeoutSec);
+        SecureZeroMemory(proxy_.password, sizeof proxy_.password);
+        if (!through) {
+            if (proxyFailed) *proxyFailed = 1;
+            return FALSE;
+        }
+        ok = Attach(proxyChannel_.Release(), nullptr, ownerThread_, 0, kGameGreeting, int(kGameGreetingLength),
+                    kChannelFirstReceptionMs, nullptr, 0, kChannelConnectTimeoutSec);
+    } else {
+        ok = Create(host, port, kChannelConnectTimeoutSec, nullptr, ownerThread_, 0, kGameGreeting,
+                    int(kGameGreetingLength), kChannelFirstReceptionMs, 0);
     }
-    BOOL ok = Create(host, port, kChannelConnectTimeoutSec, nullptr, ownerThread_, 0, kGameGreeting,
-                     int(kGameGreetingLength), kChannelFirstReceptionMs, 0);
     if (ok) {
         channelPort_ = port;
         CopyBounded(channelName_, sizeof channelName_, channelName);
@@ -134,7 +145,7 @@ void CGameRequester::SetOwnerThread(DWORD threadId) { ownerThread_ = threadId; }
 
 void CGameRequester::LoadProxySettings(const char* hallIniPath)
 {
-    ProxySettings settings;
+    HallProxySettings settings;
     if (hallIniPath) {
         settings.need = int(GetPrivateProfileIntA(kProxySection, "Need", 0, hallIniPath));
         settings.port = int(GetPrivateProfileIntA(kProxySection, "Port", kProxyDefaultPort, hallIniPath));

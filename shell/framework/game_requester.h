@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/app_services.h"
+#include "net/proxy_socket.h"
 #include "net/socket_connection.h"
 #include "platform/classlib/cstring.h"
 #include "shell/framework/deploy_settings.h"
@@ -58,6 +59,7 @@ constexpr size_t kGameStateBytes = 7180;
 // ---- channel
 constexpr int kChannelMaxPayload = 4000;
 constexpr int kChannelConnectTimeoutSec = 10;
+constexpr int kProxyHandshakeTimeoutSec = 10;
 constexpr DWORD kChannelFirstReceptionMs = 10000;
 constexpr int kChannelKeyBits = 128;
 constexpr uint32_t kChannelCipherFlags = 0x100;
@@ -94,7 +96,9 @@ public:
     virtual int GetVersionMinor() const = 0;
 };
 
-struct ProxySettings {
+// The hall's proxy settings as read; the password is zeroed once the channel
+// has used it.
+struct HallProxySettings {
     int need = 0;
     int port = kProxyDefaultPort;
     int type = kProxyDefaultType;
@@ -119,7 +123,7 @@ public:
 
     // Tests shorten every request's wait (0: the per-id time-outs).
     void SetRequestTimeoutMs(DWORD ms) { timeoutOverrideMs_ = ms; }
-    const ProxySettings& GetProxySettings() const { return proxy_; }
+    const HallProxySettings& GetProxySettings() const { return proxy_; }
     int GetChannelPort() const { return channelPort_; }
     const char* GetChannelHost() const { return channelHost_; }
 
@@ -128,6 +132,8 @@ public:
     // False when no channel key was loaded: the codec stays off.
     virtual BOOL SetChannelKey();
     void Close() override;
+    // Through the proxy when the hall's settings ask for one. *proxyFailed is
+    // 1 when it was the proxy that could not be reached or refused.
     virtual BOOL OpenChannel(const char* channelName, const char* host, int port, int* proxyFailed);
     virtual CString GetProxyDescription();
     virtual void SetOwnerThread(DWORD threadId);
@@ -172,7 +178,9 @@ private:
     bool hasKey_ = false;
     DWORD ownerThread_ = 0;
     DWORD timeoutOverrideMs_ = 0;
-    ProxySettings proxy_;
+    HallProxySettings proxy_;
+    // Opens the channel through the proxy; the connection then owns the socket.
+    BlockingProxySocket proxyChannel_;
     int channelPort_ = 0;
     char channelName_[kChannelTextBytes] = {};
     char channelHost_[kChannelTextBytes] = {};

@@ -1,6 +1,9 @@
 // The game requester against the test game server, run as a real process.
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
+#include <windows.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -525,7 +528,7 @@ std::string TempIni(const char* name, const char* content)
     return path;
 }
 
-TEST_F(RequesterTest, ProxySettingsAndTheProxyFailure)
+TEST_F(RequesterTest, ProxySettingsFromTheHallsFile)
 {
     std::string empty = TempIni("mrlk-req-proxy0.ini", "");
     CGameRequester requester;
@@ -542,9 +545,7 @@ TEST_F(RequesterTest, ProxySettingsAndTheProxyFailure)
     EXPECT_EQ(requester.GetProxySettings().type, 4);
     EXPECT_STREQ(requester.GetProxySettings().user, "u");
     EXPECT_STREQ(requester.GetProxyDescription(), "proxy.example");
-    int proxyFailed = 0;
-    EXPECT_FALSE(requester.OpenChannel("", "127.0.0.1", 1, &proxyFailed));
-    EXPECT_EQ(proxyFailed, 1);
+    // The channel through the proxy: requester_proxy_test.cpp.
 }
 
 TEST_F(RequesterTest, DirectConnectionFailureLeavesProxyFlagClear)

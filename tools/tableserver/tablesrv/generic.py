@@ -34,12 +34,31 @@ BODY_LENGTHS = {
 }
 
 
+# The Mahjong game's and this variant's requests (bodies built by the table
+# scene); answered with success and no body.
+DISCARD = 221080
+DISCARD_FIXED_BYTES = 104      # then 4 bytes per tile
+DISCARD_MAX_TILES = 32
+GAME_BODY_LENGTHS = {
+    221050: (32,), 221052: (40,), 221070: (16,),
+    229000: (96,), 229005: (40,), 229010: (64,), 229015: (64,), 229020: (64,),
+    229025: (64,), 229030: (64,), 229045: (64,), 229047: (64,), 229049: (64,),
+    229060: (44,), 229080: (48,), 229405: (32,), 229500: (32,), 229505: (32,),
+    229565: (64,), 229570: (196,), 229571: (196,),
+    400006: (80,), 400007: (40,),
+}
+
+
 def is_known(request_id):
-    return request_id in BODY_LENGTHS
+    return request_id in BODY_LENGTHS or request_id in GAME_BODY_LENGTHS or request_id == DISCARD
 
 
 def body_length_ok(request_id, length):
-    return length in BODY_LENGTHS.get(request_id, (length,))
+    if request_id == DISCARD:
+        tiles, rest = divmod(length - DISCARD_FIXED_BYTES, 4)
+        return length >= DISCARD_FIXED_BYTES and rest == 0 and tiles <= DISCARD_MAX_TILES
+    lengths = BODY_LENGTHS.get(request_id) or GAME_BODY_LENGTHS.get(request_id, (length,))
+    return length in lengths
 
 
 def answer(request_id, data, reply_wanted, scenario):
