@@ -1,0 +1,82 @@
+// CVNGameTableView: the table pane that hosts the sprite engine: it attaches
+// the table scene's engine, gives it a screen, runs its frame loop from the
+// pane's timers, presents its output when painting and passes the mouse and
+// the keyboard on.
+#pragma once
+#include <cstdint>
+
+#include "engine/frame_time_ring.h"
+#include "shell/framework/game_table_view.h"
+
+class EngineSystem;
+
+constexpr UINT_PTR kFrameTimerId = 0;
+constexpr UINT kFrameTimerMs = 1;              // clock mode 1: ticks as WM_TIMER
+constexpr UINT kFrameCallbackTimerMs = 5;      // any other clock mode: the timer callback
+constexpr UINT kHoverTimerMs = 100;
+constexpr int kEngineClockMode = 1;
+
+class CVNGameTableView : public CGameTableView {
+    DECLARE_DYNAMIC(CVNGameTableView)
+public:
+    explicit CVNGameTableView(UINT templateId = kTablePaneTemplate);
+    ~CVNGameTableView() override;
+
+    // Attaches the engine (not owned): CanAttach, then Reset, OnAttach and
+    // Init. FALSE when the engine refuses (it stays unattached).
+    virtual BOOL AttachEngine(EngineSystem* engine);
+    EngineSystem* GetEngine() const { return engine_; }
+    // The engine's screen at the pane's last size; once, before the start.
+    void InitEngineScreen();
+    // Whether the screen is set up at the first update (1) or when the game
+    // is entered (0); changes nothing once the engine is started.
+    void SetInitOnFirstUpdate(int on);
+    bool IsStarted() const { return started_ != 0; }
+    UINT_PTR GetHoverTimerId() const { return hoverTimerId_; }
+
+    // One tick of the frame loop (timer 0); RunFrame is the callback path's.
+    void OnFrameTick();
+    void RunFrame();
+    void OnHoverTick();
+    // Adds a frame's duration to the ring; the average of the ring.
+    int RecordFrameTime(uint32_t ms);
+
+    void KillTimers() override;
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* dc) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    LRESULT OnGameEntered(WPARAM, LPARAM);
+    void OnTimer(UINT_PTR id);
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnMButtonDown(UINT flags, CPoint point);
+    void OnMButtonUp(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    void OnSize(UINT type, int cx, int cy);
+    void OnDestroy();
+
+    // The engine when it is attached and its screen is ready (input, sizes).
+    EngineSystem* ReadyEngine() const;
+    void WriteWindowOrigin();
+    void DrawFrame(uint32_t start);
+    static void CALLBACK FrameTimerProc(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
+
+    EngineSystem* engine_ = nullptr;
+    FrameTimeRing frameTimes_;
+    int hoverInside_ = 0;
+    UINT_PTR frameTimerId_ = kFrameTimerId;
+    bool frameTimerSet_ = false;
+    UINT_PTR hoverTimerId_ = 0;
+    int started_ = 0;
+    int initOnFirstUpdate_ = 0;
+
+    DECLARE_MESSAGE_MAP()
+};

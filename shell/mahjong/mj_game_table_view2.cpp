@@ -1,0 +1,142 @@
+#include <winsock2.h>
+
+#include "shell/mahjong/mj_game_table_view2.h"
+
+#include "shell/framework/game_frame_messages.h"
+#include "shell/mahjong/mj_game_app.h"
+
+const char kTableFontFace[] = "楷体_GB2312";
+const char kTableFont2Face[] = "System";
+
+
+void CreateTableFonts(CFont* font1, CFont* font2)
+{
+    LOGFONTA font = {};
+    font.lfHeight = -16;
+    font.lfWeight = FW_BOLD;
+    font.lfCharSet = GB2312_CHARSET;
+    font.lfOutPrecision = OUT_STROKE_PRECIS;
+    font.lfClipPrecision = CLIP_STROKE_PRECIS;
+    font.lfQuality = DRAFT_QUALITY;
+    font.lfPitchAndFamily = VARIABLE_PITCH;
+    lstrcpynA(font.lfFaceName, kTableFontFace, LF_FACESIZE);
+    font1->DeleteObject();
+    font1->CreateFontIndirect(&font);
+    font.lfHeight = 40;
+    font.lfWidth = 24;
+    lstrcpynA(font.lfFaceName, kTableFont2Face, LF_FACESIZE);
+    font2->DeleteObject();
+    font2->CreateFontIndirect(&font);
+}
+
+TableGameServices ResolveTableServices(const TableGameServices& own)
+{
+    TableGameServices services = own;
+    if (!services.scene)
+        if (auto* app = dynamic_cast<CMJGameApp*>(GetGameApp())) services.scene = app->GetTableScene();
+    return services;
+}
+
+IMPLEMENT_DYNCREATE(CMJGameTableView2, CVNGameTableView)
+
+// The live pane takes exactly these messages; the engine host's double
+// click, wheel and middle button stay out.
+BEGIN_MESSAGE_MAP(CMJGameTableView2, CGameTableView)
+    ON_MESSAGE(WM_GAME_ENTERED, OnGameEntered)
+    ON_WM_TIMER()
+    ON_WM_SETCURSOR()
+    ON_WM_MOUSEMOVE()
+    ON_WM_KEYDOWN()
+    ON_WM_KEYUP()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CMJGameTableView2::CMJGameTableView2() : CVNGameTableView(kTablePaneTemplate)
+{
+    SetInitOnFirstUpdate(1);
+}
+
+CMJGameTableView2::~CMJGameTableView2() {}
+
+TableSceneServices* CMJGameTableView2::GetScene()
+{
+    return ResolveTableServices(services_).scene;
+}
+
+SeatPlateServices* CMJGameTableView2::GetSeatPlates()
+{
+    return ResolveTableServices(services_).plates;
+}
+
+GameProfileServices* CMJGameTableView2::GetProfile()
+{
+    return ResolveTableServices(services_).profile;
+}
+
+void CMJGameTableView2::StartClockTimer()
+{
+    SetClockTimer(kTurnClockTimerId);
+}
+
+void CMJGameTableView2::StopClockTimer()
+{
+    CGameTableView::StopClockTimer();
+}
+
+void CMJGameTableView2::RestartClockTimer()
+{
+    RestartRunningClock();
+}
+
+void CMJGameTableView2::OnRoundStopped()
+{
+    StopClockTimer();
+}
+
+void CMJGameTableView2::OnPlayerSeated(const PlayerRecord* record)
+{
+    NamePlate(GetSeatPlates(), record, true);
+}
+
+void CMJGameTableView2::OnPlayerLeft(const PlayerRecord* record)
+{
+    NamePlate(GetSeatPlates(), record, false);
+}
+
+void CMJGameTableView2::OnTableAssigned()
+{
+    if (SeatPlateServices* plates = GetSeatPlates()) plates->RefreshFromSeats();
+}
+
+void CMJGameTableView2::PrepareNextRound()
+{
+    if (TableSceneServices* scene = GetScene()) scene->PrepareNextRound();
+}
+
+void CMJGameTableView2::LayoutControls(int, int)
+{
+    if (GameProfileServices* profile = GetProfile()) profile->GetLookCardButtonHeight();
+    if (TableSceneServices* scene = GetScene()) scene->LayoutButtons();
+}
+
+void CMJGameTableView2::EnableActionButton(CWnd* button, BOOL enable)
+{
+    EnableControl(button, enable);
+}
+
+void CMJGameTableView2::OnTableClosing() {}
+
+void CMJGameTableView2::CreateFonts()
+{
+    CreateTableFonts(&font1_, &font2_);
+}
+
+void CMJGameTableView2::OnSkinChanged()
+{
+    if (SeatPlateServices* plates = GetSeatPlates()) plates->LoadDealerMarker();
+}

@@ -1,0 +1,182 @@
+// The GDI table pane with a fake scene: the memory bitmap follows the size,
+// the table is drawn through it, and the looker-on's look-card request.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/mahjong/mj_game_app.h"
+#include "shell/mahjong/mj_game_table_view.h"
+#include "tests/fixtures/engine/fake_app_services.h"
+#include "tests/shell/fake_table_game.h"
+#include "tests/shell/table_view_fixture.h"
+
+namespace {
+
+class CountingRequester : public GameRequester {
+public:
+    int SendRequest(std::string*, int, const void*, uint32_t, int*, void*, uint32_t, uint32_t*, bool) override { return 0; }
+    int Send229080(std::string*, const void*) override { return 0; }
+    int Send229000(std::string*, const void*, void*) override { return 0; }
+    int Send229060(std::string*, const void*, void*) override { return 0; }
+    int Send229015(std::string*, const void*, void*) override { return 0; }
+    int Send229025(std::string*, const void*, int*) override { return 0; }
+    int Send229030(std::string*, const void*, int*) override { return 0; }
+    int SendRequest64(std::string*, int, const void*, void*, int*) override { return 0; }
+    int Send221080GetCode(std::string*, const void*, uint32_t) override { return 0; }
+    int Post221080(std::string*, const void*, uint32_t) override { return 0; }
+    int Post229000(std::string*, const void*) override { return 0; }
+    int Post229005(std::string*, const void*) override { return 0; }
+    int Post229010(std::string*, const void*) override { return 0; }
+    int Post229020(std::string*, const void*) override { return 0; }
+    int Post229500(int) override { return 0; }
+    int AskLookCard() override { return ++lookCardAsks; }
+    int SendShao(std::string*, const void*, int*) override { return 0; }
+    int Send229571(std::string*, const void*, int*) override { return 0; }
+    int SendTan(std::string*, const void*, int*) override { return 0; }
+    int SendTanFengPass() override { return 0; }
+    int SendTanFengPassFor(int) override { return 0; }
+    int lookCardAsks = 0;
+};
+
+struct RequesterServices : FakeAppServices {
+    GameRequester* GetRequester() override { return &requester; }
+    CountingRequester requester;
+};
+
+class GdiApp : public CMJGameApp {
+public:
+    GdiApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) {}
+    BOOL PlayResourceSound(UINT id, DWORD flags) override
+    {
+        sounds.push_back(std::to_string(id) + "/" + std::to_string(flags));
+        return TRUE;
+    }
+    std::vector<std::string> sounds;
+};
+
+SIZE MemoryBitmapSize(CDC& dc)
+{
+    BITMAP info = {};
+    HGDIOBJ bitmap = ::GetCurrentObject(dc.GetSafeHdc(), OBJ_BITMAP);
+    ::GetObjectA(bitmap, sizeof info, &info);
+    return {info.bmWidth, info.bmHeight};
+}
+
+class GdiPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pane = new CMJGameTableView;
+        pane->SetGameServices({&scene, &profile, &plates});
+        ASSERT_TRUE(CreatePaneIn(pane, RECT{10, 20, 310, 220}));
+        hwnd = pane->GetSafeHwnd();
+        ::SendMessageA(hwnd, WM_INITIALUPDATE, 0, 0);
+        app.m_pMainWnd = PaneTestParent();
+    }
+    void TearDown() override
+    {
+        app.m_pMainWnd = nullptr;
+        if (::IsWindow(hwnd)) ::DestroyWindow(hwnd);
+    }
+    void Paint()
+    {
+        ::InvalidateRect(hwnd, nullptr, FALSE);
+        ::UpdateWindow(hwnd);
+    }
+    void BecomeLooker(bool looker)
+    {
+        app.CommandLine().lookerFlag = looker ? 1 : 0;
+        app.CommandLine().myChair = 2;
+    }
+    COLORREF PanePixel(int x, int y)
+    {
+        HDC dc = ::GetDC(hwnd);
+        COLORREF c = ::GetPixel(dc, x, y);
+        ::ReleaseDC(hwnd, dc);
+        return c;
+    }
+
+    GdiApp app;
+    RequesterServices services;
+    PaneSkinLibrary skin;
+    FakeTableScene scene;
+    FakeGameProfile profile;
+    FakeSeatPlates plates;
+    CMJGameTableView* pane = nullptr;
+    HWND hwnd = nullptr;
+};
+
+TEST_F(GdiPaneTest, FirstPaintAfterAResizeRebuildsTheMemoryBitmap)
+{
+    pane->SetTableColor(RGB(0, 0x40, 0));
+    Paint();
+    EXPECT_FALSE(pane->IsRebuildPending());
+    SIZE first = MemoryBitmapSize(pane->MemoryDc());
+    EXPECT_EQ(first.cx, 302);
+    EXPECT_EQ(first.cy, 202);
+    EXPECT_EQ(PanePixel(150, 100), RGB(0, 0x40, 0));
+    EXPECT_EQ(scene.Count("DrawTable"), 1);
+    EXPECT_EQ(plates.Count("DrawPlates"), 1);
+    ASSERT_FALSE(skin.backgrounds.empty());
+    EXPECT_EQ(skin.backgrounds.back().second, pane->MemoryDc().GetSafeHdc());
+
+    ::SetWindowPos(hwnd, nullptr, 10, 20, 200, 100, SWP_NOZORDER);
+    EXPECT_TRUE(pane->IsRebuildPending());
+    Paint();
+    SIZE second = MemoryBitmapSize(pane->MemoryDc());
+    EXPECT_EQ(second.cx, 202);
+    EXPECT_EQ(second.cy, 102);
+    EXPECT_EQ(PanePixel(190, 90), RGB(0, 0x40, 0));
+    // The resize laid the controls out: the start button 80 x 30 at (cx / 2 - 40, cy - 160).
+    RECT start = {};
+    ::GetWindowRect(::GetDlgItem(hwnd, kStartButtonId), &start);
+    ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&start), 2);
+    EXPECT_EQ(start.left, 202 / 2 - 40);
+    EXPECT_EQ(start.top, 102 - 160);
+    EXPECT_EQ(scene.Count("LayoutButtons"), 1);   // the controls are bound at the first update, after the first size
+}
+
+TEST_F(GdiPaneTest, LookerDuringARoundAsksOnceAndTheButtonIsDisabled)
+{
+    BecomeLooker(true);
+    memcpy(services.seats[2].userName, "李四", sizeof("李四"));
+    profile.isPlayPhaseResult = true;
+    HWND button = ::GetDlgItem(hwnd, kLookCardButtonId);
+    ::SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kLookCardButtonId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    EXPECT_EQ(services.requester.lookCardAsks, 1);
+    EXPECT_FALSE(::IsWindowEnabled(button));
+    EXPECT_EQ(app.sounds, std::vector<std::string>{"29010/5"});
+    EXPECT_EQ(services.chatLines, std::vector<std::string>{" <c=2906200>请求李四给我看牌\r\n"});
+    EXPECT_TRUE(::KillTimer(hwnd, kLookCardTimerId));
+}
+
+TEST_F(GdiPaneTest, NoAskWhenNotWatchingOrTheHandIsShownOrNoRoundRuns)
+{
+    struct Case {
+        bool looker, handVisible, playPhase;
+    };
+    const Case cases[] = {{false, false, true}, {true, true, true}, {true, false, false}};
+    for (const Case& c : cases) {
+        BecomeLooker(c.looker);
+        scene.isHandVisibleResult = c.handVisible;
+        profile.isPlayPhaseResult = c.playPhase;
+        ::SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kLookCardButtonId, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, kLookCardButtonId)));
+    }
+    EXPECT_EQ(services.requester.lookCardAsks, 0);
+    EXPECT_TRUE(services.chatLines.empty());
+}
+
+TEST_F(GdiPaneTest, RightButtonReleaseOfALookerChangesNothing)
+{
+    scene.onGdiRButtonUpResult = kCursorHand;
+    BecomeLooker(true);
+    ::SendMessageA(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(pane->GetCursorMode(), kCursorArrow);
+    EXPECT_EQ(scene.Count("OnGdiRButtonUp"), 0);
+    BecomeLooker(false);
+    ::SendMessageA(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(pane->GetCursorMode(), kCursorHand);
+}
+
+}  // namespace
