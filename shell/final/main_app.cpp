@@ -1,6 +1,7 @@
 #include "shell/final/main_app.h"
 
 #include "net/net_log.h"
+#include "shell/final/main_frame.h"
 
 const char kMainCodeName[] = "Mrlk";
 
@@ -39,6 +40,8 @@ BOOL CMainApp::InitInstance()
     SendExitReport(nullptr);
     return FALSE;
 }
+
+const CRuntimeClass* CMainApp::GetGameFrameClass() { return RUNTIME_CLASS(CMainFrame); }
 
 bool CMainApp::CreateGameWindow()
 {

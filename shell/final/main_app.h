@@ -3,11 +3,12 @@
 // the program.
 #pragma once
 #include "shell/final/game_settings.h"
+#include "shell/final/main_msg_handler.h"
+#include "shell/final/main_requester.h"
 #include "shell/final/main_skin_manager.h"
 #include "shell/mahjong/mj_game_app.h"
 
 extern const char kMainCodeName[];   // "Mrlk"
-constexpr UINT kGameDocTemplateId = 128;
 constexpr int kMainPlayerCount = 3;
 
 class CGameProfile;
@@ -22,10 +23,11 @@ public:
 
     CGameSkinManager* GetSkinManager() override { return &skinManager_; }
     CGameRequester* GetRequester() override { return &requester_; }
+    CGameMsgHandler* GetMsgHandler() override { return &msgHandler_; }
     bool IsQuickCatch() const override { return SettingValue(settings_, kSetQuickCatch) != 0; }
     uint8_t* GetGameSnapshot() override;
     bool IsSilent() const override { return SettingValue(settings_, kSetSilence) != 0; }
-    void* GetGameProfile() override { return profile_; }
+    CGameProfile* GetGameProfile() override { return profile_; }
     bool IsRejectKanPaiAsk() const override { return SettingValue(settings_, kSetRejectKanPaiAsk) != 0; }
     bool CreateGameWindow() override;
 
@@ -33,11 +35,15 @@ public:
     void SaveGameSettings();
     GameSettings* Settings() { return settings_; }
 
+protected:
+    const CRuntimeClass* GetGameFrameClass() override;
+
 private:
     // The settings and the profile are reached through pointers: the
     // engine's header and the requester's cannot share one source yet.
     GameSettings* settings_;
     CMainSkinManager skinManager_;
-    CGameRequester requester_;
+    CMainRequester requester_;
+    CMainMsgHandler msgHandler_;
     CGameProfile* profile_;
 };

@@ -15,6 +15,7 @@
 #include "shell/framework/player_records.h"
 
 class CGameCommThread;
+class CGameMsgHandler;
 class CGameSkinManager;
 
 constexpr int kGameVersionMajor = 5;
@@ -47,7 +48,7 @@ public:
 
     // ---- the application's own virtual operations
     virtual bool IsGamePlaying();
-    virtual void* GetMsgHandler() { return nullptr; }
+    virtual CGameMsgHandler* GetMsgHandler() { return nullptr; }
     virtual CGameSkinManager* GetSkinManager() { return nullptr; }
     virtual CGameRequester* GetRequester() { return nullptr; }
     bool IsQuickCatch() const override { return false; }

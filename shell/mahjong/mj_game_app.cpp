@@ -2,7 +2,11 @@
 
 #include <mmsystem.h>
 
+#include "game/game_profile.h"
 #include "net/net_log.h"
+#include "shell/framework/game_doc.h"
+#include "shell/framework/game_view.h"
+#include "shell/mahjong/mj_game_frame_wnd.h"
 
 const char kNetworkLostText[] = "您的网络出现了异常，请重新登录大厅。";
 const char kCreatingWindowText[] = "正在创建游戏窗口......";
@@ -83,17 +87,46 @@ void CMJGameApp::SetPlayerCount(int n)
 {
     playerCount_ = n;
     if (TableSceneServices* scene = GetTableScene()) scene->SetPlayerCount(n);
+    if (CGameProfile* profile = GetGameProfile()) profile->SetPlayerCount(n);
 }
 
 void CMJGameApp::SetSeatLayoutCount(int n)
 {
     seatLayoutCount_ = n;
     if (TableSceneServices* scene = GetTableScene()) scene->SetSeatLayoutCount(n);
+    if (CGameProfile* profile = GetGameProfile()) profile->SetSecondCount(n);
 }
 
-void CMJGameApp::SetOperateStyle(int n) { operateStyle_ = n; }
+void CMJGameApp::SetOperateStyle(int n)
+{
+    operateStyle_ = n;
+    if (CGameProfile* profile = GetGameProfile()) profile->SetMode(n);
+}
 
-void CMJGameApp::SetTableViewStyle(int n) { tableViewStyle_ = n; }
+void CMJGameApp::SetTableViewStyle(int n)
+{
+    tableViewStyle_ = n;
+    if (CGameProfile* profile = GetGameProfile()) profile->SetTableViewStyle(n);
+}
+
+void CMJGameApp::ResetTablePane()
+{
+    if (CMJGameFrameWnd* frame = GetMJGameFrame()) frame->ResetTablePane();
+}
+
+void CMJGameApp::RepaintTablePane()
+{
+    if (CMJGameFrameWnd* frame = GetMJGameFrame())
+        if (CWnd* table = frame->GetTableView()) ::InvalidateRect(table->m_hWnd, nullptr, FALSE);
+}
+
+const CRuntimeClass* CMJGameApp::GetGameFrameClass() { return RUNTIME_CLASS(CMJGameFrameWnd); }
+
+CDocTemplate* CMJGameApp::MakeGameDocTemplate()
+{
+    return new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc), GetGameFrameClass(),
+                                  RUNTIME_CLASS(CGameView));
+}
 
 bool CMJGameApp::RunGameWindowTemplate(bool topmostBeforeShow)
 {

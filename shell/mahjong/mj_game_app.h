@@ -6,11 +6,15 @@
 #include "platform/classlib/doc_view.h"
 #include "shell/framework/table_game_services.h"
 
+class CGameProfile;
+class EngineSystem;
+
 constexpr int kRecoveryTries = 3;             // game-state requests before giving up
 constexpr int kRecoveryBoxSeconds = 10;
 constexpr UINT kRecoveryBoxKind = 65;         // information icon, OK and Cancel
 constexpr int kRefreshAllParts = 100;
 constexpr COLORREF kPaneBackColor = 0xFFFFF0;
+constexpr UINT kGameDocTemplateId = 128;
 
 extern const char kNetworkLostText[];         // "您的网络出现了异常，请重新登录大厅。"
 extern const char kCreatingWindowText[];      // "正在创建游戏窗口......"
@@ -26,7 +30,9 @@ public:
 
     virtual TableSceneServices* GetTableScene() { return nullptr; }
     virtual void* GetSeatPlates() { return nullptr; }
-    virtual void* GetGameProfile() { return nullptr; }
+    virtual CGameProfile* GetGameProfile() { return nullptr; }
+    // The table scene as the engine host drives it (attached to the table pane).
+    virtual EngineSystem* GetTableEngine() { return nullptr; }
     // A game request failed while the connection lives: fetch the game state
     // again (three tries), else tell the player and close the main window.
     virtual void OnNetworkException();
@@ -47,15 +53,17 @@ public:
     bool IsRecovering() const { return recovering_; }
 
 protected:
-    // The template of the game window (resource 128); null when its classes are missing.
-    virtual CDocTemplate* MakeGameDocTemplate() { return nullptr; }
+    // The template of the game window (resource 128): CGameDoc, the frame
+    // class and CGameView.
+    virtual CDocTemplate* MakeGameDocTemplate();
+    virtual const CRuntimeClass* GetGameFrameClass();
     // The steps shared by the layers' CreateGameWindow.
     bool RunGameWindowTemplate(bool topmostBeforeShow);
     // The 10-second box of a lost game state; tests replace it.
     virtual INT_PTR ShowRecoveryBox(const char* text);
     // The table pane's own reset and repaint (the pane is the frame's).
-    virtual void ResetTablePane() {}
-    virtual void RepaintTablePane() {}
+    virtual void ResetTablePane();
+    virtual void RepaintTablePane();
     virtual void RedrawSeatPlates() {}
 
     int tableViewStyle_ = 1;

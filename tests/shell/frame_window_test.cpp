@@ -1,0 +1,247 @@
+// The game window made by the document template: the dialog bar, the two
+// skinned splitters and their panes with the sizes of the profile, the chat
+// pane's fallback, the game entry passed on to the panes, and the server's
+// messages of an older connection dropped.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+#include <string>
+#include <vector>
+
+#include "game/game_profile.h"
+#include "net/wire_format.h"
+#include "shell/controls/stand_in_pane.h"
+#include "shell/final/game_advertising_view.h"
+#include "shell/final/game_chat_view_ex.h"
+#include "shell/final/main_frame.h"
+#include "shell/framework/game_doc.h"
+#include "shell/framework/game_msg_handler.h"
+#include "shell/framework/game_view.h"
+#include "shell/mahjong/mj_chat_view2.h"
+#include "shell/mahjong/mj_game_app.h"
+#include "shell/mahjong/mj_game_player_view.h"
+#include "shell/mahjong/mj_game_table_view2.h"
+#include "shell/mahjong/mj_operate_view.h"
+
+namespace {
+
+class CountingHandler : public CGameMsgHandler {
+public:
+    std::vector<uint32_t> ids;
+    int Dispatch(uint32_t id, const uint8_t*, size_t) override
+    {
+        ids.push_back(id);
+        return 1;
+    }
+};
+
+class EnterRequester : public CGameRequester {
+public:
+    bool enterResult = true;
+    int enters = 0;
+    BOOL EnterGame(CString* text) override
+    {
+        ++enters;
+        if (!enterResult && text) *text = "refused";
+        return enterResult ? TRUE : FALSE;
+    }
+};
+
+std::vector<DWORD> g_pauses;
+void RecordPause(DWORD ms) { g_pauses.push_back(ms); }
+
+class FrameApp : public CMJGameApp {
+public:
+    FrameApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) { offline_ = true; }
+    CGameProfile* GetGameProfile() override { return &profile; }
+    CGameMsgHandler* GetMsgHandler() override { return &handler; }
+    CGameRequester* GetRequester() override { return &requester; }
+    CGameProfile profile;
+    CountingHandler handler;
+    EnterRequester requester;
+};
+
+// A chat pane whose template does not exist: it cannot be made.
+class CBrokenChatView : public CGameFormView {
+    DECLARE_DYNCREATE(CBrokenChatView)
+public:
+    CBrokenChatView() : CGameFormView(9999) {}
+};
+IMPLEMENT_DYNCREATE(CBrokenChatView, CGameFormView)
+
+class CBrokenChatFrame : public CMainFrame {
+    DECLARE_DYNCREATE(CBrokenChatFrame)
+protected:
+    const CRuntimeClass* GetChatPaneClass() override { return RUNTIME_CLASS(CBrokenChatView); }
+};
+IMPLEMENT_DYNCREATE(CBrokenChatFrame, CMainFrame)
+
+void Pump()
+{
+    MSG msg;
+    for (int i = 0; i < 20; ++i) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(5);
+    }
+}
+
+class FrameWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { app.SetPlayerCount(3); }
+    void TearDown() override
+    {
+        if (docTemplate) {
+            docTemplate->CloseAllDocuments(TRUE);
+            delete docTemplate;
+        }
+        app.m_pMainWnd = nullptr;
+        Pump();   // the main window's end posts a quit: taken here
+    }
+    CMJGameFrameWnd* Make(const CRuntimeClass* frameClass)
+    {
+        docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc), frameClass,
+                                             RUNTIME_CLASS(CGameView));
+        if (!docTemplate->OpenDocumentFile(nullptr, FALSE)) return nullptr;
+        auto* frame = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
+        // Kept hidden: a second shown frame in one process upsets Wine's X driver.
+        if (frame) ::MoveWindow(frame->m_hWnd, 0, 0, 1024, 768, TRUE);
+        return frame;
+    }
+
+    FrameApp app;
+    CDocTemplate* docTemplate = nullptr;
+};
+
+TEST_F(FrameWindowTest, PanesTakeTheProfileSizes)
+{
+    CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
+    ASSERT_NE(frame, nullptr);
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    const int tableWidth = screen == 1024 ? 910 : screen * 14 / 18;
+
+    EXPECT_NE(dynamic_cast<CMJGameTableView2*>(frame->GetTableView()), nullptr);
+    EXPECT_NE(dynamic_cast<CMJOperateView*>(frame->GetOperateView()), nullptr);
+    EXPECT_NE(dynamic_cast<CGameAdvertisingView*>(frame->GetAdvertView()), nullptr);
+    EXPECT_EQ(frame->GetAdvertPane(), frame->GetAdvertView());
+    EXPECT_NE(dynamic_cast<CMJGamePlayerView*>(frame->GetPlayerView()), nullptr);
+    EXPECT_NE(dynamic_cast<CGameChatViewEx*>(frame->GetChatView()), nullptr);
+    EXPECT_FALSE(app.IsChatFallback());
+
+    int cur = 0, min = 0;
+    frame->OuterSplitter().GetColumnInfo(0, cur, min);
+    EXPECT_EQ(cur, tableWidth);
+    const int heights[3] = {36, 140, 3 * 32 + 72};
+    for (int row = 0; row < 3; ++row) {
+        frame->InnerSplitter().GetRowInfo(row, cur, min);
+        EXPECT_EQ(cur, heights[row]) << "row " << row;
+    }
+    // The table pane lies one pixel beyond its cell on every side.
+    CRect table;
+    GetWindowRect(frame->GetTableView()->m_hWnd, &table);
+    EXPECT_EQ(table.Width(), tableWidth + 2);
+
+    // The dialog bar is docked at the top of the client area.
+    CWnd* bar = frame->GetDialogBar();
+    ASSERT_TRUE(bar && bar->m_hWnd);
+    EXPECT_EQ(GetDlgCtrlID(bar->m_hWnd), 141);
+    EXPECT_EQ(GetParent(bar->m_hWnd), frame->m_hWnd);
+    CRect barRect;
+    GetWindowRect(bar->m_hWnd, &barRect);
+    POINT clientTop = {0, 0};
+    ClientToScreen(frame->m_hWnd, &clientTop);
+    EXPECT_GT(barRect.Height(), 0);
+    EXPECT_EQ(barRect.top, clientTop.y);
+    EXPECT_EQ(frame->OuterSplitter().GetDrawStyle(), 2);
+}
+
+TEST_F(FrameWindowTest, MahjongFrameAdvertHeightFollowsThePlayerCount)
+{
+    CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMJGameFrameWnd));
+    ASSERT_NE(frame, nullptr);
+    int cur = 0, min = 0;
+    frame->InnerSplitter().GetRowInfo(1, cur, min);
+    EXPECT_EQ(cur, 3 * 24 + 68);
+}
+
+TEST_F(FrameWindowTest, GameEnteredReachesThePanesAndTheFallbackChatPane)
+{
+    CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CBrokenChatFrame));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(app.IsChatFallback());
+    EXPECT_EQ(frame->GetChatView(), nullptr);
+    auto* fallback = dynamic_cast<CMJChatView2*>(frame->InnerSplitter().GetPane(kChatRow, 0));
+    ASSERT_NE(fallback, nullptr);
+
+    SendMessageA(frame->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    Pump();   // the advert pane's copy is posted
+    auto* player = dynamic_cast<CStandInPane*>(frame->GetPlayerView());
+    auto* advert = dynamic_cast<CStandInPane*>(frame->GetAdvertView());
+    ASSERT_TRUE(player && advert);
+    EXPECT_EQ(player->GetEnteredCount(), 1);
+    EXPECT_EQ(advert->GetEnteredCount(), 1);
+    EXPECT_EQ(fallback->GetEnteredCount(), 0);
+}
+
+TEST_F(FrameWindowTest, MessagesOfAnOlderConnectionAreNotDispatched)
+{
+    CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
+    ASSERT_NE(frame, nullptr);
+    auto send = [&](uint32_t connId, uint32_t id) {
+        auto* envelope = new MessageEnvelope();
+        envelope->connId = connId;
+        auto* record = new MessageRecord();
+        record->id = id;
+        record->length = 8;
+        record->data = new uint8_t[8]();
+        SendMessageA(frame->m_hWnd, WM_NET_MESSAGE, reinterpret_cast<WPARAM>(envelope),
+                     reinterpret_cast<LPARAM>(record));
+    };
+    send(5, 211030);   // no connection: current id 0
+    app.requester.SetConnId(7);
+    send(6, 211030);
+    send(6, 1);        // a close of the older connection: no lost-connection handling
+    send(7, 211030);
+    EXPECT_EQ(app.handler.ids, std::vector<uint32_t>{211030});
+    app.requester.SetConnId(0);
+}
+
+TEST_F(FrameWindowTest, HallStartEntersOnceAndStartsTheKeepAlive)
+{
+    CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(frame->GetTimerId(kHallWatchTimer), 0u);
+    EXPECT_EQ(frame->GetTimerId(kKeepAliveTimer), 0u);
+    PostMessageA(frame->m_hWnd, WM_HALL_START, 0, 0);
+    Pump();
+    EXPECT_EQ(app.requester.enters, 1);
+    EXPECT_TRUE(frame->IsEntered());
+    EXPECT_NE(frame->GetTimerId(kKeepAliveTimer), 0u);
+    EXPECT_EQ(dynamic_cast<CStandInPane*>(frame->GetChatView())->GetEnteredCount(), 1);
+    // A second start data does not enter again.
+    PostMessageA(frame->m_hWnd, WM_HALL_START, 0, 0);
+    Pump();
+    EXPECT_EQ(app.requester.enters, 1);
+    EXPECT_EQ(dynamic_cast<CStandInPane*>(frame->GetPlayerView())->GetEnteredCount(), 1);
+}
+
+TEST_F(FrameWindowTest, RefusedEnterPausesThenClosesTheFrame)
+{
+    CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
+    ASSERT_NE(frame, nullptr);
+    HWND window = frame->m_hWnd;
+    app.requester.enterResult = false;
+    g_pauses.clear();
+    SetAppSleep(RecordPause);
+    PostMessageA(window, WM_ENTER_GAME, 0, 0);
+    Pump();
+    SetAppSleep(nullptr);
+    EXPECT_EQ(g_pauses, std::vector<DWORD>{3000});
+    EXPECT_FALSE(IsWindow(window));   // WM_CLOSE ran the closing sequence
+}
+
+}  // namespace
