@@ -5,8 +5,11 @@
 #include <string>
 
 #include "engine/app_services.h"
+#include "engine/core_manager.h"
+#include "engine/file_utils.h"
 #include "engine/picture_entity.h"
 #include "engine/render_layer.h"
+#include "engine/resource_manager.h"
 #include "game/game_profile.h"
 
 namespace {
@@ -48,6 +51,42 @@ void MahjongTableScene::SaveSettings() {
   WritePrivateProfileStringA("GAMESET", "Music", text, ini.c_str());
 }
 
+// --- resource folders -------------------------------------------------------
+
+namespace {
+
+// program folder + parent + name + "\", or false when longer than a path.
+bool ProgramSubfolder(const char* parent, const char* name, std::string* out) {
+  *out = std::string(GetProgramDir()) + parent + (name ? name : "") + "\\";
+  return out->size() < MAX_PATH;
+}
+
+}  // namespace
+
+int MahjongTableScene::SelectResourceGroup(const char* group) {
+  std::string dir;
+  if (!ProgramSubfolder("skins\\", group, &dir)) {
+    Log("资源目录过长");
+    return 0;
+  }
+  GetResourceManager()->SetRootDir(dir.c_str());
+  return 1;
+}
+
+int MahjongTableScene::SelectSoundFolder(const char* name) {
+  std::string dir;
+  if (!ProgramSubfolder("sound\\", name, &dir)) {
+    Log("声音目录过长");
+    return 0;
+  }
+  GetCoreManager()->GetSoundManager()->SetSoundDir(dir.c_str());
+  return 1;
+}
+
+const char* MahjongTableScene::GetStyleName(int style) const {
+  return style >= 0 && style < kSkinStyles ? m_styleNames[style] : "";
+}
+
 void MahjongTableScene::Relayout() {
   Viewport view = {};
   GetViewport(&view);
@@ -66,10 +105,6 @@ void MahjongTableScene::ClearPlateIcons() {
   m_clockHandMoved = 0;
 }
 
-void MahjongTableScene::GetHandRect(int view, RECT* out) {
-  (void)view;
-  if (out) *out = RECT{0, 0, 0, 0};
-}
 
 // --- turn clock -----------------------------------------------------------
 

@@ -61,12 +61,58 @@ public:
   // --- scene services ---
   void ClearPlateIcons() override;
 
+  // --- resource folders ---
+  // Resource root := program folder + "skins\" + group + "\"; 0 (logged,
+  // nothing changed) when the path would not fit a Windows path.
+  virtual int SelectResourceGroup(const char* group);
+  // Sound folder := program folder + "sound\" + name + "\"; 0 as above.
+  virtual int SelectSoundFolder(const char* name);
+
   // --- layout and drawing of other layers ---
   virtual void LayoutButtons() {}
   // Redraws a part of the table (a record kind, 100 the whole table).
   virtual void RefreshTable(int part) { (void)part; }
-  // The view's hand area (empty until the table layout gives one).
+  // --- table layout (table_layout.cpp); rectangles from the world size ---
+  // Variant counts: wall tiles, shown-row places, hand places walked and
+  // standing hand tiles (0 here; the variant gives them).
+  virtual int GetWallSize() const { return 0; }
+  virtual int GetShownRowSize() const { return 0; }
+  virtual int GetHandPlaces() const { return 0; }
+  virtual int GetHandSize() const { return 0; }
+  // Height of the system bar's button frame (0 while there is none).
+  virtual int GetSystemBarHeight() { return 0; }
+  virtual int GetCentreLift();
+  virtual int GetCentreWidth() const { return 212; }
+  virtual int GetCentreHeight() const { return 120; }
+  virtual void GetCentreRect(RECT* out);
+  virtual void GetInfoRect(RECT* out);
+  virtual int GetHandLength(int view);
+  virtual int GetHandThickness(int view);
   virtual void GetHandRect(int view, RECT* out);
+  virtual int GetMeldOffsetX(int view);
+  virtual int GetMeldOffsetY(int view);
+  // Stacks per wall section (sections 1, 2, 3 and 4).
+  virtual void GetWallSections(int out[kSceneViews]);
+  virtual int GetWallStacks(int view);
+  virtual int GetWallStart(int view);
+  virtual void GetWallRect(int view, RECT* out);
+  virtual void GetDiscardRect(int view, RECT* out);
+  virtual void GetShownRowRect(int view, RECT* out);
+  virtual void GetBigTileRect(int view, RECT* out);
+  // Positions of every place of a kind inside its area (each clears the
+  // kind's places first); the wall's InUse is set afterwards.
+  virtual void LayoutWall();
+  virtual void LayoutHands();
+  virtual void LayoutDiscardRows();
+  virtual void LayoutShownRows();
+  virtual void ResetBigTiles();
+  // Draws the view's discard rows, shown row or big tile (tile_sprites.cpp):
+  // every place in use without a sprite gets one, with its picture.
+  virtual void RefreshDiscards(int view);
+  virtual void RefreshShownRow(int view);
+  virtual void RefreshBigTile(int view);
+  // The application's small-screen flag: the compact layout.
+  int IsCompactLayout() const;
 
   // --- turn clock ---
   virtual int QV_GetPointTo();
@@ -112,8 +158,15 @@ public:
   int GetMusicOn() const { return m_musicOn; }
   void SetMusicOn(int on) { m_musicOn = on; }
   int IsRoundRunning() const { return m_roundRunning; }
+  const int (&GetTileLayout() const)[kTileLayoutEntries] { return m_tileLayout; }
+  // Style name 0..kSkinStyles-1 as read from the game INI file.
+  const char* GetStyleName(int style) const;
+  int GetAutoPlayWait() const { return m_autoPlayWait; }
 
 protected:
+  // Binds the places 0..count-1 of a kind in use and without a sprite, and
+  // gives each its picture, size, z and centre inside the area.
+  void DrawTilePlaces(int kind, int view, int count, const RECT& area);
   Entity* Sprite(uint32_t id) { return id ? FindEntity(id) : nullptr; }
   EntitySlot* Slot(int slot);
 

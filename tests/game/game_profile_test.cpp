@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_app_services.h"
+#include "tests/fixtures/engine/fake_app_services.h"
 #include "game/screen_metrics.h"
 #include "guarded_buffer.h"
 
@@ -30,7 +30,7 @@ ScreenSize FakeScreen() { return g_screen; }
 
 class ProfileTest : public ::testing::Test {
 protected:
-  ProfileTest() : scope_(&app_) {
+  ProfileTest() {
     profile_ = std::make_unique<CGameProfile>();
     profile_->SetPlayerCount(3);
     SetScreenSizeSource(&FakeScreen);
@@ -38,7 +38,6 @@ protected:
   ~ProfileTest() override { SetScreenSizeSource(nullptr); }
 
   FakeAppServices app_;
-  ScopedAppServices scope_;
   std::unique_ptr<CGameProfile> profile_;
 };
 
@@ -329,7 +328,7 @@ TEST_F(ProfileTest, Words) {
 }
 
 TEST_F(ProfileTest, DealerLineInSilverAndInPoints) {
-  app_.seatNames[2] = "张三";
+  app_.SetSeatName(2, "张三");
   std::vector<uint8_t> body = RoundStartBody();  // round 7, dealer 2, silver 500, points 20
   ASSERT_TRUE(profile_->SetRoundStart(body.data(), body.size()));
   EXPECT_EQ("【第7局】庄：<c=255>张三 <>\r\n         番：<c=255>500<> 两\r\n",
@@ -345,9 +344,9 @@ TEST_F(ProfileTest, DealerLineInSilverAndInPoints) {
 }
 
 TEST_F(ProfileTest, ResultLines) {
-  app_.seatNames[0] = "Alice";
-  app_.seatNames[1] = "Bob";
-  app_.seatNames[2] = "Carol";
+  app_.SetSeatName(0, "Alice");
+  app_.SetSeatName(1, "Bob");
+  app_.SetSeatName(2, "Carol");
   std::vector<uint8_t> start = RoundStartBody();
   Put32(start, 32, 4);
   ASSERT_TRUE(profile_->SetRoundStart(start.data(), start.size()));

@@ -1,26 +1,22 @@
 // Shared pieces of the table-scene tests: application services with a game
-// profile, an INI path and the hosting pane, and a scene that records the
+// profile and an INI path, and a scene that records the
 // hooks of layers not under test and opens its protected state.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "fake_app_services.h"
+#include "tests/fixtures/engine/fake_app_services.h"
 #include "game/game_profile.h"
 #include "game/game_table_scene.h"
 
 class SceneTestApp : public FakeAppServices {
 public:
   std::string iniPath = ".\\Mrlk.ini";
-  int lookingOn = 0;
   CGameProfile* profile = nullptr;
-  TableHostPane* host = nullptr;
 
   CGameProfile* GetGameProfile() override { return profile; }
   void GetGameIniPath(std::string& out) override { out = iniPath; }
-  int IsLookingOn() override { return lookingOn; }
-  TableHostPane* GetTableView() override { return host ? host : FakeAppServices::GetTableView(); }
 };
 
 class TestScene : public GameTableScene {

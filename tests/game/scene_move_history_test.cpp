@@ -26,9 +26,8 @@ std::vector<uint8_t> Body(size_t size, int chairAt44) {
 
 class SceneMoveHistoryTest : public ::testing::Test {
 protected:
-  SceneMoveHistoryTest() : scope_(&app_) { app_.myChair = 1; }
+  SceneMoveHistoryTest() { app_.header.chair = 1; }
   SceneTestApp app_;
-  ScopedAppServices scope_;
   TestScene scene_;
 };
 

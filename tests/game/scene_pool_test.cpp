@@ -13,9 +13,9 @@ namespace {
 
 class ScenePoolTest : public ::testing::Test {
 protected:
-  ScenePoolTest() : scope_(&app_), host_(744, 600) {
-    app_.myChair = 0;
-    app_.host = &host_;
+  ScenePoolTest() : host_(744, 600) {
+    app_.header.chair = 0;
+    app_.tableView = &host_;
     scene_.SetPlayerCount(3);
     scene_.SetTileSize(47, 54);
     scene_.createPoolsAtEntry = true;
@@ -25,7 +25,7 @@ protected:
   }
   ~ScenePoolTest() override {
     scene_.Cleanup();
-    app_.host = nullptr;
+    app_.tableView = nullptr;
   }
 
   // Puts a tile into a place and binds it; the slot, 0 when unbound.
@@ -44,7 +44,6 @@ protected:
   }
 
   SceneTestApp app_;
-  ScopedAppServices scope_;
   TestScene scene_;   // outlives the host, which cleans it up once more
   EngineTestHost host_;
 };

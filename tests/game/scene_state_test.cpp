@@ -32,9 +32,8 @@ const RecordRange kRanges[] = {{kRecordWall, 1, kWallRecords},
 
 class SceneStateTest : public ::testing::Test {
 protected:
-  SceneStateTest() : scope_(&app_) { app_.myChair = 0; }
+  SceneStateTest() { app_.header.chair = 0; }
   SceneTestApp app_;
-  ScopedAppServices scope_;
 };
 
 TEST_F(SceneStateTest, EachLayerConstructsItsPartOfTheState) {
@@ -113,7 +112,7 @@ TEST_F(SceneStateTest, LifeCycleOnTheHost) {
   {
     EngineTestHost host(744, 600);
     ASSERT_TRUE(host.ok());
-    app_.host = &host;
+    app_.tableView = &host;
     ASSERT_TRUE(host.Attach(scene.get()));
     host.FirstUpdate();
     // A resize before the game is entered lays nothing out again.
@@ -161,7 +160,7 @@ TEST_F(SceneStateTest, LifeCycleOnTheHost) {
     EXPECT_EQ(std::vector<std::string>{"SaveSettings"}, scene->calls);
     EXPECT_EQ(kills + 1, host.killTimersCalls());
     EXPECT_TRUE(scene->IsCleanedUp());
-    app_.host = nullptr;
+    app_.tableView = nullptr;
   }
   EXPECT_EQ(2, static_cast<int>(GetPrivateProfileIntA("SKIN", "Default", -1, app_.iniPath.c_str())));
   EXPECT_EQ(1, static_cast<int>(GetPrivateProfileIntA("GAMESET", "Music", -1, app_.iniPath.c_str())));

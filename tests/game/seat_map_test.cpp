@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_app_services.h"
+#include "tests/fixtures/engine/fake_app_services.h"
 
 namespace {
 
 class SeatMapTest : public ::testing::Test {
 protected:
-  SeatMapTest() : scope_(&app_) { map_.SetPlayerCount(3); }
+  SeatMapTest() { map_.SetPlayerCount(3); }
   FakeAppServices app_;
-  ScopedAppServices scope_;
+  FakeTablePane pane_;
   CMJSeatMap map_;
 };
 
@@ -28,7 +28,7 @@ TEST_F(SeatMapTest, ChairsAndViewsForEachOwnChair) {
       {2, {0, 2, 3}, {0, 0, 1, 2}},
   };
   for (const OwnChairCase& c : cases) {
-    app_.myChair = c.own;
+    app_.header.chair = c.own;
     for (int chair = 0; chair < 3; ++chair) {
       EXPECT_EQ(c.viewOfChair[chair], map_.ViewOfChair(chair)) << "own " << c.own << " chair " << chair;
       EXPECT_NE(kViewOpposite, map_.ViewOfChair(chair));
@@ -44,12 +44,12 @@ TEST_F(SeatMapTest, ChairsAndViewsForEachOwnChair) {
 
 TEST_F(SeatMapTest, FourPlayersUseTheOppositeView) {
   map_.SetPlayerCount(4);
-  app_.myChair = 0;
+  app_.header.chair = 0;
   EXPECT_EQ(3, map_.ViewOfChair(0));
   EXPECT_EQ(0, map_.ViewOfChair(1));
   EXPECT_EQ(1, map_.ViewOfChair(2));
   EXPECT_EQ(2, map_.ViewOfChair(3));
-  app_.myChair = 3;
+  app_.header.chair = 3;
   EXPECT_EQ(0, map_.ChairOfView(0));
   EXPECT_EQ(1, map_.ChairOfView(1));
   EXPECT_EQ(2, map_.ChairOfView(2));
@@ -143,15 +143,16 @@ TEST_F(SeatMapTest, FieldsAtConstructionAndBadPlayerCounts) {
 }
 
 TEST_F(SeatMapTest, PaneSizeSoundAndWindowComeFromTheApplication) {
-  app_.tableWidth = 910;
-  app_.tableHeight = 700;
+  app_.tableViewWidth = 910;
+  app_.tableViewHeight = 700;
+  app_.tableView = &pane_;
   EXPECT_EQ(910, map_.GetTableViewWidth());
   EXPECT_EQ(700, map_.GetTableViewHeight());
   map_.PlayResourceSound(29003, 17);
   ASSERT_EQ(1u, app_.sounds.size());
   EXPECT_EQ(29003, app_.sounds[0].first);
   EXPECT_EQ(17u, app_.sounds[0].second);
-  EXPECT_EQ(&app_.pane, GetTableViewWnd());
+  EXPECT_EQ(&pane_, GetTableViewWnd());
 }
 
 TEST(SeatMapWithoutApplication, AnswersEmpty) {
