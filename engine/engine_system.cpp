@@ -70,6 +70,7 @@ int EngineSystem::CreateScriptInterpreter() {
     if (!interpreter) return 0;
     coreManager_.RegisterObject(interpreter);
     interpreter->SetCore(&coreManager_);
+    interpreter->SetEngine(this);
     Control* control = coreManager_.NewControl();
     control->SetOwner(interpreter);
     interpreter->SetOwnControlId(control->GetId());
@@ -79,11 +80,6 @@ int EngineSystem::CreateScriptInterpreter() {
     interpreter->EnableEntityBuiltins();
     interpreter->EnableResourceBuiltins();
     return 1;
-}
-
-void EngineSystem::InitDefaultFont() {
-    // The default face (宋体, 20, weight 400, wrapping on) is selected in the
-    // text renderer, which the resource manager owns once it exists.
 }
 
 MouseController* EngineSystem::GetMouseController() {
@@ -232,10 +228,7 @@ int EngineSystem::TakeRedrawFlag() {
 
 // --- commands -------------------------------------------------------------
 
-int EngineSystem::OnBuiltinCommand(EngineCommand command) {
-    WriteGameLogF("警告：一个未响应的系统回调命令:%d", command.code);
-    return 1;
-}
+// OnBuiltinCommand: builtin_commands.cpp.
 
 void EngineSystem::PumpCommands() {
     if (cleanedUp_) return;

@@ -48,8 +48,8 @@ public:
     virtual void OnFrame() {}
     virtual void ReservedHook(int, int) {}
     virtual void InitDefaultFont();
-    virtual void BuildMessageBox(MessageBoxSpec* spec) { (void)spec; }
-    virtual int OnConsoleCommand(const char* text) { (void)text; return 0; }
+    virtual void BuildMessageBox(MessageBoxSpec* spec);
+    virtual int OnConsoleCommand(const char* text);
     virtual void OnMouseLeave();
     virtual void OnMouseEnter() {}
     virtual void Resize(HDC target, int width, int height);
@@ -183,6 +183,91 @@ public:
     int MoveControl(Control* control, int x, int y);
     void QueueEntityDelete(uint32_t id) { pendingDeletes_.push_back(id); }
     void FlushDeletes();
+
+    // Particles, pictures, resources and the view (engine_helpers.cpp).
+    // An emitter of kind ENTITY_PARTICLES at (x, y), width x height, its
+    // bitmap cut from the picture; the callbacks only when both are given.
+    Entity* CreateParticles(int layer, int x, int y, int pictureId, int sourceX, int sourceY,
+                            int width, int height, int ignored,
+                            struct Particle* (*factory)(void* parameters),
+                            int (*step)(struct Particle* particle, void* parameters),
+                            const char* name);
+    // Starts the emitter and drives it with ActionParticles (builders file).
+    uint32_t StartParticles(Entity* emitter, uint32_t sequenceId, int endCode, void* endData,
+                            int32_t flags);
+    // Registers the picture (name null: the path's title) unless the name is taken.
+    void LoadImageFile(const char* path, const char* name, int ignored, int relative);
+    // Registers the picture and turns its key colour into transparency; the id.
+    int LoadKeyedImage(const char* path, int loadNow, const char* name, COLORREF key,
+                       int relative);
+    // Copies the picture's record; 0 when the id is unknown.
+    int GetImageInfo(struct EngineImage* buffer, int pictureId);
+    void* NewMemRes(int size, void (*release)(void* block), int flag);
+    // The resource root: program folder + folder + "\".
+    void SetResourceDir(const char* folder);
+    // Removes ids[start] .. ids[end - 1] that are not 0.
+    void ReleaseResources(const int* ids, int start, int end);
+    struct BackgroundSpec {
+        int pictureId;
+        int sourceX, sourceY;
+        int width, height;
+    };
+    int SetBackgroundImage(const BackgroundSpec& spec);
+    void RefreshBackground();
+    void InvalidateAll();
+    void SetFullRedraw(int on);
+    void ScrollTo(int x, int y);
+    void GetViewport(struct Viewport* out);
+    int GetViewWidth();
+    int GetViewHeight();
+    int GetWorldWidth();
+    int GetWorldHeight();
+
+    // Buttons and button frames (engine_helpers_button.cpp): registered,
+    // with an own control and this engine, initialised.
+    // A one-shot button (a click deletes it) with its plane on layer 4.
+    class AdvancedButton* CreateAdvancedButton(int code, int target, int x, int y, int width,
+                                               int height, int shown);
+    class BUTTONFRAME* CreateButtonFrame(int placeCount, struct FrameSkin* skin);
+    // {no pieces, 0, 0, style}, a block of the resource manager.
+    struct FrameSkin* NewFrameSkin(int style);
+
+    // Planes and fonts (engine_helpers_plane.cpp). A plane starts
+    // hidden, z 1, on the layer, with the shared text renderer attached
+    // (its style not copied); null when it could not be made or placed.
+    Entity* CreatePlane(int layer, int x, int y, int width, int height, COLORREF backColour,
+                        const char* name);
+    Entity* CreateBlankPlane(int layer, int x, int y, int width, int height, COLORREF backColour);
+    // The plane writers: 999999 when drawn, 0 for a missing plane (logged)
+    // or a picture wholly outside it. A null renderer means the shared one.
+    int WritePlane(uint32_t planeId, int x, int y, const char* text,
+                   class RichTextRenderer* renderer);
+    // The picture's source rectangle scaled to width x height (0: the source
+    // size) centred at (x, y).
+    int DrawPlane(uint32_t planeId, int x, int y, int width, int height, int pictureId,
+                  int sourceX, int sourceY, int sourceWidth, int sourceHeight, int ignored,
+                  double angle, double alpha, COLORREF backColour, int ignored2);
+    // The same with (x, y) the top-left corner.
+    int DrawPlaneAt(uint32_t planeId, int x, int y, int width, int height, int pictureId,
+                    int sourceX, int sourceY, int sourceWidth, int sourceHeight, int ignored,
+                    double angle, double alpha, COLORREF backColour, int ignored2);
+    class RichTextRenderer* GetTextRenderer();
+    void SetFont(int size, int weight, const char* face);
+    void SetTextColour(COLORREF colour);
+    int GetFontSize();
+
+    // Built-in reactions, message box, floating text and debug console
+    // (builtin_commands.cpp, engine_message_box.cpp, debug_console.cpp).
+    // The floating text's plane id, 0 when no plane could be made.
+    uint32_t ShowFloatText(const char* text, int flags, int duration, int x, int y, int width,
+                           int height, int okCode, int cancelCode, int target);
+    void EnableControlFeedback(Control* control, int on);
+    void ResetFrameButtons(class BUTTONFRAME* frame);
+    void ShowStatus();
+    void ShowGameSet();
+    int GetShowFrameTime() const { return showFrameTime_; }
+    int GetShowDirtyRects() const { return showDirtyRects_; }
+    int GetLogSwitch() const { return logSwitch_; }
 
     // State the host and the debug console read and write.
     int IsReady() const { return ready_; }

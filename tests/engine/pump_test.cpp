@@ -103,12 +103,16 @@ TEST(Pump, EmptyQueueEndsThePump) {
     EXPECT_TRUE(scene.builtins.empty());
 }
 
-TEST(Pump, DefaultBuiltinLogsTheWarningWithTheCode) {
+TEST(Pump, DefaultBuiltinLogsTheWarningWithTheCodeWhileTheLogIsOn) {
     LogCapture log;
     EngineSystem engine;
     engine.GetCoreManager()->PostCommand(33, nullptr);
     engine.PumpCommands();
-    EXPECT_EQ(log.Count("警告：一个未响应的系统回调命令:33"), 1);
+    engine.SetLogSwitch(1);
+    engine.GetCoreManager()->PostCommand(34, nullptr);
+    engine.PumpCommands();
+    EXPECT_EQ(log.Count("警告：一个未响应的系统回调命令:33"), 0);
+    EXPECT_EQ(log.Count("警告：一个未响应的系统回调命令:34"), 1);
 }
 
 TEST(Pump, NothingIsPumpedAfterCleanup) {

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "tests/fixtures/engine/fake_app_services.h"
+#include "tests/fixtures/temp_folder.h"
 #include "game/game_profile.h"
 #include "game/game_table_scene.h"
 
 class SceneTestApp : public FakeAppServices {
 public:
-  std::string iniPath = ".\\Mrlk.ini";
+  // Never the working folder: the scene writes its settings back.
+  std::string iniPath = FreshTempFolder("mrlk-scene-") + "Mrlk.ini";
   CGameProfile* profile = nullptr;
 
   CGameProfile* GetGameProfile() override { return profile; }
