@@ -4,6 +4,7 @@
 #include "shell/final/main_frame.h"
 
 const char kMainCodeName[] = "Mrlk";
+const char kTablePictureFolder[] = "skins\\Common";
 
 CGameProfile* NewMainGameProfile();
 void DeleteMainGameProfile(CGameProfile* profile);
@@ -12,7 +13,8 @@ uint8_t* MainGameSnapshot(CGameProfile* profile);
 CMainApp::CMainApp()
     : CMJGameApp(kMainCodeName, kDefaultGamePort, kGameVersionMajor, kGameVersionMinor),
       settings_(NewGameSettings()),
-      profile_(NewMainGameProfile())
+      profile_(NewMainGameProfile()),
+      sceneAdapter_(&scene_)
 {
     requester_.SetHost(this);
 }
@@ -39,6 +41,19 @@ BOOL CMainApp::InitInstance()
     CloseConnection();
     SendExitReport(nullptr);
     return FALSE;
+}
+
+bool CMainApp::HasTablePictures()
+{
+    const DWORD attributes = ::GetFileAttributesA(services_.GetExeFolder() + kTablePictureFolder);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+EngineSystem* CMainApp::GetTableEngine()
+{
+    if (HasTablePictures()) return &scene_;
+    WriteLog("no table pictures in the program folder: the table pane stays empty");
+    return nullptr;
 }
 
 const CRuntimeClass* CMainApp::GetGameFrameClass() { return RUNTIME_CLASS(CMainFrame); }

@@ -6,9 +6,13 @@
 #include "shell/final/main_msg_handler.h"
 #include "shell/final/main_requester.h"
 #include "shell/final/main_skin_manager.h"
+#include "shell/final/table_scene_adapter.h"
 #include "shell/mahjong/mj_game_app.h"
+#include "game/game_table_scene.h"
 
 extern const char kMainCodeName[];   // "Mrlk"
+// The folder of the table scene's common pictures, below the program folder.
+extern const char kTablePictureFolder[];   // "skins\\Common"
 constexpr int kMainPlayerCount = 3;
 
 class CGameProfile;
@@ -28,6 +32,9 @@ public:
     uint8_t* GetGameSnapshot() override;
     bool IsSilent() const override { return SettingValue(settings_, kSetSilence) != 0; }
     CGameProfile* GetGameProfile() override { return profile_; }
+    TableSceneServices* GetTableScene() override { return &sceneAdapter_; }
+    EngineSystem* GetTableEngine() override;
+    GameTableScene& Scene() { return scene_; }
     bool IsRejectKanPaiAsk() const override { return SettingValue(settings_, kSetRejectKanPaiAsk) != 0; }
     bool CreateGameWindow() override;
 
@@ -37,6 +44,10 @@ public:
 
 protected:
     const CRuntimeClass* GetGameFrameClass() override;
+    // The scene loads its pictures when the pane gets its screen, and a
+    // missing picture ends the program: without the picture folder the table
+    // pane gets no engine.
+    virtual bool HasTablePictures();
 
 private:
     // The settings and the profile are reached through pointers: the
@@ -46,4 +57,7 @@ private:
     CMainRequester requester_;
     CMainMsgHandler msgHandler_;
     CGameProfile* profile_;
+    // Hosted by the table pane, owned here.
+    GameTableScene scene_;
+    TableSceneAdapter sceneAdapter_;
 };

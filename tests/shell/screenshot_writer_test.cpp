@@ -133,16 +133,24 @@ TEST_F(ScreenshotTest, UnwritablePathShowsTheBoxAndFails)
 
 TEST_F(ScreenshotTest, DesktopCaptureIsTheWholeScreenTopFirst)
 {
-    // A green square painted on the screen below and right of the pane
-    // tests' window (800 x 600 at the origin).
+    // A green topmost square below and right of the pane tests' window
+    // (800 x 600 at the origin); other test programs share the screen, so
+    // nothing is painted straight onto the desktop.
     const int kGreenX = ::GetSystemMetrics(SM_CXSCREEN) - 100;
     const int kGreenY = ::GetSystemMetrics(SM_CYSCREEN) - 90;
-    HDC screen = ::GetDC(nullptr);
     HBRUSH green = ::CreateSolidBrush(RGB(0, 200, 0));
-    RECT square = {kGreenX, kGreenY, kGreenX + 64, kGreenY + 64};
-    ::FillRect(screen, &square, green);
-    ::DeleteObject(green);
-    ::ReleaseDC(nullptr, screen);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.hbrBackground = green;
+    wc.lpszClassName = "MrlkGreenSquare";
+    ::RegisterClassA(&wc);
+    HWND square = ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, "",
+                                    WS_POPUP, kGreenX, kGreenY, 64, 64, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(square, nullptr);
+    ::ShowWindow(square, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(square);
+    ::RedrawWindow(square, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
     ::GdiFlush();
     const std::string path = dir + "desktop.jpg";
     EXPECT_TRUE(SaveDesktopScreenshot(path.c_str(), kScreenshotQuality));
@@ -153,6 +161,9 @@ TEST_F(ScreenshotTest, DesktopCaptureIsTheWholeScreenTopFirst)
     // The square where it was painted, not at its mirror place near the top.
     EXPECT_TRUE(Near(TopDownPixel(image, kGreenX + 30, kGreenY + 30), {0, 200, 0}));
     EXPECT_FALSE(Near(TopDownPixel(image, kGreenX + 30, image.Height() - 1 - (kGreenY + 30)), {0, 200, 0}));
+    ::DestroyWindow(square);
+    ::UnregisterClassA(wc.lpszClassName, wc.hInstance);
+    ::DeleteObject(green);
 }
 
 }  // namespace

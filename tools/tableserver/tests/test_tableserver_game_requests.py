@@ -1,11 +1,15 @@
 """The Mahjong and final requests: accepted at the client's body lengths."""
 
 import os
+import sys
 
 import pytest
 
-from tablesrv import generic
-from test_tableserver_session import connect, serve, key  # noqa: F401  (fixtures)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+from tablesrv import generic  # noqa: E402
+from test_tableserver_session import connect, serve, key  # noqa: E402,F401  (fixtures)
 
 
 @pytest.mark.parametrize("word,length,code", [

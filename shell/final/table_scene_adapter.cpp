@@ -1,0 +1,30 @@
+#include "shell/final/table_scene_adapter.h"
+
+#include "game/game_table_scene.h"
+
+int TableSceneAdapter::GetRenderMode() const { return scene_->GetRenderMode(); }
+
+void TableSceneAdapter::SetPlayerCount(int count) { scene_->SetPlayerCount(count); }
+
+void TableSceneAdapter::SetSeatLayoutCount(int count) { scene_->SetSecondCount(count); }
+
+bool TableSceneAdapter::IsRoundInProgress() const { return scene_->IsRoundRunning() == 1; }
+
+void TableSceneAdapter::RefreshTable(int part) { scene_->RefreshTable(part); }
+
+void TableSceneAdapter::AppendMoveRecord(uint32_t id, const uint8_t* body, size_t length)
+{
+    scene_->AppendMoveRecord(static_cast<int>(id), body, length);
+}
+
+void TableSceneAdapter::SaveSettings() { scene_->SaveSettings(); }
+
+void TableSceneAdapter::Relayout() { scene_->Relayout(); }
+
+void TableSceneAdapter::LayoutButtons() { scene_->LayoutButtons(); }
+
+void TableSceneAdapter::OnTimer(UINT_PTR timerId) { scene_->OnTimer(timerId); }
+
+void TableSceneAdapter::OnLButtonDown(UINT keyFlags, int x, int y) { scene_->OnLButtonDown(keyFlags, x, y); }
+
+int TableSceneAdapter::GetWaitState() const { return scene_->GetWaitState(); }

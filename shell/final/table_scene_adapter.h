@@ -1,0 +1,77 @@
+// TableSceneAdapter: the table scene as the shell uses it. Each operation
+// goes to the scene's operation of the same meaning; the operations whose
+// scene side does not exist yet do nothing and answer 0 / false.
+#pragma once
+#include "shell/framework/table_game_services.h"
+
+class GameTableScene;
+
+class TableSceneAdapter : public TableSceneServices {
+public:
+    explicit TableSceneAdapter(GameTableScene* scene) : scene_(scene) {}
+
+    GameTableScene* Scene() const { return scene_; }
+
+    int GetRenderMode() const override;
+    void SetPlayerCount(int count) override;
+    void SetSeatLayoutCount(int count) override;
+    void SetThirdTableValue(int) override {}
+    bool IsRoundInProgress() const override;
+    bool IsVolumePanelShown() const override { return false; }
+    bool GetTanFlag() const override { return false; }
+    void SetTanFlag(bool) override {}
+
+    void ResetRound() override {}
+    void ResetTableDisplay() override {}
+    void RefreshTable(int part) override;
+    void AppendMoveRecord(uint32_t id, const uint8_t* body, size_t length) override;
+    void OnRoundStart() override {}
+    void PrepareNextRound() override {}
+    void OnWaitForTable() override {}
+    void ShowWaitAnimation() override {}
+    void ShowReadyIcon(int) override {}
+    void DrawVolumePanel() override {}
+    void StartTurnClock() override {}
+    void SaveScreenshot() override {}
+    void SaveSettings() override;
+    void Relayout() override;
+    void LayoutButtons() override;
+    void OnTimer(UINT_PTR timerId) override;
+    void OnLButtonDown(UINT keyFlags, int x, int y) override;
+
+    void OnRoundResult(const uint8_t*, size_t) override {}
+    void OnFlowerNotify(const uint8_t*, size_t) override {}
+    void OnDiscardNotify(const uint8_t*, size_t) override {}
+    void OnDrawNotify(const uint8_t*, size_t) override {}
+    void OnTurnNotify() override {}
+    void OnPengDoneNotify(const uint8_t*, size_t) override {}
+    void OnChiDoneNotify(const uint8_t*, size_t) override {}
+    void OnPengNotify(const uint8_t*, size_t) override {}
+    void OnChiNotify(const uint8_t*, size_t) override {}
+    void OnGangNotify(const uint8_t*, size_t) override {}
+    void OnKongNotify(uint32_t, const uint8_t*, size_t) override {}
+    void OnHandNotify(const uint8_t*, size_t) override {}
+    void OnSeeHandAnswer(const uint8_t*, size_t) override {}
+    void OnSystemNotify(const uint8_t*, size_t) override {}
+    void OnShaoNotify(const uint8_t*, size_t) override {}
+    void OnTanNotify(const uint8_t*, size_t) override {}
+    void OnTanTileNotify(const uint8_t*, size_t) override {}
+
+    // The scene draws with sprites only: the GDI pane's operations are empty.
+    void DrawTable(CDC*) override {}
+    int OnGdiMouseMove(UINT, int, int) override { return 0; }
+    int OnGdiRButtonDown(UINT, int, int) override { return 0; }
+    int OnGdiRButtonUp(UINT, int, int) override { return 0; }
+    void OnGdiLButtonDown(UINT, int, int) override {}
+    int GetWaitState() const override;
+    bool IsHandVisible(int) const override { return false; }
+    void OnStartButton() override {}
+    void OnPengButton() override {}
+    void OnGangButton() override {}
+    void OnChiButton() override {}
+    void OnHuButton() override {}
+    void OnPassButton() override {}
+
+private:
+    GameTableScene* scene_;
+};

@@ -1,0 +1,115 @@
+// The application's table scene: the adapter the shell talks to forwards to
+// the real scene; a program folder without the table pictures gives the
+// table pane no engine (the scene would end the program).
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/file_utils.h"
+#include "engine/resource_manager.h"
+#include "game/game_table_scene.h"
+#include "shell/final/main_app.h"
+#include "shell/final/main_frame.h"
+#include "shell/final/table_scene_adapter.h"
+#include "shell/framework/game_doc.h"
+#include "shell/framework/game_frame_messages.h"
+#include "shell/framework/game_view.h"
+#include "shell/mahjong/mj_game_table_view2.h"
+
+namespace {
+
+TEST(HostingAdapterTest, ForwardsToTheScene)
+{
+    GameTableScene scene;
+    TableSceneAdapter adapter(&scene);
+
+    EXPECT_EQ(adapter.GetRenderMode(), kSceneRenderEngine);
+    adapter.SetPlayerCount(3);
+    EXPECT_EQ(scene.GetPlayerCount(), 3);
+    adapter.SetSeatLayoutCount(2);
+    EXPECT_EQ(scene.GetSecondCount(), 2);
+    EXPECT_FALSE(adapter.IsRoundInProgress());
+    EXPECT_EQ(adapter.GetWaitState(), scene.GetWaitState());
+
+    // A 229080 echo is kept by the scene's move history: id and body bytes.
+    std::vector<uint8_t> body(48);
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<uint8_t>(i + 1);
+    adapter.AppendMoveRecord(229080, body.data(), body.size());
+    ASSERT_EQ(scene.GetMoveHistory().Count(), 1u);
+    EXPECT_EQ(scene.GetMoveHistory().At(0)->echoId, 229080);
+    EXPECT_EQ(scene.GetMoveHistory().At(0)->body[47], 48);
+    adapter.AppendMoveRecord(201160, body.data(), body.size());   // not a move
+    EXPECT_EQ(scene.GetMoveHistory().Count(), 1u);
+}
+
+// The application as start-up leaves it, without connecting, in a program
+// folder whose table pictures are (or are not) there.
+class HostingApp : public CMainApp {
+public:
+    HostingApp() { offline_ = true; }
+    bool pictures = false;
+
+protected:
+    bool HasTablePictures() override { return pictures; }
+};
+
+std::vector<std::string> g_boxes;
+int RecordBox(HWND, const char* text, const char*, UINT)
+{
+    g_boxes.push_back(text ? text : "");
+    return IDOK;
+}
+void KeepRunning(unsigned) {}
+
+void Pump()
+{
+    MSG msg;
+    for (int i = 0; i < 20; ++i) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(5);
+    }
+}
+
+// Without its pictures the scene would end the program when the pane gives
+// it a screen: the window is made and entered with an empty table pane.
+TEST(HostingFrameTest, WithoutTablePicturesThePaneGetsNoEngine)
+{
+    g_boxes.clear();
+    SetMessageBoxHook(RecordBox);
+    SetProcessExitHook(KeepRunning);
+    {
+        HostingApp app;
+        app.SetPlayerCount(kMainPlayerCount);
+        auto* docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc),
+                                                   RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CGameView));
+        ASSERT_TRUE(docTemplate->OpenDocumentFile(nullptr, FALSE));
+        auto* frame = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        auto* pane = dynamic_cast<CMJGameTableView2*>(frame->GetTableView());
+        ASSERT_NE(pane, nullptr);
+        ::SendMessageA(pane->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);
+        Pump();
+        EXPECT_EQ(pane->GetEngine(), nullptr);
+        EXPECT_FALSE(app.Scene().IsReady());
+        // The shell still reaches the scene through the adapter.
+        EXPECT_EQ(app.GetTableScene()->GetRenderMode(), kSceneRenderEngine);
+        EXPECT_EQ(app.Scene().GetPlayerCount(), kMainPlayerCount);
+        docTemplate->CloseAllDocuments(TRUE);
+        delete docTemplate;
+        app.m_pMainWnd = nullptr;
+        Pump();
+    }
+    SetProcessExitHook(nullptr);
+    SetMessageBoxHook(nullptr);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+}  // namespace
