@@ -29,7 +29,11 @@ void SetFieldText(char* field, size_t size, const char* text)
     std::memcpy(field, text, n);
 }
 
-void PlayerFromNet(PlayerRecord* out, const NetPlayerRecord& in, const LevelNameMap& levels)
+namespace {
+
+// The fields the wire record and the in-memory record share.
+template <typename To, typename From>
+void CopySharedPlayerFields(To* out, const From& in)
 {
     out->userId = in.userId;
     out->secondId = in.secondId;
@@ -51,6 +55,13 @@ void PlayerFromNet(PlayerRecord* out, const NetPlayerRecord& in, const LevelName
     out->draws = in.draws;
     out->carried132 = in.carried132;
     out->playSeconds = in.playSeconds;
+}
+
+}  // namespace
+
+void PlayerFromNet(PlayerRecord* out, const NetPlayerRecord& in, const LevelNameMap& levels)
+{
+    CopySharedPlayerFields(out, in);
     auto it = levels.find(in.level);
     SetFieldText(out->levelText, sizeof out->levelText, it == levels.end() ? "" : it->second.c_str());
     out->experience = in.playSeconds / 60;  // C++ division rounds toward zero
@@ -58,26 +69,7 @@ void PlayerFromNet(PlayerRecord* out, const NetPlayerRecord& in, const LevelName
 
 void NetFromPlayer(NetPlayerRecord* out, const PlayerRecord& in)
 {
-    out->userId = in.userId;
-    out->secondId = in.secondId;
-    out->carried8 = in.carried8;
-    out->table = in.table;
-    out->chair = in.chair;
-    out->voiceKind = in.voiceKind;
-    out->pictureId = in.pictureId;
-    out->netSpeed = in.netSpeed;
-    out->carried76 = in.carried76;
-    SetFieldText(out->userName, sizeof out->userName, FieldText(in.userName, sizeof in.userName));
-    SetFieldText(out->nickName, sizeof out->nickName, FieldText(in.nickName, sizeof in.nickName));
-    out->silver = in.silver;
-    out->level = in.level;
-    out->score = in.score;
-    out->disconnections = in.disconnections;
-    out->wins = in.wins;
-    out->losses = in.losses;
-    out->draws = in.draws;
-    out->carried132 = in.carried132;
-    out->playSeconds = in.playSeconds;
+    CopySharedPlayerFields(out, in);
 }
 
 CString DisplayNameOf(const PlayerRecord& record)
