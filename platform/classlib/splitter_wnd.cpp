@@ -188,19 +188,31 @@ CRect CSplitterWnd::RowBarRect(int row) const
     return CRect(client.left, pane.bottom, client.right, pane.bottom + m_cySplitterGap);
 }
 
+void CSplitterWnd::LayoutRowsAndColumns(const CRect& inside)
+{
+    LayoutRowCol(m_pColInfo.data(), m_nCols, inside.Width(), m_cxSplitterGap);
+    LayoutRowCol(m_pRowInfo.data(), m_nRows, inside.Height(), m_cySplitterGap);
+}
+
+bool CSplitterWnd::PanePlacement(int row, int col, HWND, CRect& rect) const
+{
+    rect = PaneRect(row, col);
+    return true;
+}
+
 void CSplitterWnd::RecalcLayout()
 {
     if (!m_hWnd || m_nRows == 0 || m_nCols == 0) return;
     CRect inside;
     GetInsideRect(inside);
-    LayoutRowCol(m_pColInfo.data(), m_nCols, inside.Width(), m_cxSplitterGap);
-    LayoutRowCol(m_pRowInfo.data(), m_nRows, inside.Height(), m_cySplitterGap);
+    LayoutRowsAndColumns(inside);
     HDWP dwp = ::BeginDeferWindowPos(m_nRows * m_nCols);
     for (int r = 0; r < m_nRows; ++r) {
         for (int c = 0; c < m_nCols; ++c) {
             HWND pane = ::GetDlgItem(m_hWnd, IdFromRowCol(r, c));
             if (!pane) continue;
-            CRect rect = PaneRect(r, c);
+            CRect rect;
+            if (!PanePlacement(r, c, pane, rect)) continue;
             if (dwp)
                 dwp = ::DeferWindowPos(dwp, pane, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                                        SWP_NOZORDER | SWP_NOACTIVATE);

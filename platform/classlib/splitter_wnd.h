@@ -52,6 +52,10 @@ public:
 protected:
     // The sizes of count panes laid over size pixels with gap pixels after every pane but the last.
     static void LayoutRowCol(CRowColInfo* info, int count, int size, int gap);
+    // Layout hooks of RecalcLayout: sizing the rows and columns over the inside rectangle, and
+    // where pane (row, col) goes (false: leave it where it is).
+    virtual void LayoutRowsAndColumns(const CRect& inside);
+    virtual bool PanePlacement(int row, int col, HWND pane, CRect& rect) const;
     void GetInsideRect(CRect& rect) const;
     // The bar after column col (vertical) or row row (horizontal), in client coordinates.
     CRect ColumnBarRect(int col) const;

@@ -80,36 +80,22 @@ void CSkinSplitterWnd::SetBarBitmaps(HBITMAP vertical, HBITMAP horizontal)
     horizontal_ = horizontal;
 }
 
-void CSkinSplitterWnd::RecalcLayout()
+void CSkinSplitterWnd::LayoutRowsAndColumns(const CRect& inside)
 {
-    if (!m_hWnd || m_nRows == 0 || m_nCols == 0) return;
-    CRect inside;
-    GetInsideRect(inside);
     SkinLayoutRowCol(m_pColInfo.data(), m_nCols, inside.Width(), m_cxSplitterGap);
     SkinLayoutRowCol(m_pRowInfo.data(), m_nRows, inside.Height(), m_cySplitterGap);
-    HDWP dwp = ::BeginDeferWindowPos(m_nRows * m_nCols);
-    for (int r = 0; r < m_nRows; ++r) {
-        for (int c = 0; c < m_nCols; ++c) {
-            HWND pane = ::GetDlgItem(m_hWnd, IdFromRowCol(r, c));
-            if (!pane) continue;
-            CRect rect = PaneRect(r, c);
-            CWnd* wnd = CWnd::FromHandlePermanent(pane);
-            bool nested = wnd && wnd->IsKindOf(RUNTIME_CLASS(CSplitterWnd));
-            if (nested || (::GetWindowLongPtrA(pane, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) rect.InflateRect(1, 1);
-            CRect now;
-            ::GetWindowRect(pane, &now);
-            ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&now), 2);
-            if (now == rect) continue;
-            if (dwp)
-                dwp = ::DeferWindowPos(dwp, pane, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-                                       SWP_NOZORDER | SWP_NOACTIVATE);
-            else
-                ::SetWindowPos(pane, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-                               SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-    }
-    if (dwp) ::EndDeferWindowPos(dwp);
-    DrawAllSplitBars(nullptr);
+}
+
+bool CSkinSplitterWnd::PanePlacement(int row, int col, HWND pane, CRect& rect) const
+{
+    rect = PaneRect(row, col);
+    CWnd* wnd = CWnd::FromHandlePermanent(pane);
+    bool nested = wnd && wnd->IsKindOf(RUNTIME_CLASS(CSplitterWnd));
+    if (nested || (::GetWindowLongPtrA(pane, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) rect.InflateRect(1, 1);
+    CRect now;
+    ::GetWindowRect(pane, &now);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&now), 2);
+    return now != rect;
 }
 
 void CSkinSplitterWnd::OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect)

@@ -34,8 +34,12 @@ public:
     void SetCornerBitmap(HBITMAP corner) { corner_ = corner; }
     void SetBarColor(COLORREF color) { barColor_ = color; }
 
-    void RecalcLayout() override;
     void OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect) override;
+
+protected:
+    void LayoutRowsAndColumns(const CRect& inside) override;
+    // Nested splitters and client-edged panes cover the border; a pane already in place stays.
+    bool PanePlacement(int row, int col, HWND pane, CRect& rect) const override;
 
 private:
     int drawStyle_ = 0;
