@@ -10,16 +10,11 @@
 
 namespace {
 
-// Registers the object and gives it the core, the engine and an own control.
+// Gives the object the engine, then registers it with an own control.
 template <typename Object>
-Object* Adopt(CoreManager* core, EngineSystem* engine, Object* object) {
-    core->RegisterObject(object);
-    object->SetCore(core);
+Object* Adopt(EngineSystem* engine, Object* object) {
     object->SetEngine(engine);
-    Control* control = core->NewControl();
-    control->SetOwner(object);
-    object->SetOwnControlId(control->GetId());
-    object->OnRegister();
+    engine->AdoptObject(object);
     return object;
 }
 
@@ -27,13 +22,13 @@ Object* Adopt(CoreManager* core, EngineSystem* engine, Object* object) {
 
 AdvancedButton* EngineSystem::CreateAdvancedButton(int code, int target, int x, int y, int width,
                                                    int height, int shown) {
-    AdvancedButton* button = Adopt(&coreManager_, this, new OneShotButton(BUTTON_STYLE_PICTURE));
+    AdvancedButton* button = Adopt(this, new OneShotButton(BUTTON_STYLE_PICTURE));
     button->Init(target, code, nullptr, x, y, width, height, shown);
     return button;
 }
 
 BUTTONFRAME* EngineSystem::CreateButtonFrame(int placeCount, FrameSkin* skin) {
-    BUTTONFRAME* frame = Adopt(&coreManager_, this, new BUTTONFRAME);
+    BUTTONFRAME* frame = Adopt(this, new BUTTONFRAME);
     frame->Init(placeCount, skin, 0);
     return frame;
 }

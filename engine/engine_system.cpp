@@ -44,13 +44,7 @@ void EngineSystem::Init() {
     SetCore(&coreManager_);
 
     MouseController* mouse = new MouseController;
-    coreManager_.RegisterObject(mouse);
-    mouse->SetCore(&coreManager_);
-    Control* control = coreManager_.NewControl();
-    control->SetOwner(mouse);
-    mouse->SetOwnControlId(control->GetId());
-    mouse->OnRegister();
-    coreManager_.SetMouseControlId(control->GetId());
+    coreManager_.SetMouseControlId(AdoptObject(mouse));
 
     CreateScriptInterpreter();
     SetAnimInterval(kEngineAnimInterval);
@@ -65,16 +59,21 @@ void EngineSystem::Init() {
     showFrameTime_ = 0;
 }
 
+int EngineSystem::AdoptObject(EngineObject* object) {
+    coreManager_.RegisterObject(object);
+    object->SetCore(&coreManager_);
+    Control* control = coreManager_.NewControl();
+    control->SetOwner(object);
+    object->SetOwnControlId(control->GetId());
+    object->OnRegister();
+    return control->GetId();
+}
+
 int EngineSystem::CreateScriptInterpreter() {
     ScriptInterpreter* interpreter = NewScriptInterpreter();
     if (!interpreter) return 0;
-    coreManager_.RegisterObject(interpreter);
-    interpreter->SetCore(&coreManager_);
     interpreter->SetEngine(this);
-    Control* control = coreManager_.NewControl();
-    control->SetOwner(interpreter);
-    interpreter->SetOwnControlId(control->GetId());
-    interpreter->OnRegister();
+    AdoptObject(interpreter);
     ResourceManager::GetInstance()->SetScriptInterpreter(interpreter);
     interpreter->EnableCreateBuiltins();
     interpreter->EnableEntityBuiltins();

@@ -58,6 +58,9 @@ public:
     virtual int OnCustomCommand(void* data) { (void)data; return 0; }
     virtual int OnCustomSignal() { return 0; }
     virtual int CreateScriptInterpreter();
+    // Registers the object with the core and gives it an own control (its
+    // owner), then OnRegister; returns the control's id.
+    int AdoptObject(EngineObject* object);
     virtual int TakeRedrawFlag();
     virtual void OnMouseMove(UINT flags, int x, int y);
     virtual void OnMouseWheel(UINT flags, int delta, int x, int y);

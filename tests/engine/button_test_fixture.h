@@ -61,12 +61,7 @@ protected:
     // The table game's way: registered, own control, OnRegister, InitPlain.
     template <typename Button>
     Button* Plain(Button* button, int code, int x, int y, int w, int h) {
-        core->RegisterObject(button);
-        button->SetCore(core);
-        Control* control = core->NewControl();
-        control->SetOwner(button);
-        button->SetOwnControlId(control->GetId());
-        button->OnRegister();
+        scene.AdoptObject(button);
         button->InitPlain(code, x, y, w, h, 1);
         return button;
     }
