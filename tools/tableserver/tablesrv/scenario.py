@@ -9,8 +9,24 @@ A scenario is a dict (or the same as a JSON file):
     "on_connect": [STEP, ...],          # run after the greeting arrived
     "rules": [                          # first match wins; no match: generic answer
       {"id": 201130, "nth": 2, "steps": [STEP, ...]}   # "nth" (1-based) is optional
-    ]
+    ],
+    "game": {...},                      # present: the table deals (tablesrv/game.py DEFAULTS)
+    "faults": [FAULT, ...]              # changes at steps of the dealing game (below)
   }
+
+A rule takes its request away from the game: the game sees a request only
+through a {"default": true} step (or when no rule matches).
+
+A FAULT acts on the dealing game's traffic; filters "round" (1-based),
+"chair" (the requester, or the receiver of a sent message), "nth" (the
+nth message that passes the fault's filters; without it every one):
+  {"request": ID, "reply": CODE}        answer CODE, the game never sees it
+  {"request": ID, "withhold": true}     no answer, the game never sees it
+  {"request": ID, "delay_ms": N}        the game sees it N ms later
+  {"send": ID, "kind": "reply"|"notify", and any of
+     "drop": true, "delay_ms": N, "code": CODE (a reply's code), "body": "HEX",
+     "truncate": N (bytes kept), "corrupt": one of CORRUPTIONS, "close": true}
+For a reply, ID is the id of the request it answers.
 
 A STEP is one of
   {"reply": CODE, ...message options}   answer the request (kind 2, its message id)
@@ -124,7 +140,8 @@ class Rule:
 class Scenario:
     def __init__(self, spec=None):
         spec = spec or {}
-        unknown = set(spec) - {"version", "game_state", "write_size", "on_connect", "rules"}
+        unknown = set(spec) - {"version", "game_state", "write_size", "on_connect", "rules",
+                               "game", "faults"}
         if unknown:
             raise ScenarioError("unknown scenario keys %s" % sorted(unknown))
         self.version = tuple(int(v) for v in spec.get("version", DEFAULT_VERSION))
@@ -137,6 +154,10 @@ class Scenario:
         self.write_size = int(spec.get("write_size", 0))
         self.on_connect = [Step(s) for s in spec.get("on_connect", [])]
         self.rules = [Rule(r) for r in spec.get("rules", [])]
+        self.game = spec.get("game")
+        self.faults = list(spec.get("faults", []))
+        if self.game is not None and not isinstance(self.game, dict):
+            raise ScenarioError("game is an object")
 
     @classmethod
     def load(cls, path):

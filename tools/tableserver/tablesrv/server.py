@@ -138,6 +138,8 @@ class Connection:
                 return
             self.closed.set()
         self.log.write("CLOSED", conn=self.number, by=by)
+        if self.server.table is not None:
+            self.server.table.on_close(self)
         try:
             self.sock.shutdown(socket.SHUT_RDWR)
         except OSError:
@@ -246,6 +248,17 @@ class Connection:
         if step.action == "default":
             if request is None:
                 return
+            table = self.server.table
+            if table is not None and table.handles(request.word):
+                if not generic.body_length_ok(request.word, len(request.data)):
+                    self.log.write("BADBODY", conn=self.number, id=request.word, len=len(request.data))
+                    self.log.write("ILLEGAL", conn=self.number, id=request.word, code=generic.CODE_FAILED,
+                                   reason="body of %d bytes" % len(request.data))
+                    if request.reply_wanted:
+                        self._perform(Step.reply(generic.CODE_FAILED), request)
+                    return
+                table.on_request(self, request)
+                return
             if not generic.is_known(request.word):
                 self.log.write("UNKNOWN", conn=self.number, id=request.word)
             elif not generic.body_length_ok(request.word, len(request.data)):
@@ -313,12 +326,20 @@ class Connection:
 
 
 class TableServer:
-    def __init__(self, key_table, scenario=None, log_path=None, port=0, echo=None):
+    def __init__(self, key_table, scenario=None, log_path=None, port=0, echo=None, game=None):
+        """game: the dealing game's settings (tablesrv/game.py DEFAULTS); the
+        scenario's "game" is used when it is not given; neither: no dealing."""
         if len(key_table) != codec.KEY_TABLE_BYTES:
             raise ValueError("the channel key is a %d-byte table" % codec.KEY_TABLE_BYTES)
         self.key_table = bytes(key_table)
         self.scenario = scenario if isinstance(scenario, Scenario) else Scenario(scenario)
         self.log = EventLog(log_path, echo)
+        self.table = None
+        if game is None:
+            game = self.scenario.game
+        if game is not None:
+            from .game import Table, game_config
+            self.table = Table(game_config(game), self.scenario.faults, self)
         self.requested_port = port
         self.port = None
         self.connections = []
@@ -381,6 +402,8 @@ class TableServer:
             c.close("server")
         for c in conns:
             c.join()
+        if self.table is not None:
+            self.table.stop()
         self.log.close()
 
     def __enter__(self):
