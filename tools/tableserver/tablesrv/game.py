@@ -10,7 +10,6 @@ goes into the connections' job queues, so replies and notifications leave
 in the order the table made them."""
 
 import threading
-import time
 
 from . import bot, layouts as L, tiles as T
 from .scenario import ScenarioError, Step
@@ -182,14 +181,14 @@ class Hand:
 class Window:
     """A claim window after a discard (or a robbing window after an added kong)."""
 
-    def __init__(self, kind, chair, tile, options):
+    def __init__(self, kind, chair, tile, options, now):
         self.kind = kind          # "discard" or "rob"
         self.chair = chair        # discarder, or the maker of the added kong
         self.tile = tile
         self.options = options    # chair -> option word
         self.decided = {c: None for c, w in options.items() if w}
         self.requests = {}        # chair -> (conn, request, replied pending)
-        self.opened = time.monotonic()
+        self.opened = now
         self.draw_request = None  # (conn, request) of the next seat's early draw
         self.meld = None          # the added kong waiting (rob windows)
 
@@ -212,7 +211,7 @@ class Round:
         self.phase = "tanfeng"    # tanfeng, play, over
         self.step = "tan_turn"    # tan_turn, discard, claims, draw, rob
         self.turn = dealer
-        self.turn_began = time.monotonic()
+        self.turn_began = 0.0
         self.tan_passed = set()
         self.window = None
         self.kong_announced = None  # (chair, tile, robbing options) of an added kong announced
@@ -222,13 +221,15 @@ class Round:
 
 
 class Table:
-    def __init__(self, cfg, faults, server):
+    def __init__(self, cfg, faults, server, scheduler=None):
+        """scheduler: the timers and the clock (a Scheduler by default)."""
         self.cfg = cfg
         self.faults = [Fault(f) for f in faults or []]
         self.server = server
         self.log = server.log
         self.lock = threading.RLock()
-        self.sched = Scheduler(on_error=lambda e: self.log.write("GAMEERROR", reason=repr(e)))
+        self.sched = scheduler or Scheduler(
+            on_error=lambda e: self.log.write("GAMEERROR", reason=repr(e)))
         self.seats = [Seat(c, r) for c, r in enumerate(cfg["seats"])]
         self.lookers = {}         # conn -> (user, watched chair)
         self.conns = []           # every entered connection, in order of entry
@@ -682,7 +683,7 @@ class Table:
                 self._move(c, "dealt_flower", f, replacement=tile, wall=place)
         r.turn = r.dealer
         r.step = "tan_turn"
-        r.turn_began = time.monotonic()
+        r.turn_began = self.sched.now()
 
         def body_for(conn):
             role = self._role(conn)
@@ -702,7 +703,7 @@ class Table:
     def _begin_tan_turn(self, chair, first=False):
         r = self.round
         self._cancel_timers()
-        r.turn, r.step, r.turn_began = chair, "tan_turn", time.monotonic()
+        r.turn, r.step, r.turn_began = chair, "tan_turn", self.sched.now()
         if not first:
             self._notify(L.N_SYSTEM, L.system_note(chair, L.SYS_TAN_TURN))
         extra = self.cfg["deal_ms"] if first else 0
@@ -727,14 +728,14 @@ class Table:
     def _begin_discard_turn(self, chair):
         r = self.round
         self._cancel_timers()
-        r.turn, r.step, r.turn_began = chair, "discard", time.monotonic()
+        r.turn, r.step, r.turn_began = chair, "discard", self.sched.now()
         r.window = None
         self._schedule_turn()
 
     def _begin_draw_turn(self, chair, hurry=False):
         r = self.round
         self._cancel_timers()
-        r.turn, r.step, r.turn_began = chair, "draw", time.monotonic()
+        r.turn, r.step, r.turn_began = chair, "draw", self.sched.now()
         if r.window is not None:
             r.turn_began = r.window.opened     # the seat's clock began with the discard
         if not r.wall.left():
@@ -748,7 +749,7 @@ class Table:
             return
         seat = self.seats[chair]
         if hurry and seat.played_by_client() and self.cfg["hurry_draw"] and w is not None:
-            left = self.cfg["claim_seconds"] - (time.monotonic() - w.opened)
+            left = self.cfg["claim_seconds"] - (self.sched.now() - w.opened)
             if left > 2.0 + HURRY_DRAW_S:
                 self._later(HURRY_DRAW_S * 1000, self._time_over, chair)
         self._schedule_turn()
@@ -878,7 +879,7 @@ class Table:
         """The seat keeps the turn after a laid set or a swap: its timers start again."""
         r = self.round
         self._cancel_timers()
-        r.turn_began = time.monotonic()
+        r.turn_began = self.sched.now()
         self._schedule_turn()
 
     def _discard(self, chair, tile, conn, request, why="client"):
@@ -901,7 +902,7 @@ class Table:
         self._notify(L.N_DISCARD, L.discard_note(self.seats[chair].user, chair, tile, words),
                      exclude=conn if own else None)
         self._cancel_timers()
-        r.window = Window("discard", chair, tile, options)
+        r.window = Window("discard", chair, tile, options, self.sched.now())
         r.step = "claims"
         r.turn = T.next_turn(chair)
         r.turn_began = r.window.opened
@@ -1167,7 +1168,7 @@ class Table:
                      exclude=conn)
         if opts:
             self._cancel_timers()
-            w = r.window = Window("rob", chair, tile, opts)
+            w = r.window = Window("rob", chair, tile, opts, self.sched.now())
             w.meld = m
             if conn is not None:
                 w.requests["maker"] = (conn, request, True)
@@ -1289,7 +1290,7 @@ class Table:
             return True          # nothing to play: the request is late, not illegal
         seconds = self.cfg["claim_seconds"] if r.step in ("draw", "claims") else \
             self.cfg["discard_seconds"]
-        return time.monotonic() - r.turn_began >= seconds - 1
+        return self.sched.now() - r.turn_began >= seconds - 1
 
     def req_draw(self, conn, request):
         chair, for_other = self._acting_for(conn, request)

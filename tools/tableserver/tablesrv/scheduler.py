@@ -26,6 +26,10 @@ class Scheduler:
         self._thread = threading.Thread(target=self._loop, daemon=True)
         self._thread.start()
 
+    @staticmethod
+    def now():
+        return time.monotonic()
+
     def call_later(self, delay_s, fn, *args):
         t = Timer(time.monotonic() + max(0.0, delay_s), fn, args)
         with self._cond:

@@ -1,6 +1,8 @@
 """Drives the dealing game without sockets: fake connections collect what
 the table sends; requests are built as the client builds them."""
 
+import heapq
+import itertools
 import os
 import queue
 import struct
@@ -11,12 +13,43 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 from tablesrv import layouts as L, tiles as T  # noqa: E402
 from tablesrv.game import Hand, Meld, Table, game_config  # noqa: E402
+from tablesrv.scheduler import Timer  # noqa: E402
 from tablesrv.server import EventLog, Request  # noqa: E402
 
 ROOM, TABLENO = 7, 3
 # Timers far away: the tests decide every move themselves.
 QUIET = {"bot_delay_ms": 600000, "deal_ms": 600000, "start_delay_ms": 600000,
          "claim_seconds": 600, "discard_seconds": 600, "offline_wait_ms": 600000}
+
+
+class ManualClock:
+    """The table's timers and clock, moved on by the test alone."""
+
+    def __init__(self):
+        self.t = 1000.0
+        self._heap = []
+        self._seq = itertools.count()
+
+    def now(self):
+        return self.t
+
+    def call_later(self, delay_s, fn, *args):
+        timer = Timer(self.t + max(0.0, delay_s), fn, args)
+        heapq.heappush(self._heap, (timer.when, next(self._seq), timer))
+        return timer
+
+    def advance(self, ms):
+        """Runs every timer due within ms, in time order, at its own time."""
+        target = self.t + ms / 1000.0
+        while self._heap and self._heap[0][0] <= target:
+            when, _, timer = heapq.heappop(self._heap)
+            self.t = max(self.t, when)
+            if not timer.cancelled:
+                timer.fn(*timer.args)
+        self.t = target
+
+    def stop(self):
+        pass
 
 
 class FakeServer:
@@ -69,7 +102,8 @@ class Game:
         spec.update(cfg)
         faults = spec.pop("faults", [])
         self.server = FakeServer()
-        self.table = Table(game_config(spec), faults, self.server)
+        self.clock = ManualClock()
+        self.table = Table(game_config(spec), faults, self.server, self.clock)
         self.conns = {}
         for chair, role in enumerate(seats):
             if role == "client":

@@ -543,17 +543,47 @@ def test_game_state_snapshot(game):
 # --- time-outs and faults --------------------------------------------------------
 
 def test_time_out_tells_229165_then_the_server_plays(game):
-    g = game(claim_seconds=0, discard_seconds=0, grace_ms=50, hurry_ms=100)
+    g = game(discard_seconds=5, grace_ms=1000, hurry_ms=2000)
     r = g.setup([filler(16), filler(16), filler(17)], turn=2)
-    time.sleep(0.6)
+    g.clock.advance(5999)
+    assert not g.conns[2].notes(L.N_TIME_OVER)
+    g.clock.advance(1)
     (b,) = [b for w, b in g.conns[2].notes(L.N_TIME_OVER)]
     assert i32(b, 12) == 2
-    moves = [m for m in g.log("MOVE") if m.get("by") == "timeout"]
-    assert moves and moves[0]["act"] == "discard" and moves[0]["chair"] == 2
+    g.clock.advance(1999)
+    assert r.turn == 2 and r.step == "discard"
+    g.clock.advance(1)
+    (move,) = [m for m in g.log("MOVE") if m.get("by") == "timeout"]
+    assert move["act"] == "discard" and move["chair"] == 2
+    (b,) = [b for w, b in g.conns[2].notes(L.N_DISCARD)]      # the seat learns its discard
+    assert i32(b, 4) == 2
     # the client's own discard, arriving now, comes too late
-    assert g.call(2, L.DISCARD, discard_body(2, r.hands[2].tiles[0] if r.hands[2].tiles else 0))[0] \
-        == L.CODE_DISCARD_REFUSED
+    assert g.call(2, L.DISCARD, discard_body(2, r.hands[2].tiles[0]))[0] == L.CODE_DISCARD_REFUSED
     assert not g.log("ILLEGAL") and g.log("LATE")
+
+
+def test_a_slow_seat_may_be_played_once_its_time_ran_out(game):
+    g = game(discard_seconds=5)
+    r = g.setup([filler(16), filler(16), filler(17)], turn=2)
+    g.clock.advance(3000)
+    assert g.call(0, L.DISCARD, discard_for_body(0, 2), reply=False) is None
+    assert "still has time" in g.log("ILLEGAL")[0]["reason"]
+    g.clock.advance(1000)                # within a second of its clock: the client may be ahead
+    assert g.call(0, L.DISCARD, discard_for_body(0, 2), reply=False) is None
+    assert len(r.hands[2].discards) == 1 and len(g.log("ILLEGAL")) == 1
+
+
+def test_bots_play_a_whole_round_by_the_clock(game):
+    g = game(seats=("bot", "bot", "bot"), seed=4, rounds=1, bot_delay_ms=100, deal_ms=0,
+             start_delay_ms=10)
+    g.clock.advance(10)
+    assert g.table.round is not None
+    for _ in range(400):
+        g.clock.advance(100)
+        if g.table.results:
+            break
+    assert g.table.results and g.table.finished
+    assert not g.log("ILLEGAL") and not g.log("GAMEERROR")
 
 
 def test_faults_on_requests_and_sent_messages(game):
