@@ -542,7 +542,7 @@ class Table:
         if self._role(conn) is None:
             raise Illegal("chat before entering")
         # 201210 comes back to the speaker too; 201211 (typed lines) only to the others
-        self._notify(201210, request.data, exclude=conn if request.word == 201211 else None)
+        self._notify(L.CHAT, request.data, exclude=conn if request.word == L.CHAT_NO_ECHO else None)
         return None
 
     def req_system(self, conn, request):
@@ -1066,25 +1066,10 @@ class Table:
             self._begin_discard_turn(winner)
             return
         # a kong of the discard on a 韶
-        m = d[1]
-        m.kind = "kong_exposed"
-        m.tiles = [w.tile] + m.tiles
-        m.source = w.chair
-        got = r.wall.draw_tail()
-        tile, place = got if got else (-1, -1)
-        if got:
-            h.tiles.append(tile)
-        self._move(winner, "kong_discard", w.tile, replacement=tile, wall=place)
-        if conn is not None and not pending:
-            self._reply(conn, request, L.CODE_OK,
-                        L.reply32(winner, tile, place, self._hu_option(winner) if got else 0))
-        self._notify(L.N_KONG_DISCARD, L.meld_note(winner, w.chair, m.tiles, tile, place),
-                     exclude=exclude)
         r.window = None
-        if not got:
-            self._end_round(None, -1, None)
-            return
-        self._begin_discard_turn(winner)
+        if self._kong(winner, d[1], "kong_exposed", "kong_discard", w.tile, False, w.chair,
+                      L.N_KONG_DISCARD, conn, request, pending):
+            self._begin_discard_turn(winner)
 
     def _tan(self, chair, kind, laid, conn, request):
         r = self.round
@@ -1125,26 +1110,36 @@ class Table:
         self._notify(L.N_SHAO, L.shao_note(chair, laid), exclude=conn)
         self._restart_turn()
 
-    def _kong_shao(self, chair, tile, conn, request):
+    def _kong(self, chair, m, kind, act, tile, from_hand, source, note, conn, request, pending):
+        """A laid set made a kong by tile; the replacement from the tail, the
+        reply (unless the request waits as pending) and the notification.
+        False when the wall gave no replacement (the round is then over)."""
         r = self.round
         h = r.hands[chair]
-        m = h.shao_of(T.key(tile))
-        h.tiles.remove(tile)
-        m.kind = "kong_shao"
+        if from_hand:
+            h.tiles.remove(tile)
+        m.kind = kind
         m.tiles = [tile] + m.tiles
+        m.source = source
         got = r.wall.draw_tail()
         rep, place = got if got else (-1, -1)
         if got:
             h.tiles.append(rep)
-        self._move(chair, "kong_shao", tile, replacement=rep, wall=place)
-        if conn is not None:
+        self._move(chair, act, tile, replacement=rep, wall=place)
+        if conn is not None and not pending:
             self._reply(conn, request, L.CODE_OK,
                         L.reply32(chair, rep, place, self._hu_option(chair) if got else 0))
-        self._notify(L.N_KONG_CONCEALED, L.meld_note(chair, chair, m.tiles, rep, place), exclude=conn)
+        self._notify(note, L.meld_note(chair, source, m.tiles, rep, place),
+                     exclude=conn if not pending else None)
         if not got:
             self._end_round(None, -1, None)
-            return
-        self._restart_turn()
+        return bool(got)
+
+    def _kong_shao(self, chair, tile, conn, request):
+        m = self.round.hands[chair].shao_of(T.key(tile))
+        if self._kong(chair, m, "kong_shao", "kong_shao", tile, True, chair, L.N_KONG_CONCEALED,
+                      conn, request, False):
+            self._restart_turn()
 
     def _added_kong_announce(self, chair, tile):
         r = self.round
@@ -1180,27 +1175,11 @@ class Table:
         self._perform_added_kong(chair, m, tile, (conn, request, False) if conn else None)
 
     def _perform_added_kong(self, chair, m, tile, maker):
-        r = self.round
-        h = r.hands[chair]
-        h.tiles.remove(tile)
-        m.kind = "kong_added"
-        m.tiles = [tile] + m.tiles
-        got = r.wall.draw_tail()
-        rep, place = got if got else (-1, -1)
-        if got:
-            h.tiles.append(rep)
-        self._move(chair, "kong_added", tile, replacement=rep, wall=place)
         conn, request, pending = maker if maker else (None, None, False)
-        if conn is not None and not pending:
-            self._reply(conn, request, L.CODE_OK,
-                        L.reply32(chair, rep, place, self._hu_option(chair) if got else 0))
-        self._notify(L.N_KONG_ADDED, L.meld_note(chair, m.source, m.tiles, rep, place),
-                     exclude=conn if not pending else None)
-        r.window = None
-        if not got:
-            self._end_round(None, -1, None)
-            return
-        self._begin_discard_turn(chair)
+        self.round.window = None
+        if self._kong(chair, m, "kong_added", "kong_added", tile, True, m.source, L.N_KONG_ADDED,
+                      conn, request, pending):
+            self._begin_discard_turn(chair)
 
     # --- the round result ------------------------------------------------------
 
@@ -1643,8 +1622,8 @@ _HANDLERS = {
     L.IS_RUNNING: Table.req_is_running,
     L.LEAVE: Table.req_leave,
     L.ASK_LEAVE: Table.req_ask_leave,
-    201210: Table.req_chat,
-    201211: Table.req_chat,
+    L.CHAT: Table.req_chat,
+    L.CHAT_NO_ECHO: Table.req_chat,
     L.LOOK_ASK: Table.req_look_ask,
     L.LOOK_ANSWER: Table.req_look_answer,
     L.TAN_PASS: Table.req_tan_pass,

@@ -3,14 +3,16 @@ Little-endian 32-bit ints at byte offsets; every body is zero-filled first."""
 
 import struct
 
-# --- request ids -----------------------------------------------------------
-ENTER = 200110
-KEEP_ALIVE = 201020
-LEAVE = 201120
-ASK_LEAVE = 201125
-IS_RUNNING = 201130
-GAME_STATE = 201140
-READY = 201160
+from . import generic as _generic
+
+# the generic requests and codes, under the names the game uses
+ENTER, KEEP_ALIVE, LEAVE, ASK_LEAVE = (_generic.ENTER, _generic.KEEP_ALIVE, _generic.LEAVE,
+                                       _generic.ASK_LEAVE)
+IS_RUNNING, GAME_STATE, READY = _generic.IS_RUNNING, _generic.GAME_STATE, _generic.READY
+CHAT, CHAT_NO_ECHO = _generic.CHAT, _generic.CHAT_NO_ECHO
+CODE_OK, CODE_FAILED = _generic.CODE_SUCCESS, _generic.CODE_FAILED
+
+# --- request ids of a round ------------------------------------------------
 
 LOOK_ASK = 221050
 LOOK_ANSWER = 221052
@@ -64,8 +66,6 @@ N_QUIT_ASK = 400006
 N_QUIT_ANSWER = 400007
 
 # --- reply codes -------------------------------------------------------------
-CODE_OK = 10
-CODE_FAILED = 1010
 CODE_ENTERED = 200500
 CODE_PENDING = 210050
 CODE_RUNNING = 210030

@@ -6,7 +6,6 @@ scores, offline seats, a looker-on, time-outs, and the requests refused
 import os
 import struct
 import sys
-import time
 
 import pytest
 
