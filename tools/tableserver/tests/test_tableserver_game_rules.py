@@ -605,3 +605,92 @@ def test_faults_on_requests_and_sent_messages(game):
     (step_body,) = [m[2] for m in g.conns[0].buffer if m[1] == L.N_DISCARD]
     assert len(step_body) == 8
     assert len(g.log("INJECT")) == 4
+
+
+# Four runs and a single 中 (123万 234条 234洞 678洞 中): wins with a second 中.
+WIN13 = tiles_of(1, 2, 3, 12, 13, 14, 22, 23, 24, 26, 27, 28, 35)
+WIN_TILE = face(35, 2)
+
+
+@pytest.mark.parametrize("dealer,winner,self_drawn,extras,items,points", [
+    # 底垒 only: the discarder pays 1
+    (0, 1, False, {}, [1, 0, 0, 0, 0, 0, 0], [-1, 1, 0]),
+    # dealer's self-drawn win: 1 + 自摸 + 庄 from each
+    (1, 1, True, {}, [1, 1, 0, 0, 0, 0, 1], [-3, 6, -3]),
+    # flowers, 摊 tiles, a 韶 and a kong made of a 韶
+    (0, 2, False, {"flowers": 3, "tan": 4, "shao": 1, "kong_shao": 1},
+     [1, 0, 3, 4, 2, 1, 0], [-11, 0, 11]),
+])
+def test_scores(game, dealer, winner, self_drawn, extras, items, points):
+    g = game(base_score=1, base_silver=10)
+    hands = [filler(16), filler(16), filler(16)]
+    hands[winner] = list(WIN13)
+    discarder = 0 if winner != 0 else 1
+    if self_drawn:
+        hands[winner].append(WIN_TILE)
+        r = g.setup(hands, turn=winner, dealer=dealer)
+    else:
+        hands[discarder] = [WIN_TILE] + filler(16)
+        r = g.setup(hands, turn=discarder, dealer=dealer)
+    h = r.hands[winner]
+    h.flowers = extras.get("flowers", 0)
+    h.shown_play = tiles_of(*[31, 32, 33, 34][:extras.get("tan", 0)])
+    for k in (5, 9)[:extras.get("shao", 0)]:
+        g.meld(winner, "shao", T.face_tiles(k)[:3])
+    if extras.get("kong_shao"):
+        g.meld(winner, "kong_shao", T.face_tiles(19))
+    if self_drawn:
+        assert g.call(winner, L.HU, hu_body(winner, winner, WIN_TILE, L.HU_SELF)) == (10, b"")
+    else:
+        g.call(discarder, L.DISCARD, discard_body(discarder, WIN_TILE))
+        assert g.call(winner, L.HU, hu_body(winner, discarder, WIN_TILE, L.HU_DISCARD)) == (10, b"")
+    other = (winner + 1) % 3
+    (b,) = [b for w, b in g.conns[other].notes(L.N_ROUND_RESULT)]
+    assert ints(b, 1520 + 176 * winner + 12, 7) == items
+    assert ints(b, 288, 3) == points and ints(b, 320, 3) == [10 * p for p in points]
+    assert i32(b, 676) == (-1 if self_drawn else discarder)
+
+
+def test_the_next_round_after_every_client_is_ready(game):
+    g = game(rounds=2, start_delay_ms=100)
+    r = g.setup([[TILE] + filler(16), HANDS["hu"], filler(16)], turn=0, dealer=0)
+    g.call(0, L.DISCARD, discard_body(0, TILE))
+    g.call(1, L.HU, hu_body(1, 0, TILE, L.HU_DISCARD))
+    assert r.phase == "over"
+    assert g.call(0, L.IS_RUNNING, header(0) + bytes(16)) == (10, b"")
+    for chair in (0, 1):
+        g.call(chair, L.READY, header(chair) + bytes(16), reply=False)
+    g.clock.advance(1000)
+    assert g.table.round is r                    # chair 2 is not ready yet
+    g.call(2, L.READY, header(2) + bytes(16), reply=False)
+    assert [i32(b, 12) for w, b in g.conns[0].notes(L.N_READY)] == [0, 1, 2]
+    g.clock.advance(99)
+    assert g.table.round is r
+    g.clock.advance(1)
+    r2 = g.table.round
+    assert r2.number == 2 and r2.dealer == 2      # the winner was not the dealer: the deal moves on
+    (b,) = [b for w, b in g.conns[1].notes(L.N_ROUND_START)]
+    assert i32(b, 32) == 2 and i32(b, 44) == 2
+    assert g.call(0, L.IS_RUNNING, header(0) + bytes(16)) == (L.CODE_RUNNING, b"")
+    assert g.call(0, L.READY, header(0) + bytes(16), reply=False) is None
+    assert g.log("LATE")[-1]["id"] == L.READY
+
+
+def test_a_lost_connection_and_the_player_back(game):
+    g = game()
+    r = g.setup([filler(16), filler(16), filler(17)], turn=2)
+    conn = g.conns[2]
+    conn.closed.set()
+    g.table.on_close(conn)
+    for chair in (0, 1):
+        assert [i32(b, 12, 2) for w, b in g.conns[chair].notes(L.N_SYSTEM)] == [[2, L.SYS_OFFLINE]]
+    assert g.table.seats[2].is_offline()
+    back = g.conns[2] = FakeConn()
+    code, snap = g.call(2, L.ENTER, enter_body(1002, 2), conn=back)
+    assert code == L.CODE_ENTERED and i32(snap, 52) == 2 and i32(snap, 56) & L.STATE_DISCARD
+    assert sorted(i32(snap, L.SNAP_TILES, 17)) == sorted(r.hands[2].tiles)
+    g.call(2, L.SYSTEM, pad(header(2) + struct.pack("<i", L.SYS_BACK), 32), reply=False)
+    for chair in (0, 1):
+        assert [i32(b, 12, 2) for w, b in g.conns[chair].notes(L.N_SYSTEM)] == [[2, L.SYS_BACK]]
+    assert not g.table.seats[2].is_offline()
+    assert g.call(2, L.DISCARD, discard_body(2, r.hands[2].tiles[0])) == (10, b"")
