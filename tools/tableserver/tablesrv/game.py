@@ -217,6 +217,7 @@ class Round:
         self.kong_announced = None  # (chair, tile, robbing options) of an added kong announced
         self.timed_out = set()      # chairs the server played when their time ran out
         self.last_claimed = None    # (discarder, tile) of the last discard claimed
+        self.closed_windows = set() # (chair, tile) of every claim window closed
         self.seq = 0
 
 
@@ -269,6 +270,9 @@ class Table:
 
     def _illegal(self, conn, request, err):
         who = self._role(conn)
+        r = self.round
+        if who and who[0] == "player" and r is not None and who[1] in r.timed_out:
+            err.late = True          # the server played this seat's move when its time ran out
         tag = "LATE" if err.late else "ILLEGAL"
         self.log.write(tag, conn=conn.number, chair=who[1] if who else -1, id=request.word,
                        code=err.code, reason=str(err))
@@ -403,6 +407,9 @@ class Table:
                                reason="%s: %s" % (type(e).__name__, e))
                 self._reply(conn, request, L.CODE_FAILED)
                 return
+            role = self._role(conn)
+            if role and role[0] == "player" and self.round is not None:
+                self.round.timed_out.discard(role[1])     # its own moves again
             if out is DEFER:
                 return
             code, body = out if out is not None else (L.CODE_OK, b"")
@@ -1014,6 +1021,7 @@ class Table:
         r = self.round
         w = r.window
         self._cancel_timers()
+        r.closed_windows.add((w.chair, w.tile))
         # the claims that lost
         for c, (conn, request, pending) in list(w.requests.items()):
             if c != winner and not pending:
@@ -1463,8 +1471,10 @@ class Table:
         return self._decide(conn, request, chair, ("hu",))
 
     def _was_last_discard(self, chair, tile):
+        """A claim on this tile came after its window closed (late, not illegal)."""
         r = self.round
-        return 0 <= chair < T.PLAYERS and tile in r.hands[chair].discards[-1:]
+        return (chair, tile) in r.closed_windows or (
+            0 <= chair < T.PLAYERS and tile in r.hands[chair].discards[-1:])
 
     def _window_for(self, chair, request, option):
         r = self._need_round("play")
@@ -1497,7 +1507,7 @@ class Table:
         w = r.window
         if w is None or w.tile != tile or w.chair != owner:
             raise Illegal("no claim on tile %d of chair %d to pass" % (tile, owner),
-                          late=self._was_last_discard(owner, tile) or r.step == "discard")
+                          late=self._was_last_discard(owner, tile))
         if not w.options.get(chair, 0):
             raise Illegal("chair %d had no option to pass" % chair)
         if w.decided.get(chair) is not None:

@@ -694,3 +694,17 @@ def test_a_lost_connection_and_the_player_back(game):
         assert [i32(b, 12, 2) for w, b in g.conns[chair].notes(L.N_SYSTEM)] == [[2, L.SYS_BACK]]
     assert not g.table.seats[2].is_offline()
     assert g.call(2, L.DISCARD, discard_body(2, r.hands[2].tiles[0])) == (10, b"")
+
+
+def test_claims_after_the_window_closed_are_late(game):
+    g = game()
+    g.setup([[TILE] + filler(16), HANDS["peng"] + filler(14), HANDS["chi_peng"][:2] + filler(14)],
+            turn=0)
+    g.call(0, L.DISCARD, discard_body(0, TILE))
+    assert claim(g, 1, "peng")[0] == 10               # nobody can beat it: carried out at once
+    claim(g, 2, "pass")
+    assert claim(g, 2, "chi")[0] == L.CODE_REFUSED
+    assert [l["id"] for l in g.log("LATE")] == [L.PASS, L.CHI] and not g.log("ILLEGAL")
+    # a pass on a tile that was never discarded is illegal
+    g.call(2, L.PASS, claim_body(2, 0, face(9, 0), size=40), reply=False)
+    assert g.log("ILLEGAL")
