@@ -9,6 +9,7 @@ import threading
 import time
 
 from . import codec, generic, wire
+from .game import Table, game_config
 from .scenario import Scenario, Step
 
 LOOPBACK = "127.0.0.1"
@@ -338,7 +339,6 @@ class TableServer:
         if game is None:
             game = self.scenario.game
         if game is not None:
-            from .game import Table, game_config
             self.table = Table(game_config(game), self.scenario.faults, self)
         self.requested_port = port
         self.port = None
