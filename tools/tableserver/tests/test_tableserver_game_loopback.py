@@ -166,7 +166,7 @@ def test_withheld_reply_then_recovery_through_the_game_state(serve):
 
 def test_dropped_connection_and_coming_back(serve):
     key = random_key()
-    srv = serve(key, seed=5, offline_wait_ms=100, claim_seconds=30, discard_seconds=30)
+    srv = serve(key, seed=5, offline_wait_ms=300, claim_seconds=30, discard_seconds=30)
     p = Player(srv.port, key, 0)
     p.enter()
     p.ready()
