@@ -9,7 +9,9 @@ sender threads, timers from the scheduler thread.  What the table sends
 goes into the connections' job queues, so replies and notifications leave
 in the order the table made them."""
 
+import os
 import threading
+import traceback
 
 from . import bot, layouts as L, tiles as T
 from .scenario import ScenarioError, Step
@@ -229,8 +231,7 @@ class Table:
         self.server = server
         self.log = server.log
         self.lock = threading.RLock()
-        self.sched = scheduler or Scheduler(
-            on_error=lambda e: self.log.write("GAMEERROR", reason=repr(e)))
+        self.sched = scheduler or Scheduler(on_error=self._timer_error)
         self.seats = [Seat(c, r) for c, r in enumerate(cfg["seats"])]
         self.lookers = {}         # conn -> (user, watched chair)
         self.conns = []           # every entered connection, in order of entry
@@ -250,6 +251,12 @@ class Table:
 
     def stop(self):
         self.sched.stop()
+
+    def _timer_error(self, e):
+        where = traceback.extract_tb(e.__traceback__)[-1]
+        self.log.write("GAMEERROR", reason="%s: %s at %s:%d" % (type(e).__name__, e,
+                                                                os.path.basename(where.filename),
+                                                                where.lineno))
 
     # --- logging ---------------------------------------------------------
 

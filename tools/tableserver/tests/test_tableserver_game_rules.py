@@ -708,3 +708,19 @@ def test_claims_after_the_window_closed_are_late(game):
     # a pass on a tile that was never discarded is illegal
     g.call(2, L.PASS, claim_body(2, 0, face(9, 0), size=40), reply=False)
     assert g.log("ILLEGAL")
+
+
+@pytest.mark.parametrize("spec", [
+    {"seats": ["client", "bot"]},
+    {"seats": ["client", "robot", "bot"]},
+    {"dealer": 3},
+    {"seeds": 1},
+    {"faults": [{"request": 229000, "drop": True}]},          # drop is for sent messages
+    {"faults": [{"send": 229160, "request": 229000}]},
+    {"faults": [{"send": 229160, "corrupt": "nope"}]},
+    {"faults": [{"send": 229160, "kind": "both"}]},
+])
+def test_game_settings_and_faults_with_typos_are_refused(spec):
+    from tablesrv.scenario import ScenarioError
+    with pytest.raises(ScenarioError):
+        Game(**spec)
