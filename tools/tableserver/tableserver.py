@@ -57,9 +57,9 @@ def main(argv=None):
         scenario = Scenario.load(a.scenario) if a.scenario else Scenario()
         game = None
         options = {k: getattr(a, k) for k in GAME_DEFAULTS if getattr(a, k) is not None}
-        if options and not a.game:
+        if options and not (a.game or scenario.game is not None):
             raise ValueError("the dealing game's options need --game")
-        if a.game:
+        if a.game or scenario.game is not None:
             game = dict(scenario.game or {})
             game.update(options)
             game_config(game)
