@@ -221,3 +221,20 @@ def test_command_line_deals(tmp_path):
         proc.wait(10)
     text = log.read_text()
     assert "RESULT round=1" in text and "ILLEGAL" not in text
+
+
+def test_two_rounds_one_after_the_other(serve):
+    key = random_key()
+    srv = serve(key, seed=2, rounds=2)
+    p = Player(srv.port, key, 0)
+    p.enter()
+    for number in (1, 2):
+        p.ready()
+        result = p.play_round()
+        assert i32(p.round_start, 32) == number
+        check_result_agrees(srv, result)
+    assert len(srv.table.results) == 2 and srv.table.finished
+    p.ready()                                        # the table's rounds are over
+    assert srv.log.wait_for("LATE", id=201160)
+    assert not srv.log.find("ILLEGAL")
+    p.close()
