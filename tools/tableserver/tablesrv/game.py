@@ -313,7 +313,8 @@ class Table:
             if f.send is None or not f.matches(match_word, rn, self._chair_of_conn(conn), kind):
                 continue
             s = f.spec
-            self.log.write("INJECT", conn=conn.number, id=match_word, kind=kind, fault=",".join(k for k in s if k in _SEND_ACTIONS))
+            self.log.write("INJECT", conn=conn.number, id=match_word, kind=kind,
+                           fault=",".join(k for k in s if k in _SEND_ACTIONS))
             if s.get("drop"):
                 if s.get("close"):
                     conn.jobs.put(([Step({"close": True, "delay_ms": int(s.get("delay_ms", 0))})], None))
