@@ -10,6 +10,13 @@ WINEPREFIX=${MRLK_WINEPREFIX:-$CACHE/wineprefix}
 export WINEPREFIX
 mkdir -p "$CACHE"
 
+# One set-up at a time on a machine: concurrent runs wait here.
+if [ -z "${MRLK_SETUP_LOCKED:-}" ]; then
+  exec 9>"$CACHE/setup.lock"
+  flock 9
+  export MRLK_SETUP_LOCKED=1
+fi
+
 log() { printf '[setup] %s\n' "$*"; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -68,5 +75,5 @@ for arch in $MRLK_ARCH i686 x86_64; do
 done
 
 # 4. Wine prefix
-"$ROOT/scripts/setup-prefix.sh" "$WINEPREFIX"
+"$ROOT/scripts/setup-prefix.sh" "$WINEPREFIX" 9>&-   # wineserver must not keep the lock
 log "ready (runs the $MRLK_ARCH build; prefix $WINEPREFIX)"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds everything and runs every test (ctest under one Xvfb server).
+# Sets the machine up, builds everything and runs every test.
 # The build that runs here is tested; the other target (i686 when the machine cannot run it)
 # is compiled and linked too, so both stay buildable.
 set -euo pipefail
@@ -28,12 +28,6 @@ if [ "${MRLK_SKIP_OTHER:-0}" != 1 ]; then
 fi
 
 echo "[test] running the tests of the $MRLK_ARCH build"
+# Each test program gets an X server and a Wine prefix of its own (scripts/wine-run.sh).
 export LC_ALL=zh_CN.UTF-8
-wineserver -p >/dev/null 2>&1 || true     # one wineserver for the whole run
-set +e
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  ctest --test-dir "build/$MRLK_ARCH" --output-on-failure -j"${MRLK_TEST_JOBS:-4}" "$@"
-rc=$?
-set -e
-[ "${MRLK_KEEP_WINESERVER:-0}" = 1 ] || wineserver -k >/dev/null 2>&1 || true
-exit $rc
+exec ctest --test-dir "build/$MRLK_ARCH" --output-on-failure -j"${MRLK_TEST_JOBS:-4}" "$@"

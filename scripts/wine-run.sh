@@ -1,13 +1,66 @@
 #!/usr/bin/env bash
-# Runs a Windows program under the project's Wine prefix (ctest's emulator).
-# DISPLAY comes from scripts/test.sh, which starts one Xvfb server for the run.
+# Runs a Windows program under Wine (ctest's emulator), alone: each run gets
+# its own X server and its own copy of the project's Wine prefix, so its own
+# wineserver. No run sees another's windows, screen or mouse cursor, whatever
+# ctest runs beside it.
+#
+# The copy hard-links the prefix's program files (DLLs, executables, fonts,
+# code pages: Wine only reads them) and copies everything else (registry,
+# INI files), so a run changes nothing in the shared prefix.
+#
 # The program writes to a file that is printed when it ends: Wine's own service
 # processes keep whatever standard handles they inherit open, and a pipe held
 # by them would keep ctest waiting after the test has finished.
+#
+# MRLK_SHARED_WINE=1 runs on the caller's prefix and $DISPLAY instead.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 export LC_ALL=zh_CN.UTF-8
-out=$(mktemp "${TMPDIR:-/tmp}/mrlk-run.XXXXXX")
+
+work=""
+xvfb_pid=""
+cleanup() {
+  if [ -n "$work" ]; then
+    WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1
+    WINEPREFIX=$work/prefix wineserver -w >/dev/null 2>&1
+  fi
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$work" ] && rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+clone_prefix() { # from to
+  local from=$1 to=$2 f
+  cp -a --link "$from" "$to" || return 1
+  rm -f "$to/wineserver"
+  # break the links of everything that is not a program file
+  while IFS= read -r -d '' f; do
+    cp -p "$f" "$f.copy" && mv -f "$f.copy" "$f" || return 1
+  done < <(find "$to" -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \
+             -o -iname '*.ocx' -o -iname '*.acm' -o -iname '*.cpl' -o -iname '*.tlb' -o -iname '*.ds' \
+             -o -iname '*.ax' -o -iname '*.nls' -o -iname '*.ttf' -o -iname '*.ttc' -o -iname '*.fon' \
+             -o -iname '*.msstyles' \) -print0)
+}
+
+start_xvfb() { # sets DISPLAY
+  local fifo=$work/display n=""
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 n <"$fifo" || true
+  [ -n "$n" ] || { echo "wine-run: Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$n"
+}
+
+if [ "${MRLK_SHARED_WINE:-0}" != 1 ]; then
+  work=$(mktemp -d "${TMPDIR:-/tmp}/mrlk-run.XXXXXX")
+  clone_prefix "$WINEPREFIX" "$work/prefix" || { echo "wine-run: cannot copy $WINEPREFIX" >&2; exit 1; }
+  export WINEPREFIX=$work/prefix
+  start_xvfb || exit 1
+fi
+
+out=$(mktemp "${TMPDIR:-/tmp}/mrlk-out.XXXXXX")
 $WINE "$@" </dev/null >"$out" 2>&1
 rc=$?
 cat "$out"

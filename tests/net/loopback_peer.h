@@ -78,7 +78,7 @@ public:
     ~OwnerThread();
     DWORD Id() const { return id_; }
     // Waits until at least n messages arrived; false after timeoutMs.
-    bool WaitCount(size_t n, DWORD timeoutMs = 5000);
+    bool WaitCount(size_t n, DWORD timeoutMs = 20000);  // a bound for a loaded machine, not a wait
     std::vector<Received> Messages();
 
 private:

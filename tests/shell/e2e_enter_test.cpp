@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/fixtures/temp_folder.h"
+#include "tests/fixtures/unix_program.h"
 
 namespace {
 
@@ -75,20 +76,6 @@ std::string UnixPath(const std::string& windowsPath)
     return result;
 }
 
-// A Unix program started through Wine (no handle to wait on).
-bool StartUnix(const std::string& commandLine)
-{
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back(0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    if (pi.hThread) CloseHandle(pi.hThread);
-    if (pi.hProcess) CloseHandle(pi.hProcess);
-    return true;
-}
-
 // Sizes of the program's daily log files, to read what a run appends.
 std::map<std::string, size_t> LogSizes(const std::string& folder)
 {
@@ -143,7 +130,7 @@ protected:
             CloseHandle(hall_.hProcess);
             CloseHandle(hall_.hThread);
         }
-        if (Exists(pidFile_)) StartUnix("/bin/sh -c \"kill $(cat '" + UnixPath(pidFile_) + "')\"");
+        if (Exists(pidFile_)) StartUnixProgram(nullptr, "/bin/sh -c \"kill $(cat '" + UnixPath(pidFile_) + "')\"");
     }
 
     // The server on a free port; its port, or 0.
@@ -154,7 +141,7 @@ protected:
                               UnixPath(program_ + "Mrlk.ini") + "' --port 0 --log '" + UnixPath(serverLog_) +
                               "' --scenario '" + UnixPath(dir_ + "scenario.json") + "' >/dev/null 2>&1 & echo $! >'" +
                               UnixPath(pidFile_) + "'\"";
-        if (!StartUnix(command) || !WaitForText(serverLog_, "LISTEN ")) return 0;
+        if (!StartUnixProgram(nullptr, command) || !WaitForText(serverLog_, "LISTEN ")) return 0;
         return std::atoi(FieldOf(ReadAll(serverLog_), "LISTEN ", "port").c_str());
     }
     bool StartHall(int port)

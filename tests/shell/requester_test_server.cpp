@@ -1,5 +1,7 @@
 #include "requester_test_server.h"
 
+#include "tests/fixtures/unix_program.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -24,22 +26,6 @@ std::string ReadWhole(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Starts a Linux program; Wine execs it and returns at once (its handle can
-// be neither waited on nor terminated, so the program reports through files).
-bool StartUnixProgram(const char* windowsExe, const std::string& commandLine)
-{
-    std::string line = commandLine;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    BOOL ok = CreateProcessA(windowsExe, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &process);
-    if (!ok) return false;
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
-    return true;
 }
 
 ServerLogLine ParseLine(const std::string& text)

@@ -134,8 +134,9 @@ TEST_F(ScreenshotTest, UnwritablePathShowsTheBoxAndFails)
 TEST_F(ScreenshotTest, DesktopCaptureIsTheWholeScreenTopFirst)
 {
     // A green topmost square below and right of the pane tests' window
-    // (800 x 600 at the origin); other test programs share the screen, so
-    // nothing is painted straight onto the desktop.
+    // (800 x 600 at the origin). The program has its screen to itself, but
+    // Wine hands a window's pixels to the X server on its own time, so the
+    // capture is taken again (a bounded number of times) until they are there.
     const int kGreenX = ::GetSystemMetrics(SM_CXSCREEN) - 100;
     const int kGreenY = ::GetSystemMetrics(SM_CYSCREEN) - 90;
     HBRUSH green = ::CreateSolidBrush(RGB(0, 200, 0));
@@ -150,16 +151,25 @@ TEST_F(ScreenshotTest, DesktopCaptureIsTheWholeScreenTopFirst)
     ASSERT_NE(square, nullptr);
     ::ShowWindow(square, SW_SHOWNOACTIVATE);
     ::UpdateWindow(square);
-    ::RedrawWindow(square, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
-    ::GdiFlush();
     const std::string path = dir + "desktop.jpg";
-    EXPECT_TRUE(SaveDesktopScreenshot(path.c_str(), kScreenshotQuality));
     imaging::DecodedImage image;
-    ASSERT_TRUE(Decode(path, image));
+    bool written = false, decoded = false, seen = false;
+    for (int attempt = 0; attempt < 50 && !seen; ++attempt) {
+        ::RedrawWindow(square, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+        ::GdiFlush();
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+        if (attempt > 0) ::Sleep(40);
+        written = SaveDesktopScreenshot(path.c_str(), kScreenshotQuality);
+        decoded = written && Decode(path, image);
+        seen = decoded && Near(TopDownPixel(image, kGreenX + 30, kGreenY + 30), {0, 200, 0});
+    }
+    EXPECT_TRUE(written);
+    ASSERT_TRUE(decoded);
     EXPECT_EQ(image.Width(), ::GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(image.Height(), ::GetSystemMetrics(SM_CYSCREEN));
     // The square where it was painted, not at its mirror place near the top.
-    EXPECT_TRUE(Near(TopDownPixel(image, kGreenX + 30, kGreenY + 30), {0, 200, 0}));
+    EXPECT_TRUE(seen);
     EXPECT_FALSE(Near(TopDownPixel(image, kGreenX + 30, image.Height() - 1 - (kGreenY + 30)), {0, 200, 0}));
     ::DestroyWindow(square);
     ::UnregisterClassA(wc.lpszClassName, wc.hInstance);

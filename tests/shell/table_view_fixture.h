@@ -4,6 +4,7 @@
 #include <winsock2.h>
 
 #include "platform/classlib/classlib.h"
+#include "tests/harness/window_guard.h"
 
 inline CWnd* PaneTestParent()
 {
@@ -12,6 +13,7 @@ inline CWnd* PaneTestParent()
         const char* cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW));
         wnd->CreateEx(0, cls, "pane test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 800, 600,
                       nullptr, nullptr);
+        ::SetPropA(wnd->GetSafeHwnd(), kKeptTestWindow, reinterpret_cast<HANDLE>(1));
         return wnd;
     }();
     return parent;
