@@ -11,6 +11,7 @@
 
 class CGameApp;
 class CGameFrameWnd;
+class CGamePlayerView;
 
 // ---- notification ids of this layer
 constexpr uint32_t kNoteScores = 211030;
@@ -90,6 +91,8 @@ public:
     void SetApp(CGameApp* app) { app_ = app; }
     // The UI thread's main window, when it is the game frame.
     virtual CGameFrameWnd* GetMainFrame();
+    // The frame's player list pane, when there is a frame.
+    CGamePlayerView* PlayerPane();
 
 protected:
     CGameApp* App() const;
