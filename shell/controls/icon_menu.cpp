@@ -197,18 +197,18 @@ BOOL CIconMenu::LoadMenu(const char* name)
             }
         }
     }
-    // The top level shows plain items drawn by the system.
+    // The top level shows plain items drawn by the system (its popups stay where they are).
     for (size_t i = 0; i < items_.size(); ++i) {
         IconMenuItem& record = *items_[i];
-        HMENU sub = ::GetSubMenu(m_hMenu, int(i));
-        if (sub) {
-            record.flags = MF_BYPOSITION | MF_POPUP;
-            ::ModifyMenuW(m_hMenu, UINT(i), MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub),
-                          record.text.c_str());
-        } else {
-            record.flags = MF_BYPOSITION;
-            ::ModifyMenuW(m_hMenu, UINT(i), MF_BYPOSITION | MF_STRING, record.command, record.text.c_str());
-        }
+        bool popup = ::GetSubMenu(m_hMenu, int(i)) != nullptr;
+        record.flags = popup ? MF_BYPOSITION | MF_POPUP : MF_BYPOSITION;
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STRING;
+        info.fType = MFT_STRING;
+        info.dwTypeData = &record.text[0];
+        info.cch = UINT(record.text.size());
+        ::SetMenuItemInfoW(m_hMenu, UINT(i), TRUE, &info);
     }
     return TRUE;
 }

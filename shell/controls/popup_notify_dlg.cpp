@@ -133,6 +133,8 @@ BOOL CPopupNotifyDlg::OnEraseBkgnd(CDC* dc)
 
 HBRUSH CPopupNotifyDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
 {
+    LRESULT own = 0;
+    if (wnd && wnd->m_hWnd && ReflectLastMsg(wnd->m_hWnd, &own)) return reinterpret_cast<HBRUSH>(own);   // a label's colours
     if (ctlType == CTLCOLOR_STATIC) {
         dc->SetBkMode(TRANSPARENT);
         return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));

@@ -60,6 +60,22 @@ int32_t BodyInt(const uint8_t* body, size_t offset)
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
+CString CallLine(const TableRoster& roster, int32_t caller, int32_t called)
+{
+    CString line;
+    line.Format(" %s呼叫 <c=%d>%s\r\n", roster.GetUserName(caller).GetString(), kChatCallColor,
+                roster.GetUserName(called).GetString());
+    return line;
+}
+
+CString LookCardAnswerLine(const TableRoster& roster, int32_t answerer, bool allow, int32_t asker)
+{
+    CString line;
+    line.Format(" <c=%d>%s%s%s看牌 \r\n", kChatLookerColor, roster.GetUserName(answerer).GetString(),
+                allow ? "允许" : "禁止", roster.GetUserName(asker).GetString());
+    return line;
+}
+
 CGameMsgHandler::CGameMsgHandler() = default;
 CGameMsgHandler::~CGameMsgHandler() = default;
 
@@ -211,10 +227,7 @@ int CGameMsgHandler::OnCallMessage(const uint8_t* body, size_t)
     if (!app) return 0;
     int32_t caller = BodyInt(body, 0), called = BodyInt(body, 16);
     if (HasChatPane()) {
-        CString line;
-        line.Format(" %s呼叫 <c=%d>%s\r\n", app->Roster().GetUserName(caller).GetString(), kChatCallColor,
-                    app->Roster().GetUserName(called).GetString());
-        ShowChatLine(line);
+        ShowChatLine(CallLine(app->Roster(), caller, called));
     }
     if (called == app->GetMyUserId()) app->PlayResourceSound(kCallSoundId, 1);
     return 1;

@@ -37,8 +37,6 @@ CString Number(int32_t value)
     return text;
 }
 
-void PutI32(uint8_t* at, int32_t value) { std::memcpy(at, &value, sizeof value); }
-
 int32_t ReadI32(const uint8_t* at)
 {
     int32_t value;
@@ -51,7 +49,6 @@ int32_t ReadI32(const uint8_t* at)
 IMPLEMENT_DYNAMIC(CGamePlayerView, CGameFormView)
 
 BEGIN_MESSAGE_MAP(CGamePlayerView, CGameFormView)
-    ON_WM_CREATE()
     ON_WM_SIZE()
     ON_WM_CONTEXTMENU()
     ON_NOTIFY(NM_CUSTOMDRAW, kPlayerListId, OnCustomDrawList)
@@ -69,11 +66,26 @@ CGamePlayerView::~CGamePlayerView() = default;
 
 // ---- creation
 
+BOOL CGamePlayerView::Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
+                             CWnd* parent, UINT id, CCreateContext* context)
+{
+    // The pane's window is its template's dialog, which the library takes over
+    // after the dialog's own creation: the pane's steps follow here.
+    if (!CGameFormView::Create(className, windowName, style, rect, parent, id, context)) return FALSE;
+    if (OnCreate(nullptr) == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    return TRUE;
+}
+
 int CGamePlayerView::OnCreate(LPCREATESTRUCT)
 {
-    if (Default() == -1) return -1;
     if (!CreateList()) return -1;
     CreateFonts();
+    CRect client;
+    GetClientRect(&client);
+    list_.MoveWindow(0, 0, client.Width(), client.Height(), FALSE);
     return 0;
 }
 
@@ -440,15 +452,5 @@ void CGamePlayerView::OnMenuCall()
     if (CGameRequester* requester = app->GetRequester()) requester->CallPlayer(contextUser_);
     app->PlayResourceSound(kCallSound, SND_ASYNC);
     if (!GetChatPane()) return;
-    uint8_t record[kPaneChatRecordBytes] = {};
-    PutI32(record + 0, app->GetMyUserId());
-    PutI32(record + 4, app->GetMyRoomId());
-    PutI32(record + 8, app->GetMyTable());
-    PutI32(record + 12, app->GetMyChair());
-    PutI32(record + 16, contextUser_);
-    PutI32(record + 20, called->chair);
-    CString line;
-    line.Format(" %s呼叫 <c=%d>%s\r\n", app->Roster().GetUserName(ReadI32(record)).GetString(), kChatCallColor,
-                app->Roster().GetUserName(ReadI32(record + 16)).GetString());
-    ShowChatLine(line);
+    ShowChatLine(CallLine(app->Roster(), app->GetMyUserId(), contextUser_));
 }

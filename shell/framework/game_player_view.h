@@ -25,7 +25,6 @@ constexpr UINT kCmdPlayerAllowLook = 1906;
 constexpr UINT kCallSound = 29013;
 constexpr size_t kMenuTextBytes = 128;
 constexpr size_t kLookMenuTextBytes = 256;
-constexpr size_t kPaneChatRecordBytes = 40;
 
 extern const char kPlayerColumns[];             // "用户名|140|0|级别|60|0|积分|80|0|银子|60|0|旁观对象|100|0|"
 extern const char kSilverFirstPlayerColumns[];  // "用户名|140|0|银子|80|0|级别|60|0|积分|60|0|旁观对象|100|0|"
@@ -51,6 +50,8 @@ public:
     explicit CGamePlayerView(UINT templateId);
     ~CGamePlayerView() override;
 
+    BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, CCreateContext* context = nullptr) override;
     void OnInitialUpdate() override;
 
     virtual void AddLooker(const PlayerRecord& record);

@@ -85,10 +85,7 @@ LRESULT CMJGamePlayerView::OnLookCardAnswer(WPARAM wParam, LPARAM lParam)
     if (allow) lookAllowed_[userId] = userId;
     else lookAllowed_.erase(userId);
     if (!GetChatPane()) return 0;
-    CString line;
-    line.Format(" <c=%d>%s%s%s看牌 \r\n", kChatLookerColor, app->Roster().GetUserName(app->GetMyUserId()).GetString(),
-                allow ? "允许" : "禁止", app->Roster().GetUserName(userId).GetString());
-    ShowChatLine(line);
+    ShowChatLine(LookCardAnswerLine(app->Roster(), app->GetMyUserId(), allow, userId));
     return 0;
 }
 

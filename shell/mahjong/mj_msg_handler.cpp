@@ -198,10 +198,7 @@ int CMJMsgHandler::OnSeeHandAnswer(const uint8_t* body, size_t length)
     CGameApp* app = App();
     if (TableSceneServices* scene = Scene()) scene->OnSeeHandAnswer(body, length);
     if (app && HasChatPane()) {
-        CString line;
-        line.Format(" <c=%d>%s%s%s看牌 \r\n", kChatLookerColor, app->Roster().GetUserName(BodyInt(body, 0)).GetString(),
-                    BodyInt(body, 20) ? "允许" : "禁止", app->Roster().GetUserName(BodyInt(body, 16)).GetString());
-        ShowChatLine(line);
+        ShowChatLine(LookCardAnswerLine(app->Roster(), BodyInt(body, 0), BodyInt(body, 20) != 0, BodyInt(body, 16)));
     }
     return 1;
 }

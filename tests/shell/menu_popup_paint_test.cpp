@@ -422,6 +422,19 @@ TEST_F(PopupTest, LookCardPopupAnswersOnceAndNotAtAllWhenLeft)
     ::GetDlgItemTextA(window, kLookCardNameId, name, sizeof name);
     EXPECT_STREQ(name, "看客");
     EXPECT_NE(::SendDlgItemMessageA(window, kLookCardPortraitId, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    // The labels' colours: the name white, the answers black; texts stand on the gradient.
+    auto textColour = [&](UINT id) {
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        LRESULT brush = ::SendMessageA(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(::GetDlgItem(window, id)));
+        EXPECT_EQ(brush, reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH)));
+        EXPECT_EQ(::GetBkMode(dc), TRANSPARENT);
+        COLORREF c = ::GetTextColor(dc);
+        ::DeleteDC(dc);
+        return c;
+    };
+    EXPECT_EQ(textColour(kLookCardNameId), 0xFFFFFFu);
+    EXPECT_EQ(textColour(kLookCardAgreeId), 0x000000u);
     Tick(window, kPopupMoveTimer, 16);
     auto click = [&](UINT id) {
         ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED),
