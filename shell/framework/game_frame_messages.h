@@ -21,3 +21,8 @@ constexpr UINT_PTR kOpponentLeftTimer = 3;
 constexpr UINT kOpponentLeftMs = 3000;
 constexpr UINT_PTR kKeepAliveTimer = 5;
 constexpr int kDefaultKeepAliveSeconds = 60;
+
+// any -> chat pane (sent): wParam a mark-up line for the history.
+constexpr UINT WM_CHAT_APPEND = WM_APP + 1461;       // 34229
+// player list -> chat pane (sent): wParam the text for the input box.
+constexpr UINT WM_CHAT_SET_INPUT = WM_APP + 1462;    // 34230

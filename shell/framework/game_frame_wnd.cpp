@@ -15,6 +15,8 @@
 #include "shell/framework/comm_wait_dlg.h"
 #include "shell/framework/game_app.h"
 #include "shell/framework/game_msg_handler.h"
+#include "shell/framework/game_player_view.h"
+#include "shell/framework/notice_popup_dlg.h"
 #include "shell/framework/game_requester.h"
 #include "shell/framework/skin_library.h"
 #include "shell/framework/skin_manager.h"
@@ -196,6 +198,11 @@ BOOL CGameFrameWnd::OnCopyData(CWnd* sender, COPYDATASTRUCT* copy)
 void CGameFrameWnd::OnHallStartAccepted() { ::PostMessageA(m_hWnd, WM_HALL_START, 0, 0); }
 
 void CGameFrameWnd::OnLookerJoined(int, const PlayerRecord& record) { AddLookerRow(record); }
+
+void CGameFrameWnd::AddLookerRow(const PlayerRecord& record)
+{
+    if (auto* pane = dynamic_cast<CGamePlayerView*>(GetPlayerView())) pane->AddLooker(record);
+}
 
 void CGameFrameWnd::OnPlayerDetails(const PlayerRecord& record)
 {
@@ -390,8 +397,7 @@ LRESULT CGameFrameWnd::OnNotifyDownloaded(WPARAM wParam, LPARAM)
             ::CloseHandle(file);
             ::DeleteFileA(request->localFile);
         }
-        // The chat pane shows notices; it is not part of this build yet.
-        if (GetChatView()) WriteLog("notice of %d bytes for the chat pane", text.GetLength());
+        ShowNoticePopup(text);
     }
     delete request;
     return 0;

@@ -104,7 +104,7 @@ public:
 protected:
     CGameApp* App() const;
     // The looker-on row of the player list pane.
-    virtual void AddLookerRow(const PlayerRecord&) {}
+    virtual void AddLookerRow(const PlayerRecord& record);
 
     int OnCreate(LPCREATESTRUCT cs);
     BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* copy);

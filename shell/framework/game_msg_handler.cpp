@@ -6,6 +6,7 @@
 #include "net/net_log.h"
 #include "shell/framework/game_app.h"
 #include "shell/framework/game_frame_wnd.h"
+#include "shell/framework/game_player_view.h"
 #include "shell/framework/game_table_view.h"
 
 namespace {
@@ -59,10 +60,32 @@ int32_t BodyInt(const uint8_t* body, size_t offset)
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
+CString CallLine(const TableRoster& roster, int32_t caller, int32_t called)
+{
+    CString line;
+    line.Format(" %s呼叫 <c=%d>%s\r\n", roster.GetUserName(caller).GetString(), kChatCallColor,
+                roster.GetUserName(called).GetString());
+    return line;
+}
+
+CString LookCardAnswerLine(const TableRoster& roster, int32_t answerer, bool allow, int32_t asker)
+{
+    CString line;
+    line.Format(" <c=%d>%s%s%s看牌 \r\n", kChatLookerColor, roster.GetUserName(answerer).GetString(),
+                allow ? "允许" : "禁止", roster.GetUserName(asker).GetString());
+    return line;
+}
+
 CGameMsgHandler::CGameMsgHandler() = default;
 CGameMsgHandler::~CGameMsgHandler() = default;
 
 CGameApp* CGameMsgHandler::App() const { return app_ ? app_ : GetGameApp(); }
+
+CGamePlayerView* CGameMsgHandler::PlayerPane()
+{
+    CGameFrameWnd* frame = GetMainFrame();
+    return frame ? dynamic_cast<CGamePlayerView*>(frame->GetPlayerView()) : nullptr;
+}
 
 CGameFrameWnd* CGameMsgHandler::GetMainFrame()
 {
@@ -147,7 +170,7 @@ int CGameMsgHandler::OnScoresUpdated(const uint8_t* body, size_t length)
         SetFieldText(record->levelText, sizeof record->levelText,
                      FieldText(reinterpret_cast<const char*>(entry + 20), kScoresLevelTextBytes));
     }
-    // The player list pane's rows follow the records once that pane exists.
+    if (CGamePlayerView* pane = PlayerPane()) pane->UpdateScores(body, length);
     return 1;
 }
 
@@ -204,10 +227,7 @@ int CGameMsgHandler::OnCallMessage(const uint8_t* body, size_t)
     if (!app) return 0;
     int32_t caller = BodyInt(body, 0), called = BodyInt(body, 16);
     if (HasChatPane()) {
-        CString line;
-        line.Format(" %s呼叫 <c=%d>%s\r\n", app->Roster().GetUserName(caller).GetString(), kChatCallColor,
-                    app->Roster().GetUserName(called).GetString());
-        ShowChatLine(line);
+        ShowChatLine(CallLine(app->Roster(), caller, called));
     }
     if (called == app->GetMyUserId()) app->PlayResourceSound(kCallSoundId, 1);
     return 1;
@@ -234,8 +254,8 @@ int CGameMsgHandler::OnLookerLeft(const uint8_t* body, size_t)
         line.Format(" <c=%d>%s退出旁观 \r\n", kChatLookerColor, app->Roster().GetUserName(record->userId).GetString());
         ShowChatLine(line);
     }
-    // The player list removes the row; the record is cleared in any case.
-    std::memset(record, 0, sizeof *record);
+    if (CGamePlayerView* pane = PlayerPane()) pane->RemoveLooker(record);
+    else std::memset(record, 0, sizeof *record);
     return 1;
 }
 
@@ -346,6 +366,7 @@ int CGameMsgHandler::OnPlayerSeated(const uint8_t* body, size_t)
                     seat->table + 1);
         ShowChatLine(line);
     }
+    if (CGamePlayerView* pane = PlayerPane()) pane->AddPlayer(*seat);
     if (CGameTableView* table = TablePane(GetMainFrame())) table->OnPlayerSeated(seat);
     return 1;
 }
@@ -363,6 +384,7 @@ int CGameMsgHandler::OnPlayerLeft(const uint8_t* body, size_t)
                     table + 1);
         ShowChatLine(line);
     }
+    if (CGamePlayerView* pane = PlayerPane()) pane->RemovePlayer(*record);
     if (CGameTableView* table = TablePane(GetMainFrame())) table->OnPlayerLeft(record);
     if (app->IsLooker() && app->GetMyChair() == chair) {
         CString text;
@@ -389,6 +411,7 @@ int CGameMsgHandler::OnRandomTable(const uint8_t* body, size_t length)
         line.Format(" <c=255>您已经被随机分配到第%d桌\r\n", app->GetMyTable() + 1);
         ShowChatLine(line);
     }
+    if (CGamePlayerView* pane = PlayerPane()) pane->RebuildSeatRows();
     if (CGameTableView* table = TablePane(GetMainFrame())) table->OnTableAssigned();
     OnRandomTableRound(body + tail, length - tail);
     return 1;

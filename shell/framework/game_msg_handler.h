@@ -11,6 +11,7 @@
 
 class CGameApp;
 class CGameFrameWnd;
+class CGamePlayerView;
 
 // ---- notification ids of this layer
 constexpr uint32_t kNoteScores = 211030;
@@ -59,6 +60,11 @@ constexpr int kChatReadyColor = 8421504;
 CString BodyText(const uint8_t* body, size_t length, size_t offset);
 int32_t BodyInt(const uint8_t* body, size_t offset);
 
+class TableRoster;
+// The chat's call line (" %s呼叫 <c=32768>%s\r\n") and look-card answer line.
+CString CallLine(const TableRoster& roster, int32_t caller, int32_t called);
+CString LookCardAnswerLine(const TableRoster& roster, int32_t answerer, bool allow, int32_t asker);
+
 class CGameMsgHandler {
 public:
     CGameMsgHandler();
@@ -90,6 +96,8 @@ public:
     void SetApp(CGameApp* app) { app_ = app; }
     // The UI thread's main window, when it is the game frame.
     virtual CGameFrameWnd* GetMainFrame();
+    // The frame's player list pane, when there is a frame.
+    CGamePlayerView* PlayerPane();
 
 protected:
     CGameApp* App() const;

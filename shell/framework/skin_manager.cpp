@@ -1,5 +1,7 @@
 #include "shell/framework/skin_manager.h"
 
+#include "shell/controls/icon_menu.h"
+
 #include <cstring>
 
 #include "net/client_text.h"
@@ -114,31 +116,30 @@ int CGameSkinManager::FindSkinIndex() const
     return -1;
 }
 
-void CGameSkinManager::BuildSkinMenu(HMENU popup) const
+void CGameSkinManager::BuildSkinMenu(CIconMenu& popup) const
 {
-    while (::GetMenuItemCount(popup) > 0) ::DeleteMenu(popup, 0, MF_BYPOSITION);
+    // The skins in their order, a separator, then "更多皮肤..." in place of the resource's item.
+    size_t n = 0;
     for (const auto& skin : skins_) {
-        UINT flags = MF_STRING | (IsCurrentSkin(skin.second) ? MF_CHECKED : MF_UNCHECKED);
-        ::AppendMenuA(popup, flags, kSkinMenuFirst + UINT(skin.first), GetSkinName(skin.second));
+        UINT command = kSkinMenuFirst + UINT(skin.first);
+        popup.InsertItem(UINT(n++), MF_BYPOSITION, command, GetSkinName(skin.second));
+        if (IsCurrentSkin(skin.second)) popup.CheckMenuItem(command, MF_BYCOMMAND | MF_CHECKED);
     }
-    if (!skins_.empty()) ::AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuA(popup, MF_STRING, kSkinMenuMore, kSkinMoreText);
+    if (n > 0) popup.InsertItem(UINT(n), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    while (popup.GetMenuItemCount() > int(n > 0 ? n + 1 : 0)) popup.RemoveItem(UINT(popup.GetMenuItemCount() - 1), MF_BYPOSITION);
+    popup.AppendItem(0, kSkinMenuMore, kSkinMoreText);
 }
 
 UINT CGameSkinManager::TrackSkinMenu(int x, int y, CWnd* owner)
 {
-    HMENU menu = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kSkinMenuResource));
-    HMENU popup = menu ? ::GetSubMenu(menu, 0) : nullptr;
-    if (!popup) {
-        if (menu) ::DestroyMenu(menu);
-        menu = popup = ::CreatePopupMenu();
-    }
+    CIconMenu menu;
+    if (!menu.LoadMenu(kSkinMenuResource)) return 0;
+    auto* popup = dynamic_cast<CIconMenu*>(menu.GetSubMenu(0));
     if (!popup) return 0;
-    BuildSkinMenu(popup);
-    HWND ownerWnd = owner ? owner->GetSafeHwnd() : nullptr;
-    UINT command = UINT(::TrackPopupMenu(popup, TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_LEFTBUTTON, x, y,
-                                         0, ownerWnd, nullptr));
-    ::DestroyMenu(menu);
+    BuildSkinMenu(*popup);
+    UINT command = UINT(popup->TrackPopupMenu(TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_LEFTBUTTON, x, y,
+                                              owner ? owner : AfxGetMainWnd()));
+    menu.DestroyMenu();
     return command;
 }
 

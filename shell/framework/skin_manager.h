@@ -2,6 +2,8 @@
 // program folder's skins\ holding a skin.ini), the skin library's skin, the
 // skin.ini keys the panes read and the skin menu.
 #pragma once
+
+class CIconMenu;
 #include <map>
 
 #include "platform/classlib/classlib.h"
@@ -59,8 +61,9 @@ public:
     void SetFolders(const char* programFolder, const char* gameIniPath);
     const std::map<int, CString>& Skins() const { return skins_; }
 
-    // Fills popup with the skin items (replacing what it held).
-    void BuildSkinMenu(HMENU popup) const;
+    // Fills the skin popup: the skins (the current one checked), a separator and
+    // "更多皮肤..." in place of the items it held.
+    void BuildSkinMenu(CIconMenu& popup) const;
     // The skin a menu command picks when the frame should switch to it: in
     // the list, its file present and not the current skin. Empty otherwise.
     CString ChooseSkin(UINT command) const;

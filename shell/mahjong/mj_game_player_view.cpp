@@ -2,8 +2,112 @@
 
 #include "shell/mahjong/mj_game_player_view.h"
 
-IMPLEMENT_DYNCREATE(CMJGamePlayerView, CStandInPane)
+#include <cstdio>
+#include <cstring>
 
-CMJGamePlayerView::CMJGamePlayerView() : CStandInPane(kPlayerPaneTemplate, false) {}
+#include "game/game_profile.h"
+#include "net/client_helpers.h"
+#include "shell/controls/icon_menu.h"
+#include "shell/framework/game_msg_handler.h"
+#include "shell/mahjong/look_card_request_dlg.h"
+#include "shell/mahjong/mj_game_app.h"
+#include "shell/mahjong/mj_game_requester.h"
+
+IMPLEMENT_DYNCREATE(CMJGamePlayerView, CGamePlayerView)
+
+BEGIN_MESSAGE_MAP(CMJGamePlayerView, CGamePlayerView)
+    ON_COMMAND(kCmdPlayerAllowLook, OnMenuAllowLook)
+    ON_MESSAGE(WM_LOOKCARD_ANSWER, OnLookCardAnswer)
+END_MESSAGE_MAP()
+
+namespace {
+constexpr int kRoundFlagsCleared = 0;
+}
+
+CMJGamePlayerView::CMJGamePlayerView() : CGamePlayerView(kPlayerPaneTemplate) {}
 
 CMJGamePlayerView::~CMJGamePlayerView() = default;
+
+CMJGameApp* CMJGamePlayerView::MJApp() { return dynamic_cast<CMJGameApp*>(GetApp()); }
+
+void CMJGamePlayerView::OnInitialUpdate()
+{
+    CGamePlayerView::OnInitialUpdate();
+    COLORREF back = MJApp() ? MJApp()->GetPaneBackColor() : kPaneBackColor;
+    list_.SetBkColor(back);
+    list_.SetTextBkColor(back);
+}
+
+void CMJGamePlayerView::UpdateRoundResult(const uint8_t* body, size_t length)
+{
+    if (CMJGameApp* app = MJApp())
+        if (CGameProfile* profile = app->GetGameProfile()) profile->SetStateFlags(kRoundFlagsCleared);
+    lookAllowed_.clear();
+    CGamePlayerView::UpdateRoundResult(body, length);
+}
+
+void CMJGamePlayerView::CustomizeContextMenu(int row, CIconMenu* menu)
+{
+    CMJGameApp* app = MJApp();
+    if (!app || !menu) return;
+    if (!app->Roster().IsWatcher(contextUser_) || app->IsLooker()) {
+        menu->EnableMenuItem(kCmdPlayerAllowLook, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+        return;
+    }
+    bool mine = app->Roster().GetUserChair(contextUser_) == app->GetMyChair();
+    menu->EnableMenuItem(kCmdPlayerAllowLook, MF_BYCOMMAND | (mine ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
+    char text[kLookMenuTextBytes];
+    std::snprintf(text, sizeof text, IsAllowedToLook(contextUser_) ? "禁止%s看牌" : "允许%s看牌",
+                  GetColumnText(row, kColumnName).GetString());
+    menu->SetItemText(kCmdPlayerAllowLook, text, MF_BYCOMMAND);
+}
+
+bool CMJGamePlayerView::MayToggleLook()
+{
+    CMJGameApp* app = MJApp();
+    CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
+    return profile && profile->IsRoundRunning();
+}
+
+void CMJGamePlayerView::OnMenuAllowLook()
+{
+    if (!MayToggleLook() || list_.FindItemByData(DWORD_PTR(uint32_t(contextUser_))) < 0) return;
+    SendMessage(WM_LOOKCARD_ANSWER, WPARAM(contextUser_), IsAllowedToLook(contextUser_) ? 0 : 1);
+}
+
+LRESULT CMJGamePlayerView::OnLookCardAnswer(WPARAM wParam, LPARAM lParam)
+{
+    CMJGameApp* app = MJApp();
+    auto* requester = app ? dynamic_cast<CMJRequester*>(app->GetRequester()) : nullptr;
+    int32_t userId = int32_t(wParam);
+    bool allow = lParam != 0;
+    if (!requester || !requester->AnswerLookCard(userId, allow ? TRUE : FALSE)) return 0;
+    if (allow) lookAllowed_[userId] = userId;
+    else lookAllowed_.erase(userId);
+    if (!GetChatPane()) return 0;
+    ShowChatLine(LookCardAnswerLine(app->Roster(), app->GetMyUserId(), allow, userId));
+    return 0;
+}
+
+void ShowLookCardPopup(CWnd* pane, int32_t asker)
+{
+    CGameApp* app = GetGameApp();
+    if (!pane || !app) return;
+    app->PlayResourceSound(kLookCardAskSound, SND_ASYNC);
+    CWnd* foreground = CWnd::GetForegroundWindow();
+    auto* popup = new CLookCardRequestDlg(pane, &app->Roster(), &app->Services());
+    popup->SetAsker(asker);
+    popup->SetTopColor(kLookCardPopupColour);
+    popup->SetBottomColor(kLookCardPopupColour);
+    int width = ScaleByDpiX(kLookCardPopupWidth), height = ScaleByDpiY(kLookCardPopupHeight);
+    popup->SetSize(width, height);
+    CRect main(0, 0, 0, 0);
+    if (app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd()) app->m_pMainWnd->GetWindowRect(&main);
+    else ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &main, 0);
+    CRect work;
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    popup->SetLeft(main.right - width - ScaleByDpiX(kLookCardPopupMargin));
+    popup->RaiseBottom(ScaleByDpiY(kLookCardPopupMargin) + (work.bottom - main.bottom));
+    popup->SetStaySeconds(kLookCardPopupSeconds);
+    popup->Show(kLookCardTemplate, foreground);
+}

@@ -1,13 +1,38 @@
-// CMJGamePlayerView: the Mahjong layer's player list pane.
-// Stand-in: it paints the pane background and takes WM_GAME_ENTERED.
+// CMJGamePlayerView: the Mahjong layer's player list pane, the one the frame
+// creates: the look permission of the lookers-on who watch my seat (menu item
+// 1906 and the look-card popup's answers) and the pane's background colour.
 #pragma once
-#include "shell/controls/stand_in_pane.h"
+#include "shell/framework/game_player_view.h"
+
+class CMJGameApp;
 
 constexpr UINT kPlayerPaneTemplate = 144;
+constexpr UINT kLookCardAskSound = 29015;
+constexpr COLORREF kLookCardPopupColour = 0x808000;
+constexpr int kLookCardPopupWidth = 160;
+constexpr int kLookCardPopupHeight = 80;
+constexpr int kLookCardPopupMargin = 10;
+constexpr int kLookCardPopupSeconds = 30;
 
-class CMJGamePlayerView : public CStandInPane {
+class CMJGamePlayerView : public CGamePlayerView {
     DECLARE_DYNCREATE(CMJGamePlayerView)
 public:
     CMJGamePlayerView();
     ~CMJGamePlayerView() override;
+
+    void OnInitialUpdate() override;
+    void UpdateRoundResult(const uint8_t* body, size_t length) override;
+    void CustomizeContextMenu(int row, CIconMenu* menu) override;
+
+protected:
+    // Whether command 1906 may toggle now (a round's play phase).
+    virtual bool MayToggleLook();
+    CMJGameApp* MJApp();
+    void OnMenuAllowLook();
+    LRESULT OnLookCardAnswer(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
 };
+
+// Opens the look-card consent popup for the asker in the main window's corner;
+// its answer goes to the pane.
+void ShowLookCardPopup(CWnd* pane, int32_t asker);

@@ -8,6 +8,7 @@
 #include "net/net_log.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_frame_wnd.h"
+#include "shell/mahjong/mj_game_player_view.h"
 #include "shell/mahjong/mj_game_table_view2.h"
 
 const char kLinkLostText[] = "网络连接中断，请重新登录大厅";
@@ -146,6 +147,7 @@ int CMJMsgHandler::OnRoundResult(const uint8_t* body, size_t length)
     CMJGameApp* app = MJApp();
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
     if (profile) profile->SetRoundResult(body, length);
+    if (CGamePlayerView* pane = PlayerPane()) pane->UpdateRoundResult(body, length);
     if (profile && HasChatPane()) ShowChatLine(profile->GetResultLine().c_str());
     CMJGameFrameWnd* frame = MJFrame();
     auto* table = frame ? dynamic_cast<CGameTableView*>(frame->GetTableView()) : nullptr;
@@ -185,8 +187,9 @@ int CMJMsgHandler::OnLookCardAsk(const uint8_t* body, size_t)
 {
     CMJGameApp* app = MJApp();
     if (!app || app->IsRejectKanPaiAsk() || app->Roster().IsUnwelcome(BodyInt(body, 0))) return 0;
-    // The consent popup belongs to the player list pane, not part of this build.
-    WriteLog("look-card request from %d", BodyInt(body, 0));
+    CGamePlayerView* pane = PlayerPane();
+    if (!pane) return 0;
+    ShowLookCardPopup(pane, BodyInt(body, 0));
     return 1;
 }
 
@@ -195,10 +198,7 @@ int CMJMsgHandler::OnSeeHandAnswer(const uint8_t* body, size_t length)
     CGameApp* app = App();
     if (TableSceneServices* scene = Scene()) scene->OnSeeHandAnswer(body, length);
     if (app && HasChatPane()) {
-        CString line;
-        line.Format(" <c=%d>%s%s%s看牌 \r\n", kChatLookerColor, app->Roster().GetUserName(BodyInt(body, 0)).GetString(),
-                    BodyInt(body, 20) ? "允许" : "禁止", app->Roster().GetUserName(BodyInt(body, 16)).GetString());
-        ShowChatLine(line);
+        ShowChatLine(LookCardAnswerLine(app->Roster(), BodyInt(body, 0), BodyInt(body, 20) != 0, BodyInt(body, 16)));
     }
     return 1;
 }

@@ -205,6 +205,8 @@ TEST_F(E2eEnterTest, HallStartsTheClientWhichEntersAndLeavesOnClose)
     for (const char* pane : {"CGameChatViewEx: game entered", "CMJGamePlayerView: game entered",
                              "CGameAdvertisingView: game entered"})
         EXPECT_NE(log.find(pane), std::string::npos) << pane << "\n" << log;
+    // The player list lists the three seats of the hall's start data.
+    EXPECT_NE(log.find("CMJGamePlayerView: game entered, 3 rows"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/game_profile.h"
 #include "net/wire_format.h"
 #include "shell/controls/stand_in_pane.h"
+#include "shell/framework/game_player_view.h"
 #include "shell/final/game_advertising_view.h"
 #include "shell/final/game_chat_view_ex.h"
 #include "shell/final/main_frame.h"
@@ -179,10 +180,10 @@ TEST_F(FrameWindowTest, GameEnteredReachesThePanesAndTheFallbackChatPane)
 
     SendMessageA(frame->m_hWnd, WM_GAME_ENTERED, 0, 0);
     Pump();   // the advert pane's copy is posted
-    auto* player = dynamic_cast<CStandInPane*>(frame->GetPlayerView());
+    auto* player = dynamic_cast<CGamePlayerView*>(frame->GetPlayerView());
     auto* advert = dynamic_cast<CStandInPane*>(frame->GetAdvertView());
     ASSERT_TRUE(player && advert);
-    EXPECT_EQ(player->GetEnteredCount(), 1);
+    EXPECT_EQ(player->List().GetHeaderCtrl()->GetItemCount(), 5);   // the columns come with the game
     EXPECT_EQ(advert->GetEnteredCount(), 1);
     EXPECT_EQ(fallback->GetEnteredCount(), 0);
 }
@@ -226,7 +227,8 @@ TEST_F(FrameWindowTest, HallStartEntersOnceAndStartsTheKeepAlive)
     PostMessageA(frame->m_hWnd, WM_HALL_START, 0, 0);
     Pump();
     EXPECT_EQ(app.requester.enters, 1);
-    EXPECT_EQ(dynamic_cast<CStandInPane*>(frame->GetPlayerView())->GetEnteredCount(), 1);
+    EXPECT_EQ(dynamic_cast<CStandInPane*>(frame->GetChatView())->GetEnteredCount(), 1);
+    EXPECT_EQ(dynamic_cast<CGamePlayerView*>(frame->GetPlayerView())->List().GetHeaderCtrl()->GetItemCount(), 5);
 }
 
 TEST_F(FrameWindowTest, RefusedEnterPausesThenClosesTheFrame)

@@ -11,6 +11,7 @@
 
 #include "shell/framework/skin_library.h"
 #include "shell/framework/skin_manager.h"
+#include "shell/controls/icon_menu.h"
 
 namespace {
 
@@ -54,7 +55,15 @@ std::vector<MenuItem> ReadMenu(HMENU menu)
         info.dwTypeData = text;
         info.cch = sizeof text;
         GetMenuItemInfoA(menu, i, TRUE, &info);
-        items.push_back({info.wID, text, (info.fState & MFS_CHECKED) != 0, (info.fType & MFT_SEPARATOR) != 0});
+        std::string label = text;
+        // an owner-drawn item keeps its text in its record
+        MENUITEMINFOA data = {};
+        data.cbSize = sizeof data;
+        data.fMask = MIIM_DATA | MIIM_FTYPE;
+        GetMenuItemInfoA(menu, i, TRUE, &data);
+        if ((data.fType & MFT_OWNERDRAW) && data.dwItemData)
+            label = reinterpret_cast<const IconMenuItem*>(data.dwItemData)->GetText().GetString();
+        items.push_back({info.wID, label, (info.fState & MFS_CHECKED) != 0, (info.fType & MFT_SEPARATOR) != 0});
     }
     return items;
 }
@@ -103,11 +112,12 @@ TEST_F(SkinManagerTest, ListsOnlyFoldersWithSkinIniAndBuildsTheMenu)
     EXPECT_EQ(manager_.Skins().at(1).CompareNoCase(c.c_str()), 0);
 
     manager_.SetSkinPath(c.c_str());
-    HMENU popup = CreatePopupMenu();
-    AppendMenuA(popup, MF_STRING, kSkinMenuTemplateItem, "template");
+    CIconMenu popup;
+    popup.CreatePopupMenu();
+    popup.AppendMenu(MF_STRING, kSkinMenuTemplateItem, "template");
     manager_.BuildSkinMenu(popup);
-    std::vector<MenuItem> items = ReadMenu(popup);
-    DestroyMenu(popup);
+    std::vector<MenuItem> items = ReadMenu(popup.m_hMenu);
+    popup.DestroyMenu();
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].id, 20001u);
     EXPECT_EQ(items[0].text, "乙");
@@ -125,10 +135,11 @@ TEST_F(SkinManagerTest, NoSkinsLoadsNothingAndTheMenuHoldsOnlyMore)
     EXPECT_EQ(manager_.Load(), 0);
     EXPECT_TRUE(library_.calls.empty());
     EXPECT_FALSE(manager_.HasSkin());
-    HMENU popup = CreatePopupMenu();
+    CIconMenu popup;
+    popup.CreatePopupMenu();
     manager_.BuildSkinMenu(popup);
-    std::vector<MenuItem> items = ReadMenu(popup);
-    DestroyMenu(popup);
+    std::vector<MenuItem> items = ReadMenu(popup.m_hMenu);
+    popup.DestroyMenu();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].id, 20000u);
     EXPECT_EQ(items[0].text, "更多皮肤...");

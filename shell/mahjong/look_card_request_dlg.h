@@ -1,0 +1,76 @@
+// CLookCardRequestDlg: the popup that asks whether another player may see
+// my hand. A click on 同意 or 拒绝 posts WM_LOOKCARD_ANSWER to the answer
+// window once; later clicks, and a popup that sinks unanswered, post nothing.
+#pragma once
+#include <cstdint>
+
+#include "shell/controls/popup_notify_dlg.h"
+
+class TableRoster;
+class CAppServices;
+
+// look-card popup -> player pane (posted): wParam the asker's user id, lParam 1 allow / 0 refuse.
+constexpr UINT WM_LOOKCARD_ANSWER = WM_APP + 1658;  // 34426
+
+constexpr UINT kLookCardTemplate = 148;
+constexpr UINT kLookCardPortraitId = 1016;
+constexpr UINT kLookCardNameId = 1015;
+constexpr UINT kLookCardAgreeId = 1017;
+constexpr UINT kLookCardRefuseId = 1018;
+constexpr UINT kFallbackPortraitBitmap = 162;
+constexpr UINT kLookCardAnswerSound = 29010;
+
+// A clickable text label: a link colour and a colour under the mouse, on a
+// transparent background.
+class CLinkLabel : public CStatic {
+    DECLARE_DYNAMIC(CLinkLabel)
+public:
+    void SetColours(COLORREF link, COLORREF hover) { link_ = link; hover_ = hover; }
+    void SetHandCursor(bool on) { handCursor_ = on; }
+    bool IsHovering() const { return hovering_; }
+
+protected:
+    void PreSubclassWindow() override;
+    HBRUSH CtlColor(CDC* dc, UINT ctlType);
+    void OnMouseMove(UINT flags, CPoint point);
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+
+    COLORREF link_ = 0;
+    COLORREF hover_ = 0xFFFFFF;
+    bool handCursor_ = true;
+    bool hovering_ = false;
+    DECLARE_MESSAGE_MAP()
+};
+
+class CLookCardRequestDlg : public CPopupNotifyDlg {
+    DECLARE_DYNAMIC(CLookCardRequestDlg)
+public:
+    CLookCardRequestDlg(CWnd* answerWindow, const TableRoster* roster, const CAppServices* services);
+    ~CLookCardRequestDlg() override;
+
+    void SetAsker(int32_t userId) { asker_ = userId; }
+    int32_t GetAsker() const { return asker_; }
+    bool IsAnswered() const { return answered_; }
+    HBITMAP GetPortrait() const { return portrait_; }
+
+    BOOL OnInitDialog() override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnAgree() { Answer(true); }
+    void OnRefuse() { Answer(false); }
+    void Answer(bool allow);
+    void LoadPortrait();
+
+    CWnd* answerWindow_;
+    const TableRoster* roster_;
+    const CAppServices* services_;
+    int32_t asker_ = 0;
+    bool answered_ = false;
+    HBITMAP portrait_ = nullptr;   // owned
+    CLinkLabel name_, refuse_, agree_;
+    DECLARE_MESSAGE_MAP()
+};
+
+// A plain portrait for when neither the player's picture nor bitmap 162 can be had.
+HBITMAP MakeFallbackPortrait(int width, int height);
