@@ -464,8 +464,7 @@ def clock_hand(accent, face):
     for i in range(8):
         angle = math.pi - i * math.pi / 4          # 0 -> left (pi), 2 -> up (pi/2), 4 -> right (0)
 
-        def paint(d, img, ss, angle=angle, i=i):
-            s = 76 * ss
+        def paint(d, img, ss, angle=angle):
             cx, cy = 39 * ss, 38 * ss
             R = 36 * ss
             d.ellipse((cx - R, cy - R, cx + R, cy + R), fill=D.shade(face, 0.45) + (210,))

@@ -16,7 +16,7 @@ no clock).
 import array
 import ctypes
 import ctypes.util
-import io
+import itertools
 import math
 import operator
 import random
@@ -71,36 +71,51 @@ def read_wav(data):
 
 # ---------------------------------------------------------------- synthesis
 
-def _clip(v):
-    return -32767 if v < -32767 else 32767 if v > 32767 else int(v)
-
-
 def silence(seconds):
     return [0.0] * int(RATE * seconds)
 
 
 def tone(freq, seconds, volume=0.5, attack=0.005, decay=None, harmonics=((1, 1.0),), vibrato=0.0):
     """A tone with harmonics; decay: exponential decay time constant (None: a
-    flat tone with a short release)."""
+    flat tone with a short release). Whole-number harmonics without vibrato
+    are read from a one-cycle table."""
     n = int(RATE * seconds)
-    out = [0.0] * n
-    two_pi = 2 * math.pi
     total = sum(a for _, a in harmonics)
+    if not vibrato and all(float(k).is_integer() for k, _ in harmonics):
+        size = 2048
+        table = _cycle(tuple(harmonics), size)
+        step = freq * size / RATE
+        wave = [table[int(i * step) & (size - 1)] for i in range(n)]
+    else:
+        two_pi = 2 * math.pi
+        wave = [0.0] * n
+        for i in range(n):
+            t = i / RATE
+            f = freq * (1 + vibrato * math.sin(two_pi * 5.5 * t)) if vibrato else freq
+            wave[i] = sum(a * math.sin(two_pi * f * k * t) for k, a in harmonics) / total
     att = max(1, int(RATE * attack))
     rel = max(1, int(RATE * 0.02))
-    for i in range(n):
-        t = i / RATE
-        f = freq * (1 + vibrato * math.sin(two_pi * 5.5 * t)) if vibrato else freq
-        s = 0.0
-        for k, a in harmonics:
-            s += a * math.sin(two_pi * f * k * t)
-        env = min(1.0, i / att)
-        if decay:
-            env *= math.exp(-t / decay)
-        elif i > n - rel:
-            env *= (n - i) / rel
-        out[i] = s / total * env * volume
-    return out
+    env = [min(1.0, i / att) * volume for i in range(min(n, att))] + [volume] * max(0, n - att)
+    if decay:
+        env = list(map(operator.mul, env, itertools.accumulate(itertools.repeat(math.exp(-1 / (RATE * decay)), n),
+                                                               operator.mul)))
+    else:
+        for i in range(max(0, n - rel), n):
+            env[i] *= (n - i) / rel
+    return list(map(operator.mul, wave, env))
+
+
+_cycles = {}
+
+
+def _cycle(harmonics, size):
+    """One cycle of a sum of whole-number harmonics, peak-normalised by their weights."""
+    key = (harmonics, size)
+    if key not in _cycles:
+        total = sum(a for _, a in harmonics)
+        _cycles[key] = [sum(a * math.sin(2 * math.pi * k * j / size) for k, a in harmonics) / total
+                        for j in range(size)]
+    return _cycles[key]
 
 
 def noise(seconds, volume=0.5, seed=1, decay=0.05, smooth=1):
@@ -128,12 +143,14 @@ def mix(*parts):
 
 
 def pcm(samples, gain=1.0):
-    return array.array("h", (_clip(v * 32767 * gain) for v in samples))
+    scaled = map(int, map(operator.mul, samples, itertools.repeat(32767 * gain)))
+    return array.array("h", map(max, itertools.repeat(-32767), map(min, itertools.repeat(32767), scaled)))
 
 
 BELL = ((1, 1.0), (2, 0.5), (3, 0.25), (4.2, 0.12))
 PLUCK = ((1, 1.0), (2, 0.6), (3, 0.3), (4, 0.15), (5, 0.08))
 SOFT = ((1, 1.0), (2, 0.25))
+CHIME = ((1, 1.0), (2, 0.45), (3, 0.2), (5, 0.1))
 
 
 def _notes(seq, gap, decay=0.25, harmonics=BELL, volume=0.4):
@@ -303,7 +320,7 @@ MUSIC = {
     "Ocean": (261.63, 0.42, [4, None, 3, 2, 3, None, 5, 4, 2, None, 1, 0, 1, None, 2, None,
                              3, None, 4, 5, 7, None, 5, 4, 3, None, 2, 1, 0, None, None, None], [0, -3, -2, 0], SOFT),
     "Sunset": (329.63, 0.24, [0, 1, 2, 4, 2, 1, 0, 1, 2, 3, 4, 6, 5, 4, 3, 2,
-                              5, 4, 3, 2, 3, 4, 5, 7, 6, 5, 4, 3, 2, 1, 0, None], [0, -1, -3, 0], BELL),
+                              5, 4, 3, 2, 3, 4, 5, 7, 6, 5, 4, 3, 2, 1, 0, None], [0, -1, -3, 0], CHIME),
 }
 
 
@@ -324,8 +341,7 @@ def music(style):
         for i, d in enumerate(melody):
             if d is None:
                 continue
-            vib = 0.004 if timbre is SOFT else 0.0
-            parts.append((start + i * beat, note(_pitch(root, d), beat * 2.5, 0.32, timbre, beat * 1.1, vib)))
+            parts.append((start + i * beat, note(_pitch(root, d), beat * 2.5, 0.32, timbre, beat * 1.1)))
         for b in range(len(melody) // bar):
             f = _pitch(root / 2, bass[b % len(bass)])
             parts.append((start + b * bar * beat, note(f, bar * beat, 0.22, SOFT, bar * beat * 0.6)))
@@ -418,6 +434,3 @@ def rc_digest_line(blobs):
         h.update(b)
     return "// content %s\n" % h.hexdigest()[:32]
 
-
-__all__ = ["wav_bytes", "read_wav", "effect", "voices", "Speaker", "music_file", "parse_resource_ids",
-           "resource_script", "VOICE_SETS", "RATE", "io"]

@@ -10,6 +10,8 @@ faces; the tile bodies (cream face, coloured back, the edge seen in
 perspective) are drawn at their own pixel size with hard edges on the colour key.
 """
 
+import math
+
 from PIL import Image, ImageChops, ImageDraw
 
 import draw as D
@@ -73,7 +75,6 @@ def _dot(d, cx, cy, r, colour, big=False):
     d.ellipse((cx - r4, cy - r4, cx + r4, cy + r4), fill=(250, 246, 232))
     if big:
         for k in range(12):
-            import math
             a = k * math.pi / 6
             px, py = cx + math.cos(a) * r * 0.81, cy + math.sin(a) * r * 0.81
             rr = r * 0.08
@@ -206,7 +207,6 @@ def _flower(d, c):
         colour = (140, 70, 20)
     # a small blossom in the top-left, the number in the top-right
     for k in range(5):
-        import math
         a = k * 2 * math.pi / 5 - math.pi / 2
         px, py = 52 + math.cos(a) * 22, 52 + math.sin(a) * 22
         d.ellipse((px - 16, py - 16, px + 16, py + 16), fill=D.shade(colour, 1.3))
