@@ -34,6 +34,10 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "[play] no display: running on a private Xvfb server $DISPLAY"
 fi
 
+# the hall's shared files made by the build (the chat's faces)
+mkdir -p "$RUN/platform"
+if [ -d "$ROOT/$BUILD/hall" ]; then cp -r "$ROOT/$BUILD/hall/." "$RUN/platform/"; fi
+
 winpath() { echo "Z:${1//\//\\}"; }
 echo "[play] the hall starts the client (hall log $RUN/hall.log)"
 set +e
