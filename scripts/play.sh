@@ -49,4 +49,4 @@ set -e
 echo "[play] the client ended. What the server received:"
 grep -E '^RECV' "$RUN/server.log" | cut -c1-120 || true
 grep -E 'EXITREPORT|CLIENT' "$RUN/hall.log" | cut -c1-120 || true
-echo "[play] not yet playable to the end: the table pictures and the game rounds are not built yet."
+echo "[play] not yet playable to the end: the game rounds are not built yet."
