@@ -305,7 +305,8 @@ void GameTableScene::ClearTakenWallTiles() {
   if (p < 0) p += size;
   int t = profile->GetWallTailTaken();
   t = t < 0 ? 0 : (t > size ? size : t);
-  const int h = profile->GetWallDrawPos();
+  int h = profile->GetWallDrawPos() % size;
+  if (h < 0) h += size;
   int counter = 0;
   for (int i = 0; i < t; ++i) {
     int skip = 0;
