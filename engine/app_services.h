@@ -152,6 +152,8 @@ public:
     virtual void RestartClockTimer() = 0;
     // Id of the clock timer last set (0 when none).
     virtual UINT_PTR GetClockTimerId() const = 0;
+    // The pane's window (null while it has none).
+    virtual HWND GetPaneWindow() const { return nullptr; }
 };
 
 // The application object, the main frame and its panes as the engine and the

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/picture_animation.h"
+#include "game/mj_game_profile.h"
 #include "game/mj_table_scene_base.h"
 
 // Per view position: the name plate and its icons.
@@ -45,6 +46,8 @@ struct NamePlate {
   uint32_t iconSpriteIds[kPlateIcons];
 };
 
+struct MouseState;
+
 class MahjongTableScene : public MahjongTableSceneBase {
 public:
   MahjongTableScene();
@@ -68,10 +71,113 @@ public:
   // Sound folder := program folder + "sound\" + name + "\"; 0 as above.
   virtual int SelectSoundFolder(const char* name);
 
+  // --- engine hooks (scene_data.cpp, scene_events.cpp) ---
+  // Makes the background, every sprite, plane, control and animation list of
+  // the table once, then resets the table display.
+  void InitGameData() override;
+  // Dispatches the scene's events by id range.
+  int OnEvent(EngineCommand command) override;
+
   // --- layout and drawing of other layers ---
   virtual void LayoutButtons() {}
-  // Redraws a part of the table (a record kind, 100 the whole table).
-  virtual void RefreshTable(int part) { (void)part; }
+  // The variant's buttons, the AI weights and the turn clock's drawing.
+  virtual void CreateButtons() {}
+  virtual void LoadAiWeights() {}
+  virtual void DrawTurnClock() {}
+  virtual void DisableAllButtons() {}
+  virtual void CreateNamePlates() {}
+  virtual void DrawNamePlate(int view) { (void)view; }
+  // Redraws a part of the table: a record kind (1, 2, 4, 5, 6) or
+  // kRefreshWholeTable.
+  virtual void RefreshTable(int part);
+
+  // --- data initialisation (scene_data.cpp) ---
+  virtual void CreateInfoPlane();
+  virtual void CreateMarkerSprites();
+  virtual void CreateDiceSprites();
+  virtual void SetScreenMouseEvents();
+  virtual void CreateEffectSprites();
+  virtual void CreateClockSprites();
+  // Z of the system bar's sprite (0 while there is none).
+  virtual int GetSystemBarZ() { return 0; }
+  void SetRoundRunning() { m_roundRunning = 1; }
+  void ClearRoundRunning() { m_roundRunning = 0; }
+
+  // --- events (scene_events.cpp); a handler's non-zero result frees the data ---
+  virtual int OnMiscEvent(EngineCommand command);
+  virtual int OnButtonEvent(EngineCommand command) { (void)command; return 1; }
+  virtual int OnScheduledEvent(EngineCommand command) { (void)command; return 1; }
+  virtual int OnTileControlEvent(EngineCommand command);
+  virtual int OnVariantEvent(EngineCommand command) { (void)command; return 1; }
+
+  // --- hand, discard and shown-row places (hand_places.cpp) ---
+  // TileLists have kTileListSize entries, -1 for an empty entry.
+  // The highest hand place below GetHandPlaces in use with that face, or -1.
+  virtual int FindHandTile(int view, int tile);
+  virtual void RemoveHandTile(int view, int tile);
+  virtual void PutHandTiles(int view, const int* list);
+  virtual int FillHandFromPlace1(int view, const int* list);
+  virtual int FillHandFromPlace0(int view, const int* list);
+  virtual void ShiftHandIntoDrawnPlace(int view);
+  virtual void SortDrawnTileIn(int view);
+  // Only flowers may be played while the own hand holds one; their count.
+  virtual int LockNonFlowerTiles();
+  virtual int ListStandingTiles(int view, int* out);
+  virtual int ListRaisedTiles(int* out);
+  virtual void AddDiscard(int view, int tile);
+  virtual int LastDiscardIndex(int view);
+  virtual void RestoreDiscardRows();
+  virtual void RestoreBigTile();
+  virtual void AddShownTile(int view, int tile);
+  virtual void FillShownRows() {}
+  virtual int IsBigTileShown(int view);
+  virtual int RankOf(int tile) const;
+  virtual int SuitOf(int tile) const;
+  virtual int CanChi(const int* hand, int tile, int* out);
+  virtual int CanPeng(const int* hand, int tile, int* out);
+  virtual int IsJokerTile(int tile);
+  virtual int IsJokerSubstitute(int tile);
+  virtual int IsFlowerTile(int tile);
+  virtual unsigned GetRuleFlags() const { return 0; }
+
+  // --- hand order, hit tests and refresh (hand_refresh.cpp) ---
+  virtual int SortKey(int tile);
+  // Sorts the faces of row[start..end] by descending key, stably, jokers last.
+  virtual void SortHand(TileRecord* row, int start, int end);
+  virtual int StartSortSweep();
+  virtual void RefreshSeatHand(int view);
+  virtual void RefreshSeatWithSound(int view);
+  virtual void RefreshWall();
+  virtual void ResetTableDisplay();
+  virtual void ReleaseAllSprites();
+  virtual void FillHandsFromProfile();
+  virtual void SetWallInUse(int value);
+  virtual int CountShownTiles(int view);
+  virtual int IsHandVisible(int view);
+  virtual int LastStandingIndex(int view);
+  virtual int HasLockedTile();
+  virtual int CollectHandExcept(int* out, int count, int except);
+  // Place of the own hand under (x, y) in the hand area, or -1.
+  virtual int HandColumnAt(int x, int y);
+  virtual void MoveDraggedTile(int target);
+  virtual void ResetHandSpritePositions();
+  virtual void FinishDragAtCursor();
+  virtual int OnGdiRButtonUp(UINT flags, int x, int y);
+  virtual void ClearRaisedAndLocked();
+  virtual int RaisedTileY();
+  virtual int RestingTileY();
+  virtual void DiceRect(RECT* rect);
+  // Right-button drag of an own standing tile: start, move and drop.
+  virtual void OnTileDragStart(const MouseState& mouse, EntitySlot* slot);
+  virtual void OnTileDragMove(const MouseState& mouse, EntitySlot* slot);
+  virtual void OnTileDragDrop(const MouseState& mouse, EntitySlot* slot);
+  // Hover over an own standing tile raises it.
+  virtual void OnTileHover(EntitySlot* slot, int entered);
+
+  // 32-entry TileLists.
+  static void ClearTileList(int* list);
+  static int CountTileList(const int* list);
+  static void RemoveFromTileList(int* list, int tile);
   // --- table layout (table_layout.cpp); rectangles from the world size ---
   // Variant counts: wall tiles, shown-row places, hand places walked and
   // standing hand tiles (0 here; the variant gives them).
@@ -167,6 +273,13 @@ protected:
   // Binds the places 0..count-1 of a kind in use and without a sprite, and
   // gives each its picture, size, z and centre inside the area.
   void DrawTilePlaces(int kind, int view, int count, const RECT& area);
+  // One place: bound, pictured, sized and shown; false when its picture is
+  // not defined (bad game data).
+  bool DrawTilePlace(int kind, int view, int index, const RECT& area);
+  // The own hand place of a tile control's slot, null when none.
+  TileRecord* OwnPlaceOfSlot(const EntitySlot* slot);
+  int BigTileWidth() const { return m_tileLayout[0]; }
+  int BigTileHeight() const { return m_tileLayout[1]; }
   Entity* Sprite(uint32_t id) { return id ? FindEntity(id) : nullptr; }
   EntitySlot* Slot(int slot);
 
@@ -188,6 +301,9 @@ protected:
   uint32_t m_particlesEventId = 0;
   int m_roundRunning = 0;
   EntitySlot m_entityPool[kEntityPoolSize] = {};
+  uint32_t m_sweepSpriteId = 0;
+  uint32_t m_sweepEventId = 0;
+  uint32_t m_sweepParticleIds[5] = {};
   uint32_t m_flightSpriteId = 0;
   uint32_t m_flightEventId = 0;
   int m_skinStyle = 0;

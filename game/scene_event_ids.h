@@ -22,3 +22,14 @@ const int kMouseSlotRightDown = 6;
 const int kMouseSlotRightUp = 7;
 const int kMouseSlotClick = 8;
 const int kMouseSlotRightDrag = 11;
+
+// The engine's screen-wide control: the mouse left an entity.
+const int kEventMouseLeftEntity = 210052;
+// The end of the sort sweep's move.
+const int kEventSortSweepDone = 210058;
+
+// Id ranges of the scene's event handlers, tested in this order.
+const int kMiscEventFirst = 210039, kMiscEventLast = 210061;
+const int kButtonEventFirst = 210023, kButtonEventLast = 210038;
+const int kScheduledEventFirst = 210001, kScheduledEventLast = 210009;
+const int kTileEventFirst = 210010, kTileEventLast = 210022;

@@ -25,8 +25,8 @@ const int kTableRecordCount =
     kWallRecords + kSceneViews * (kHandRecords + kDiscardRecords + kShownRecords + 1);
 static_assert(kTableRecordCount == 588, "the table has 588 tile places");
 
-// TileId of a face-down tile whose face is unknown.
-const int kFaceDownTile = 200;
+// kFaceDownTile: the TileId of a face-down tile whose face is unknown.
+#include "game/tile_rules.h"
 
 // One tile place of the table.
 struct TileRecord {

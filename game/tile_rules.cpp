@@ -189,12 +189,12 @@ int Is258Key(TileKey key) {
 
 int PengCountTest(const int* counts, TileId tile, TileId j1, TileId j2, RuleFlags flags) {
   if (BlockedJoker(tile, j1, j2, flags)) return 0;
-  return CountOf(counts, GetTileKey(tile, flags)) >= 2 ? kClaimPeng : 0;
+  return CountOf(counts, GetTileKey(tile, flags)) >= 2 ? kCheckPeng : 0;
 }
 
 int GangCountTest(const int* counts, TileId tile, TileId j1, TileId j2, RuleFlags flags) {
   if (BlockedJoker(tile, j1, j2, flags)) return 0;
-  return CountOf(counts, GetTileKey(tile, flags)) >= 3 ? kClaimGang : 0;
+  return CountOf(counts, GetTileKey(tile, flags)) >= 3 ? kCheckGang : 0;
 }
 
 int FindConcealedKong(const int* counts, TileId, TileId j1, TileId j2, RuleFlags flags,
@@ -208,7 +208,7 @@ int FindConcealedKong(const int* counts, TileId, TileId j1, TileId j2, RuleFlags
                             !hooks.isJokerKey(k, j1, j2, flags);
     if (acceptable) {
       *key = k;
-      return kClaimGang;
+      return kCheckGang;
     }
   }
   return 0;
@@ -223,7 +223,7 @@ int ChiCountTest(const int* counts, TileId tile, TileId j1, TileId j2, RuleFlags
   TileKey key = 0;
   int count2 = 0;
   AddTileForChi(copy, tile, j1, j2, &key, flags, 1, &count2);
-  return HasRun(copy, key, j1, j2, flags) ? kClaimChi : 0;
+  return HasRun(copy, key, j1, j2, flags) ? kCheckChi : 0;
 }
 
 int AddTileForChi(int* counts, TileId tile, TileId j1, TileId j2, TileKey* key,
@@ -315,7 +315,7 @@ int CheckPeng(const TileId* hand, int n, TileId tile, TileId j1, TileId j2,
   CountTileKeys(hand, n, counts, flags);
   if (!PengCountTest(counts, tile, j1, j2, flags)) return 0;
   CollectSameTiles(hand, n, tile, out, n < 2 ? n : 2, flags);
-  return kClaimPeng;
+  return kCheckPeng;
 }
 
 int CheckGang(const TileId* hand, int n, TileId tile, TileId j1, TileId j2,
@@ -325,7 +325,7 @@ int CheckGang(const TileId* hand, int n, TileId tile, TileId j1, TileId j2,
   CountTileKeys(hand, n, counts, flags);
   if (!GangCountTest(counts, tile, j1, j2, flags)) return 0;
   CollectSameTiles(hand, n, tile, out, n < 3 ? n : 3, flags);
-  return kClaimGang;
+  return kCheckGang;
 }
 
 int CheckConcealedKong(const TileId* hand, int n, TileId tile, TileId j1, TileId j2,
@@ -336,7 +336,7 @@ int CheckConcealedKong(const TileId* hand, int n, TileId tile, TileId j1, TileId
   TileKey key = 0;
   if (!FindConcealedKong(counts, tile, j1, j2, flags, &key)) return 0;
   CollectTilesOfKey(hand, n, key, out, n < 4 ? n : 4, flags);
-  return kClaimGang;
+  return kCheckGang;
 }
 
 int CheckConcealedKongHand(const TileId* hand, int n, TileId j1, TileId j2,

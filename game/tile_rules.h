@@ -35,9 +35,9 @@ const RuleFlags kRuleHonourChow = 0x20;     // winds and dragons may be chowed
 const RuleFlags kRuleNoChow = 0x100;        // no 吃 at all
 
 // Result bits of the hand checks.
-const int kClaimPeng = 1;
-const int kClaimGang = 2;
-const int kClaimChi = 4;
+const int kCheckPeng = 1;
+const int kCheckGang = 2;
+const int kCheckChi = 4;
 
 // The face questions the library asks, through replaceable hooks.
 struct TileRuleHooks {

@@ -34,6 +34,10 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "[play] no display: running on a private Xvfb server $DISPLAY"
 fi
 
+# the hall's shared files made by the build (the chat's faces)
+mkdir -p "$RUN/platform"
+if [ -d "$ROOT/$BUILD/hall" ]; then cp -r "$ROOT/$BUILD/hall/." "$RUN/platform/"; fi
+
 winpath() { echo "Z:${1//\//\\}"; }
 echo "[play] the hall starts the client (hall log $RUN/hall.log)"
 set +e
@@ -45,4 +49,4 @@ set -e
 echo "[play] the client ended. What the server received:"
 grep -E '^RECV' "$RUN/server.log" | cut -c1-120 || true
 grep -E 'EXITREPORT|CLIENT' "$RUN/hall.log" | cut -c1-120 || true
-echo "[play] not yet playable to the end: the table pictures and the game rounds are not built yet."
+echo "[play] not yet playable to the end: the game rounds are not built yet."

@@ -14,13 +14,17 @@ CMainApp::CMainApp()
     : CMJGameApp(kMainCodeName, kDefaultGamePort, kGameVersionMajor, kGameVersionMinor),
       settings_(NewGameSettings()),
       profile_(NewMainGameProfile()),
-      sceneAdapter_(&scene_)
+      sceneAdapter_(&scene_),
+      appServices_(this)
 {
     requester_.SetHost(this);
+    previousServices_ = GetAppServices();
+    SetAppServices(&appServices_);
 }
 
 CMainApp::~CMainApp()
 {
+    if (GetAppServices() == &appServices_) SetAppServices(previousServices_);
     DeleteMainGameProfile(profile_);
     DeleteGameSettings(settings_);
 }
@@ -52,7 +56,7 @@ bool CMainApp::HasTablePictures()
 EngineSystem* CMainApp::GetTableEngine()
 {
     if (HasTablePictures()) return &scene_;
-    WriteLog("no table pictures in the program folder: the table pane stays empty");
+    WriteLog("no table pictures in the program folder (skins\\Common): the table pane stays empty");
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/final/table_scene_adapter.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "game/game_table_scene.h"
+#include "shell/final/main_app_services.h"
 
 extern const char kMainCodeName[];   // "Mrlk"
 // The folder of the table scene's common pictures, below the program folder.
@@ -41,6 +42,7 @@ public:
     void LoadGameSettings();
     void SaveGameSettings();
     GameSettings* Settings() { return settings_; }
+    AppServices* GetAppServicesObject() { return &appServices_; }
 
 protected:
     const CRuntimeClass* GetGameFrameClass() override;
@@ -60,4 +62,8 @@ private:
     // Hosted by the table pane, owned here.
     GameTableScene scene_;
     TableSceneAdapter sceneAdapter_;
+    // What the engine and the scene take from the application.
+    CMainAppServices appServices_;
+    // Set again when the application goes (tests make more than one).
+    AppServices* previousServices_ = nullptr;
 };

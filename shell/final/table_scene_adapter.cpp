@@ -28,3 +28,15 @@ void TableSceneAdapter::OnTimer(UINT_PTR timerId) { scene_->OnTimer(timerId); }
 void TableSceneAdapter::OnLButtonDown(UINT keyFlags, int x, int y) { scene_->OnLButtonDown(keyFlags, x, y); }
 
 int TableSceneAdapter::GetWaitState() const { return scene_->GetWaitState(); }
+
+void TableSceneAdapter::ResetRound() { scene_->ResetRound(); }
+
+void TableSceneAdapter::ResetTableDisplay() { scene_->ResetTableDisplay(); }
+
+void TableSceneAdapter::ShowWaitAnimation() { scene_->ShowWaitAnimation(); }
+
+void TableSceneAdapter::StartTurnClock() { scene_->StartTurnClock(); }
+
+int TableSceneAdapter::OnGdiRButtonUp(UINT keyFlags, int x, int y) { return scene_->OnGdiRButtonUp(keyFlags, x, y); }
+
+bool TableSceneAdapter::IsHandVisible(int seatPosition) const { return scene_->IsHandVisible(seatPosition) != 0; }

@@ -21,17 +21,17 @@ public:
     bool GetTanFlag() const override { return false; }
     void SetTanFlag(bool) override {}
 
-    void ResetRound() override {}
-    void ResetTableDisplay() override {}
+    void ResetRound() override;
+    void ResetTableDisplay() override;
     void RefreshTable(int part) override;
     void AppendMoveRecord(uint32_t id, const uint8_t* body, size_t length) override;
     void OnRoundStart() override {}
     void PrepareNextRound() override {}
     void OnWaitForTable() override {}
-    void ShowWaitAnimation() override {}
+    void ShowWaitAnimation() override;
     void ShowReadyIcon(int) override {}
     void DrawVolumePanel() override {}
-    void StartTurnClock() override {}
+    void StartTurnClock() override;
     void SaveScreenshot() override {}
     void SaveSettings() override;
     void Relayout() override;
@@ -61,10 +61,10 @@ public:
     void DrawTable(CDC*) override {}
     int OnGdiMouseMove(UINT, int, int) override { return 0; }
     int OnGdiRButtonDown(UINT, int, int) override { return 0; }
-    int OnGdiRButtonUp(UINT, int, int) override { return 0; }
+    int OnGdiRButtonUp(UINT keyFlags, int x, int y) override;
     void OnGdiLButtonDown(UINT, int, int) override {}
     int GetWaitState() const override;
-    bool IsHandVisible(int) const override { return false; }
+    bool IsHandVisible(int seatPosition) const override;
     void OnStartButton() override {}
     void OnPengButton() override {}
     void OnGangButton() override {}

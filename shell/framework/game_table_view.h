@@ -36,6 +36,7 @@ public:
     void KillTimers() override {}
     void RestartClockTimer() override {}
     UINT_PTR GetClockTimerId() const override { return clockTimerId_; }
+    HWND GetPaneWindow() const override { return GetSafeHwnd(); }
 
     // The table cloth stretched to the pane's last size; FALSE without a cloth.
     BOOL RebuildBackground();

@@ -10,6 +10,7 @@
 #include "tests/fixtures/temp_folder.h"
 #include "game/game_profile.h"
 #include "game/game_table_scene.h"
+#include "game/tile_layout.h"
 
 class SceneTestApp : public FakeAppServices {
 public:
@@ -58,6 +59,10 @@ public:
 
   // Protected state the tests set.
   void SetPointTo(int position) { m_clock.nPointTo = position; }
+  // The tile layout table of a screen size (1: the small screen).
+  void FillLayout(int smallScreen) { FillTileLayoutTable(m_tileLayout, smallScreen); }
+  TileRecord* Hand(int view, int index) { return GetTileRecord(kRecordStanding, view, index); }
+  EntitySlot* SlotOf(int number) { return Slot(number); }
   void SetTileSize(int w, int h) {
     m_tileLayout[0] = w;
     m_tileLayout[1] = h;

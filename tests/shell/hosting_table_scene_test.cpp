@@ -6,9 +6,11 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/app_services.h"
 #include "engine/file_utils.h"
 #include "engine/resource_manager.h"
 #include "game/game_table_scene.h"
@@ -110,6 +112,45 @@ TEST(HostingFrameTest, WithoutTablePicturesThePaneGetsNoEngine)
     SetProcessExitHook(nullptr);
     SetMessageBoxHook(nullptr);
     EXPECT_TRUE(g_boxes.empty());
+}
+
+// The engine and the scene reach the application through the services the
+// application registers when it is made.
+TEST(HostingFrameTest, TheApplicationRegistersItsServices)
+{
+    AppServices* before = GetAppServices();
+    {
+        HostingApp app;
+        AppServices* services = GetAppServices();
+        ASSERT_EQ(services, app.GetAppServicesObject());
+        EXPECT_EQ(services->GetTableScene(), &app.Scene());
+        EXPECT_EQ(services->GetGameProfile(), app.GetGameProfile());
+        EXPECT_EQ(services->GetGameSnapshot(), app.GetGameSnapshot());
+        EXPECT_EQ(&services->GetGameSettings(), app.Settings());
+        EXPECT_EQ(services->IsSmallScreen(), app.IsSmallScreen() ? 1 : 0);
+        app.CommandLine().myChair = 2;
+        app.CommandLine().myUserId = 4711;
+        app.CommandLine().lookerFlag = 1;
+        EXPECT_EQ(services->GetMyChair(), 2);
+        EXPECT_EQ(services->GetRequestHeader().userId, 4711);
+        EXPECT_EQ(services->IsLookingOn(), 1);
+        std::string ini;
+        services->GetGameIniPath(ini);
+        EXPECT_EQ(ini, std::string((const char*)app.Services().GetGameIniPath()));
+        EXPECT_EQ(ini.substr(ini.size() - 8), "Mrlk.ini");
+        std::string name;
+        services->GetAppName(name);
+        EXPECT_EQ(name, "Mrlk");
+        char id[kMachineIdFieldSize];
+        services->GetMachineUniqueId(id, 4);
+        EXPECT_EQ(std::strlen(id), 3u);
+        // Without a frame there is no table pane and no chat to write to.
+        EXPECT_EQ(services->GetTableView(), nullptr);
+        services->AppendChatLine("<c=255>x");
+        // The scene's getters go through them.
+        EXPECT_EQ(app.Scene().GetGameProfile(), app.GetGameProfile());
+    }
+    EXPECT_EQ(GetAppServices(), before);
 }
 
 }  // namespace

@@ -97,7 +97,9 @@ def _frame_parts(codec, frame, count, indexed, alpha):
         plane2 = px[1::2] if alpha else b""
         unit = 1
     else:
-        plane1 = b"".join(px[i:i + 3] for i in range(0, len(px), 4))
+        plane = bytearray(count * 3)
+        plane[0::3], plane[1::3], plane[2::3] = px[0::4], px[1::4], px[2::4]
+        plane1 = bytes(plane)
         plane2 = px[3::4] if alpha else b""
         unit = 3
     if codec in (CODEC_RLE, CODEC_RLE_ZLIB):

@@ -1,0 +1,62 @@
+// CMainAppServices: the application's services as the engine and the table
+// game reach them (the engine's AppServices), answered from CMainApp. The
+// application registers it with SetAppServices in its constructor.
+#pragma once
+#include "engine/app_services.h"
+
+class CMainApp;
+
+class CMainAppServices : public AppServices {
+public:
+    explicit CMainAppServices(CMainApp* app) : app_(app) {}
+
+    GameTableScene* GetTableScene() override;
+    CGameSeatPlates* GetSeatPlates() override { return nullptr; }
+    CGameProfile* GetGameProfile() override;
+    // The requests of the table reach the requester through the scene's
+    // request layer, which the requester does not answer yet.
+    GameRequester* GetRequester() override { return nullptr; }
+    uint8_t* GetGameSnapshot() override;
+    int IsSilent() override;
+    GameSettings& GetGameSettings() override;
+
+    int GetMyUserId() override;
+    int GetMyRoom() override;
+    int GetMyTable() override;
+    int GetMyChair() override;
+    RequestHeader GetRequestHeader() override;
+    int GetSeatUserId(int chair) override;
+    void GetSeatName(std::string& out, int chair) override;
+    std::string GetSeatDisplayName(int chair) override;
+    bool GetSeatInfo(int chair, SeatInfo* out) override;
+    std::string GetCaptionTitle() override;
+    int GetPortraitImageIndex(int pictureId) override;
+    HIMAGELIST GetPortraitImageList(int size) override;
+    int IsLookingOn() override;
+    int IsSmallScreen() override;
+    int IsInRunningGame() override;
+    int IsNoStartButtonRoom() override;
+    int GetRestartFlag() override;
+    int IsStandAloneMode() override { return 0; }
+    void GetAppName(std::string& out) override;
+    void GetExeFolder(std::string& out) override;
+    void GetGameIniPath(std::string& out) override;
+    void GetMachineUniqueId(char* buffer, size_t size) override;
+
+    void AppendChatLine(const char* text) override;
+    int IsGamePlaying() override;
+    void PlayResourceSound(int resourceId, unsigned flags) override;
+    void SetPlayerCount(int count) override;
+    void SetTableViewStyle(int style) override;
+    void OnNetworkException() override;
+
+    TableHostPane* GetTableView() override;
+    int GetTableViewWidth() override;
+    int GetTableViewHeight() override;
+    bool AppendChatLinkLine(const char* text) override;
+    bool IsMainWindowVisible() override;
+    void SaveDesktopScreenshot(const char* path, int quality) override;
+
+private:
+    CMainApp* app_;
+};
