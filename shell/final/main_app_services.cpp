@@ -105,7 +105,7 @@ void CMainAppServices::AppendChatLine(const char* text)
     CGameFrameWnd* frame = MainFrame(app_);
     CWnd* chat = frame ? frame->GetChatView() : nullptr;
     if (chat && chat->GetSafeHwnd() && text)
-        ::SendMessageA(chat->GetSafeHwnd(), WM_CHAT_APPEND_LINE, (WPARAM)text, 0);
+        ::SendMessageA(chat->GetSafeHwnd(), WM_CHAT_APPEND, (WPARAM)text, 0);
 }
 
 int CMainAppServices::IsGamePlaying() { return app_->IsGamePlaying() ? 1 : 0; }
