@@ -536,7 +536,13 @@ void BlitMasked32(const BlitArgs& a) {
   const MaskRule m = MakeMaskRule(a);
   if (m.mode == MaskMode::kNothing) return;
   if (g_level > 0 && m.mode == MaskMode::kCopy) {
-    ForEachRow32(a, Masked32RowSse);
+    const int level = g_level;
+    ForEachRow32(a, [level](uint32_t* d, const uint32_t* s, int n) {
+      int done = 0;
+      if (level >= 3) done = Masked32RowAvx512(d, s, n);
+      if (level >= 2) done += Masked32RowAvx2(d + done, s + done, n - done);
+      Masked32RowSse(d + done, s + done, n - done);
+    });
     return;
   }
   ForEachUnrotated(a, [&](uint32_t* d, int x, int y) { ApplyMask(m, d, Src32(a, x, y)); });

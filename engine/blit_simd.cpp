@@ -112,3 +112,26 @@ __attribute__((target("avx512f,avx512bw"))) int Alpha32RowAvx512(uint32_t* d, co
   }
   return i;
 }
+
+__attribute__((target("avx2"))) int Masked32RowAvx2(uint32_t* d, const uint32_t* s, int n) {
+  const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i s_zero = _mm256_cmpeq_epi32(_mm256_and_si256(sv, amask), zero);
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(sv, dv, s_zero));
+  }
+  return i;
+}
+
+__attribute__((target("avx512f"))) int Masked32RowAvx512(uint32_t* d, const uint32_t* s, int n) {
+  const __m512i amask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i sv = _mm512_loadu_si512(s + i);
+    _mm512_mask_storeu_epi32(d + i, _mm512_test_epi32_mask(sv, amask), sv);
+  }
+  return i;
+}

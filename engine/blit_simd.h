@@ -18,3 +18,8 @@ int BlitCpuLevel();
 // multiple of 8 or 16); the caller does the rest.
 int Alpha32RowAvx2(uint32_t* d, const uint32_t* s, int n, bool partial, uint32_t e8);
 int Alpha32RowAvx512(uint32_t* d, const uint32_t* s, int n, bool partial, uint32_t e8);
+
+// One row of the masked copy at full alpha: pixels of s.alpha 0 skipped,
+// the others copied. Whole vectors only, as above.
+int Masked32RowAvx2(uint32_t* d, const uint32_t* s, int n);
+int Masked32RowAvx512(uint32_t* d, const uint32_t* s, int n);

@@ -565,6 +565,13 @@ void SceneRenderer::WriteDirtyRects() {
     auto rows = [&](LONG left, LONG top, LONG right, LONG bottom) {
         right = std::min<LONG>(right, width);
         bottom = std::min<LONG>(bottom, height);
+        if (bpp == 4 && left == 0 && right == w.width && surfaceStride_ == w.width * 4) {
+            if (top < bottom)  // whole rows: one block
+                std::memcpy(surfaceBits_ + static_cast<size_t>(top) * surfaceStride_,
+                            w.Pixels32() + static_cast<size_t>(top) * w.width,
+                            static_cast<size_t>(bottom - top) * surfaceStride_);
+            return;
+        }
         for (LONG y = top; y < bottom && left < right; ++y)
             ConvertRowFrom32(w.Pixels32() + static_cast<size_t>(y) * w.width + left,
                              static_cast<int>(right - left), bpp,
