@@ -147,7 +147,9 @@ int main() {
       {"rotated 37 deg keyed", draw(img_keyed, kW, kH, kW, kH, 37.0)},
   };
 
-  std::printf("Surfaces %d x %d, 32-bit; best of %d rounds; one core.\n", kW, kH, kRounds);
+  const int best_level = BlitSimdSupported();
+  std::printf("Surfaces %d x %d, 32-bit; best of %d rounds; one core; vector paths: %s (by CPUID).\n", kW,
+              kH, kRounds, BlitSimdName(best_level));
   std::printf("%-28s %9.1f Mpx/s  %7.3f ms\n", "memcpy (same bytes)", n / 1e6 / memcpy_s, memcpy_s * 1e3);
   if (gdi_s > 0) std::printf("%-28s %9.1f Mpx/s  %7.3f ms\n", "GDI AlphaBlend (msimg32)", n / 1e6 / gdi_s, gdi_s * 1e3);
   bool exact = true;
@@ -166,8 +168,23 @@ int main() {
     SetBlitFastPaths(true);
     if (h_fast != h_plain) exact = false;
     Print(r, memcpy_s, gdi_s > 0 ? gdi_s : r.fast);
+    if (std::strcmp(c.name, "per-pixel alpha blend") != 0) continue;
+    // The narrower vector paths of the same blend, each checked against the plain loops.
+    for (int level = best_level - 1; level >= 1; --level) {
+      SetBlitSimdLevel(level);
+      char name[64];
+      std::snprintf(name, sizeof name, "  the same, %s only", BlitSimdName(level));
+      Row lower = {name, static_cast<double>(n), Time(c.fn, 10, reset), 0};
+      reset();
+      c.fn();
+      if (Hash(work) != h_plain) exact = false;
+      Print(lower, memcpy_s, gdi_s > 0 ? gdi_s : lower.fast);
+    }
+    SetBlitFastPaths(true);
+    std::printf("  goal: per-pixel alpha blend within 2.50x memcpy time: %s (%.2fx)\n",
+                r.fast / memcpy_s <= 2.5 ? "met" : "NOT met", r.fast / memcpy_s);
   }
-  std::printf("fast paths bit-exact with the plain loops: %s\n", exact ? "yes" : "NO");
+  std::printf("fast paths (every level) bit-exact with the plain loops: %s\n", exact ? "yes" : "NO");
   DeleteDC(src_dc);
   DeleteDC(dst_dc);
   if (src_bm) DeleteObject(src_bm);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -89,7 +90,12 @@ Entity* Sprite(CoreManager* core, int layer, int picture, int x, int y, int z, d
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // --profile-move N: only the one-sprite frames, N of them (for a profiler).
+    long profileFrames = 0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--profile-move") == 0) profileFrames = std::atol(argv[i + 1]);
+
     // Table picture and tile faces.
     AddPicture(1, kW, kH, 0, [](int x, int y, int) { return 0xFF000000u | ((x ^ y) & 0xFF) << 8 | 0x2010; });
     AddPicture(2, kTileW, kTileH, IMAGE_COLOR_KEY, [](int x, int y, int) {
@@ -134,6 +140,18 @@ int main() {
             }
         spriteCount = static_cast<int>(sprites.size());
         r->RenderFrame(0, dc);
+        if (profileFrames > 0) {
+            Entity* moving = sprites[spriteCount / 2];
+            const double t0 = Now();
+            for (long i = 0; i < profileFrames; ++i) {
+                moving->MoveBy((i % 2) ? -3 : 3, (i % 2) ? -1 : 1);
+                moving->Commit();
+                r->RenderFrame(static_cast<uint32_t>(30 * (i + 1)), dc);
+            }
+            std::printf("profile: %ld one-sprite frames, %.3f ms each (commit included)\n", profileFrames,
+                        1e3 * (Now() - t0) / profileFrames);
+            return 0;
+        }
 
         uint32_t now = 0;
         fullMs = 1e3 * Time([&] { r->RenderFrame(now += 30, dc); }, [&] { r->InvalidateAll(); });
@@ -161,8 +179,9 @@ int main() {
                 kW, kH, spriteCount, kTileW, kTileH);
     std::printf("  full redraw (whole view dirty)   %8.3f ms  (%.1fx memcpy; %zu items drawn)\n", fullMs,
                 fullMs / memcpyMs, fullDrawn);
-    std::printf("  one sprite moves                 %8.3f ms  (%.1fx memcpy; %zu dirty rects, %zu items drawn)\n",
+    std::printf("  one sprite moves                 %8.3f ms  (%.2fx memcpy; %zu dirty rects, %zu items drawn)\n",
                 moveMs, moveMs / memcpyMs, moveRects, moveDrawn);
+    std::printf("  goal: one sprite moves at most 0.20x memcpy: %s\n", moveMs / memcpyMs <= 0.2 ? "met" : "NOT met");
     std::printf("  unchanged frame                  %8.3f us\n", cleanUs);
     std::printf("  memcpy of the frame (%d bytes)  %8.3f ms\n", kW * kH * 4, memcpyMs);
 

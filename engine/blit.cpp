@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include "engine/blit_simd.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -9,7 +11,8 @@
 
 namespace {
 
-bool g_fast = true;
+// Vector paths in use: 0 the plain loops, 1 SSE2, 2 AVX2, 3 AVX-512.
+int g_level = BlitCpuLevel();
 
 constexpr double kPi = 3.14159;  // the engine's angle constant
 // Largest radius the 10-bit mapping turns (keeps dx C + ey S inside 32 bits).
@@ -367,37 +370,19 @@ inline uint8_t SrcIndex(const BlitArgs& a, int x, int y) {
 
 // ---- SSE2 fast paths (bit-exact with ApplyAlpha / ApplyMask) --------------
 
-// Blend of four pixels: (s.c x f + d.c x (255 - f)) >> 8 per colour channel,
-// f given per pixel as a byte broadcast to all four channels.
-inline __m128i MixSse(__m128i s, __m128i d, __m128i f4) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i k255 = _mm_set1_epi16(255);
-  const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-  const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
-  const __m128i flo = _mm_unpacklo_epi8(f4, zero), fhi = _mm_unpackhi_epi8(f4, zero);
-  const __m128i rlo = _mm_srli_epi16(
-      _mm_add_epi16(_mm_mullo_epi16(slo, flo), _mm_mullo_epi16(dlo, _mm_sub_epi16(k255, flo))), 8);
-  const __m128i rhi = _mm_srli_epi16(
-      _mm_add_epi16(_mm_mullo_epi16(shi, fhi), _mm_mullo_epi16(dhi, _mm_sub_epi16(k255, fhi))), 8);
-  return _mm_packus_epi16(rlo, rhi);
-}
-
-// Byte b of each 32-bit lane (b at bits 0..7) copied to all four bytes.
-inline __m128i Broadcast(__m128i v8) {
-  v8 = _mm_or_si128(v8, _mm_slli_epi32(v8, 8));
-  return _mm_or_si128(v8, _mm_slli_epi32(v8, 16));
-}
-
 inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
   return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// Full alpha, no back colour, not over-opaque. Partial: e8 != 0 variant.
+// One row of BlitAlpha32 without back colour, not over-opaque (full alpha,
+// or partial with e8): four pixels a step. The alpha words are spread over
+// their pixel's channels by word shuffles of the unpacked source.
 void Alpha32RowSse(uint32_t* d, const uint32_t* s, int n, bool partial, uint32_t e8) {
   const __m128i amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i cmask = _mm_set1_epi32(0x00FFFFFF);
   const __m128i zero = _mm_setzero_si128();
-  const __m128i ev = _mm_set1_epi32(static_cast<int>(e8));
+  const __m128i k255 = _mm_set1_epi16(255);
+  const __m128i ev = _mm_set1_epi16(static_cast<short>(e8));
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -407,15 +392,23 @@ void Alpha32RowSse(uint32_t* d, const uint32_t* s, int n, bool partial, uint32_t
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     const __m128i da = _mm_and_si128(dv, amask);
     const __m128i d_zero = _mm_cmpeq_epi32(da, zero);
-    __m128i f = _mm_srli_epi32(sv, 24);
-    __m128i onto_clear = sv;
+    const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+    const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+    __m128i flo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+    __m128i fhi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
     if (partial) {
-      f = _mm_srli_epi32(_mm_mullo_epi16(f, ev), 8);
-      onto_clear = _mm_or_si128(_mm_and_si128(sv, cmask), _mm_slli_epi32(f, 24));
+      flo = _mm_srli_epi16(_mm_mullo_epi16(flo, ev), 8);
+      fhi = _mm_srli_epi16(_mm_mullo_epi16(fhi, ev), 8);
     }
-    const __m128i mixed = _mm_and_si128(MixSse(sv, dv, Broadcast(f)), cmask);
-    const __m128i alpha = _mm_max_epu8(da, _mm_slli_epi32(f, 24));
-    __m128i out = Select(d_zero, onto_clear, _mm_or_si128(mixed, alpha));
+    const __m128i rlo = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(slo, flo), _mm_mullo_epi16(dlo, _mm_xor_si128(flo, k255))), 8);
+    const __m128i rhi = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(shi, fhi), _mm_mullo_epi16(dhi, _mm_xor_si128(fhi, k255))), 8);
+    const __m128i mixed = _mm_and_si128(_mm_packus_epi16(rlo, rhi), cmask);
+    const __m128i f24 = partial ? _mm_and_si128(_mm_packus_epi16(flo, fhi), amask) : sa;
+    const __m128i blended = _mm_or_si128(mixed, _mm_max_epu8(da, f24));
+    const __m128i onto_clear = partial ? _mm_or_si128(_mm_and_si128(sv, cmask), f24) : sv;
+    __m128i out = Select(d_zero, onto_clear, blended);
     out = Select(s_zero, dv, out);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
   }
@@ -466,11 +459,15 @@ void ForEachRow32(const BlitArgs& a, RowFn row) {
 void Alpha32(const BlitArgs& a, bool over_opaque) {
   const AlphaRule r = MakeAlphaRule(a, false, false, over_opaque);
   if (r.mode == AlphaMode::kNothing) return;
-  if (g_fast && !over_opaque &&
+  if (g_level > 0 && !over_opaque &&
       (r.mode == AlphaMode::kFullNoBack || r.mode == AlphaMode::kPartNoBack)) {
     const bool partial = r.mode == AlphaMode::kPartNoBack;
+    const int level = g_level;
     ForEachRow32(a, [&](uint32_t* d, const uint32_t* s, int n) {
-      Alpha32RowSse(d, s, n, partial, r.e8);
+      int done = 0;
+      if (level >= 3) done = Alpha32RowAvx512(d, s, n, partial, r.e8);
+      if (level >= 2) done += Alpha32RowAvx2(d + done, s + done, n - done, partial, r.e8);
+      Alpha32RowSse(d + done, s + done, n - done, partial, r.e8);
     });
     return;
   }
@@ -479,8 +476,23 @@ void Alpha32(const BlitArgs& a, bool over_opaque) {
 
 }  // namespace
 
-void SetBlitFastPaths(bool on) { g_fast = on; }
-bool BlitFastPaths() { return g_fast; }
+void SetBlitFastPaths(bool on) { g_level = on ? BlitCpuLevel() : 0; }
+bool BlitFastPaths() { return g_level > 0; }
+
+void SetBlitSimdLevel(int level) {
+  if (level < 0) level = 0;
+  g_level = level < BlitCpuLevel() ? level : BlitCpuLevel();
+}
+int BlitSimdLevel() { return g_level; }
+int BlitSimdSupported() { return BlitCpuLevel(); }
+const char* BlitSimdName(int level) {
+  switch (level) {
+    case 0: return "plain loops";
+    case 1: return "SSE2";
+    case 2: return "AVX2";
+    default: return "AVX-512";
+  }
+}
 
 void BlendPixel32(uint32_t* dp, uint32_t s, uint8_t a) {
   const uint32_t d = *dp;
@@ -498,7 +510,7 @@ void BlitAlpha32OverOpaque(const BlitArgs& a) { Alpha32(a, true); }
 void BlitAlpha32Rotated(const BlitArgs& a) {
   const AlphaRule r = MakeAlphaRule(a, true, false, false);
   if (r.mode == AlphaMode::kNothing) return;
-  if (g_fast && r.mode == AlphaMode::kFullNoBack) {
+  if (g_level > 0 && r.mode == AlphaMode::kFullNoBack) {
     // The model rule without branches on the pixel values.
     ForEachRotated(a, [&](uint32_t* dp, int x, int y) {
       const uint32_t s = Src32(a, x, y), d = *dp;
@@ -523,8 +535,14 @@ void BlitSmooth32(const BlitArgs& a) {
 void BlitMasked32(const BlitArgs& a) {
   const MaskRule m = MakeMaskRule(a);
   if (m.mode == MaskMode::kNothing) return;
-  if (g_fast && m.mode == MaskMode::kCopy) {
-    ForEachRow32(a, Masked32RowSse);
+  if (g_level > 0 && m.mode == MaskMode::kCopy) {
+    const int level = g_level;
+    ForEachRow32(a, [level](uint32_t* d, const uint32_t* s, int n) {
+      int done = 0;
+      if (level >= 3) done = Masked32RowAvx512(d, s, n);
+      if (level >= 2) done += Masked32RowAvx2(d + done, s + done, n - done);
+      Masked32RowSse(d + done, s + done, n - done);
+    });
     return;
   }
   ForEachUnrotated(a, [&](uint32_t* d, int x, int y) { ApplyMask(m, d, Src32(a, x, y)); });
@@ -537,7 +555,7 @@ void BlitMasked32Rotated(const BlitArgs& a) {
 }
 
 void BlitCopy32(const BlitArgs& a) {
-  if (g_fast) {
+  if (g_level > 0) {
     ForEachRow32(a, [](uint32_t* d, const uint32_t* s, int n) {
       std::memcpy(d, s, static_cast<size_t>(n) * 4);
     });

@@ -87,6 +87,13 @@ void DrawPointList(uint32_t* dst, int dst_width, int dst_height, int origin_x, i
                    const BlitRect& area, const BlitPoint* points, size_t count, double alpha);
 
 // Seam: whether the vector fast paths are used (tests compare them with the
-// plain loops).
+// plain loops). On: the widest the processor runs.
 void SetBlitFastPaths(bool on);
 bool BlitFastPaths();
+// The vector level in use: 0 the plain loops, 1 SSE2 (the baseline), 2 AVX2,
+// 3 AVX-512 (F and BW), the last two chosen by CPUID. A level above what the
+// processor runs is lowered to it. Every level draws the same bits.
+void SetBlitSimdLevel(int level);
+int BlitSimdLevel();
+int BlitSimdSupported();
+const char* BlitSimdName(int level);

@@ -29,7 +29,8 @@ thread_local std::vector<uint8_t> g_scaled;
 }  // namespace
 
 void DrawImage(PixelBuffer* dest, BlitPlacement* placement, const EngineImage* pic, int sx,
-               int sy, int width, int height, double alpha, uint32_t back_color) {
+               int sy, int width, int height, double alpha, uint32_t back_color,
+               const BlitRect* bound) {
   if (dest == nullptr || dest->pixels == nullptr || dest->bytes_per_pixel != 4) return;
   if (placement == nullptr || pic == nullptr || pic->pixels == nullptr) return;
   const int pw = placement->width, ph = placement->height;
@@ -106,6 +107,13 @@ void DrawImage(PixelBuffer* dest, BlitPlacement* placement, const EngineImage* p
   // 5. Clip rectangle.
   a.clip = {0, 0, dest->width, dest->height};
   if (placement->draw_flags & DRAW_CLIP) a.clip = ClipRectOfPlacement(*dest, *placement);
+  if (bound != nullptr) {
+    if (a.clip.left < bound->left) a.clip.left = bound->left;
+    if (a.clip.top < bound->top) a.clip.top = bound->top;
+    if (a.clip.right > bound->right) a.clip.right = bound->right;
+    if (a.clip.bottom > bound->bottom) a.clip.bottom = bound->bottom;
+    if (a.clip.left >= a.clip.right || a.clip.top >= a.clip.bottom) a.clip = {0, 0, 0, 0};
+  }
 
   // 6. Dispatch.
   const uint32_t f = placement->draw_flags;

@@ -33,11 +33,15 @@ BlitRect ClipRectOfPlacement(const PixelBuffer& dest, const BlitPlacement& place
 
 // Nothing is drawn for a null or non-32-bit destination, a null picture or
 // pixels, a source rectangle outside the picture, or a drawn size not above 0.
+// bound, when given, cuts the clip rectangle further (the pixels inside it
+// are drawn as without it).
 void DrawImage(PixelBuffer* dest, BlitPlacement* placement, const EngineImage* picture, int sx,
-               int sy, int width, int height, double alpha, uint32_t back_color);
+               int sy, int width, int height, double alpha, uint32_t back_color,
+               const BlitRect* bound = nullptr);
 // The same for an entity's placement (its radius is written back).
 void DrawImage(PixelBuffer* dest, EntityPlacement* placement, const EngineImage* picture, int sx,
-               int sy, int width, int height, double alpha, uint32_t back_color);
+               int sy, int width, int height, double alpha, uint32_t back_color,
+               const BlitRect* bound = nullptr);
 
 // The log line of an indexed picture without palette.
 extern const char kLogNoPalette[];

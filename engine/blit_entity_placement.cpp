@@ -2,7 +2,8 @@
 #include "engine/entity.h"
 
 void DrawImage(PixelBuffer* dest, EntityPlacement* placement, const EngineImage* picture, int sx,
-               int sy, int width, int height, double alpha, uint32_t back_color) {
+               int sy, int width, int height, double alpha, uint32_t back_color,
+               const BlitRect* bound) {
   if (placement == nullptr) return;
   BlitPlacement p;
   p.angle = placement->angle;
@@ -15,6 +16,6 @@ void DrawImage(PixelBuffer* dest, EntityPlacement* placement, const EngineImage*
   p.radius = placement->radius;
   p.draw_flags = placement->drawFlags;
   p.clip = {placement->clip.left, placement->clip.top, placement->clip.right, placement->clip.bottom};
-  DrawImage(dest, &p, picture, sx, sy, width, height, alpha, back_color);
+  DrawImage(dest, &p, picture, sx, sy, width, height, alpha, back_color, bound);
   placement->radius = p.radius;
 }

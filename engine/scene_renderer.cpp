@@ -73,6 +73,7 @@ void SceneRenderer::ReleaseSurfaces() {
     memoryDc_ = nullptr;
     bitmap_ = nullptr;
     oldBitmap_ = nullptr;
+    surfaceBits_ = nullptr;
     work_.Free();
     background_.Free();
     std::vector<uint8_t>().swap(convert_);
@@ -109,9 +110,10 @@ void SceneRenderer::CreateSurface(HDC target, int width, int height) {
     memoryDc_ = CreateCompatibleDC(target);
     bitmap_ = nullptr;
     oldBitmap_ = nullptr;
+    surfaceBits_ = nullptr;
     if (memoryDc_) {
         SetGraphicsMode(memoryDc_, GM_ADVANCED);
-        if (target && width > 0 && height > 0) bitmap_ = CreateCompatibleBitmap(target, width, height);
+        if (target && width > 0 && height > 0) bitmap_ = CreateSurfaceBitmap(target, width, height);
         if (bitmap_) {
             oldBitmap_ = SelectObject(memoryDc_, bitmap_);
             // The conversion follows the form the bitmap really has.
@@ -125,6 +127,45 @@ void SceneRenderer::CreateSurface(HDC target, int width, int height) {
         SetBkMode(memoryDc_, TRANSPARENT);
     }
     SetViewSize(width, height);
+}
+
+HBITMAP SceneRenderer::CreateSurfaceBitmap(HDC target, int width, int height) {
+    HBITMAP compatible = CreateCompatibleBitmap(target, width, height);
+    if (!compatible) return nullptr;
+    BITMAP bm = {};
+    if (GetObject(compatible, sizeof bm, &bm) != sizeof bm ||
+        (bm.bmBitsPixel != 16 && bm.bmBitsPixel != 24 && bm.bmBitsPixel != 32))
+        return compatible;
+    // A top-down DIB section of the same form: 5-6-5 at 16 bits.
+    struct {
+        BITMAPINFOHEADER h;
+        DWORD masks[3];
+    } info = {};
+    info.h.biSize = sizeof info.h;
+    info.h.biWidth = width;
+    info.h.biHeight = -height;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = bm.bmBitsPixel;
+    info.h.biCompression = BI_RGB;
+    if (bm.bmBitsPixel == 16) {
+        info.h.biCompression = BI_BITFIELDS;
+        info.masks[0] = 0xF800;
+        info.masks[1] = 0x07E0;
+        info.masks[2] = 0x001F;
+    }
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(target, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                   &bits, nullptr, 0);
+    if (!dib || !bits) {
+        if (dib) DeleteObject(dib);
+        return compatible;  // written whole each frame
+    }
+    DeleteObject(compatible);
+    surfaceBits_ = static_cast<uint8_t*>(bits);
+    surfaceStride_ = ((width * bm.bmBitsPixel + 31) / 32) * 4;
+    surfaceWidth_ = width;
+    surfaceHeight_ = height;
+    return dib;
 }
 
 void SceneRenderer::SetViewSize(int width, int height) {
@@ -269,8 +310,7 @@ int SceneRenderer::PrepareBackground() {
     PixelBuffer& w = work_.view;
     if (!w.pixels) return kRenderSuccess;
     const PixelBuffer& b = background_.view;
-    if ((backgroundFlags_ & kBackgroundPredrawn) && b.pixels && b.width == w.width &&
-        b.height == w.height) {
+    if (BackgroundIsPredrawn()) {
         std::memcpy(w.pixels, b.pixels, static_cast<size_t>(w.width) * w.height * 4);
     } else {
         DrawBackground(&w);
@@ -430,21 +470,118 @@ int SceneRenderer::RenderFrame(uint32_t now, HDC target) {
     }
     if (!work_.view.pixels) return -1;  // no surface to compose into
 
+    // A frame composes, and writes into the memory bitmap, only what its
+    // dirty rectangles show, when the background rewrites all of them;
+    // only they reach the target either way.
+    ClipDirtyRects();
+    const bool byRects = ComposesByRects();
     if (backgroundMode_ == kBackgroundReadBack)
         ReadBack(target);
+    else if (byRects)
+        PrepareBackgroundRects();
     else
         PrepareBackground();
     drawnItems_ = 0;
-    for (int i = 1; i < kLayerCount; ++i) DrawLayer(i);
+    for (int i = 1; i < kLayerCount; ++i) DrawLayer(i, byRects);
 
     if (!fullRedraw_) {
-        if (bitmap_ && WriteSurface(bitmap_) && target)
+        bool written = false;
+        if (surfaceBits_) {
+            WriteDirtyRects();
+            written = true;
+        } else {
+            written = bitmap_ && WriteSurface(bitmap_);
+        }
+        if (written && target)
             BlitDirtyRects(target, memoryDc_, dirtyRects_.data(), dirtyRects_.size());
     } else if (target) {
         WriteSurface(static_cast<HBITMAP>(GetCurrentObject(target, OBJ_BITMAP)));
     }
     redraw_ = 1;
     return 0;
+}
+
+void SceneRenderer::ClipDirtyRects() {
+    const PixelBuffer& w = work_.view;
+    frameRects_.clear();
+    int64_t area = 0;
+    for (const RECT& r : dirtyRects_) {
+        const RECT c = {std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0),
+                        std::min<LONG>(r.right, w.width), std::min<LONG>(r.bottom, w.height)};
+        if (c.left >= c.right || c.top >= c.bottom) continue;
+        frameRects_.push_back(c);
+        area += static_cast<int64_t>(c.right - c.left) * (c.bottom - c.top);
+    }
+    frameRectsCoverAll_ = area >= static_cast<int64_t>(w.width) * w.height;
+}
+
+bool SceneRenderer::BackgroundIsPredrawn() const {
+    const PixelBuffer& w = work_.view;
+    const PixelBuffer& b = background_.view;
+    return (backgroundFlags_ & kBackgroundPredrawn) && b.pixels && b.width == w.width &&
+           b.height == w.height;
+}
+
+bool SceneRenderer::ComposesByRects() const {
+    if (fullRedraw_ || backgroundMode_ == kBackgroundReadBack) return false;
+    const PixelBuffer& w = work_.view;
+    if (BackgroundIsPredrawn()) return true;
+    if (backgroundMode_ != kBackgroundFill) return false;
+    // The fill's box (centre and size of the view) must cover the buffer.
+    const EntityPlacement v = ViewPlacement();
+    return v.viewX - HalfUp(v.width) <= 0 && v.viewY - HalfUp(v.height) <= 0 &&
+           v.viewX - HalfUp(v.width) + v.width >= w.width &&
+           v.viewY - HalfUp(v.height) + v.height >= w.height;
+}
+
+void SceneRenderer::PrepareBackgroundRects() {
+    if (frameRectsCoverAll_) {
+        PrepareBackground();
+        return;
+    }
+    PixelBuffer& w = work_.view;
+    uint32_t* out = w.Pixels32();
+    const bool predrawn = BackgroundIsPredrawn();
+    const uint32_t* in = background_.view.Pixels32();
+    const uint32_t fill = 0xFF000000u | (GetRValue(fillColor_) << 16) |
+                          (GetGValue(fillColor_) << 8) | GetBValue(fillColor_);
+    for (const RECT& r : frameRects_) {
+        const size_t n = static_cast<size_t>(r.right - r.left);
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            const size_t at = static_cast<size_t>(y) * w.width + r.left;
+            if (predrawn)
+                std::memcpy(out + at, in + at, n * 4);
+            else
+                std::fill(out + at, out + at + n, fill);
+        }
+    }
+}
+
+void SceneRenderer::WriteDirtyRects() {
+    const PixelBuffer& w = work_.view;
+    const int bpp = bitsPerPixel_ / 8;
+    const int width = std::min(w.width, surfaceWidth_), height = std::min(w.height, surfaceHeight_);
+    GdiFlush();
+    auto rows = [&](LONG left, LONG top, LONG right, LONG bottom) {
+        right = std::min<LONG>(right, width);
+        bottom = std::min<LONG>(bottom, height);
+        if (bpp == 4 && left == 0 && right == w.width && surfaceStride_ == w.width * 4) {
+            if (top < bottom)  // whole rows: one block
+                std::memcpy(surfaceBits_ + static_cast<size_t>(top) * surfaceStride_,
+                            w.Pixels32() + static_cast<size_t>(top) * w.width,
+                            static_cast<size_t>(bottom - top) * surfaceStride_);
+            return;
+        }
+        for (LONG y = top; y < bottom && left < right; ++y)
+            ConvertRowFrom32(w.Pixels32() + static_cast<size_t>(y) * w.width + left,
+                             static_cast<int>(right - left), bpp,
+                             surfaceBits_ + static_cast<size_t>(y) * surfaceStride_ + left * bpp);
+    };
+    if (frameRectsCoverAll_) {
+        rows(0, 0, width, height);
+        return;
+    }
+    for (const RECT& r : frameRects_) rows(r.left, r.top, r.right, r.bottom);
 }
 
 void SceneRenderer::ReadBack(HDC target) {
@@ -486,14 +623,40 @@ bool SceneRenderer::WriteSurface(HBITMAP bitmap) {
     return SetBitmapBits(bitmap, static_cast<DWORD>(bytes), convert_.data()) != 0;
 }
 
-void SceneRenderer::DrawLayer(int i) {
+void SceneRenderer::DrawLayer(int i, bool byRects) {
     RenderLayer& layer = layers_[i];
     drawLayer_ = i;
     if (fullRedraw_)
         layer.SelectAllItems();
     else
         layer.SelectDirtyItems(dirtyRects_);
-    for (const LayerItem& item : layer.GetSelection()) DrawItem(item, item.kind, false);
+    // Composing by rectangles, an unturned picture is drawn only inside the
+    // box of where it meets them; what it would draw beyond is never shown.
+    // (Turned pictures, inverted shapes, points and particles draw whole.)
+    constexpr size_t kBoundRectLimit = 32;  // more: one box around them all
+    RECT all = {0, 0, 0, 0};
+    if (byRects && frameRects_.size() > kBoundRectLimit)
+        for (const RECT& r : frameRects_) ::UnionRect(&all, &all, &r);
+    for (const LayerItem& item : layer.GetSelection()) {
+        BlitRect bound = {0, 0, 0, 0};
+        drawBound_ = nullptr;
+        const EntityPlacement* p = item.placement;
+        if (byRects && !frameRectsCoverAll_ && p && p->angle == 0 && !(p->drawFlags & DRAW_INVERT)) {
+            const LONG left = p->viewX - HalfUp(p->width), top = p->viewY - HalfUp(p->height);
+            const RECT box = {left, top, left + p->width, top + p->height};
+            RECT u = {0, 0, 0, 0}, cut;
+            if (frameRects_.size() > kBoundRectLimit) {
+                if (::IntersectRect(&cut, &box, &all)) u = cut;
+            } else {
+                for (const RECT& r : frameRects_)
+                    if (::IntersectRect(&cut, &box, &r)) ::UnionRect(&u, &u, &cut);
+            }
+            bound = {u.left, u.top, u.right, u.bottom};
+            drawBound_ = &bound;
+        }
+        DrawItem(item, item.kind, false);
+    }
+    drawBound_ = nullptr;
     drawnItems_ += layer.GetSelection().size();
     layer.ClearSelection();
 }
@@ -506,7 +669,7 @@ void SceneRenderer::DrawItem(const LayerItem& item, const EntityKindBlock* kind,
         const auto* data = static_cast<const SinglePictureData*>(kind->data);
         if (data->pictureId == 0) return;
         DrawImage(dest, item.placement, images_.Find(data->pictureId), data->sourceX,
-                  data->sourceY, data->width, data->height, item.alpha, data->backColor);
+                  data->sourceY, data->width, data->height, item.alpha, data->backColor, drawBound_);
         return;
     }
     case ENTITY_MIRROR: {
@@ -531,7 +694,7 @@ void SceneRenderer::DrawItem(const LayerItem& item, const EntityKindBlock* kind,
         planeImage_.frame_count = 1;
         planeImage_.flags = IMAGE_ALPHA;
         DrawImage(dest, item.placement, &planeImage_, 0, 0, s->width, s->height, item.alpha,
-                  s->drawBackColor);
+                  s->drawBackColor, drawBound_);
         return;
     }
     case ENTITY_ANIMATION: {
@@ -539,7 +702,7 @@ void SceneRenderer::DrawItem(const LayerItem& item, const EntityKindBlock* kind,
         if (data->flags & ANIM_RENDERER_ADVANCES) AdvanceFrames(data, frameTime_);
         if (data->pictureId == 0) return;
         DrawImage(dest, item.placement, images_.Find(data->pictureId), data->x, data->y,
-                  data->width, data->height, item.alpha, kNoBackColor);
+                  data->width, data->height, item.alpha, kNoBackColor, drawBound_);
         return;
     }
     case ENTITY_POINTS:

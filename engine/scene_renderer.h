@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/blit.h"
 #include "engine/engine_image.h"
 #include "engine/entity.h"
 #include "engine/pixel_buffer.h"
@@ -139,7 +140,19 @@ private:
 
     void ClampScroll();
     void CollectDirtyRects();
-    void DrawLayer(int layer);
+    // Whether this frame may compose only its dirty rectangles: the
+    // background rewrites every pixel of them (pre-drawn, or a fill covering
+    // the whole buffer) and nothing asks for the whole frame.
+    bool ComposesByRects() const;
+    bool BackgroundIsPredrawn() const;
+    // The dirty rectangles cut to the work buffer (empty ones left out), and
+    // whether together they reach the buffer's area.
+    void ClipDirtyRects();
+    void PrepareBackgroundRects();
+    // Writes the dirty rectangles of the work buffer into the memory DIB.
+    void WriteDirtyRects();
+    HBITMAP CreateSurfaceBitmap(HDC target, int width, int height);
+    void DrawLayer(int layer, bool byRects);
     void DrawItem(const LayerItem& item, const EntityKindBlock* kind, bool viaMirror);
     void DrawParticles(const EntityKindBlock* kind, double alpha);
     void DrawPoints(const LayerItem& item, const EntityKindBlock* kind);
@@ -150,6 +163,14 @@ private:
 
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ oldBitmap_ = nullptr;
+    // The memory bitmap is a DIB section in the screen's pixel form, so a
+    // frame writes only its dirty rectangles into it; null when it is not.
+    uint8_t* surfaceBits_ = nullptr;
+    int surfaceStride_ = 0;
+    int surfaceWidth_ = 0, surfaceHeight_ = 0;
+    std::vector<RECT> frameRects_;  // the dirty rectangles cut to the work buffer
+    bool frameRectsCoverAll_ = false;
+    const BlitRect* drawBound_ = nullptr;  // DrawItem: where the drawing may stop
     HDC memoryDc_ = nullptr;
     int bitsPerPixel_ = 32;
     int bytesPerPixel_ = 4;

@@ -19,6 +19,28 @@ bool ShapeFits(int width, int height, int bpp, int stride, size_t bytes) {
 
 }  // namespace
 
+void ConvertRowFrom32(const uint32_t* s, int count, int dstBytesPerPixel, uint8_t* row) {
+    switch (dstBytesPerPixel) {
+    case 2:
+        for (int x = 0; x < count; ++x) {
+            const uint16_t c = PixelTo565(s[x]);
+            row[2 * x] = static_cast<uint8_t>(c);
+            row[2 * x + 1] = static_cast<uint8_t>(c >> 8);
+        }
+        break;
+    case 3:
+        for (int x = 0; x < count; ++x) {
+            row[3 * x] = static_cast<uint8_t>(s[x]);
+            row[3 * x + 1] = static_cast<uint8_t>(s[x] >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(s[x] >> 16);
+        }
+        break;
+    default:
+        std::memcpy(row, s, static_cast<size_t>(count) * 4);
+        break;
+    }
+}
+
 bool ConvertFrom32(const PixelBuffer& src, int dstBytesPerPixel, uint8_t* dst, int dstWidth,
                    int dstHeight, int dstStride, size_t dstBytes) {
     if (!src.pixels || src.bytes_per_pixel != 4 || !dst) return false;
@@ -33,26 +55,7 @@ bool ConvertFrom32(const PixelBuffer& src, int dstBytesPerPixel, uint8_t* dst, i
             std::memset(row, 0, dstStride);
             continue;
         }
-        const uint32_t* s = in + static_cast<size_t>(y) * src.width;
-        switch (dstBytesPerPixel) {
-        case 2:
-            for (int x = 0; x < w; ++x) {
-                const uint16_t c = PixelTo565(s[x]);
-                row[2 * x] = static_cast<uint8_t>(c);
-                row[2 * x + 1] = static_cast<uint8_t>(c >> 8);
-            }
-            break;
-        case 3:
-            for (int x = 0; x < w; ++x) {
-                row[3 * x] = static_cast<uint8_t>(s[x]);
-                row[3 * x + 1] = static_cast<uint8_t>(s[x] >> 8);
-                row[3 * x + 2] = static_cast<uint8_t>(s[x] >> 16);
-            }
-            break;
-        default:
-            std::memcpy(row, s, static_cast<size_t>(w) * 4);
-            break;
-        }
+        ConvertRowFrom32(in + static_cast<size_t>(y) * src.width, w, dstBytesPerPixel, row);
         const size_t used = static_cast<size_t>(w) * dstBytesPerPixel;
         std::memset(row + used, 0, dstStride - used);
     }

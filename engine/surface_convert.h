@@ -22,6 +22,9 @@ inline uint32_t PixelFrom565(uint16_t c) {
     return ((c & 0xF800u) << 8) | ((c & 0x07E0u) << 5) | ((c & 0x001Fu) << 3);
 }
 
+// One row of `count` 32-bit pixels written as 2, 3 or 4 bytes a pixel.
+void ConvertRowFrom32(const uint32_t* src, int count, int dstBytesPerPixel, uint8_t* dst);
+
 // Writes the 32-bit source into `dst` (dstStride bytes a row, dstBytes in
 // all) as 2, 3 or 4 bytes per pixel. Rows and columns beyond either side
 // are left out; padding bytes are zeroed. False when nothing could be

@@ -279,7 +279,7 @@ TEST(BlitFastPaths, MatchThePlainLoopsBitForBit) {
   const double alphas[] = {1.0, 0.5, 0.25, 0.999, 0.01, 2.0};
   uint64_t hash = 1469598103934665603ull;
   for (int round = 0; round < 400; ++round) {
-    const int sw = 1 + rng() % 37, sh = 1 + rng() % 9, dw = 1 + rng() % 41, dh = 1 + rng() % 11;
+    const int sw = 1 + rng() % 53, sh = 1 + rng() % 9, dw = 1 + rng() % 57, dh = 1 + rng() % 11;
     std::vector<uint32_t> src(sw * sh), dst(dw * dh);
     for (auto& v : src) v = random_pixel(true);
     for (auto& v : dst) v = random_pixel(round % 2 == 0);
@@ -301,16 +301,20 @@ TEST(BlitFastPaths, MatchThePlainLoopsBitForBit) {
     a.angle = (rng() % 4 == 0) ? 90.0 : static_cast<double>(rng() % 360) + 0.5;
     void (*members[])(const BlitArgs&) = {BlitAlpha32, BlitMasked32, BlitCopy32, BlitAlpha32Rotated};
     for (auto member : members) {
-      std::vector<uint32_t> fast = dst, plain = dst;
-      a.dst = fast.data();
-      SetBlitFastPaths(true);
-      member(a);
+      std::vector<uint32_t> plain = dst;
       a.dst = plain.data();
       SetBlitFastPaths(false);
       member(a);
+      // Every vector level this processor runs (SSE2, and AVX2, AVX-512 by CPUID).
+      for (int level = 1; level <= BlitSimdSupported(); ++level) {
+        std::vector<uint32_t> fast = dst;
+        a.dst = fast.data();
+        SetBlitSimdLevel(level);
+        member(a);
+        ASSERT_EQ(fast, plain) << "round " << round << ", " << BlitSimdName(level);
+      }
       SetBlitFastPaths(true);
-      ASSERT_EQ(fast, plain) << "round " << round;
-      for (uint32_t v : fast) hash = (hash ^ v) * 1099511628211ull;
+      for (uint32_t v : plain) hash = (hash ^ v) * 1099511628211ull;
     }
   }
   EXPECT_NE(hash, 0u);

@@ -1,0 +1,25 @@
+// Wide-vector row kernels of the blitters (AVX2, AVX-512), chosen at run time
+// by CPUID, and the detection itself. SSE2 is the baseline every build may
+// assume; these are only called when the processor and the system run them.
+// No Windows header.
+#pragma once
+
+#include <cstdint>
+
+// The best level this processor and system run: 1 SSE2, 2 AVX2, 3 AVX-512
+// (F and BW). Detected once.
+int BlitCpuLevel();
+
+// One row of BlitAlpha32 without back colour and not over-opaque: for each
+// pixel with f := s.alpha (full) or (s.alpha x e8) >> 8 (partial):
+//   s.alpha 0: d unchanged; d.alpha 0: d := s.rgb | f << 24;
+//   else d.c := (s.c x f + d.c x (255 - f)) >> 8, d.alpha := max(d.alpha, f).
+// Each does whole vectors only and returns how many pixels it did (a
+// multiple of 8 or 16); the caller does the rest.
+int Alpha32RowAvx2(uint32_t* d, const uint32_t* s, int n, bool partial, uint32_t e8);
+int Alpha32RowAvx512(uint32_t* d, const uint32_t* s, int n, bool partial, uint32_t e8);
+
+// One row of the masked copy at full alpha: pixels of s.alpha 0 skipped,
+// the others copied. Whole vectors only, as above.
+int Masked32RowAvx2(uint32_t* d, const uint32_t* s, int n);
+int Masked32RowAvx512(uint32_t* d, const uint32_t* s, int n);
