@@ -153,6 +153,8 @@ private:
     // one step under the reply lock.
     void ArmReply(int32_t messageId, PeerContext* context);
     void HandleSocketNotify(WPARAM wParam, LPARAM lParam);
+    // True when the socket shows an end or an error (or still holds data).
+    bool IsReallyBroken();
 
     SOCKET socket_ = INVALID_SOCKET;
     std::atomic<LONG> connId_{0};
@@ -171,6 +173,7 @@ private:
     HANDLE writableEvent_ = nullptr;
     HWND hiddenWindow_ = nullptr;
     HANDLE readyEvent_ = nullptr;
+    HANDLE lostEvent_ = nullptr;     // manual reset: the server closed or the connection failed
     long bytesReceived_ = 0;
     long readEvents_ = 0;
     std::mutex contextLock_;
