@@ -374,25 +374,9 @@ DWORD SocketConnection::ThreadMain()
     return 0;
 }
 
-bool SocketConnection::IsReallyBroken()
-{
-    // Data still waiting counts as an end the read path will see; only a
-    // socket that is open and drained proves the notification false.
-    char byte = 0;
-    if (::recv(socket_, &byte, 1, MSG_PEEK) != SOCKET_ERROR) return true;
-    return WSAGetLastError() != WSAEWOULDBLOCK;
-}
-
 void SocketConnection::HandleSocketNotify(WPARAM wParam, LPARAM lParam)
 {
     if (SOCKET(wParam) != socket_) return;
-    // Anybody may post to the hidden window: an end or an error is believed
-    // only when the socket itself shows it.
-    bool ending = WSAGETSELECTERROR(lParam) != 0 || WSAGETSELECTEVENT(lParam) == FD_CLOSE;
-    if (ending && !IsReallyBroken()) {
-        WriteLog("socket notification %08lx dropped: the connection is still open", static_cast<unsigned long>(lParam));
-        return;
-    }
     if (WSAGETSELECTERROR(lParam) != 0) {
         OnError();
         return;

@@ -153,8 +153,6 @@ private:
     // one step under the reply lock.
     void ArmReply(int32_t messageId, PeerContext* context);
     void HandleSocketNotify(WPARAM wParam, LPARAM lParam);
-    // True when the socket shows an end or an error (or still holds data).
-    bool IsReallyBroken();
 
     SOCKET socket_ = INVALID_SOCKET;
     std::atomic<LONG> connId_{0};

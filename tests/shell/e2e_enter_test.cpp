@@ -107,9 +107,15 @@ std::string Appended(const std::string& folder, const std::map<std::string, size
     std::string text;
     for (const auto& file : LogSizes(folder)) {
         auto old = before.find(file.first);
-        std::string all = ReadAll(file.first);
+        // The sizes count the file's bytes, '\r' included: cut before dropping it.
+        std::ifstream in(file.first, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        std::string all = bytes.str();
         size_t from = old == before.end() ? 0 : std::min(old->second, all.size());
-        text += all.substr(from);
+        all = all.substr(from);
+        all.erase(std::remove(all.begin(), all.end(), '\r'), all.end());
+        text += all;
     }
     return text;
 }

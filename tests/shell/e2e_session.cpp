@@ -23,15 +23,21 @@ std::string ExeFolder()
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ReadAll(const std::string& path)
+std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
-    std::string text = s.str();
+    return s.str();
+}
+
+std::string WithoutCr(std::string text)
+{
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
 }
+
+std::string ReadAll(const std::string& path) { return WithoutCr(ReadBytes(path)); }
 
 template <typename Done>
 bool Poll(Done done, DWORD ms)
@@ -161,7 +167,11 @@ E2eSession::~E2eSession()
         CloseHandle(hall_.hProcess);
         CloseHandle(hall_.hThread);
     }
-    if (!pidFile_.empty() && Exists(pidFile_)) StartUnix("/bin/sh -c \"kill $(cat '" + UnixPath(pidFile_) + "')\"");
+    // The server's pid is read here: the folder goes before the kill runs.
+    std::string pid = pidFile_.empty() ? "" : WithoutCr(ReadBytes(pidFile_));
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos)
+        StartUnix("/bin/kill " + pid);
     if (!dir_.empty()) RemoveFolderTree(dir_);
 }
 
@@ -234,9 +244,10 @@ std::string E2eSession::ClientLog() const
     std::string text;
     for (const auto& file : LogSizes(program_)) {
         auto old = logsBefore_.find(file.first);
-        std::string all = ReadAll(file.first);
+        // The sizes count the bytes of the file, '\r' included.
+        std::string all = ReadBytes(file.first);
         size_t from = old == logsBefore_.end() ? 0 : std::min(old->second, all.size());
-        text += all.substr(from);
+        text += WithoutCr(all.substr(from));
     }
     return text;
 }

@@ -11,56 +11,10 @@
 
 #include "shell/framework/game_frame_wnd.h"
 #include "shell/framework/player_records.h"
+#include "tests/fixtures/net/one_reply_http_server.h"
 #include "tests/fixtures/temp_folder.h"
 
 namespace {
-
-// One-request HTTP server on 127.0.0.1: answers the first request with body and closes.
-class OneReplyServer {
-public:
-    explicit OneReplyServer(const std::string& body)
-    {
-        WSADATA wsa;
-        ::WSAStartup(MAKEWORD(2, 2), &wsa);
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sin = {};
-        sin.sin_family = AF_INET;
-        sin.sin_addr.s_addr = ::inet_addr("127.0.0.1");
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&sin), sizeof sin);
-        ::listen(listener_, 1);
-        int len = sizeof sin;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&sin), &len);
-        port_ = ntohs(sin.sin_port);
-        thread_ = std::thread([this, body] {
-            SOCKET c = ::accept(listener_, nullptr, nullptr);
-            if (c == INVALID_SOCKET) return;
-            std::string request;
-            char buf[1024];
-            int n;
-            while (request.find("\r\n\r\n") == std::string::npos && (n = ::recv(c, buf, sizeof buf, 0)) > 0)
-                request.append(buf, size_t(n));
-            std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
-            ::send(c, reply.data(), int(reply.size()), 0);
-            ::shutdown(c, 1);
-            while (::recv(c, buf, sizeof buf, 0) > 0) {
-            }
-            ::closesocket(c);
-        });
-    }
-    ~OneReplyServer()
-    {
-        ::closesocket(listener_);
-        if (thread_.joinable()) thread_.join();
-        ::WSACleanup();
-    }
-    int port() const { return port_; }
-
-private:
-    SOCKET listener_ = INVALID_SOCKET;
-    int port_ = 0;
-    std::thread thread_;
-};
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -82,7 +36,7 @@ TEST(NoticeDownloadTest, BodiesUpToTheCapAreKeptLongerOnesAreNot)
     } cases[] = {{100, true}, {kMaxNoticeBytes, true}, {kMaxNoticeBytes + 1, false}, {4 * kMaxNoticeBytes, false}};
     for (const Case& c : cases) {
         std::string body = std::string(kNoticeMarker) + std::string(c.bytes - std::strlen(kNoticeMarker), 'x');
-        OneReplyServer server(body);
+        OneReplyHttpServer server(body);
         NotifyDownloadRequest request;
         std::memset(&request, 0, sizeof request);
         std::string host = "127.0.0.1:" + std::to_string(server.port());
