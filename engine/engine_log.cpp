@@ -11,6 +11,11 @@ constexpr const char* kGameLogPrefix = "Game";
 EngineLogSink g_sink = nullptr;
 
 void WriteToFile(const char* text) {
+    // One line per call, whatever the text holds (text from outside among it).
+    char clean[kEngineLogMessageMax + 1];
+    std::snprintf(clean, sizeof clean, "%s", text);
+    ReplaceControlChars(clean);
+    text = clean;
     LogTime t = LogNow();
     char line[kEngineLogMessageMax + 64];
     int n = std::snprintf(line, sizeof line, "%02d/%02d/%02d     %02d:%02d:%02d      %.*s\r\n",

@@ -201,3 +201,12 @@ void AesCipher::DecryptEcb(const uint8_t* in, size_t length, uint8_t* out, size_
         DecryptBlock(block, out + whole);
     }
 }
+
+AesCipher::~AesCipher()
+{
+    // Through a volatile pointer, so that the stores are not left out as dead.
+    volatile uint32_t* words = encKeys_;
+    for (int i = 0; i < kMaxRoundKeyWords; ++i) words[i] = 0;
+    words = decKeys_;
+    for (int i = 0; i < kMaxRoundKeyWords; ++i) words[i] = 0;
+}

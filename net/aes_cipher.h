@@ -10,7 +10,8 @@ public:
     static constexpr int kMaxRoundKeyWords = 64;
 
     AesCipher() = default;
-    virtual ~AesCipher() = default;
+    // The round keys are key material: zeroed when the cipher goes.
+    virtual ~AesCipher();
 
     // Nk = (bits + 31) / 32: 97..128 bits give AES-128 over the first 16 key
     // bytes, 161..192 AES-192, 225..256 AES-256. Any other length is refused.

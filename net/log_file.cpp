@@ -74,3 +74,10 @@ bool AppendLogLine(const char* prefix, const LogTime& time, const char* line, si
     if (std::fclose(file) != 0) ok = false;
     return ok;
 }
+
+void ReplaceControlChars(char* text)
+{
+    if (!text) return;
+    for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p)
+        if ((*p < 0x20 && *p != '\t') || *p == 0x7F) *p = '?';
+}

@@ -23,6 +23,12 @@ LogTime LogNow();
 // empty restores the program's own folder.
 void SetLogFolder(const char* folder);
 
+// Replaces every control character (bytes below 0x20 but the tab, and 0x7F)
+// of a NUL-terminated text with '?', so that text from outside (a chat line,
+// a server's text) cannot end a log line and forge the next one. GBK bytes
+// are never below 0x40, so no character is cut.
+void ReplaceControlChars(char* text);
+
 // Longest prefix, in characters.
 constexpr size_t kMaxLogPrefixChars = 259;
 

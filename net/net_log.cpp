@@ -54,6 +54,8 @@ void WriteLog(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(s.text, sizeof s.text, format, args);
     va_end(args);
+    // One line per call, whatever the arguments hold.
+    ReplaceControlChars(s.text);
     LogTime t = LogNow();
     const char* end = (s.flags & kLogFlagCrLf) ? "\r\n" : "";
     // The stamp and the line end always fit; the text is cut when it must be.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "net/net_log.h"
+#include "net/net_message_hand_over.h"
 #include "net/packet_codec.h"
 #include "net/system_utils.h"
 
@@ -35,6 +37,17 @@ public:
 private:
     std::atomic<long>& counter_;
 };
+
+// The hidden windows have no parent, so they are top-level windows of the
+// program, and an "end task" from outside sends WM_CLOSE to each of them.
+// Closing one would end the socket's notifications while the client is still
+// saying goodbye (the 201130 reply unseen, no 201120): only its own thread
+// destroys it.
+LRESULT CALLBACK SocketWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
 
 void CloseHandleOnce(HANDLE& h)
 {
@@ -128,8 +141,9 @@ BOOL SocketConnection::Start(SOCKET socket, HWND ownerWindow, DWORD ownerThread,
     exitEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     writableEvent_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     readyEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    lostEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     socket_ = socket;
-    if (!exitEvent_ || !writableEvent_ || !readyEvent_ || socket == INVALID_SOCKET) {
+    if (!exitEvent_ || !writableEvent_ || !readyEvent_ || !lostEvent_ || socket == INVALID_SOCKET) {
         Close();
         return FALSE;
     }
@@ -287,13 +301,14 @@ void SocketConnection::Close()
     if (runningRequests_.load() > 0) {
         // A request still holds the events and its context: leave them to it
         // rather than close a handle it may be waiting on.
-        exitEvent_ = writableEvent_ = readyEvent_ = nullptr;
+        exitEvent_ = writableEvent_ = readyEvent_ = lostEvent_ = nullptr;
         return;
     }
     for (auto& entry : gone) delete entry.second;
     CloseHandleOnce(writableEvent_);
     CloseHandleOnce(exitEvent_);
     CloseHandleOnce(readyEvent_);
+    CloseHandleOnce(lostEvent_);
 }
 
 BOOL SocketConnection::WaitThreadReady(DWORD threadId)
@@ -439,16 +454,9 @@ void SocketConnection::OnWrite()
 
 bool SocketConnection::PostToOwner(MessageEnvelope* envelope, MessageRecord* record)
 {
-    BOOL posted = FALSE;
-    if (ownerWindow_) {
-        posted = PostMessageA(ownerWindow_, WM_NET_MESSAGE, reinterpret_cast<WPARAM>(envelope),
-                              reinterpret_cast<LPARAM>(record));
-    } else if (ownerThread_) {
-        posted = PostThreadMessageA(ownerThread_, WM_NET_MESSAGE, reinterpret_cast<WPARAM>(envelope),
-                                    reinterpret_cast<LPARAM>(record));
-    }
-    if (!posted) FreeNetMessage(envelope, record);
-    return posted != FALSE;
+    // Registered while queued (the receiver takes it from the registry), and
+    // freed here when it cannot be posted.
+    return PostNetMessage(ownerWindow_, ownerWindow_ ? 0 : ownerThread_, envelope, record);
 }
 
 void SocketConnection::PostEvent(uint32_t id)
@@ -466,11 +474,22 @@ void SocketConnection::PostEvent(uint32_t id)
     PostToOwner(envelope, record);
 }
 
-void SocketConnection::OnError() { PostEvent(kNetEventError); }
+void SocketConnection::OnError()
+{
+    // No reply can follow a connection error: a request waiting for one ends now.
+    if (lostEvent_) SetEvent(lostEvent_);
+    PostEvent(kNetEventError);
+}
 
 void SocketConnection::OnClose()
 {
+    // What the server sent before it closed is still read and passed on.
+    u_long waiting = 0;
+    BOOL read = TRUE;
+    if (ioctlsocket(socket_, FIONREAD, &waiting) == 0 && waiting > 0) read = OnRead();
     peerClosed_ = 1;
+    if (lostEvent_) SetEvent(lostEvent_);
+    if (!read) OnError();
     PostEvent(kNetEventClosed);
 }
 
@@ -640,8 +659,10 @@ BOOL SocketConnection::SendRequest(const MessageEnvelope* request, const Message
     if (!SendMessage(chunks, replyWanted, crcFlag, host, port)) return FALSE;
     if (!replyWanted) return TRUE;
 
-    HANDLE waits[2] = {exitEvent_, context->event};
-    DWORD wake = WaitForMultipleObjects(2, waits, FALSE, timeoutMs);
+    // The reply's event before the end of the connection: a reply stored just
+    // before the server closed is still taken.
+    HANDLE waits[3] = {exitEvent_, context->event, lostEvent_};
+    DWORD wake = WaitForMultipleObjects(lostEvent_ ? 3 : 2, waits, FALSE, timeoutMs);
     if (wake != WAIT_OBJECT_0 + 1) {
         if (timedOut) *timedOut = 1;
         return FALSE;
@@ -752,7 +773,7 @@ BOOL RegisterSocketWindowClass()
 {
     WNDCLASSA wc;
     std::memset(&wc, 0, sizeof wc);
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = SocketWindowProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);

@@ -171,6 +171,7 @@ private:
     HANDLE writableEvent_ = nullptr;
     HWND hiddenWindow_ = nullptr;
     HANDLE readyEvent_ = nullptr;
+    HANDLE lostEvent_ = nullptr;     // manual reset: the server closed or the connection failed
     long bytesReceived_ = 0;
     long readEvents_ = 0;
     std::mutex contextLock_;

@@ -71,6 +71,21 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A [BitmapResource] value names a file inside the skin's folder: a relative
+// name without a drive, a leading separator or a ".." part.
+bool IsNameInsideFolder(const std::string& value)
+{
+    if (value.empty() || value[0] == '\\' || value[0] == '/' || value.find(':') != std::string::npos) return false;
+    size_t part = 0;
+    for (size_t i = 0; i <= value.size(); ++i) {
+        if (i == value.size() || value[i] == '\\' || value[i] == '/') {
+            if (i - part == 2 && value.compare(part, 2, "..") == 0) return false;
+            part = i + 1;
+        }
+    }
+    return true;
+}
+
 // "r g b" (up to three decimals) -> r | g << 8 | b << 16; empty gives fallback.
 COLORREF ReadColor(const char* ini, const char* section, const char* key, COLORREF fallback)
 {
@@ -109,6 +124,7 @@ SkinState ReadSkin(const char* iniPath)
         std::string name = Trim(line.substr(0, eq));
         std::string value = Trim(line.substr(eq + 1));
         if (name.empty() || name.size() > kMaxBitmapNameChars || value.empty() || value.size() >= kValueChars) continue;
+        if (!IsNameInsideFolder(value)) continue;   // "..\..\x.bmp", "C:\x.bmp", "\\host\x.bmp"
         std::string file = folder + value;
         HBITMAP bitmap = static_cast<HBITMAP>(
             ::LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));

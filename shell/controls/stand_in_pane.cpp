@@ -2,6 +2,7 @@
 
 #include "shell/controls/stand_in_pane.h"
 
+#include "net/hand_over_registry.h"
 #include "net/net_log.h"
 #include "shell/framework/game_frame_messages.h"
 #include "shell/mahjong/mj_game_app.h"
@@ -30,7 +31,12 @@ void CStandInPane::OnDraw(CDC* dc)
 
 LRESULT CStandInPane::OnGameEntered(WPARAM wParam, LPARAM)
 {
-    if (ownsEnteredText_) delete[] reinterpret_cast<char*>(wParam);
+    // The advert pane gets a handed-over copy of the address, the other panes
+    // wparam 0; a message naming anything else is dropped.
+    if (wParam) {
+        if (!TakeHandedOver(kHandOverPaneText, reinterpret_cast<void*>(wParam), "WM_GAME_ENTERED")) return 0;
+        delete[] reinterpret_cast<char*>(wParam);
+    }
     entered_ = true;
     ++enteredCount_;
     WriteLog("%s: game entered", GetRuntimeClass()->m_lpszClassName);
@@ -39,6 +45,7 @@ LRESULT CStandInPane::OnGameEntered(WPARAM wParam, LPARAM)
 
 LRESULT CStandInPane::OnAdvertUrl(WPARAM wParam, LPARAM)
 {
-    if (ownsEnteredText_) delete[] reinterpret_cast<char*>(wParam);
+    if (TakeHandedOver(kHandOverPaneText, reinterpret_cast<void*>(wParam), "WM_ADVERT_URL"))
+        delete[] reinterpret_cast<char*>(wParam);
     return 0;
 }

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "net/hand_over_registry.h"
 #include "net/machine_identity.h"
 #include "platform/classlib/controls.h"
 #include "shell/framework/comm_thread.h"
 #include "shell/framework/countdown_msg_box.h"
 #include "shell/framework/deploy_settings.h"
+#include "shell/framework/hall_messages.h"
 
 const char kHallIniName[] = "DavuZuvo";
 
@@ -54,14 +56,24 @@ DWORD WINAPI OpenUrlThread(void* parameter)
         CWaitCursor wait;
         OpenWebAddress(request->address);
     }
-    if (!request->window || !::PostMessageA(request->window, WM_URL_OPENED, (WPARAM)request, 0))
-        FreeUrlOpenRequest(request);
+    if (!PostHandedOver(request->window, WM_URL_OPENED, kHandOverUrlOpen, request)) FreeUrlOpenRequest(request);
     return 0;
 }
 
 }  // namespace
 
-void FreeUrlOpenRequest(UrlOpenRequest* request) { delete request; }
+void FreeUrlOpenRequest(UrlOpenRequest* request)
+{
+    if (!request) return;
+    SecureZeroMemory(request->address, sizeof request->address);
+    delete request;
+}
+
+UrlOpenRequest* TakeUrlOpenRequest(WPARAM wParam)
+{
+    auto* request = reinterpret_cast<UrlOpenRequest*>(wParam);
+    return TakeHandedOver(kHandOverUrlOpen, request, "WM_URL_OPENED") ? request : nullptr;
+}
 
 bool IsWebAddress(const char* address)
 {
@@ -297,6 +309,7 @@ bool CAppServices::OpenUrl(const char* address, bool signedAddress)
     CString target = signedAddress && host_ ? host_->BuildSignedUrl(address, true) : CString(address ? address : "");
     size_t n = strnlen(target, kUrlAddressBytes - 1);
     std::memcpy(request->address, (const char*)target, n);
+    WipeText(&target);  // a signed address carries the sign text
     HANDLE thread = ::CreateThread(nullptr, 0, &OpenUrlThread, request, 0, nullptr);
     if (!thread) {
         FreeUrlOpenRequest(request);

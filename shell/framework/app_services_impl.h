@@ -15,9 +15,12 @@
 
 class CCountdownMsgBoxModeless;
 
-// URL thread -> main window (posted): wparam the UrlOpenRequest, which the
-// window frees with FreeUrlOpenRequest (and hides the status text).
+// URL thread -> main window (posted): wparam the UrlOpenRequest, handed over
+// (net/hand_over_registry.h) under kHandOverUrlOpen; the window takes it
+// (TakeUrlOpenRequest), frees it with FreeUrlOpenRequest and hides the
+// status text. A message naming anything else is dropped.
 constexpr UINT WM_URL_OPENED = WM_APP + 1560;  // 34328
+constexpr uint32_t kHandOverUrlOpen = 0x55524C4F;  // "URLO"
 
 constexpr size_t kUrlAddressBytes = 1024;       // at most 1023 characters
 constexpr int kUrlStatusChars = 32;             // of the address in "正在打开%s..."
@@ -33,7 +36,11 @@ struct UrlOpenRequest {
     HWND window;
     char address[kUrlAddressBytes];
 };
+// Wipes the address (a signed one carries the sign text) and frees the request.
 void FreeUrlOpenRequest(UrlOpenRequest* request);
+// The request a WM_URL_OPENED names, now the caller's; null (logged) when it
+// names no request handed over.
+UrlOpenRequest* TakeUrlOpenRequest(WPARAM wParam);
 
 // ---- opening web pages
 // True for an http:// or https:// address without control characters or

@@ -2,9 +2,28 @@
 
 #include <cstring>
 
+#include "net/net_log.h"
+#include "net/net_message_hand_over.h"
 #include "net/wire_format.h"
 
+namespace {
+
+// Hands block over and posts it to the thread; frees it when it stays ours.
+template <typename Block>
+bool PostBlock(DWORD threadId, UINT message, uint32_t kind, Block* block)
+{
+    if (PostThreadHandedOver(threadId, message, kind, block)) return true;
+    delete block;
+    return false;
+}
+
+}  // namespace
+
 IMPLEMENT_DYNCREATE(CGameCommThread, CWinThread)
+
+BEGIN_MESSAGE_MAP(CGameCommThread::CHiddenWnd, CWnd)
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CGameCommThread, CWinThread)
     ON_THREAD_MESSAGE(WM_COMM_SET_TARGET, OnSetTarget)
@@ -39,18 +58,41 @@ int CGameCommThread::ExitInstance()
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.hwnd) continue;
-        if (msg.message == WM_NET_MESSAGE)
-            FreeNetMessage(reinterpret_cast<MessageEnvelope*>(msg.wParam), reinterpret_cast<MessageRecord*>(msg.lParam));
+        MessageEnvelope* envelope = nullptr;
+        MessageRecord* record = nullptr;
+        CommWaitText text;
+        if (msg.message == WM_NET_MESSAGE && TakeNetMessage(msg.wParam, msg.lParam, &envelope, &record))
+            FreeNetMessage(envelope, record);
         else if (msg.message == WM_COMM_WAIT_TEXT)
-            delete[] reinterpret_cast<char*>(msg.wParam);
+            TakeCommWaitText(msg.wParam, &text);
+        else if (msg.message == WM_COMM_SET_TARGET && TakeHandedOver(kHandOverCommTarget, reinterpret_cast<void*>(msg.wParam), "WM_COMM_SET_TARGET"))
+            delete reinterpret_cast<CommTarget*>(msg.wParam);
+        else if (msg.message == WM_COMM_QUIT && TakeHandedOver(kHandOverCommQuit, reinterpret_cast<void*>(msg.wParam), "WM_COMM_QUIT"))
+            delete reinterpret_cast<CommQuit*>(msg.wParam);
     }
     return CWinThread::ExitInstance();
 }
 
-void CGameCommThread::OnSetTarget(WPARAM wParam, LPARAM) { m_target = reinterpret_cast<HWND>(wParam); }
-
-void CGameCommThread::OnQuit(WPARAM, LPARAM)
+void CGameCommThread::OnSetTarget(WPARAM wParam, LPARAM)
 {
+    auto* block = reinterpret_cast<CommTarget*>(wParam);
+    if (!TakeHandedOver(kHandOverCommTarget, block, "WM_COMM_SET_TARGET")) return;
+    HWND window = block->window;
+    delete block;
+    DWORD process = 0;
+    if (window && (!::IsWindow(window) || !::GetWindowThreadProcessId(window, &process) ||
+                   process != ::GetCurrentProcessId())) {
+        WriteLog("WM_COMM_SET_TARGET dropped: %p is no window of this program", static_cast<void*>(window));
+        return;
+    }
+    m_target = window;
+}
+
+void CGameCommThread::OnQuit(WPARAM wParam, LPARAM)
+{
+    auto* block = reinterpret_cast<CommQuit*>(wParam);
+    if (!TakeHandedOver(kHandOverCommQuit, block, "WM_COMM_QUIT")) return;
+    delete block;
     if (m_waitDlg.m_hWnd) m_waitDlg.DestroyWindow();
     if (m_hiddenWnd.m_hWnd) m_hiddenWnd.DestroyWindow();
     m_pMainWnd = nullptr;
@@ -59,34 +101,49 @@ void CGameCommThread::OnQuit(WPARAM, LPARAM)
 
 void CGameCommThread::OnNetMessage(WPARAM wParam, LPARAM lParam)
 {
-    if (m_target && ::IsWindow(m_target) && ::PostMessageA(m_target, WM_NET_MESSAGE, wParam, lParam)) return;
-    FreeNetMessage(reinterpret_cast<MessageEnvelope*>(wParam), reinterpret_cast<MessageRecord*>(lParam));
+    MessageEnvelope* envelope = nullptr;
+    MessageRecord* record = nullptr;
+    if (!TakeNetMessage(wParam, lParam, &envelope, &record)) return;
+    // Handed over again to the frame (or freed by PostNetMessage).
+    if (m_target && ::IsWindow(m_target)) PostNetMessage(m_target, 0, envelope, record);
+    else FreeNetMessage(envelope, record);
 }
 
-void CGameCommThread::OnWaitText(WPARAM wParam, LPARAM lParam)
+void CGameCommThread::OnWaitText(WPARAM wParam, LPARAM)
 {
-    char* heap = reinterpret_cast<char*>(wParam);
-    if (!heap) {
-        if (m_waitDlg.m_hWnd) m_waitDlg.ShowWindow(SW_HIDE);
-        return;
-    }
-    CString text(heap);
-    delete[] heap;
-    if (m_waitDlg.m_hWnd) m_waitDlg.ShowWaitText(text, UINT(lParam));
+    CommWaitText block;
+    if (!TakeCommWaitText(wParam, &block)) return;
+    if (!m_waitDlg.m_hWnd) return;
+    if (!block.show) m_waitDlg.ShowWindow(SW_HIDE);
+    else m_waitDlg.ShowWaitText(block.text.c_str(), block.seconds);
 }
 
 bool PostCommWaitText(DWORD threadId, const char* text, UINT seconds)
 {
-    char* copy = nullptr;
-    if (text) {
-        size_t n = std::strlen(text);
-        copy = new char[n + 1];
-        std::memcpy(copy, text, n + 1);
-    }
-    if (::PostThreadMessageA(threadId, WM_COMM_WAIT_TEXT, WPARAM(copy), LPARAM(seconds))) return true;
-    delete[] copy;
-    return false;
+    auto* block = new CommWaitText();
+    block->show = text != nullptr;
+    block->seconds = seconds;
+    if (text) block->text = text;
+    return PostBlock(threadId, WM_COMM_WAIT_TEXT, kHandOverCommWaitText, block);
 }
+
+bool TakeCommWaitText(WPARAM wParam, CommWaitText* out)
+{
+    auto* block = reinterpret_cast<CommWaitText*>(wParam);
+    if (!TakeHandedOver(kHandOverCommWaitText, block, "WM_COMM_WAIT_TEXT")) return false;
+    if (out) *out = *block;
+    delete block;
+    return true;
+}
+
+bool PostCommTarget(DWORD threadId, HWND window)
+{
+    auto* block = new CommTarget();
+    block->window = window;
+    return PostBlock(threadId, WM_COMM_SET_TARGET, kHandOverCommTarget, block);
+}
+
+bool PostCommQuit(DWORD threadId) { return PostBlock(threadId, WM_COMM_QUIT, kHandOverCommQuit, new CommQuit()); }
 
 bool StopGameCommThread(CGameCommThread* thread, DWORD waitMs)
 {
@@ -96,7 +153,7 @@ bool StopGameCommThread(CGameCommThread* thread, DWORD waitMs)
     if (!::DuplicateHandle(::GetCurrentProcess(), thread->m_hThread, ::GetCurrentProcess(), &own, 0, FALSE,
                            DUPLICATE_SAME_ACCESS))
         own = nullptr;
-    bool posted = ::PostThreadMessageA(id, WM_COMM_QUIT, 0, 0) != 0;
+    bool posted = PostCommQuit(id);
     bool ended = false;
     if (own) {
         // Messages the ending thread sends to this thread's windows (activation

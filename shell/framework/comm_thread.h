@@ -2,17 +2,45 @@
 // (it relays WM_NET_MESSAGE to the frame) and the wait dialog. It deletes
 // itself when it ends.
 #pragma once
+#include <cstdint>
+#include <string>
+
 #include "platform/classlib/classlib.h"
 #include "shell/framework/comm_wait_dlg.h"
 
 // ---- thread messages of the communication thread (posted to its thread id)
-// UI thread: wparam the window that receives relayed messages
+// Any process may post to a thread, so every one of them carries a block the
+// program registered as handed over (net/hand_over_registry.h); the thread
+// acts only on a block the registry holds and drops anything else with a log
+// line.
+// UI thread: wparam a new CommTarget (the thread frees it): the window that
+// receives relayed messages; only a window of this process is taken
 constexpr UINT WM_COMM_SET_TARGET = WM_APP + 1357;  // 34125
-// UI thread: no arguments; the thread destroys its windows and ends (exit code 0)
+// UI thread: wparam a new CommQuit (the thread frees it); the thread destroys
+// its windows and ends (exit code 0)
 constexpr UINT WM_COMM_QUIT = WM_APP + 1358;        // 34126
-// UI thread: wparam a new[] text the thread frees (0 hides the dialog), lparam auto-hide seconds
+// UI thread: wparam a new CommWaitText the thread frees: show its text (for
+// its seconds when not 0) or hide the dialog
 constexpr UINT WM_COMM_WAIT_TEXT = WM_APP + 1360;   // 34128
-// (WM_NET_MESSAGE, 2025, from the socket's worker: wparam MessageEnvelope*, lparam MessageRecord*)
+// (WM_NET_MESSAGE, 2025, from the socket's worker: wparam MessageEnvelope*, lparam MessageRecord*,
+// handed over as net/net_message_hand_over.h says)
+
+// Kinds of the blocks in the thread's messages.
+constexpr uint32_t kHandOverCommTarget = 0x434D5447;    // "CMTG"
+constexpr uint32_t kHandOverCommQuit = 0x434D5155;      // "CMQU"
+constexpr uint32_t kHandOverCommWaitText = 0x434D5754;  // "CMWT"
+
+struct CommTarget {
+    HWND window = nullptr;
+};
+struct CommQuit {
+    int unused = 0;
+};
+struct CommWaitText {
+    bool show = false;
+    UINT seconds = 0;
+    std::string text;
+};
 
 constexpr DWORD kCommStopWaitMs = 1000;
 
@@ -39,7 +67,15 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CWnd m_hiddenWnd;
+    // The thread's main window. It has no parent, so an "end task" from
+    // outside sends it WM_CLOSE; closing it would end the thread (and the
+    // relay of the server's messages) while the frame still closes in order.
+    class CHiddenWnd : public CWnd {
+    protected:
+        void OnClose() {}
+        DECLARE_MESSAGE_MAP()
+    };
+    CHiddenWnd m_hiddenWnd;
     HWND m_target;
     CCommWaitDlg m_waitDlg;
     HANDLE m_ready;
@@ -48,6 +84,13 @@ private:
 // Posts WM_COMM_WAIT_TEXT with a heap copy of text (null hides); the copy is
 // freed here when the post fails.
 bool PostCommWaitText(DWORD threadId, const char* text, UINT seconds);
+// The receiver's side of WM_COMM_WAIT_TEXT: true, with the text copied into
+// *out and the block freed, only for a block handed over and not yet taken.
+bool TakeCommWaitText(WPARAM wParam, CommWaitText* out);
+// Posts WM_COMM_SET_TARGET for window (null: no target).
+bool PostCommTarget(DWORD threadId, HWND window);
+// Posts WM_COMM_QUIT.
+bool PostCommQuit(DWORD threadId);
 
 // Ends the thread: takes its id and a handle of its own, posts WM_COMM_QUIT,
 // waits up to waitMs and terminates it after that (leaving its object, which

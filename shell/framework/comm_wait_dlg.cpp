@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "net/client_text.h"
+#include "net/hand_over_registry.h"
 #include "shell/framework/hall_messages.h"
+#include "shell/framework/skin_manager.h"
 
 namespace {
 
@@ -26,8 +28,10 @@ void SendSkinChange(HWND dialog, const char* path)
 {
     if (!dialog || !::IsWindow(dialog)) return;
     char* copy = HeapPathCopy(path);
-    // The dialog frees the copy; when the window went away meanwhile nobody took it.
-    if (!::SendMessageA(dialog, WM_SKIN_CHANGE, WPARAM(copy), 0)) delete[] copy;
+    // The dialog takes the copy and frees it; when it did not, it is still ours.
+    bool taken = false;
+    SendHandedOver(dialog, WM_SKIN_CHANGE, kHandOverSkinPath, copy, 0, &taken);
+    if (!taken) delete[] copy;
 }
 
 BEGIN_MESSAGE_MAP(CCommWaitDlg, CDialog)
@@ -55,7 +59,7 @@ BOOL CCommWaitDlg::OnInitDialog()
     waitBar_.Start(kCommWaitBarStepMs);
     SkinPathSource source = g_skinSource.load();
     CString path = source ? source() : CString();
-    SendMessage(WM_SKIN_CHANGE, WPARAM(HeapPathCopy(path)), 0);
+    SendSkinChange(m_hWnd, path);
     return TRUE;
 }
 
@@ -147,12 +151,12 @@ HBRUSH CCommWaitDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
 
 LRESULT CCommWaitDlg::OnSkinChange(WPARAM wParam, LPARAM)
 {
+    // Also sent from outside: only a copy the program handed over is read.
     char* copy = reinterpret_cast<char*>(wParam);
-    if (copy) {
-        copy[kSkinPathBytes - 1] = 0;
-        skinPath_ = copy;
-        delete[] copy;
-    }
+    if (!TakeHandedOver(kHandOverSkinPath, copy, "WM_SKIN_CHANGE")) return 0;
+    copy[kSkinPathBytes - 1] = 0;
+    skinPath_ = copy;
+    delete[] copy;
     ReloadSkin();
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     return 1;  // taken: the copy is freed
@@ -175,9 +179,12 @@ void CCommWaitDlg::ReloadSkin()
     if (name[0]) {
         char drive[_MAX_DRIVE] = {}, dir[_MAX_DIR] = {};
         _splitpath(ini, drive, dir, nullptr, nullptr);
-        CString file;
-        file.Format("%s%s%s", drive, dir, name);
-        background_ = static_cast<HBITMAP>(::LoadImageA(nullptr, file, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        CString folder;
+        folder.Format("%s%s", drive, dir);
+        // Only a file inside the skin's folder ("..\..\x.bmp" is not one).
+        CString file = SkinFilePath(folder, name);
+        if (!file.IsEmpty())
+            background_ = static_cast<HBITMAP>(::LoadImageA(nullptr, file, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     }
     waitBar_.SetColors(ParseColorText(fg, kDefaultWaitBarFg), ParseColorText(bg, kDefaultWaitBarBg));
 }
@@ -194,7 +201,7 @@ void CCommWaitDlg::TakeSignAnswer(HWND sender, const COPYDATASTRUCT* copy)
     const CommSignContext* ctx = signContext_.load();
     if (!ctx || !ctx->requests || !ctx->hallKey) return;
     if (!IsHallSender(sender, ctx->hallWindow)) return;
-    if (copy->cbData < kSignAnswerBytes || !copy->lpData) return;
+    if (copy->cbData < kSignAnswerBytes || copy->cbData > kMaxHallPayloadBytes || !copy->lpData) return;
     std::vector<uint8_t> plain;
     if (!DecipherHallPayload(ctx->hallKey, copy->lpData, copy->cbData, &plain)) return;
     ctx->requests->TakeAnswer(plain.data(), copy->cbData);

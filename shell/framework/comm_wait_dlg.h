@@ -21,8 +21,11 @@ constexpr COLORREF kDefaultWaitBarFg = 0x1A462E;
 constexpr COLORREF kDefaultWaitBarBg = 0x429473;
 
 // frame -> wait dialog (sent): wparam a new char[kSkinPathBytes] copy of the
-// new skin.ini path, which the dialog frees (delete[])
+// new skin.ini path, handed over (net/hand_over_registry.h) under
+// kHandOverSkinPath; the dialog takes it and frees it (delete[]). A message
+// naming anything else is dropped.
 constexpr UINT WM_SKIN_CHANGE = WM_APP + 1460;  // 34228
+constexpr uint32_t kHandOverSkinPath = 0x534B4E50;  // "SKNP"
 
 // Sends WM_SKIN_CHANGE with a heap copy of path (freed here when the dialog is gone).
 void SendSkinChange(HWND dialog, const char* path);

@@ -38,10 +38,15 @@ bool ParseDeployKey(const char* text, uint8_t out[kDeployKeyBytes])
     uint8_t bytes[kDeployKeyBytes];
     for (size_t i = 0; i < kDeployKeyBytes; ++i) {
         int hi = HexValue(begin[2 * i]), lo = HexValue(begin[2 * i + 1]);
-        if (hi < 0 || lo < 0) return false;
+        if (hi < 0 || lo < 0) {
+            SecureZeroMemory(bytes, sizeof bytes);
+            return false;
+        }
         bytes[i] = uint8_t(hi << 4 | lo);
     }
     std::memcpy(out, bytes, sizeof bytes);
+    // No copy of the key stays on the stack.
+    SecureZeroMemory(bytes, sizeof bytes);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/framework/game_app.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "net/net_log.h"
 #include "net/socket_connection.h"
@@ -15,10 +16,18 @@ const char kCommThreadFailedText[] = "通讯线程创建失败。";
 const char kProxyFailedFormat[] = "无法连接代理服务器【%s】，请检查设置是否正确。";
 const char kServerFailedText[] = "无法连接游戏服务器，请稍后再试。";
 
+const char kRequestTimeoutVariable[] = "MRLK_REQUEST_TIMEOUT_MS";
+const char kFailurePauseVariable[] = "MRLK_FAILURE_PAUSE_MS";
+
 namespace {
 
 constexpr DWORD kCommReadyWaitMs = 5000;
+constexpr DWORD kMaxTimingVariableMs = 600000;
 std::atomic<AppSleepFn> g_sleep{nullptr};
+std::atomic<DWORD> g_failurePauseMs{0};
+
+// Every pause of kFailurePauseMs shortened to the variable's value.
+void ShortenedSleep(DWORD ms) { ::Sleep(ms == kFailurePauseMs ? g_failurePauseMs.load() : ms); }
 
 CString CurrentSkinPath()
 {
@@ -67,6 +76,30 @@ void AppSleep(DWORD ms)
 
 CGameApp* GetGameApp() { return dynamic_cast<CGameApp*>(AfxGetApp()); }
 
+DWORD ReadTimingVariable(const char* name)
+{
+    char text[32] = {};
+    DWORD n = ::GetEnvironmentVariableA(name, text, sizeof text);
+    if (n == 0 || n >= sizeof text) return 0;
+    char* end = nullptr;
+    unsigned long ms = std::strtoul(text, &end, 10);
+    if (end == text || *end || ms == 0 || ms > kMaxTimingVariableMs) return 0;
+    return DWORD(ms);
+}
+
+void CGameApp::ApplyTimingVariables()
+{
+    if (DWORD ms = ReadTimingVariable(kRequestTimeoutVariable)) {
+        if (CGameRequester* requester = GetRequester()) requester->SetRequestTimeoutMs(ms);
+        WriteLog("request time-outs: %lu ms (%s)", static_cast<unsigned long>(ms), kRequestTimeoutVariable);
+    }
+    if (DWORD ms = ReadTimingVariable(kFailurePauseVariable)) {
+        g_failurePauseMs.store(ms);
+        SetAppSleep(&ShortenedSleep);
+        WriteLog("failure pauses: %lu ms (%s)", static_cast<unsigned long>(ms), kFailurePauseVariable);
+    }
+}
+
 CGameApp::CGameApp(const char* codeName, int defaultPort, int versionMajor, int versionMinor)
     : CWinApp(codeName),
       codeName_(codeName),
@@ -83,7 +116,14 @@ CGameApp::CGameApp(const char* codeName, int defaultPort, int versionMajor, int 
     services_.SetHost(this);
 }
 
-CGameApp::~CGameApp() = default;
+CGameApp::~CGameApp() { ForgetHallKey(); }
+
+void CGameApp::ForgetHallKey()
+{
+    signContext_.hallKey = nullptr;
+    SecureZeroMemory(hallKey_, sizeof hallKey_);
+    hasHallKey_ = false;
+}
 
 bool CGameApp::ReadHallCommandLine()
 {
@@ -97,6 +137,7 @@ BOOL CGameApp::InitInstance()
 {
     InitLog(kGameLogPrefix, kGameLogFlags);
     logOpen_ = true;
+    ApplyTimingVariables();
     CString ini = services_.GetGameIniPath();
     if (CGameSkinManager* skins = GetSkinManager()) {
         skins->SetFolders(services_.GetExeFolder(), ini);
@@ -214,6 +255,8 @@ int CGameApp::ExitInstance()
     // The connection and the threads go before the log and the socket window class.
     CloseConnection();
     StopCommThread();
+    // Nothing deciphers hall data any more.
+    ForgetHallKey();
     if (logOpen_) {
         CloseLog();
         logOpen_ = false;
@@ -282,7 +325,16 @@ bool CGameApp::SetTableFromRecord(const uint8_t* body, size_t length)
 
 CString CGameApp::BuildSignedUrl(const char* address, bool signedAddress)
 {
+    // The sign text identifies me to the platform's site: it goes to no other
+    // address (a server's 211410 notice may name any).
+    if (signedAddress && !IsUnderSiteRoot(address, services_.GetSiteRoot())) {
+        WriteLog("the sign text is not appended: the address is outside the site root");
+        signedAddress = false;
+    }
+    if (!signedAddress) return CString(address ? address : "");
     HWND waitDialog = commThread_ ? commThread_->GetWaitDialogWindow() : nullptr;
-    CString sign = signedAddress ? signRequests_.Request(hallLine_.HallWindow(), waitDialog, hallLine_.myUserId) : CString();
-    return ::BuildSignedUrl(address, signedAddress, hallLine_.myUserId, sign);
+    CString sign = signRequests_.Request(hallLine_.HallWindow(), waitDialog, hallLine_.myUserId);
+    CString url = ::BuildSignedUrl(address, true, hallLine_.myUserId, sign);
+    WipeText(&sign);
+    return url;
 }

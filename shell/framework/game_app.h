@@ -37,6 +37,15 @@ using AppSleepFn = void (*)(DWORD ms);
 void SetAppSleep(AppSleepFn sleep);   // null: the system's Sleep
 void AppSleep(DWORD ms);
 
+// The same seams for the program run as a real process by the end-to-end
+// tests, read once at start from the environment (unset in play):
+// MRLK_REQUEST_TIMEOUT_MS replaces every request's time-out and
+// MRLK_FAILURE_PAUSE_MS the pauses of kFailurePauseMs (each 1..600000 ms).
+extern const char kRequestTimeoutVariable[];   // "MRLK_REQUEST_TIMEOUT_MS"
+extern const char kFailurePauseVariable[];     // "MRLK_FAILURE_PAUSE_MS"
+// The variable's value in ms, or 0 when it is unset or out of range.
+DWORD ReadTimingVariable(const char* name);
+
 class CGameApp : public CWinApp, public GameRequesterHost, public AppServicesHost {
 public:
     CGameApp(const char* codeName, int defaultPort, int versionMajor, int versionMinor);
@@ -119,6 +128,10 @@ protected:
     virtual bool ReadHallCommandLine();
     // The class library's own ExitInstance, apart so that tests can run the framework's steps.
     int ExitFramework();
+    // Applies the timing variables above to the requester and the pauses.
+    void ApplyTimingVariables();
+    // Zeroes the hall-data key (at exit: nothing deciphers hall data after it).
+    void ForgetHallKey();
 
     CString codeName_;
     int defaultPort_;

@@ -3,18 +3,30 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+
 // frame's own (posted by OnHallStart): enter the game; no arguments
 constexpr UINT WM_ENTER_GAME = WM_APP + 1558;          // 34326
-// download thread -> frame (posted): wparam the NotifyDownloadRequest
+// Messages whose wparam is a heap block carry one handed over under its kind
+// (net/hand_over_registry.h): the receiver takes it from the registry before
+// it reads or frees it, and drops a message naming anything else.
+// download thread -> frame (posted): wparam the thread's NotifyDownloadRequest
+// (kHandOverNoticeDownload), which the frame frees
 constexpr UINT WM_NOTIFY_DOWNLOADED = WM_APP + 1559;   // 34327
 // frame -> itself (sent) and on to the panes: the game has been entered.
-// To the advert pane it is posted with wparam a new[] copy of the advert address (the pane frees it).
+// To the advert pane it is posted with wparam a new[] copy of the advert
+// address (kHandOverPaneText; the pane frees it).
 constexpr UINT WM_GAME_ENTERED = WM_APP + 1457;        // 34225
 // table scene, player list, any pane -> chat pane (sent): wparam a chat
 // mark-up line (const char*, living during the call), lparam 0
 constexpr UINT WM_CHAT_APPEND = WM_APP + 1461;         // 34229
-// dispatcher -> advert pane (posted): wparam a new[] copy of the address (the pane frees it)
+// dispatcher -> advert pane (posted): wparam a new[] copy of the address
+// (kHandOverPaneText; the pane frees it)
 constexpr UINT WM_ADVERT_URL = WM_APP + 1466;          // 34234
+
+constexpr uint32_t kHandOverNoticeDownload = 0x4E4F5449;  // "NOTI"
+constexpr uint32_t kHandOverPaneText = 0x50545854;        // "PTXT"
+constexpr uint32_t kHandOverPlayerRecord = 0x50524543;    // "PREC": valid during the sent message only
 
 // ---- frame timers
 constexpr UINT_PTR kHallWatchTimer = 1;

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "net/hand_over_registry.h"
 #include "net/net_log.h"
+#include "net/net_message_hand_over.h"
 #include "net/wire_format.h"
 #include "platform/classlib/internet_session.h"
 #include "shell/framework/app_services_impl.h"
@@ -41,7 +43,7 @@ DWORD WINAPI NoticeThreadMain(void* parameter)
     DownloadNotice(request);
     // The copy goes back to the frame, which frees it; when the frame is gone, here.
     if (!::IsWindow(request->frame) ||
-        !::PostMessageA(request->frame, WM_NOTIFY_DOWNLOADED, reinterpret_cast<WPARAM>(request), 0))
+        !PostHandedOver(request->frame, WM_NOTIFY_DOWNLOADED, kHandOverNoticeDownload, request))
         delete request;
     return 0;
 }
@@ -75,6 +77,8 @@ void DownloadNotice(NotifyDownloadRequest* request)
         if (local != INVALID_HANDLE_VALUE) {
             char piece[kNoticePieceBytes];
             bool first = true;
+            bool tooLong = false;
+            size_t stored = 0;
             for (;;) {
                 UINT got = remote->Read(piece, sizeof piece);
                 if (got == 0) {
@@ -84,15 +88,32 @@ void DownloadNotice(NotifyDownloadRequest* request)
                 }
                 if (first && !IsNoticeStart(piece, got)) break;
                 first = false;
+                if (got > kMaxNoticeBytes - stored) {
+                    tooLong = true;
+                    break;
+                }
                 DWORD written = 0;
                 if (!::WriteFile(local, piece, got, &written, nullptr) || written != got) break;
+                stored += got;
             }
             ::CloseHandle(local);
+            if (tooLong) {
+                WriteLog("notice dropped: longer than %u bytes", unsigned(kMaxNoticeBytes));
+                ::DeleteFileA(request->localFile);
+            }
         }
         remote->Close();
         delete remote;
     }
     session.Close();
+}
+
+UINT TimerPeriodMs(int seconds, int least, int most)
+{
+    if (seconds <= 0) return 0;
+    if (seconds < least) seconds = least;
+    if (seconds > most) seconds = most;
+    return UINT(seconds) * 1000u;
 }
 
 IMPLEMENT_DYNAMIC(CGameFrameWnd, CFrameWnd)
@@ -206,7 +227,11 @@ void CGameFrameWnd::AddLookerRow(const PlayerRecord& record)
 
 void CGameFrameWnd::OnPlayerDetails(const PlayerRecord& record)
 {
-    ::SendMessageA(m_hWnd, WM_SHOW_PLAYER_DETAILS, 0, reinterpret_cast<LPARAM>(&record));
+    // The record is the caller's; it is handed over for the call so that the
+    // receiver can tell it from a pointer sent from outside (wparam it).
+    bool taken = false;
+    SendHandedOver(m_hWnd, WM_SHOW_PLAYER_DETAILS, kHandOverPlayerRecord, const_cast<PlayerRecord*>(&record), 0,
+                   &taken);
 }
 
 void CGameFrameWnd::OnHallCode13(const uint8_t* data, size_t length) { OnHallHook(data, length); }
@@ -269,7 +294,7 @@ void CGameFrameWnd::CheckHallWindow()
 void CGameFrameWnd::StartKeepAlive(int seconds)
 {
     StopFrameTimer(kKeepAliveTimer);
-    if (seconds > 0) StartFrameTimer(kKeepAliveTimer, UINT(seconds) * 1000u);
+    if (UINT ms = TimerPeriodMs(seconds, 1, kMaxKeepAliveSeconds)) StartFrameTimer(kKeepAliveTimer, ms);
 }
 
 void CGameFrameWnd::StartDefaultKeepAlive() { StartKeepAlive(kDefaultKeepAliveSeconds); }
@@ -281,9 +306,10 @@ LRESULT CGameFrameWnd::OnHallStart(WPARAM, LPARAM)
     CGameApp* app = App();
     // A second start data does not enter the game a second time.
     if (!app || entered_) return 0;
-    int interval = app->Roster().Room().noticeInterval;
-    // No lower bound is given for the interval: none or a negative one means no notices.
-    if (interval > 0) StartFrameTimer(kNoticeTimer, UINT(interval) * 1000u);
+    // None or a negative interval means no notices; others are held within bounds.
+    UINT period = TimerPeriodMs(app->Roster().Room().noticeInterval, kMinNoticeIntervalSeconds,
+                                kMaxNoticeIntervalSeconds);
+    if (period) StartFrameTimer(kNoticeTimer, period);
     app->Services().LoadSeatPortraits(app->Roster());
     ::PostMessageA(m_hWnd, WM_ENTER_GAME, 0, 0);
     return 0;
@@ -313,8 +339,10 @@ LRESULT CGameFrameWnd::OnEnterGame(WPARAM, LPARAM)
 
 LRESULT CGameFrameWnd::OnServerMessage(WPARAM wParam, LPARAM lParam)
 {
-    auto* envelope = reinterpret_cast<MessageEnvelope*>(wParam);
-    auto* record = reinterpret_cast<MessageRecord*>(lParam);
+    // Anybody may post 2025 to the frame: only a message handed over is read.
+    MessageEnvelope* envelope = nullptr;
+    MessageRecord* record = nullptr;
+    if (!TakeNetMessage(wParam, lParam, &envelope, &record)) return 0;
     CGameApp* app = App();
     CGameRequester* requester = app ? app->GetRequester() : nullptr;
     bool current = envelope && record && requester && requester->GetConnId() != 0 &&
@@ -365,6 +393,10 @@ void CGameFrameWnd::StartNoticeDownload()
         ::CloseHandle(noticeThread_);
         noticeThread_ = nullptr;
     }
+    if (notices_.size() >= kMaxNoticeRequests) {
+        WriteLog("notice download not started: %u downloads never reported back", unsigned(notices_.size()));
+        return;
+    }
     auto* request = new NotifyDownloadRequest();
     std::memset(request, 0, sizeof *request);
     request->frame = m_hWnd;
@@ -376,13 +408,23 @@ void CGameFrameWnd::StartNoticeDownload()
     auto* copy = new NotifyDownloadRequest(*request);
     DWORD id = 0;
     noticeThread_ = ::CreateThread(nullptr, 0, NoticeThreadMain, copy, 0, &id);
-    if (!noticeThread_) delete copy;
+    if (!noticeThread_) {
+        delete copy;
+        notices_.pop_back();
+        delete request;
+    }
 }
 
 LRESULT CGameFrameWnd::OnNotifyDownloaded(WPARAM wParam, LPARAM)
 {
     auto* request = reinterpret_cast<NotifyDownloadRequest*>(wParam);
-    if (!request) return 0;
+    if (!TakeHandedOver(kHandOverNoticeDownload, request, "WM_NOTIFY_DOWNLOADED")) return 0;
+    // The download is over: its record leaves the list (one download runs at
+    // a time, so the oldest record is this one's).
+    if (!notices_.empty()) {
+        delete notices_.front();
+        notices_.erase(notices_.begin());
+    }
     if (request->done && !request->failed) {
         CString text;
         HANDLE file = ::CreateFileA(request->localFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -390,9 +432,12 @@ LRESULT CGameFrameWnd::OnNotifyDownloaded(WPARAM wParam, LPARAM)
         if (file != INVALID_HANDLE_VALUE) {
             char piece[kNoticePieceBytes + 1];
             DWORD got = 0;
-            while (::ReadFile(file, piece, kNoticePieceBytes, &got, nullptr) && got > 0) {
+            size_t total = 0;
+            while (total < kMaxNoticeBytes && ::ReadFile(file, piece, kNoticePieceBytes, &got, nullptr) && got > 0) {
+                if (got > kMaxNoticeBytes - total) got = DWORD(kMaxNoticeBytes - total);
                 piece[got] = 0;
                 text += piece;
+                total += got;
             }
             ::CloseHandle(file);
             ::DeleteFileA(request->localFile);
@@ -413,7 +458,9 @@ void CGameFrameWnd::WaitForNoticeThread()
 
 LRESULT CGameFrameWnd::OnUrlOpened(WPARAM wParam, LPARAM)
 {
-    FreeUrlOpenRequest(reinterpret_cast<UrlOpenRequest*>(wParam));
+    UrlOpenRequest* request = TakeUrlOpenRequest(wParam);
+    if (!request) return 0;
+    FreeUrlOpenRequest(request);
     if (CGameApp* app = App()) app->Services().ShowStatusText(nullptr, false);
     return 0;
 }
@@ -533,5 +580,23 @@ void CGameFrameWnd::OnDestroy()
     StopFrameTimer(kOpponentLeftTimer);
     StopFrameTimer(kKeepAliveTimer);
     WaitForNoticeThread();
+    DropQueuedHandOvers();
     CFrameWnd::OnDestroy();
+}
+
+void CGameFrameWnd::DropQueuedHandOvers()
+{
+    // Posted to this window and not handled yet: nobody else will free them.
+    MSG msg;
+    while (::PeekMessageA(&msg, m_hWnd, WM_NOTIFY_DOWNLOADED, WM_NOTIFY_DOWNLOADED, PM_REMOVE))
+        if (HandOverRegistry::Instance().Take(kHandOverNoticeDownload, reinterpret_cast<void*>(msg.wParam), nullptr))
+            delete reinterpret_cast<NotifyDownloadRequest*>(msg.wParam);
+    while (::PeekMessageA(&msg, m_hWnd, WM_URL_OPENED, WM_URL_OPENED, PM_REMOVE))
+        if (HandOverRegistry::Instance().Take(kHandOverUrlOpen, reinterpret_cast<void*>(msg.wParam), nullptr))
+            FreeUrlOpenRequest(reinterpret_cast<UrlOpenRequest*>(msg.wParam));
+    while (::PeekMessageA(&msg, m_hWnd, WM_NET_MESSAGE, WM_NET_MESSAGE, PM_REMOVE)) {
+        MessageEnvelope* envelope = nullptr;
+        MessageRecord* record = nullptr;
+        if (TakeNetMessage(msg.wParam, msg.lParam, &envelope, &record)) FreeNetMessage(envelope, record);
+    }
 }

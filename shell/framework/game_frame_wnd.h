@@ -17,6 +17,18 @@ class CGameApp;
 constexpr size_t kNoticeHostBytes = 64;
 constexpr size_t kNoticePathBytes = 260;
 constexpr UINT kNoticePieceBytes = 1023;
+// A notice is a few lines of chat text; a longer body is not a notice and is
+// dropped (it would go to disk and then into one string on the UI thread).
+constexpr size_t kMaxNoticeBytes = 64 * 1024;
+// The room's notice interval is taken within these bounds: each download is a
+// thread and a web request, and interval * 1000 must stay inside the timer's
+// 32 bits (it wraps above 4294967 s).
+constexpr int kMinNoticeIntervalSeconds = 10;
+constexpr int kMaxNoticeIntervalSeconds = 24 * 60 * 60;
+// Records of downloads that have not reported back; none is started beyond.
+constexpr size_t kMaxNoticeRequests = 8;
+// The keep-alive period's bounds, for the same timer.
+constexpr int kMaxKeepAliveSeconds = 24 * 60 * 60;
 constexpr DWORD kNoticeThreadStopWaitMs = 5000;
 constexpr int kDisconnectBoxSeconds = 30;
 constexpr UINT kDisconnectBoxKind = 65;     // information icon, OK and Cancel
@@ -34,8 +46,9 @@ extern const char kOpponentLeftFormat[];    // "%s已经退出,游戏结束。"
 extern const char kExitForbiddenText[];
 extern const char kExitQuestionText[];
 
-// One notice download (596 bytes on 32 bits). The frame keeps its records
-// until it is destroyed; the thread works on a copy of its own.
+// One notice download (596 bytes on 32 bits). The frame keeps its record
+// until the download reports back (or the frame is destroyed); the thread
+// works on a copy of its own, which it hands back with WM_NOTIFY_DOWNLOADED.
 struct NotifyDownloadRequest {
     HWND frame;
     int32_t failed;     // always 0
@@ -52,8 +65,12 @@ bool IsNoticeStart(const char* bytes, size_t length);
 // host begins with it.
 CString NoticeAddress(const NotifyDownloadRequest& request);
 // The download itself (on the download thread): fetches the notice into the
-// local file and sets request->done when all of it was stored.
+// local file and sets request->done when all of it was stored. A body that
+// does not begin with the marker or is longer than kMaxNoticeBytes is not
+// kept (the local file is deleted).
 void DownloadNotice(NotifyDownloadRequest* request);
+// A timer period for seconds within [least, most] seconds (0 for seconds <= 0).
+UINT TimerPeriodMs(int seconds, int least, int most);
 
 class CGameFrameWnd : public CFrameWnd, public HallMessageSink {
     DECLARE_DYNAMIC(CGameFrameWnd)
@@ -124,6 +141,8 @@ protected:
     void StopFrameTimer(UINT_PTR timer);
     void StartFrameTimer(UINT_PTR timer, UINT ms);
     void WaitForNoticeThread();
+    // Takes and frees what was handed to this window and is still queued.
+    void DropQueuedHandOvers();
 
     UINT_PTR timers_[6] = {};       // by timer id 1..5
     std::vector<NotifyDownloadRequest*> notices_;

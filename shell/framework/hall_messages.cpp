@@ -84,6 +84,7 @@ bool DecipherHallData(const uint8_t* key, size_t length, uint8_t* out, const uin
 
 bool DecipherHallPayload(const uint8_t* key, const void* data, size_t length, std::vector<uint8_t>* out)
 {
+    if (length > kMaxHallPayloadBytes) return false;
     out->assign(HallDecipherRoom(length), 0);
     return DecipherHallData(key, length, out->data(), static_cast<const uint8_t*>(data));
 }
@@ -136,6 +137,7 @@ bool HandleHallCopyData(HWND sender, const COPYDATASTRUCT* copy, const uint8_t* 
                         TableRoster* roster, HallMessageSink* sink)
 {
     if (!copy || !IsHallSender(sender, line.HallWindow())) return false;
+    if (copy->cbData > kMaxHallPayloadBytes) return false;
     ULONG_PTR code = copy->dwData;
     if (code != kHallCodeStartData && code != kHallCodeLookerJoined && code != kHallCodeOpponentLeft &&
         code != kHallCodePlayerDetails && code != kHallCode13)
@@ -179,7 +181,7 @@ bool HandleHallCopyData(HWND sender, const COPYDATASTRUCT* copy, const uint8_t* 
 
 bool NotifyHallWindow(DWORD commThreadId, HWND hallWindow, HWND frame, int32_t myTable)
 {
-    if (commThreadId) PostThreadMessageA(commThreadId, WM_COMM_SET_TARGET, WPARAM(frame), 0);
+    if (commThreadId) PostCommTarget(commThreadId, frame);
     if (!hallWindow || !IsWindow(hallWindow)) return false;
     DWORD_PTR result = 0;
     return SendMessageTimeoutA(hallWindow, WM_HALL_GAME_WINDOW, WPARAM(frame), LPARAM(myTable), SMTO_NORMAL,
@@ -209,13 +211,60 @@ bool SendHallExitReport(HWND hallWindow, const HallExitInfo& info)
                                &result) != 0;
 }
 
+CString UrlEncode(const char* text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    CString out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
+        unsigned char c = *p;
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+void WipeText(CString* text)
+{
+    if (!text || text->IsEmpty()) return;
+    int n = text->GetLength();
+    char* bytes = text->GetBuffer(n);
+    SecureZeroMemory(bytes, size_t(n));
+    text->ReleaseBuffer(0);
+    text->Empty();
+}
+
 CString BuildSignedUrl(const char* address, bool signedAddress, int32_t userId, const char* signText)
 {
     CString url(address ? address : "");
     if (!signedAddress) return url;
     url += url.Find('?') < 0 ? '?' : '&';
-    url.AppendFormat("uid=%d&sign=%s", int(userId), signText ? signText : "");
+    CString sign = UrlEncode(signText);
+    url.AppendFormat("uid=%d&sign=%s", int(userId), sign.GetString());
+    WipeText(&sign);
     return url;
+}
+
+bool IsUnderSiteRoot(const char* address, const char* siteRoot)
+{
+    if (!address || !siteRoot) return false;
+    CString root(siteRoot);
+    root.Trim();
+    bool https = _strnicmp(root, "https://", 8) == 0;
+    if (!https && _strnicmp(root, "http://", 7) != 0) return false;
+    size_t scheme = https ? 8 : 7;
+    if (size_t(root.GetLength()) <= scheme) return false;
+    // The root's host ends at its first '/', so "http://h/" cannot match "http://h.other/" or "http://h@other/".
+    if (root.Find('/', int(scheme)) < 0) root += '/';
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(address); *p; ++p)
+        if (*p < 0x20 || *p == 0x7F || *p == '\\') return false;
+    return _strnicmp(address, root, size_t(root.GetLength())) == 0;
 }
 
 HallSignRequests::HallSignRequests() { InitializeCriticalSection(&lock_); }
@@ -262,6 +311,8 @@ CString HallSignRequests::Request(HWND hallWindow, HWND waitDialog, int32_t user
         waiting_ = nullptr;
         // An answer taken before the wait ended counts, however close to the end.
         if (WaitForSingleObject(request->event, 0) == WAIT_OBJECT_0) text = request->signText;
+        // The record stays (until exit), its sign text does not.
+        SecureZeroMemory(request->signText, sizeof request->signText);
     }
     SetCursor(previous);
     return text;

@@ -51,21 +51,31 @@ constexpr size_t kSignAnswerIdOffset = 268;
 constexpr size_t kSignTextBytes = 256;
 constexpr int kExitReportInts = 47;
 constexpr size_t kExitReportBytes = kExitReportInts * 4;  // 188
+// Largest WM_COPYDATA payload taken from the hall, checked before any
+// arithmetic on the length (a cbData near 4 GiB wraps (length + 15)). The
+// largest record is the start data: 620 + 72 x 320 + 360 bytes (24020) for a
+// full table with every looker-on.
+constexpr size_t kMaxHallPayloadBytes = 64 * 1024;
 constexpr DWORD kHallSendTimeoutMs = 5000;
 constexpr DWORD kSignWaitMs = 6000;
 
 // Smallest payload each hall code is taken with (0: not a hall code).
 size_t HallPayloadMinimum(ULONG_PTR code);
 
-// True when sender is the hall window or a window of the hall's process.
+// True when sender is the hall window or a window of the hall's process. The
+// sender is what the message's wparam claims: WM_COPYDATA says nothing of who
+// really sent it, so a process that names the hall's window is believed (the
+// protocol's limit); one that names any other window is refused.
 bool IsHallSender(HWND sender, HWND hallWindow);
 
-// Room for deciphering a payload of length bytes: whole blocks.
+// Room for deciphering a payload of length bytes: whole blocks. Lengths
+// above kMaxHallPayloadBytes are never taken, so this cannot wrap.
 inline size_t HallDecipherRoom(size_t length) { return (length + 15) / 16 * 16; }
 // Deciphers length bytes (raw AES-128 ECB under the hall-data key) into out,
 // which must hold HallDecipherRoom(length) bytes.
 bool DecipherHallData(const uint8_t* key, size_t length, uint8_t* out, const uint8_t* input);
-// Deciphers a payload into a new buffer of HallDecipherRoom(length) bytes.
+// Deciphers a payload into a new buffer of HallDecipherRoom(length) bytes;
+// false for a length above kMaxHallPayloadBytes.
 bool DecipherHallPayload(const uint8_t* key, const void* data, size_t length, std::vector<uint8_t>* out);
 
 // Stores start data into the roster (replacing room, table, seats, lookers-on
@@ -121,8 +131,19 @@ ULONG_PTR BuildHallExitReport(const HallExitInfo& info, uint8_t out[kExitReportB
 // Sends the report to the hall (when that window exists); true when it was delivered.
 bool SendHallExitReport(HWND hallWindow, const HallExitInfo& info);
 
-// "uid=%d&sign=%s" appended after '?' (or '&' when the address has one) when signed.
+// "uid=%d&sign=%s" appended after '?' (or '&' when the address has one) when
+// signed; the sign text is URL-encoded (every byte but A-Z a-z 0-9 - . _ ~
+// as %XX).
 CString BuildSignedUrl(const char* address, bool signedAddress, int32_t userId, const char* signText);
+// True when address lies under the deployment's site root (an http:// or
+// https:// address; a root without its final '/' gets one): the root's
+// scheme, host and port, and its path as a prefix, compared without regard
+// to case. Only such addresses carry the sign text.
+bool IsUnderSiteRoot(const char* address, const char* siteRoot);
+// %XX for every byte but the unreserved ones.
+CString UrlEncode(const char* text);
+// Overwrites the text's bytes before it is emptied (for sign texts).
+void WipeText(CString* text);
 
 // One sign-text request of the client.
 struct SignRequest {

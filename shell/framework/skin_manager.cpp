@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "net/client_text.h"
+#include "net/net_log.h"
 #include "shell/framework/comm_wait_dlg.h"
 #include "shell/framework/skin_library.h"
 
@@ -32,7 +33,55 @@ CString FolderOf(const char* path)
     return slash < 0 ? CString() : text.Left(slash + 1);
 }
 
+bool FullPath(const char* path, CString* out)
+{
+    char full[2 * MAX_PATH] = {};
+    DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full) return false;
+    *out = full;
+    return true;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A ".." among the parts of a relative name (parts end at '\\' or '/'; a GBK
+// trail byte 0x5C only makes more parts, so no real ".." is missed).
+bool HasParentPart(const char* name)
+{
+    const char* part = name;
+    for (const char* p = name;; ++p) {
+        if (*p == 0 || IsSeparator(*p)) {
+            if (p - part == 2 && part[0] == '.' && part[1] == '.') return true;
+            if (*p == 0) return false;
+            part = p + 1;
+        }
+    }
+}
+
 }  // namespace
+
+bool IsPathInside(const char* path, const char* folder)
+{
+    if (!path || !folder || !path[0] || !folder[0]) return false;
+    if (IsSeparator(path[0]) && IsSeparator(path[1])) return false;
+    CString fullPath, fullFolder;
+    if (!FullPath(path, &fullPath) || !FullPath(folder, &fullFolder)) return false;
+    if (fullPath.GetLength() >= 2 && fullPath[0] == '\\' && fullPath[1] == '\\') return false;
+    if (fullFolder.Right(1) != "\\") fullFolder += "\\";
+    int n = fullFolder.GetLength();
+    if (fullPath.GetLength() <= n) return false;
+    return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, fullPath, n, fullFolder, n) == CSTR_EQUAL;
+}
+
+CString SkinFilePath(const char* skinFolder, const char* value)
+{
+    CString folder(skinFolder ? skinFolder : "");
+    const char* name = value ? value : "";
+    if (!name[0]) return folder;
+    if (folder.IsEmpty() || IsSeparator(name[0]) || std::strchr(name, ':') || HasParentPart(name)) return CString();
+    CString path = folder + name;
+    return IsPathInside(path, folder) ? path : CString();
+}
 
 CString ReadTrimmedProfileText(const char* iniPath, const char* section, const char* key, const char* defaultText)
 {
@@ -59,7 +108,9 @@ int CGameSkinManager::Load()
     char saved[kSkinPathChars + 1] = {};
     if (!iniPath_.IsEmpty())
         ::GetPrivateProfileStringA(kSkinSection, kSkinPathKey, "", saved, sizeof saved, iniPath_);
-    if (saved[0] && FileExists(saved)) {
+    bool usable = saved[0] && IsPathInside(saved, SkinsFolder()) && FileExists(saved);
+    if (saved[0] && !usable) WriteLog("[SKIN] Path is not taken: no skin.ini inside the skins folder");
+    if (usable) {
         currentPath_ = saved;
     } else {
         CString fallback;
@@ -162,14 +213,16 @@ CString CGameSkinManager::GetSkinPath() const { return currentPath_; }
 
 CString CGameSkinManager::GetSkinFolder() const { return FolderOf(currentPath_); }
 
+CString CGameSkinManager::SkinsFolder() const { return programFolder_ + "skins\\"; }
+
 CString CGameSkinManager::GetJpgResourcePath(const char* key) const
 {
-    return GetSkinFolder() + ReadSkinText("JPGResource", key, "");
+    return SkinFilePath(GetSkinFolder(), ReadSkinText("JPGResource", key, ""));
 }
 
 CString CGameSkinManager::GetBitmapResourcePath(const char* key) const
 {
-    return GetSkinFolder() + ReadSkinText("BitmapResource", key, "");
+    return SkinFilePath(GetSkinFolder(), ReadSkinText("BitmapResource", key, ""));
 }
 
 CString CGameSkinManager::GetSkinName(const char* skinIniPath) const

@@ -57,7 +57,9 @@ public:
     virtual void GetFrameColors(COLORREF* leftIn, COLORREF* leftOut, COLORREF* rightIn, COLORREF* rightOut) const;
 
     // Where the skins live: the program folder (ending in a backslash) and
-    // the game's INI file. Set by the application before Load.
+    // the game's INI file. Set by the application before Load. Only a
+    // skin.ini inside the program folder's skins\ is ever used: a saved
+    // [SKIN] Path elsewhere (a UNC path, "..") is not taken.
     void SetFolders(const char* programFolder, const char* gameIniPath);
     const std::map<int, CString>& Skins() const { return skins_; }
 
@@ -75,6 +77,8 @@ public:
 
 protected:
     CString ReadSkinText(const char* section, const char* key, const char* defaultText) const;
+    // The program folder's skins\ folder.
+    CString SkinsFolder() const;
     int ReadSkinInt(const char* section, const char* key, int defaultValue) const;
 
 private:
@@ -84,6 +88,16 @@ private:
     CString programFolder_;
     CString iniPath_;
 };
+
+// True when path names something inside folder (not folder itself) once "."
+// and ".." are resolved and '/' is read as '\', compared without regard to
+// case; UNC ("\\host\...") and device ("\\.\", "\\?\") paths never are.
+bool IsPathInside(const char* path, const char* folder);
+// The file a skin.ini value names: skinFolder followed by value, when value
+// is a relative name (no drive, no leading separator, no ".." part) that
+// stays inside skinFolder; an empty value gives skinFolder itself. Empty for
+// anything else, such as "..\..\x.bmp" or "C:\x.bmp".
+CString SkinFilePath(const char* skinFolder, const char* value);
 
 // Reads a text of an INI file (up to 258 characters), trimmed of blanks.
 CString ReadTrimmedProfileText(const char* iniPath, const char* section, const char* key, const char* defaultText);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/game_profile.h"
+#include "net/hand_over_registry.h"
 #include "net/net_log.h"
 #include "shell/framework/skin_library.h"
 #include "shell/mahjong/advert_bet_view.h"
@@ -165,15 +166,18 @@ LRESULT CMJGameFrameWnd::OnGameEntered(WPARAM, LPARAM)
         char* copy = new char[length + 1];
         std::memcpy(copy, address, length);
         copy[length] = 0;
-        if (!::PostMessageA(advert->m_hWnd, WM_GAME_ENTERED, reinterpret_cast<WPARAM>(copy), 0)) delete[] copy;
+        if (!PostHandedOver(advert->m_hWnd, WM_GAME_ENTERED, kHandOverPaneText, copy)) delete[] copy;
     }
     return 0;
 }
 
-LRESULT CMJGameFrameWnd::OnShowPlayerDetails(WPARAM, LPARAM lParam)
+LRESULT CMJGameFrameWnd::OnShowPlayerDetails(WPARAM wParam, LPARAM)
 {
-    const auto* record = reinterpret_cast<const PlayerRecord*>(lParam);
+    // Sent by the frame itself with its record handed over for the call; a
+    // pointer sent from outside is not read.
+    const auto* record = reinterpret_cast<const PlayerRecord*>(wParam);
+    if (!TakeHandedOver(kHandOverPlayerRecord, record, "WM_SHOW_PLAYER_DETAILS")) return 0;
     CMJGameApp* app = MJApp();
-    if (app && record) app->ShowPlayerDetails(record);
+    if (app) app->ShowPlayerDetails(record);
     return 0;
 }

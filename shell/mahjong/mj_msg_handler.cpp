@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/game_profile.h"
+#include "net/hand_over_registry.h"
 #include "net/net_log.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_frame_wnd.h"
@@ -271,7 +272,7 @@ int CMJMsgHandler::OnAdvertUrl(const uint8_t* body, size_t length)
         size_t n = std::strlen(app->GetAdvertAddress());
         char* copy = new char[n + 2]();
         std::memcpy(copy, app->GetAdvertAddress(), n);
-        if (!::PostMessageA(advert->m_hWnd, WM_ADVERT_URL, reinterpret_cast<WPARAM>(copy), 0)) delete[] copy;
+        if (!PostHandedOver(advert->m_hWnd, WM_ADVERT_URL, kHandOverPaneText, copy)) delete[] copy;
     }
     return 1;
 }

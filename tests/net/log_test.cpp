@@ -75,6 +75,21 @@ TEST_F(LogTest, GamePrefixAcrossMidnightWritesTwoFiles)
     EXPECT_EQ(ReadFile(Path("Game20121023.log")), "2012/10/23  00:00:01  second\r\n");
 }
 
+// Text from outside (a chat line, a server's text) cannot end the line and
+// forge the next one: its control characters are written as '?'.
+TEST_F(LogTest, ControlCharactersOfTheTextCannotMakeLines)
+{
+    InitLog("Forge", 0);
+    WriteLog("chat line: %s", "hi\r\n2012/10/22  23:59:59  forged\ttab\x7f\x1b");
+    WriteLog("%s", "中文\n");
+    EXPECT_EQ(ReadFile(Path("Forge20121022.log")),
+              "2012/10/22  23:59:58  chat line: hi??2012/10/22  23:59:59  forged\ttab??\r\n"
+              "2012/10/22  23:59:58  中文?\r\n");
+    char text[] = "a\rb\nc\x01\x1f\x20\x7e";
+    ReplaceControlChars(text);
+    EXPECT_STREQ(text, "a?b?c?? ~");
+}
+
 TEST_F(LogTest, FlagsWithoutFileBitWriteNothing)
 {
     InitLog("Quiet", 0x8);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "net/aes_cipher.h"
+#include "net/net_message_hand_over.h"
 #include "net/wire_format.h"
 
 namespace nettest {
@@ -246,8 +247,9 @@ void OwnerThread::Run()
     changed_.notify_all();
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         if (msg.message != WM_NET_MESSAGE) continue;
-        MessageEnvelope* envelope = reinterpret_cast<MessageEnvelope*>(msg.wParam);
-        MessageRecord* record = reinterpret_cast<MessageRecord*>(msg.lParam);
+        MessageEnvelope* envelope = nullptr;
+        MessageRecord* record = nullptr;
+        if (!TakeNetMessage(msg.wParam, msg.lParam, &envelope, &record)) continue;
         Received r;
         r.id = record->id;
         if (record->length > 0) r.data.assign(record->data, record->data + record->length);
@@ -263,8 +265,9 @@ void OwnerThread::Run()
     }
     // Blocks still queued are the receiver's to free.
     while (PeekMessageA(&msg, nullptr, WM_NET_MESSAGE, WM_NET_MESSAGE, PM_REMOVE)) {
-        FreeNetMessage(reinterpret_cast<MessageEnvelope*>(msg.wParam),
-                       reinterpret_cast<MessageRecord*>(msg.lParam));
+        MessageEnvelope* envelope = nullptr;
+        MessageRecord* record = nullptr;
+        if (TakeNetMessage(msg.wParam, msg.lParam, &envelope, &record)) FreeNetMessage(envelope, record);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "loopback_peer.h"
+#include "net/net_message_hand_over.h"
 
 namespace {
 
@@ -34,6 +35,18 @@ protected:
     {
         return c.Create("127.0.0.1", port, timeoutSec, nullptr, ownerThread, 0, kGameGreeting,
                         int(kGameGreetingLength), 10000, 0);
+    }
+
+    // A connection to peer, owned by owner, whose greeting the peer has read.
+    static std::unique_ptr<SocketConnection> OpenGreeted(LoopbackPeer& peer, OwnerThread& owner)
+    {
+        auto conn = NewConnection();
+        std::thread accept([&] { EXPECT_TRUE(peer.Accept()); });
+        EXPECT_TRUE(Open(*conn, peer.Port(), owner.Id()));
+        accept.join();
+        Bytes greeting;
+        EXPECT_TRUE(peer.ReadGreeting(&greeting));
+        return conn;
     }
 
     static BOOL Ask(SocketConnection& c, uint32_t id, const Bytes& data, bool wantReply,
@@ -120,12 +133,8 @@ TEST_F(ConnectionTest, LargeRequestWaitsForTheSocketToDrain)
 {
     LoopbackPeer peer;
     OwnerThread owner;
-    auto conn = NewConnection();
-    std::thread accept([&] { ASSERT_TRUE(peer.Accept()); });
-    ASSERT_TRUE(Open(*conn, peer.Port(), owner.Id()));
-    accept.join();
-    Bytes greeting;
-    ASSERT_TRUE(peer.ReadGreeting(&greeting));
+    auto conn = OpenGreeted(peer, owner);
+    ASSERT_GT(conn->GetConnId(), 0);
     Bytes big(900000);
     for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7 + i / 4000);
     Request seen;
@@ -191,12 +200,8 @@ TEST_F(ConnectionTest, LateReplyStoredBeforeTheNextRequestIsDiscarded)
 {
     LoopbackPeer peer;
     OwnerThread owner;
-    auto conn = NewConnection();
-    std::thread accept([&] { ASSERT_TRUE(peer.Accept()); });
-    ASSERT_TRUE(Open(*conn, peer.Port(), owner.Id()));
-    accept.join();
-    Bytes greeting;
-    ASSERT_TRUE(peer.ReadGreeting(&greeting));
+    auto conn = OpenGreeted(peer, owner);
+    ASSERT_GT(conn->GetConnId(), 0);
     MessageRecord reply;
     int timedOut = 0;
     EXPECT_FALSE(Ask(*conn, 1, Bytes{1}, true, 50, &reply, &timedOut));
@@ -669,8 +674,9 @@ TEST_F(ConnectionTest, OwnerWindowReceivesTheMessages)
     for (int i = 0; i < 500 && !got; ++i) {
         MSG msg;
         while (PeekMessageA(&msg, window, WM_NET_MESSAGE, WM_NET_MESSAGE, PM_REMOVE)) {
-            auto* envelope = reinterpret_cast<MessageEnvelope*>(msg.wParam);
-            auto* record = reinterpret_cast<MessageRecord*>(msg.lParam);
+            MessageEnvelope* envelope = nullptr;
+            MessageRecord* record = nullptr;
+            if (!TakeNetMessage(msg.wParam, msg.lParam, &envelope, &record)) continue;
             got = record->id;
             length = record->length;
             FreeNetMessage(envelope, record);
@@ -681,6 +687,107 @@ TEST_F(ConnectionTest, OwnerWindowReceivesTheMessages)
     EXPECT_EQ(length, 2);
     conn->Close();
     DestroyWindow(window);
+}
+
+// The worker's hidden window of this connection (it may still be coming up).
+HWND HiddenWindowOf(DWORD ownerPid = GetCurrentProcessId())
+{
+    for (int i = 0; i < 200; ++i) {
+        HWND window = nullptr;
+        while ((window = FindWindowExA(nullptr, window, kSocketWindowClass, nullptr)) != nullptr) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            if (pid == ownerPid) return window;
+        }
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+// An "end task" sends WM_CLOSE to every top-level window of the program: the
+// socket's window stays, and replies keep coming.
+TEST_F(ConnectionTest, HiddenWindowIsNotClosedByWmClose)
+{
+    LoopbackPeer peer;
+    OwnerThread owner;
+    auto conn = OpenGreeted(peer, owner);
+    ASSERT_GT(conn->GetConnId(), 0);
+    HWND hidden = HiddenWindowOf();
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(SendMessageA(hidden, WM_CLOSE, 0, 0), 0);
+    PostMessageA(hidden, WM_CLOSE, 0, 0);
+    Sleep(100);
+    EXPECT_TRUE(IsWindow(hidden));
+    Request seen;
+    std::thread server([&] {
+        ASSERT_TRUE(peer.ReadRequest(&seen));
+        uint32_t serial = 0;
+        peer.Send(Join(MessageFrames(2, seen.msgId, 10, Bytes{7}, 4000, &serial)));
+    });
+    MessageRecord reply;
+    int timedOut = -1;
+    EXPECT_TRUE(Ask(*conn, 201130, Bytes(32, 0), true, 3000, &reply, &timedOut));
+    server.join();
+    EXPECT_EQ(reply.id, 10u);
+    MessageRecord::FreeData(&reply);
+    conn->Close();
+}
+
+// No reply can follow the end of the connection: a waiting request ends then,
+// not at its time-out, as timed out ("the connection was closed while waiting").
+TEST_F(ConnectionTest, AWaitingRequestEndsWhenTheServerCloses)
+{
+    LoopbackPeer peer;
+    OwnerThread owner;
+    auto conn = OpenGreeted(peer, owner);
+    ASSERT_GT(conn->GetConnId(), 0);
+    for (bool hostile : {false, true}) {
+        BOOL ok = TRUE;
+        int timedOut = 0;
+        std::thread asker([&] {
+            MessageRecord reply;
+            ok = Ask(*conn, 201001, Bytes(), true, 20000, &reply, &timedOut);
+        });
+        Request r;
+        ASSERT_TRUE(peer.ReadRequest(&r));
+        auto start = Clock::now();
+        if (hostile) {
+            Bytes bytes;
+            PutU32(bytes, 0x7FFFFFF0u);  // a framing error
+            peer.Send(bytes);
+        } else {
+            peer.CloseClient();
+        }
+        asker.join();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << hostile;
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(timedOut, 1);
+        conn->Close();
+        if (!hostile) {
+            std::thread again([&] { ASSERT_TRUE(peer.Accept()); });
+            ASSERT_TRUE(Open(*conn, peer.Port(), owner.Id()));
+            again.join();
+            Bytes greeting;
+            ASSERT_TRUE(peer.ReadGreeting(&greeting));
+        }
+    }
+}
+
+// What the server sent just before it closed is still passed on, before the end.
+TEST_F(ConnectionTest, DataBeforeTheCloseArrivesFirst)
+{
+    LoopbackPeer peer;
+    OwnerThread owner;
+    // The greeting is read first: a close with unread bytes would be a reset.
+    auto conn = OpenGreeted(peer, owner);
+    uint32_t serial = 0;
+    peer.Send(Join(MessageFrames(1, 1, 211025, Bytes{42, 0, 0, 0}, 4000, &serial)));
+    peer.CloseClient();
+    ASSERT_TRUE(owner.WaitCount(2));
+    std::vector<Received> got = owner.Messages();
+    EXPECT_EQ(got[0].id, 211025u);
+    EXPECT_EQ(got[1].id, kNetEventClosed);
+    conn->Close();
 }
 
 TEST(ResolveAddressTest, HostsAndBounds)

@@ -4,64 +4,14 @@
 #include <string>
 #include <thread>
 #include "platform/classlib/internet_session.h"
+#include "tests/fixtures/net/one_reply_http_server.h"
 
 namespace {
-
-// One-request HTTP server on 127.0.0.1: answers the first request with body and closes.
-class TinyHttpServer {
-public:
-    explicit TinyHttpServer(const std::string& body)
-    {
-        WSADATA wsa;
-        ::WSAStartup(MAKEWORD(1, 1), &wsa);
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sin = {};
-        sin.sin_family = AF_INET;
-        sin.sin_addr.s_addr = ::inet_addr("127.0.0.1");
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&sin), sizeof sin);
-        ::listen(listener_, 1);
-        int len = sizeof sin;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&sin), &len);
-        port_ = ntohs(sin.sin_port);
-        thread_ = std::thread([this, body] {
-            SOCKET c = ::accept(listener_, nullptr, nullptr);
-            if (c == INVALID_SOCKET) return;
-            char buf[1024];
-            int n;
-            while (request_.find("\r\n\r\n") == std::string::npos && (n = ::recv(c, buf, sizeof buf, 0)) > 0)
-                request_.append(buf, (size_t)n);
-            std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
-            ::send(c, reply.data(), (int)reply.size(), 0);
-            ::shutdown(c, 1);
-            while (::recv(c, buf, sizeof buf, 0) > 0) {
-            }
-            ::closesocket(c);
-        });
-    }
-    ~TinyHttpServer()
-    {
-        ::closesocket(listener_);  // ends a pending accept
-        if (thread_.joinable()) thread_.join();
-        ::WSACleanup();
-    }
-    UINT port() const { return port_; }
-    std::string request() {
-        if (thread_.joinable()) thread_.join();
-        return request_;
-    }
-
-private:
-    SOCKET listener_ = INVALID_SOCKET;
-    UINT port_ = 0;
-    std::string request_;
-    std::thread thread_;
-};
 
 TEST(Classlib2Internet, FetchesATextFileInPieces)
 {
     const std::string body = "<notify>\r\n今天维护，请注意。\r\n</notify>";
-    TinyHttpServer server(body);
+    OneReplyHttpServer server(body);
     CInternetSession session;
     ASSERT_NE(nullptr, session.m_hSession);
     std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/notify/game/7.txt";

@@ -103,9 +103,9 @@ struct TextSink {
         SetEvent(sink->ready);
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
             if (msg.message != WM_COMM_WAIT_TEXT) continue;
-            char* text = reinterpret_cast<char*>(msg.wParam);
-            sink->got.push_back(std::make_pair(std::string(text ? text : "<hide>"), UINT(msg.lParam)));
-            delete[] text;
+            CommWaitText text;
+            if (!TakeCommWaitText(msg.wParam, &text)) continue;
+            sink->got.push_back(std::make_pair(text.show ? text.text : std::string("<hide>"), text.seconds));
         }
         return 0;
     }
@@ -187,7 +187,7 @@ UrlOpenRequest* WaitUrlOpened(HWND window)
     while (GetTickCount() - start < 5000) {
         MSG msg;
         while (PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_URL_OPENED) return reinterpret_cast<UrlOpenRequest*>(msg.wParam);
+            if (msg.message == WM_URL_OPENED) return TakeUrlOpenRequest(msg.wParam);
             DispatchMessageA(&msg);
         }
         Sleep(5);

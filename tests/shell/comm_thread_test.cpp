@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
 #include <windows.h>
 #include <cstring>
 #include <fstream>
@@ -9,9 +10,11 @@
 #include <vector>
 
 #include "net/aes_cipher.h"
+#include "net/net_message_hand_over.h"
 #include "net/wire_format.h"
 #include "shell/framework/comm_thread.h"
 #include "shell/framework/hall_messages.h"
+#include "tests/shell/e2e_session.h"
 
 namespace {
 
@@ -33,7 +36,9 @@ std::vector<std::pair<MessageEnvelope*, MessageRecord*>> g_relayed;
 LRESULT CALLBACK TargetProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     if (m == WM_NET_MESSAGE) {
-        g_relayed.emplace_back(reinterpret_cast<MessageEnvelope*>(w), reinterpret_cast<MessageRecord*>(l));
+        MessageEnvelope* envelope = nullptr;
+        MessageRecord* record = nullptr;
+        if (TakeNetMessage(w, l, &envelope, &record)) g_relayed.emplace_back(envelope, record);
         return 0;
     }
     return DefWindowProcA(h, m, w, l);
@@ -59,7 +64,7 @@ void PostNet(DWORD thread, uint32_t id)
     r->id = id;
     r->length = 4;
     r->data = new uint8_t[4]{1, 2, 3, 4};
-    ASSERT_TRUE(PostThreadMessageA(thread, WM_NET_MESSAGE, WPARAM(e), LPARAM(r)));
+    ASSERT_TRUE(PostNetMessage(nullptr, thread, e, r));
 }
 
 class CommThreadTest : public ::testing::Test {
@@ -83,7 +88,7 @@ protected:
         HANDLE own = nullptr;
         ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread_->m_hThread, GetCurrentProcess(), &own, 0, FALSE,
                                     DUPLICATE_SAME_ACCESS));
-        ASSERT_TRUE(PostThreadMessageA(id_, WM_COMM_QUIT, 0, 0));
+        ASSERT_TRUE(PostCommQuit(id_));
         thread_ = nullptr;  // it deletes itself
         EXPECT_EQ(WaitForSingleObject(own, 10000), WAIT_OBJECT_0);
         DWORD code = 99;
@@ -115,7 +120,7 @@ TEST_F(CommThreadTest, RelaysToTheTargetOnlyAfterSetTarget)
 {
     HWND target = MakeTarget();
     PostNet(id_, 1);  // no target yet: freed there
-    ASSERT_TRUE(PostThreadMessageA(id_, WM_COMM_SET_TARGET, WPARAM(target), 0));
+    ASSERT_TRUE(PostCommTarget(id_, target));
     PostNet(id_, 2);
     PostNet(id_, 3);
     ASSERT_TRUE(PumpUntil([] { return g_relayed.size() >= 2; }));
@@ -128,11 +133,49 @@ TEST_F(CommThreadTest, RelaysToTheTargetOnlyAfterSetTarget)
     DestroyWindow(target);
     PostNet(id_, 4);
     HWND second = MakeTarget();
-    ASSERT_TRUE(PostThreadMessageA(id_, WM_COMM_SET_TARGET, WPARAM(second), 0));
+    ASSERT_TRUE(PostCommTarget(id_, second));
     PostNet(id_, 5);
     ASSERT_TRUE(PumpUntil([] { return g_relayed.size() >= 3; }));
     EXPECT_EQ(g_relayed[2].second->id, 5u);
     DestroyWindow(second);
+}
+
+// Another process posts the thread's messages with values of its own: a
+// window as the new target (what would redirect every server message), heap
+// "pointers", a quit, a WM_CLOSE to its windows. None of it changes anything.
+TEST_F(CommThreadTest, ForgedMessagesFromAnotherProcessAreDropped)
+{
+    if (!E2eSession::HasPoster()) GTEST_SKIP() << "MessagePoster.exe not built";
+    HWND target = MakeTarget();
+    HWND intruder = MakeTarget();
+    ASSERT_TRUE(PostCommTarget(id_, target));
+    ASSERT_TRUE(PostCommWaitText(id_, "真的", 0));
+    ASSERT_TRUE(PumpUntil([&] { return DialogText(dialog_) == "真的"; }));
+    std::string thread = "thread " + Decimal(id_) + " ";
+    std::string hidden = Decimal(uintptr_t(thread_->m_pMainWnd->GetSafeHwnd()));
+    std::string dialog = Decimal(uintptr_t(dialog_));
+    std::string log = E2eSession::Poster({
+        thread + Decimal(WM_COMM_SET_TARGET) + " " + Decimal(uintptr_t(intruder)) + " 0",
+        thread + Decimal(WM_COMM_SET_TARGET) + " 0 0",
+        thread + "2025 0x41414141 0x42424242",
+        thread + Decimal(WM_COMM_WAIT_TEXT) + " 0x41414141 3",
+        thread + Decimal(WM_COMM_WAIT_TEXT) + " 0 0",
+        thread + Decimal(WM_COMM_QUIT) + " 0 0",
+        thread + Decimal(WM_COMM_QUIT) + " 0x41414141 0",
+        "send " + dialog + " " + Decimal(WM_SKIN_CHANGE) + " 0x41414141 0",
+        "post " + hidden + " 16 0 0",   // WM_CLOSE
+        "post " + dialog + " 16 0 0",
+    });
+    EXPECT_EQ(log.find("ok=0"), std::string::npos) << log;
+    // Still the same target, text, dialog and thread.
+    PostNet(id_, 7);
+    ASSERT_TRUE(PumpUntil([] { return !g_relayed.empty(); }));
+    EXPECT_EQ(g_relayed[0].second->id, 7u);
+    EXPECT_EQ(DialogText(dialog_), "真的");
+    EXPECT_TRUE(IsWindowVisible(dialog_));
+    EXPECT_TRUE(IsWindow(thread_->m_pMainWnd->GetSafeHwnd()));
+    DestroyWindow(intruder);
+    DestroyWindow(target);
 }
 
 TEST_F(CommThreadTest, WaitTextShowsAndHides)
@@ -205,6 +248,16 @@ TEST_F(CommThreadTest, SkinChangeSetsColoursAndBackground)
     EXPECT_TRUE(thread_->WaitDialog().HasBackground());
     EXPECT_EQ(thread_->WaitDialog().WaitBar().GetCellColor(3), RGB(255, 0, 0));
     EXPECT_EQ(thread_->WaitDialog().WaitBar().GetCellColor(0), RGB(0, 0, 255));
+
+    // A background named outside the skin's folder is not loaded.
+    std::string sub = folder + "sub\\";
+    CreateDirectoryA(sub.c_str(), nullptr);
+    std::string escaping = sub + "skin.ini";
+    WritePrivateProfileStringA("BitmapResource", "CommDlgBK", "..\\back.bmp", escaping.c_str());
+    SendSkinChange(dialog_, escaping.c_str());
+    EXPECT_FALSE(thread_->WaitDialog().HasBackground());
+    DeleteFileA(escaping.c_str());
+    RemoveDirectoryA(sub.c_str());
 
     std::string bare = folder + "bare.ini";
     WritePrivateProfileStringA("OTHER", "x", "1", bare.c_str());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/game_profile.h"
+#include "net/net_message_hand_over.h"
 #include "net/wire_format.h"
 #include "shell/controls/stand_in_pane.h"
 #include "shell/framework/game_player_view.h"
@@ -24,6 +25,7 @@
 #include "shell/mahjong/mj_game_player_view.h"
 #include "shell/mahjong/mj_game_table_view2.h"
 #include "shell/mahjong/mj_operate_view.h"
+#include "tests/shell/e2e_session.h"
 
 namespace {
 
@@ -199,6 +201,7 @@ TEST_F(FrameWindowTest, MessagesOfAnOlderConnectionAreNotDispatched)
         record->id = id;
         record->length = 8;
         record->data = new uint8_t[8]();
+        ASSERT_TRUE(HandOverNetMessage(envelope, record));
         SendMessageA(frame->m_hWnd, WM_NET_MESSAGE, reinterpret_cast<WPARAM>(envelope),
                      reinterpret_cast<LPARAM>(record));
     };
@@ -209,6 +212,61 @@ TEST_F(FrameWindowTest, MessagesOfAnOlderConnectionAreNotDispatched)
     send(7, 211030);
     EXPECT_EQ(app.handler.ids, std::vector<uint32_t>{211030});
     app.requester.SetConnId(0);
+}
+
+// Another process posts and sends the frame's messages with forged values
+// (PostMessage(frame, 2025, 0x41414141, 0x42424242) once ended the client
+// with 0xC0000005): each is dropped, and a message handed over still works.
+TEST_F(FrameWindowTest, ForgedMessagesFromAnotherProcessAreDropped)
+{
+    if (!E2eSession::HasPoster()) GTEST_SKIP() << "MessagePoster.exe not built";
+    CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
+    ASSERT_NE(frame, nullptr);
+    app.requester.SetConnId(7);
+    auto* advert = dynamic_cast<CStandInPane*>(frame->GetAdvertView());
+    ASSERT_NE(advert, nullptr);
+    std::string to = Decimal(uintptr_t(frame->m_hWnd)) + " ";
+    std::string pane = Decimal(uintptr_t(advert->m_hWnd)) + " ";
+    std::vector<std::string> commands;
+    for (const char* how : {"post ", "send "}) {
+        commands.push_back(how + to + "2025 0x41414141 0x42424242");
+        commands.push_back(how + to + Decimal(WM_NOTIFY_DOWNLOADED) + " 0x41414141 0");
+        commands.push_back(how + to + Decimal(WM_URL_OPENED) + " 0x41414141 0");
+        commands.push_back(how + to + Decimal(WM_SHOW_PLAYER_DETAILS) + " 0x41414141 0x41414141");
+        commands.push_back(how + pane + Decimal(WM_GAME_ENTERED) + " 0x41414141 0");
+        commands.push_back(how + pane + Decimal(WM_ADVERT_URL) + " 0x41414141 0");
+    }
+    std::string log = E2eSession::Poster(commands);
+    EXPECT_EQ(log.find("ok=0"), std::string::npos) << log;
+    Pump();
+    EXPECT_TRUE(IsWindow(frame->m_hWnd));
+    EXPECT_TRUE(app.handler.ids.empty());
+    EXPECT_EQ(advert->GetEnteredCount(), 0);
+    // The real thing still gets through.
+    auto* envelope = new MessageEnvelope();
+    envelope->connId = 7;
+    auto* record = new MessageRecord();
+    record->id = 211030;
+    ASSERT_TRUE(PostNetMessage(frame->m_hWnd, 0, envelope, record));
+    Pump();
+    EXPECT_EQ(app.handler.ids, std::vector<uint32_t>{211030});
+    app.requester.SetConnId(0);
+}
+
+// A notice download's record leaves the frame's list when the download
+// reports back; the list no longer grows by one record per interval.
+TEST_F(FrameWindowTest, NoticeRecordsLeaveWhenTheirDownloadReports)
+{
+    CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
+    ASSERT_NE(frame, nullptr);
+    SetFieldText(app.Roster().Room().noticeHost, sizeof app.Roster().Room().noticeHost, "127.0.0.1:1");
+    for (int i = 0; i < 3; ++i) {
+        frame->StartNoticeDownload();
+        EXPECT_EQ(frame->GetNoticeRequestCount(), 1u);
+        DWORD start = GetTickCount();
+        while (frame->GetNoticeRequestCount() != 0 && GetTickCount() - start < 20000) Pump();
+        EXPECT_EQ(frame->GetNoticeRequestCount(), 0u);
+    }
 }
 
 TEST_F(FrameWindowTest, HallStartEntersOnceAndStartsTheKeepAlive)

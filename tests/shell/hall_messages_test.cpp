@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
 #include <windows.h>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,7 @@
 #include "net/aes_cipher.h"
 #include "shell/framework/hall_messages.h"
 #include "shell/framework/deploy_settings.h"
+#include "tests/shell/e2e_session.h"
 
 namespace {
 
@@ -278,6 +280,129 @@ TEST(HallCopyData, DecipherWritesWholeBlocksOnlyIntoItsRoom)
         }
         EXPECT_EQ(HallDecipherRoom(length), room);
     }
+}
+
+TEST(HallCopyData, LengthsBeyondTheCapAreRefusedBeforeAnyArithmetic)
+{
+    auto key = TestKey();
+    HWND hall = MakeWindow();
+    HallCommandLine line = MyLine(42, 2, 0, hall);
+    std::vector<uint8_t> small(64, 0);
+    // (length + 15) would wrap in 32 bits: refused without a byte read.
+    for (DWORD length : {DWORD(0xFFFFFFFFu), DWORD(0xFFFFFFF1u), DWORD(kMaxHallPayloadBytes + 1)}) {
+        for (ULONG_PTR code : {ULONG_PTR(1), ULONG_PTR(4), ULONG_PTR(13)}) {
+            COPYDATASTRUCT copy{code, length, small.data()};
+            RecordingSink sink;
+            TableRoster roster;
+            EXPECT_FALSE(HandleHallCopyData(hall, &copy, key.data(), line, &roster, &sink)) << length;
+            EXPECT_EQ(sink.code13 + sink.joined + sink.started, 0);
+        }
+        std::vector<uint8_t> out;
+        EXPECT_FALSE(DecipherHallPayload(key.data(), small.data(), length, &out));
+    }
+    std::vector<uint8_t> largest(kMaxHallPayloadBytes, 0);
+    COPYDATASTRUCT copy{13, DWORD(largest.size()), largest.data()};
+    RecordingSink sink;
+    TableRoster roster;
+    EXPECT_TRUE(HandleHallCopyData(hall, &copy, key.data(), line, &roster, &sink));
+    EXPECT_EQ(sink.code13, 1);
+    DestroyWindow(hall);
+}
+
+namespace {
+
+// The frame of the test below: takes WM_COPYDATA as the client's frame does.
+struct CopyDataFrame {
+    static CopyDataFrame* self;
+    std::vector<uint8_t> key;
+    HallCommandLine line;
+    TableRoster roster;
+    RecordingSink sink;
+    int taken = 0;
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        if (m == WM_COPYDATA && self) {
+            bool ok = HandleHallCopyData(reinterpret_cast<HWND>(w), reinterpret_cast<COPYDATASTRUCT*>(l),
+                                         self->key.data(), self->line, &self->roster, &self->sink);
+            self->taken += ok ? 1 : 0;
+            return ok ? 1 : 0;
+        }
+        return DefWindowProcA(h, m, w, l);
+    }
+};
+CopyDataFrame* CopyDataFrame::self = nullptr;
+
+}  // namespace
+
+// WM_COPYDATA names its sender in wparam and nothing checks the claim: a
+// process that names any window but the hall's is refused, one that names
+// the hall's window is believed. That is the protocol's limit.
+TEST(HallCopyData, AnotherProcessClaimingAnotherWindowIsRefused)
+{
+    if (!E2eSession::HasPoster()) GTEST_SKIP() << "MessagePoster.exe not built";
+    CopyDataFrame frame;
+    CopyDataFrame::self = &frame;
+    frame.key = TestKey();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = CopyDataFrame::Proc;
+    wc.lpszClassName = "MrlkCopyDataFrame";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND hall = MakeWindow();
+    ASSERT_TRUE(window && hall);
+    frame.line = MyLine(42, 2, 0, hall);
+    std::vector<uint8_t> notice(16);
+    PutWord(&notice[0], uint32_t(frame.line.hallWindow));
+    PutWord(&notice[4], 11);
+    PutWord(&notice[8], 6);
+    PutWord(&notice[12], 1);
+    auto payload = Encipher(frame.key, notice);
+    std::string hex = HexOf(payload.data(), payload.size());
+    std::string to = Decimal(uintptr_t(window));
+    std::string log = E2eSession::Poster({"copydata " + to + " self 6 " + hex,
+                                          "copydata " + to + " " + Decimal(uintptr_t(GetDesktopWindow())) + " 6 " + hex,
+                                          "copydata " + to + " 0 6 " + hex,
+                                          "copydata " + to + " " + Decimal(uintptr_t(hall)) + " 6 " + hex});
+    EXPECT_EQ(log, "COPYDATA ok=1 result=0\nCOPYDATA ok=1 result=0\nCOPYDATA ok=1 result=0\nCOPYDATA ok=1 result=1\n");
+    EXPECT_EQ(frame.taken, 1);
+    EXPECT_EQ(frame.sink.left, 1);
+    CopyDataFrame::self = nullptr;
+    DestroyWindow(window);
+    DestroyWindow(hall);
+}
+
+TEST(HallSignedUrl, TheSignTextIsUrlEncoded)
+{
+    EXPECT_EQ(BuildSignedUrl("http://a/b", true, 7, "a b&c=d/e+f%"),
+              CString("http://a/b?uid=7&sign=a%20b%26c%3Dd%2Fe%2Bf%25"));
+    EXPECT_EQ(BuildSignedUrl("http://a/b", true, 7, "AZaz09-._~"), CString("http://a/b?uid=7&sign=AZaz09-._~"));
+    EXPECT_EQ(UrlEncode("\xD6\xD0\r\n"), CString("%D6%D0%0D%0A"));
+}
+
+TEST(HallSignedUrl, OnlyAddressesUnderTheSiteRoot)
+{
+    struct Case {
+        const char* address;
+        const char* root;
+        bool under;
+    } cases[] = {
+        {"http://127.0.0.1/result?id=3", "http://127.0.0.1/", true},
+        {"HTTP://127.0.0.1/x", "http://127.0.0.1/", true},
+        {"http://127.0.0.1/x", "http://127.0.0.1", true},              // the root's '/' added
+        {"http://127.0.0.1:8080/x", "http://127.0.0.1/", false},       // another port
+        {"http://127.0.0.1.evil.example/x", "http://127.0.0.1", false},
+        {"http://127.0.0.1@evil.example/x", "http://127.0.0.1/", false},
+        {"http://evil.example/?http://127.0.0.1/", "http://127.0.0.1/", false},
+        {"https://127.0.0.1/x", "http://127.0.0.1/", false},
+        {"http://site/game/a", "http://site/game/", true},
+        {"http://site/other/a", "http://site/game/", false},
+        {"http://127.0.0.1\\x", "http://127.0.0.1", false},
+        {"http://127.0.0.1/a\r\nb", "http://127.0.0.1/", false},
+        {"http://127.0.0.1/", "", false},
+        {"http://127.0.0.1/", "ftp://127.0.0.1/", false},
+        {"http://x/", "http://", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsUnderSiteRoot(c.address, c.root), c.under) << c.address << " " << c.root;
 }
 
 TEST(HallExitReport, BytesForCodesTwoAndFive)

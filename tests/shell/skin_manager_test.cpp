@@ -178,6 +178,67 @@ TEST_F(SkinManagerTest, LoadTakesTheSavedSkinElseTheDefaultAndWritesIt)
     }
 }
 
+// Only names that resolve inside the program's skins\ folder are used.
+TEST_F(SkinManagerTest, SkinPathsOutsideTheSkinsFolderAreRefused)
+{
+    std::string skin1 = AddSkin("skin1", "一");
+    std::string folder = dir_ + "skins\\skin1\\";
+    struct Case {
+        const char* value;
+        std::string expected;
+    } names[] = {
+        {"x.bmp", folder + "x.bmp"},
+        {"sub\\x.bmp", folder + "sub\\x.bmp"},
+        {"sub/x.bmp", folder + "sub/x.bmp"},
+        {"", folder},
+        {"..\\..\\x.bmp", ""},
+        {"..\\skin1\\x.bmp", ""},
+        {"sub\\..\\x.bmp", ""},
+        {"..", ""},
+        {"C:\\windows\\x.bmp", ""},
+        {"c:x.bmp", ""},
+        {"x.bmp:stream", ""},
+        {"\\\\127.0.0.1\\share\\x.bmp", ""},
+        {"\\x.bmp", ""},
+        {"/x.bmp", ""},
+    };
+    for (const Case& c : names) EXPECT_EQ(std::string(SkinFilePath(folder.c_str(), c.value)), c.expected) << c.value;
+
+    std::string skins = dir_ + "skins\\";
+    EXPECT_TRUE(IsPathInside(skin1.c_str(), skins.c_str()));
+    EXPECT_TRUE(IsPathInside((dir_ + "SKINS\\skin1\\skin.ini").c_str(), skins.c_str()));
+    EXPECT_FALSE(IsPathInside(skins.c_str(), skins.c_str()));
+    EXPECT_FALSE(IsPathInside((dir_ + "skins\\..\\Mrlk.ini").c_str(), skins.c_str()));
+    EXPECT_FALSE(IsPathInside((dir_ + "skinsX\\skin.ini").c_str(), skins.c_str()));
+    EXPECT_FALSE(IsPathInside("\\\\127.0.0.1\\share\\skins\\skin.ini", "\\\\127.0.0.1\\share\\skins\\"));
+    EXPECT_FALSE(IsPathInside("\\\\?\\C:\\skins\\skin.ini", "C:\\skins\\"));
+
+    // [SKIN] Path outside skins\ (a folder beside it, a UNC path): the default skin instead.
+    std::string beside = dir_ + "evil";
+    CreateDirectoryA(beside.c_str(), nullptr);
+    beside += "\\skin.ini";
+    WritePrivateProfileStringA("SKIN", "Name", "evil", beside.c_str());
+    for (std::string saved : {dir_ + "skins\\..\\evil\\skin.ini", beside,
+                              std::string("\\\\127.0.0.1\\share\\skins\\skin1\\skin.ini")}) {
+        DeleteFileA(ini_.c_str());
+        WritePrivateProfileStringA("SKIN", "Path", saved.c_str(), ini_.c_str());
+        CGameSkinManager manager;
+        manager.SetFolders(dir_.c_str(), ini_.c_str());
+        manager.Load();
+        EXPECT_EQ(std::string(manager.GetSkinPath()), skin1) << saved;
+        manager.Unload();
+    }
+
+    // Values of the skin.ini: only files inside the skin's folder.
+    WritePrivateProfileStringA("BitmapResource", "Good", "good.bmp", skin1.c_str());
+    WritePrivateProfileStringA("BitmapResource", "Up", "..\\..\\..\\x.bmp", skin1.c_str());
+    WritePrivateProfileStringA("JPGResource", "Far", "C:\\x.jpg", skin1.c_str());
+    manager_.SetSkinPath(skin1.c_str());
+    EXPECT_EQ(std::string(manager_.GetBitmapResourcePath("Good")), folder + "good.bmp");
+    EXPECT_EQ(std::string(manager_.GetBitmapResourcePath("Up")), "");
+    EXPECT_EQ(std::string(manager_.GetJpgResourcePath("Far")), "");
+}
+
 TEST_F(SkinManagerTest, MissingNameShowsTheDefaultAndColoursReadAsRgb)
 {
     std::string skin = AddSkin("skin1", nullptr);

@@ -1,0 +1,433 @@
+// Faults injected against the running client: the test game server withholds
+// replies, drops the connection at each step, writes frames one byte at a
+// time and sends every malformed frame it can make; the hall vanishes;
+// another process posts forged messages and ends the task. Each run ends with
+// the client's own texts, boxes and report to the hall, never in a crash, a
+// hang past the time-outs or a lost exit report. Time-outs and pauses are
+// set through the client's timing variables (shell/framework/game_app.h).
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/shell/e2e_session.h"
+
+namespace {
+
+constexpr DWORD kShortRequestMs = 1500;
+// Longer than any wait of a test: a run that ends has not waited for it.
+constexpr DWORD kLongRequestMs = 600000;
+constexpr DWORD kShortPauseMs = 200;
+constexpr int kBoxOk = IDOK;
+
+// The client's texts, as it logs and shows them (GBK).
+const char kBusyText[] = "服务器繁忙，请稍候再试。";        // the version check's failure
+const char kTimedOutText[] = "请求处理超时。";
+const char kDisconnectedText[] = "与服务器连接断开。";
+const char kExitQuestionText[] = "游戏还没有结束";            // the question while a game runs
+
+// After entering, the server sends a notification for the hall (211025 with
+// 42), which the hall logs as FORWARD: the sign that the client is in.
+const char kEnterThenForward[] = R"({"id": 200110, "steps": [{"default": true}, {"notify": 211025, "body": "2a000000"}]})";
+
+std::string Scenario(const std::string& rules, const std::string& more = "")
+{
+    return "{" + more + (more.empty() ? "" : ", ") + "\"rules\": [" + rules + "]}";
+}
+
+class E2eFaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why = E2eSession::Unavailable();
+        if (!why.empty()) GTEST_SKIP() << why;
+    }
+
+    // Starts a session; the test fails when it does not come up.
+    bool Start(const E2eOptions& options)
+    {
+        std::string why;
+        bool ok = session_.Start(options, &why);
+        EXPECT_TRUE(ok) << why;
+        return ok;
+    }
+    // Waits until the client entered and the hall got the 211025.
+    bool WaitEntered()
+    {
+        bool ok = session_.WaitHall("FORWARD ") && IsWindow(session_.Frame());
+        EXPECT_TRUE(ok) << Logs();
+        return ok;
+    }
+    std::string Logs() const
+    {
+        return "--- server\n" + session_.ServerLog() + "--- hall\n" + session_.HallLog() + "--- client\n" +
+               session_.ClientLog();
+    }
+    // The order of request ids the server received.
+    std::vector<std::string> Received() const
+    {
+        std::vector<std::string> ids;
+        for (const std::string& line : session_.ServerLines("RECV")) ids.push_back(FieldOf(line, "RECV", "id"));
+        return ids;
+    }
+    bool ReceivedAfter(const std::string& first, const std::string& second) const
+    {
+        std::vector<std::string> ids = Received();
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == first)
+                for (size_t j = i + 1; j < ids.size(); ++j)
+                    if (ids[j] == second) return true;
+        return false;
+    }
+    bool HasReceived(const std::string& id) const
+    {
+        for (const std::string& got : Received())
+            if (got == id) return true;
+        return false;
+    }
+    // The end every run must reach: the client ended by itself (exit 0), and
+    // the hall got one exit report with code 2 from the frame (or from no
+    // window when the start failed).
+    void ExpectOrderlyEnd(bool withFrame, DWORD ms = 30000)
+    {
+        ASSERT_TRUE(session_.WaitEnd(ms)) << "the client did not end\n" << Logs();
+        std::string hall = session_.HallLog();
+        EXPECT_TRUE(session_.ClientExitedWith(0)) << Logs();
+        EXPECT_EQ(FieldOf(hall, "EXITREPORT ", "code"), "2") << Logs();
+        EXPECT_EQ(FieldOf(hall, "EXITREPORT ", "from"), withFrame ? FieldOf(hall, "GAMEWINDOW ", "frame") : "0");
+        size_t first = hall.find("EXITREPORT ");
+        EXPECT_EQ(hall.find("EXITREPORT ", first + 1), std::string::npos) << "one report only\n" << hall;
+    }
+    // The lost-connection box: its text, then OK closes the frame.
+    void AnswerLostConnectionBox()
+    {
+        HWND box = session_.WaitBox(kDisconnectedText);
+        ASSERT_NE(box, nullptr) << "no lost-connection box\n" << Logs();
+        E2eSession::Press(box, kBoxOk);
+    }
+
+    E2eSession session_;
+};
+
+// ---- replies withheld
+
+TEST_F(E2eFaultsTest, VersionReplyWithheldEndsTheStartWithItsText)
+{
+    E2eOptions options;
+    options.scenario = Scenario(R"({"id": 201001, "steps": []})");
+    options.requestTimeoutMs = kShortRequestMs;
+    options.failurePauseMs = kShortPauseMs;
+    if (!Start(options)) return;
+    ExpectOrderlyEnd(false);
+    EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ") + kBusyText), std::string::npos) << Logs();
+    EXPECT_EQ(session_.HallLog().find("GAMEWINDOW"), std::string::npos);
+}
+
+TEST_F(E2eFaultsTest, EnterReplyWithheldClosesTheFrameInOrder)
+{
+    E2eOptions options;
+    options.scenario = Scenario(R"({"id": 200110, "steps": []})");
+    options.requestTimeoutMs = kShortRequestMs;
+    options.failurePauseMs = kShortPauseMs;
+    if (!Start(options)) return;
+    ExpectOrderlyEnd(true);
+    EXPECT_NE(session_.ClientLog().find(std::string("enter failed: ") + kTimedOutText), std::string::npos) << Logs();
+    EXPECT_TRUE(ReceivedAfter("200110", "201130")) << Logs();
+    EXPECT_TRUE(ReceivedAfter("201130", "201120")) << Logs();
+}
+
+TEST_F(E2eFaultsTest, IsRunningReplyWithheldStillLeavesAndReports)
+{
+    E2eOptions options;
+    options.scenario = Scenario(std::string(kEnterThenForward) + R"(, {"id": 201130, "steps": []})");
+    options.requestTimeoutMs = kShortRequestMs;
+    if (!Start(options) || !WaitEntered()) return;
+    PostMessageA(session_.Frame(), WM_CLOSE, 0, 0);
+    ExpectOrderlyEnd(true);
+    EXPECT_TRUE(ReceivedAfter("201130", "201120")) << Logs();
+}
+
+// ---- the connection dropped at each step
+
+TEST_F(E2eFaultsTest, DropRightAfterTheGreetingEndsTheStartAtOnce)
+{
+    E2eOptions options;
+    options.scenario = R"({"on_connect": [{"close": true}]})";
+    options.requestTimeoutMs = kLongRequestMs;   // the drop must end the wait, not the time-out
+    options.failurePauseMs = kShortPauseMs;
+    if (!Start(options)) return;
+    ExpectOrderlyEnd(false);
+    EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ")), std::string::npos) << Logs();
+}
+
+TEST_F(E2eFaultsTest, DropBeforeTheVersionReplyEndsTheStartAtOnce)
+{
+    E2eOptions options;
+    options.scenario = Scenario(R"({"id": 201001, "steps": [{"close": true}]})");
+    options.requestTimeoutMs = kLongRequestMs;
+    options.failurePauseMs = kShortPauseMs;
+    if (!Start(options)) return;
+    ExpectOrderlyEnd(false);
+    EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ") + kBusyText), std::string::npos) << Logs();
+}
+
+TEST_F(E2eFaultsTest, DropAfterTheVersionReplyClosesTheNewFrame)
+{
+    E2eOptions options;
+    options.scenario = Scenario(R"({"id": 201001, "steps": [{"default": true}, {"close": true}]})");
+    options.failurePauseMs = kShortPauseMs;
+    if (!Start(options)) return;
+    // Entering fails on the closed connection; its failure or the
+    // lost-connection box closes the frame.
+    DWORD start = GetTickCount();
+    while (!session_.WaitEnd(200) && GetTickCount() - start < 30000)
+        if (HWND box = session_.WaitBox(kDisconnectedText, 0)) E2eSession::Press(box, kBoxOk);
+    ExpectOrderlyEnd(true);
+    EXPECT_FALSE(HasReceived("200110")) << Logs();
+}
+
+TEST_F(E2eFaultsTest, DropAfterEnteringShowsTheBoxThenCloses)
+{
+    E2eOptions options;
+    options.scenario = Scenario(
+        R"({"id": 200110, "steps": [{"default": true}, {"notify": 211025, "body": "2a000000"}, {"close": true, "delay_ms": 300}]})");
+    if (!Start(options) || !WaitEntered()) return;
+    AnswerLostConnectionBox();
+    ExpectOrderlyEnd(true);
+    EXPECT_NE(session_.ClientLog().find("connection lost (in a round: 0)"), std::string::npos) << Logs();
+}
+
+TEST_F(E2eFaultsTest, DropAtTheIsRunningRequestDoesNotWaitForItsTimeOut)
+{
+    E2eOptions options;
+    options.scenario = Scenario(std::string(kEnterThenForward) + R"(, {"id": 201130, "steps": [{"close": true}]})");
+    options.requestTimeoutMs = kLongRequestMs;
+    if (!Start(options) || !WaitEntered()) return;
+    PostMessageA(session_.Frame(), WM_CLOSE, 0, 0);
+    ExpectOrderlyEnd(true);
+}
+
+// ---- frames in 1-byte writes
+
+TEST_F(E2eFaultsTest, OneByteWritesMakeAWholeSession)
+{
+    E2eOptions options;
+    options.scenario = Scenario(kEnterThenForward, R"("write_size": 1)");
+    if (!Start(options) || !WaitEntered()) return;
+    EXPECT_EQ(FieldOf(session_.HallLog(), "FORWARD ", "value"), "42");
+    PostMessageA(session_.Frame(), WM_CLOSE, 0, 0);
+    ExpectOrderlyEnd(true);
+    EXPECT_TRUE(ReceivedAfter("201130", "201120")) << Logs();
+}
+
+// ---- malformed frames and messages
+
+// A frame the cutter or the checks refuse is a connection error: the
+// lost-connection box, then the closing sequence.
+class E2eMalformedFrameTest : public E2eFaultsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(E2eMalformedFrameTest, EndsTheConnectionWithTheBox)
+{
+    E2eOptions options;
+    options.scenario = Scenario(std::string(R"({"id": 200110, "steps": [{"default": true},
+        {"notify": 211025, "body": "2a000000"},
+        {"notify": 211025, "body": "2b000000", "corrupt": ")") + GetParam() + R"(", "delay_ms": 200}]})");
+    if (!Start(options) || !WaitEntered()) return;
+    AnswerLostConnectionBox();
+    ExpectOrderlyEnd(true);
+    EXPECT_EQ(session_.HallLog().find("value=43"), std::string::npos) << "a malformed frame was dispatched";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFrameCorruption, E2eMalformedFrameTest,
+                         ::testing::Values("bad_crc", "bad_length", "zero_length", "huge_length", "bad_chunk_length",
+                                           "bad_kind", "zero_msg"));
+
+// Raw bytes that are no frame at all: a framing error, the same end.
+TEST_F(E2eFaultsTest, RawGarbageEndsTheConnectionWithTheBox)
+{
+    E2eOptions options;
+    options.scenario = Scenario(
+        R"({"id": 200110, "steps": [{"default": true}, {"notify": 211025, "body": "2a000000"},
+            {"raw": "efbeaddeefbeaddeefbeaddeefbeadde", "delay_ms": 200, "write_size": 3}]})");
+    if (!Start(options) || !WaitEntered()) return;
+    AnswerLostConnectionBox();
+    ExpectOrderlyEnd(true);
+}
+
+// A whole frame whose message does not decode is dropped; the connection and
+// the game go on.
+TEST_F(E2eFaultsTest, MessagesThatDoNotDecodeAreDroppedAndTheGameGoesOn)
+{
+    E2eOptions options;
+    options.scenario = Scenario(R"({"id": 200110, "steps": [{"default": true},
+        {"notify": 211025, "body": "2a000000"},
+        {"notify": 211025, "body": "2b000000", "corrupt": "truncated_stage", "delay_ms": 100},
+        {"notify": 211025, "body": "2b000000", "corrupt": "bad_stage_length"},
+        {"notify": 211025, "body": "2b000000", "corrupt": "bad_data_length"},
+        {"notify": 211025, "body": "2c000000"}]})");
+    if (!Start(options) || !WaitEntered()) return;
+    ASSERT_TRUE(session_.WaitHall("value=44")) << Logs();
+    EXPECT_EQ(session_.HallLog().find("value=43"), std::string::npos);
+    EXPECT_TRUE(session_.WaitBox(kDisconnectedText, 0) == nullptr);
+    PostMessageA(session_.Frame(), WM_CLOSE, 0, 0);
+    ExpectOrderlyEnd(true);
+    EXPECT_TRUE(ReceivedAfter("201130", "201120")) << Logs();
+}
+
+// A malformed version reply is a connection error during the start: no wait
+// for the time-out, the busy text, the report without a window.
+TEST_F(E2eFaultsTest, MalformedVersionReplyEndsTheStartAtOnce)
+{
+    E2eOptions options;
+    options.scenario = Scenario(R"({"id": 201001, "steps": [{"reply": 10, "body": "05000000000000000000000000000000000000000000000000000000", "corrupt": "bad_crc"}]})");
+    options.requestTimeoutMs = kLongRequestMs;
+    options.failurePauseMs = kShortPauseMs;
+    if (!Start(options)) return;
+    ExpectOrderlyEnd(false);
+    EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ") + kBusyText), std::string::npos) << Logs();
+}
+
+// ---- the hall vanishing
+
+TEST_F(E2eFaultsTest, HallVanishingWhileEnteredEndsTheClient)
+{
+    E2eOptions options;
+    options.scenario = Scenario(kEnterThenForward);
+    if (!Start(options) || !WaitEntered()) return;
+    ASSERT_TRUE(session_.HallControl("vanish"));
+    ASSERT_TRUE(session_.WaitEnd(20000)) << Logs();
+    EXPECT_NE(session_.HallLog().find("CLIENT exit=0 ended=1"), std::string::npos) << Logs();
+    EXPECT_NE(session_.ClientLog().find("the hall's window is gone"), std::string::npos) << Logs();
+    // The message loop ends without the closing sequence: nobody to report to.
+    EXPECT_TRUE(session_.WaitServer("CLOSED conn=1 by=peer", 5000)) << Logs();
+    EXPECT_EQ(session_.HallLog().find("EXITREPORT"), std::string::npos);
+}
+
+TEST_F(E2eFaultsTest, HallVanishingBeforeTheStartDataEndsTheClient)
+{
+    E2eOptions options;
+    options.hallArguments = "--start none";
+    if (!Start(options)) return;
+    ASSERT_TRUE(session_.WaitHall("GAMEWINDOW ")) << Logs();
+    ASSERT_TRUE(session_.HallControl("vanish"));
+    ASSERT_TRUE(session_.WaitEnd(20000)) << Logs();
+    EXPECT_NE(session_.HallLog().find("CLIENT exit=0 ended=1"), std::string::npos) << Logs();
+    EXPECT_FALSE(HasReceived("200110"));
+}
+
+// ---- another process on the desktop
+
+std::string Hex(unsigned long long v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", v);
+    return text;
+}
+
+// The client's windows of a thread other than the frame's: the
+// communication thread's wait dialog and hidden window.
+struct ClientThreads {
+    DWORD uiThread = 0;
+    DWORD commThread = 0;
+    HWND waitDialog = nullptr;
+};
+
+struct ThreadSearch {
+    DWORD pid;
+    ClientThreads* found;
+};
+
+BOOL CALLBACK FindCommThread(HWND window, LPARAM parameter)
+{
+    auto* s = reinterpret_cast<ThreadSearch*>(parameter);
+    DWORD owner = 0;
+    DWORD thread = GetWindowThreadProcessId(window, &owner);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (owner == s->pid && std::string(name) == "#32770" && GetDlgItem(window, 1009) && thread != s->found->uiThread) {
+        s->found->commThread = thread;
+        s->found->waitDialog = window;
+    }
+    return TRUE;
+}
+
+ClientThreads FindThreads(HWND frame, DWORD pid)
+{
+    ClientThreads found;
+    found.uiThread = GetWindowThreadProcessId(frame, nullptr);
+    ThreadSearch search{pid, &found};
+    EnumWindows(&FindCommThread, reinterpret_cast<LPARAM>(&search));
+    return found;
+}
+
+// Forged pointers posted and sent to the frame, the communication thread and
+// the wait dialog (a set-target naming another window, a quit, 2025 with
+// 0x41414141): the client drops each with a log line, keeps relaying the
+// server's messages to its frame and ends in order.
+TEST_F(E2eFaultsTest, ForgedMessagesFromAnotherProcessChangeNothing)
+{
+    E2eOptions options;
+    options.scenario = Scenario(R"({"id": 200110, "steps": [{"default": true},
+        {"notify": 211025, "body": "2a000000"},
+        {"notify": 211025, "body": "2b000000", "delay_ms": 4000}]})");
+    if (!Start(options) || !WaitEntered()) return;
+    HWND frame = session_.Frame();
+    ClientThreads threads = FindThreads(frame, session_.ClientPid());
+    ASSERT_NE(threads.commThread, 0u) << "the wait dialog's thread";
+    std::string f = Decimal(uintptr_t(frame)) + " ";
+    std::string t = "thread " + Decimal(threads.commThread) + " ";
+    std::string d = Decimal(uintptr_t(threads.waitDialog)) + " ";
+    std::string hall = Decimal(uintptr_t(session_.HallWindow()));
+    std::vector<std::string> commands;
+    for (const char* how : {"post ", "send "}) {
+        commands.push_back(how + f + "2025 0x41414141 0x42424242");
+        commands.push_back(how + f + "34327 0x41414141 0");   // WM_NOTIFY_DOWNLOADED
+        commands.push_back(how + f + "34328 0x41414141 0");   // WM_URL_OPENED
+        commands.push_back(how + f + "34425 0x41414141 0x41414141");   // WM_SHOW_PLAYER_DETAILS
+        commands.push_back(how + d + "34228 0x41414141 0");   // WM_SKIN_CHANGE to the wait dialog
+    }
+    commands.push_back(t + "2025 0x41414141 0x42424242");
+    commands.push_back(t + "34125 " + hall + " 0");            // WM_COMM_SET_TARGET: another window
+    commands.push_back(t + "34125 0 0");
+    commands.push_back(t + "34128 0x41414141 3");              // WM_COMM_WAIT_TEXT
+    commands.push_back(t + "34126 0 0");                       // WM_COMM_QUIT
+    commands.push_back(t + "34126 " + Hex(0x41414141) + " 0");
+    std::string log = E2eSession::Poster(commands);
+    EXPECT_EQ(log.find("ok=0"), std::string::npos) << log;
+    // The server's next notification still reaches the frame (and the hall).
+    ASSERT_TRUE(session_.WaitHall("value=43", 15000)) << Logs();
+    std::string client = session_.ClientLog();
+    for (const char* dropped : {"WM_NET_MESSAGE dropped", "WM_NOTIFY_DOWNLOADED: dropped", "WM_URL_OPENED: dropped",
+                                "WM_SHOW_PLAYER_DETAILS: dropped", "WM_SKIN_CHANGE: dropped",
+                                "WM_COMM_SET_TARGET: dropped", "WM_COMM_WAIT_TEXT: dropped", "WM_COMM_QUIT: dropped"})
+        EXPECT_NE(client.find(dropped), std::string::npos) << dropped << "\n" << client;
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ExpectOrderlyEnd(true);
+    EXPECT_TRUE(ReceivedAfter("201130", "201120")) << Logs();
+}
+
+// An "end task" sends WM_CLOSE to every top-level window of the client, the
+// socket's hidden "Pxn Socket Window" among them. That window stays: the
+// client sees the 201130 reply (here: a game is running, so it asks), says
+// goodbye with 201120 and reports to the hall.
+TEST_F(E2eFaultsTest, EndTaskStillSeesTheIsRunningReplyAndSaysGoodbye)
+{
+    E2eOptions options;
+    options.scenario = Scenario(std::string(kEnterThenForward) + R"(, {"id": 201130, "steps": [{"reply": 210030}]})");
+    if (!Start(options) || !WaitEntered()) return;
+    std::string log = E2eSession::Poster({"closeall " + Decimal(session_.ClientPid())});
+    EXPECT_NE(log.find("CLOSEALL windows="), std::string::npos) << log;
+    EXPECT_EQ(log.find("CLOSEALL windows=0"), std::string::npos) << log;
+    // The reply was seen: the question of a running game.
+    HWND box = session_.WaitBox(kExitQuestionText, 10000);
+    ASSERT_NE(box, nullptr) << "the 201130 reply was not seen\n" << Logs();
+    E2eSession::Press(box, kBoxOk);
+    ExpectOrderlyEnd(true);
+    EXPECT_TRUE(ReceivedAfter("201130", "201120")) << Logs();
+}
+
+}  // namespace

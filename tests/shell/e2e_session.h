@@ -1,0 +1,88 @@
+// One end-to-end session for the client's fault tests: the test game server
+// (tools/tableserver) with a scenario, the hall stand-in (tools/hall) that
+// starts Mrlk.exe, and what each of them logged. Also another process on the
+// desktop (tools/poster) for forged messages and an "end task".
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct E2eOptions {
+    // The server's scenario (tools/tableserver/tablesrv/scenario.py), JSON.
+    std::string scenario = "{}";
+    // Further arguments of the hall stand-in ("--start none", ...).
+    std::string hallArguments;
+    // The client's timing variables (0: unset); see shell/framework/game_app.h.
+    DWORD requestTimeoutMs = 0;
+    DWORD failurePauseMs = 0;
+};
+
+class E2eSession {
+public:
+    E2eSession();
+    ~E2eSession();  // ends whatever still runs: client, hall, server
+    E2eSession(const E2eSession&) = delete;
+    E2eSession& operator=(const E2eSession&) = delete;
+
+    // Empty when the programs and the server can be started here, else why not.
+    static std::string Unavailable();
+    // MessagePoster.exe was built beside the tests.
+    static bool HasPoster();
+
+    // Starts the server and the hall (which starts the client). False, with
+    // *why, when either does not come up.
+    bool Start(const E2eOptions& options, std::string* why);
+
+    std::string ServerLog() const;
+    std::string HallLog() const;
+    // What the client programs wrote to the program folder's daily logs
+    // since Start.
+    std::string ClientLog() const;
+    bool WaitServer(const std::string& text, DWORD ms = 20000) const;
+    bool WaitHall(const std::string& text, DWORD ms = 20000) const;
+    bool WaitClientLog(const std::string& text, DWORD ms = 20000) const;
+    // Lines of the server log with this tag, in order.
+    std::vector<std::string> ServerLines(const std::string& tag) const;
+
+    HWND HallWindow() const;
+    HWND Frame() const;       // from the hall's GAMEWINDOW line; null before
+    DWORD ClientPid() const;  // from the hall's LAUNCH line; 0 before
+    // The client's visible top-level windows of a class (null: any).
+    std::vector<HWND> ClientWindows(const char* windowClass = nullptr) const;
+    // A countdown box of the client (dialog with text control 1010) whose
+    // text contains text; null after ms.
+    HWND WaitBox(const std::string& text, DWORD ms = 20000) const;
+    static std::string BoxText(HWND box);
+    // Presses a button of a box the way a user would.
+    static void Press(HWND box, int button);
+
+    // A control command for the hall stand-in (tools/hall/hall_control.h).
+    bool HallControl(const std::string& command) const;
+    // Runs MessagePoster with these commands and returns its log.
+    static std::string Poster(const std::vector<std::string>& commands);
+
+    // Waits for the hall to end (it ends when the client has ended).
+    bool WaitEnd(DWORD ms = 30000);
+    // The hall's CLIENT line reported this exit code.
+    bool ClientExitedWith(unsigned code) const;
+
+    const std::string& ProgramFolder() const { return program_; }
+
+private:
+    int StartServer(std::string* why);
+    bool StartHall(int port, const E2eOptions& options);
+
+    std::string program_, hallExe_, root_, dir_, serverLog_, hallLog_, pidFile_;
+    std::map<std::string, size_t> logsBefore_;
+    PROCESS_INFORMATION hall_ = {};
+};
+
+// The value after "key=" on the first line holding tag ("" when none).
+std::string FieldOf(const std::string& text, const std::string& tag, const std::string& key);
+// Hex of bytes, as the poster and the server take it.
+std::string HexOf(const void* bytes, size_t length);
+std::string Decimal(unsigned long long value);
