@@ -196,13 +196,17 @@ ScriptValue ScriptCompiler::CompileExpression(std::string_view text) {
     output_count_ = 0;
     operand_count_ = 0;
     limit_hit_ = false;
+    ended_empty_ = false;
 
     size_t position = 0;
     for (;;) {
         ScriptToken token = ScriptLexer::NextToken(text.substr(position));
         if (token.kind == ScriptTokenKind::End) break;
         // A lone '!' or '=' reads as an empty operand: no expression.
-        if (token.kind == ScriptTokenKind::Operand && token.text.IsEmpty()) return ScriptValue();
+        if (token.kind == ScriptTokenKind::Operand && token.text.IsEmpty()) {
+            ended_empty_ = true;
+            return ScriptValue();
+        }
         size_t at = position + token.start;
         position += token.consumed;
 
@@ -313,6 +317,7 @@ ScriptValue ScriptCompiler::CompileStatement(std::string_view text) {
     if (expression.Ok()) {
         ScriptValue compiled = CompileExpression(expression.value.GetText() + ";");
         if (limit_hit_) return ScriptValue();
+        if (ended_empty_) return ScriptValue(std::string());
         lines += compiled.GetText();
     }
     if (has_target) lines += ScriptLine(Joined(kWordTakeIn, target.GetText()));
@@ -353,6 +358,10 @@ bool ScriptCompiler::CompileExpressionStatement(std::string_view text, size_t* c
         used += expression.consumed;
         ScriptValue lines = CompileExpression(expression.value.GetText() + ";");
         if (limit_hit_) return false;
+        if (ended_empty_) {
+            *consumed = used;
+            return true;
+        }
         *out += lines.GetText();
     } else {
         // The statement is left out; go on after its ';'.

@@ -53,6 +53,9 @@ public:
     // True when the last expression needed more than a fixed stack holds
     // (operators, output, operands, temporaries) and was rejected.
     bool LimitHit() const { return limit_hit_; }
+    // True when the last expression was ended by a token that consumes no
+    // byte (a lone '!' or '='): its statement then produces no lines at all.
+    bool EndedEmpty() const { return ended_empty_; }
 
 private:
     enum class Unary { No, Leading, AfterOperator };
@@ -87,6 +90,7 @@ private:
     size_t output_count_ = 0;
     size_t operand_count_ = 0;
     bool limit_hit_ = false;
+    bool ended_empty_ = false;
 };
 
 // One compiled line: the indent, the statement text, ';' and CR LF.

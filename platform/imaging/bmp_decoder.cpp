@@ -133,8 +133,10 @@ DecodeStatus DecodeDibAt(const uint8_t* data, size_t size, size_t dib, size_t pi
       m = data + after_header;
       after_header += mask_count * 4;
     } else {
+      // Inside the header: 52 bytes hold three masks, 56 and more four.
       m = h + 40;
       if (header_size >= 56) mask_count = 4;
+      if (40 + mask_count * 4 > header_size) return Corrupt("BMP alpha mask outside its header");
     }
     red.Set(Le32(m));
     green.Set(Le32(m + 4));

@@ -14,7 +14,11 @@ namespace imaging {
 
 // Limits on what a decoder allocates for outside input.
 constexpr int kMaxImageSide = 16384;                 // width or height
-constexpr uint64_t kMaxImageBytes = 128ull << 20;    // pixel bytes of all frames together
+// Pixel bytes of all frames together; the fuzz build lowers it to keep each run short.
+#ifndef MRLK_MAX_IMAGE_BYTES
+#define MRLK_MAX_IMAGE_BYTES (128ull << 20)
+#endif
+constexpr uint64_t kMaxImageBytes = MRLK_MAX_IMAGE_BYTES;
 constexpr int kMaxFrames = 4096;                     // frames of an animation
 constexpr int kMaxPaletteEntries = 256;
 

@@ -9,7 +9,7 @@
 
 #include "tests/fixtures/engine/fake_app_services.h"
 #include "game/screen_metrics.h"
-#include "guarded_buffer.h"
+#include "tests/fixtures/guarded_buffer.h"
 
 namespace {
 

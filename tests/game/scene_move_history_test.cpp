@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "guarded_buffer.h"
+#include "tests/fixtures/guarded_buffer.h"
 #include "scene_fixture.h"
 
 namespace {

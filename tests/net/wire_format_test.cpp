@@ -9,6 +9,7 @@
 
 #include "net/aes_cipher.h"
 #include "loopback_peer.h"
+#include "tests/fixtures/guarded_buffer.h"
 
 namespace {
 
@@ -261,32 +262,47 @@ TEST(ChunkTest, MessageLongerThanOneChunkTakesTwoFrames)
     EXPECT_EQ(GetU32(frames[1], 8), 2u);
 }
 
-TEST(ChunkTest, JoinRejectsBadLists)
+// Each list ends right before a page that faults, so reading one byte past
+// its last chunk would end the test program.
+TEST(ChunkTest, JoinRejectsBadListsAndReadsNothingPastTheEnd)
 {
-    ByteBuffer out;
-    Bytes over;
-    PutU32(over, 4001);
-    Bytes big = Pattern(4001, 1);
-    over.insert(over.end(), big.begin(), big.end());
-    EXPECT_EQ(JoinChunks(over.data(), over.size(), out, kMaxPayload), 0u);
-
-    Bytes negative;
-    PutU32(negative, 0xFFFFFFFFu);
-    PutU32(negative, 0);
-    EXPECT_EQ(JoinChunks(negative.data(), negative.size(), out, kMaxPayload), 0u);
-
-    Bytes shortChunk;
-    PutU32(shortChunk, 10);
-    shortChunk.resize(shortChunk.size() + 9, 1);
-    EXPECT_EQ(JoinChunks(shortChunk.data(), shortChunk.size(), out, kMaxPayload), 0u);
-
-    Bytes trailing;
-    PutU32(trailing, 2);
-    trailing.push_back(7);
-    trailing.push_back(8);
+    auto list = [](std::initializer_list<std::pair<uint32_t, size_t>> chunks) {
+        Bytes v;
+        uint8_t fill = 1;
+        for (const auto& c : chunks) {
+            PutU32(v, c.first);
+            v.resize(v.size() + c.second, fill++);
+        }
+        return v;
+    };
+    struct Case {
+        const char* name;
+        Bytes list;
+        size_t chunks;
+        Bytes joined;
+    };
+    Bytes trailing = list({{2, 2}});
     trailing.resize(trailing.size() + 4, 0xEE);  // up to 4 trailing bytes ignored
-    EXPECT_EQ(JoinChunks(trailing.data(), trailing.size(), out, kMaxPayload), 1u);
-    EXPECT_EQ(Of(out), Bytes({7, 8}));
+    const Case cases[] = {
+        {"chunk over the payload", list({{4001, 4001}}), 0, {}},
+        {"negative length", list({{0xFFFFFFFFu, 0}, {0, 0}}), 0, {}},
+        {"only chunk cut short", list({{10, 9}}), 0, {}},
+        {"last chunk claims more than remains", list({{2, 2}, {3, 2}}), 0, {}},
+        {"last chunk claims one byte, none follows", list({{2, 2}, {1, 0}}) , 1, {1, 1}},
+        {"last chunk claims a byte past a partial one", list({{1, 1}, {2, 1}}), 0, {}},
+        {"trailing bytes", trailing, 1, {1, 1}},
+        {"two whole chunks", list({{1, 1}, {3, 3}}), 2, {1, 2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuardedBuffer guarded(c.list.data(), c.list.size());
+        ByteBuffer out;
+        EXPECT_EQ(JoinChunks(static_cast<const uint8_t*>(guarded.data()), guarded.size(), out, kMaxPayload),
+                  c.chunks);
+        if (c.chunks) {
+            EXPECT_EQ(Of(out), c.joined);
+        }
+    }
 }
 
 // Several messages, cut from one stream fed in pieces of different sizes.

@@ -68,6 +68,9 @@ TEST(ClasslibString, TrailBytesAreNotCharacters)
     // bytes: a 87 5C 9C 5C 5C b
     EXPECT_EQ(5, s.Find('\\'));
     EXPECT_EQ(5, s.ReverseFind('\\'));
+    // trail bytes equal to the character after the last real one (a 5C b 87 5C 9C 5C)
+    EXPECT_EQ(1, (CString("a\\b") + kBackslashTrail).ReverseFind('\\'));
+    EXPECT_EQ(-1, CString(kBackslashTrail).ReverseFind('\\'));
     EXPECT_EQ(5, s.FindOneOf("\\"));
     EXPECT_EQ(-1, s.Find("\\\\"));  // 5C 5C spans a trail byte and a backslash
 

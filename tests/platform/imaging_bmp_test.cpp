@@ -1,6 +1,7 @@
 // BMP decoding: every bit count, RLE, top-down rows, OS/2 headers, bit fields.
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/guarded_buffer.h"
 #include "tests/fixtures/imaging/image_expect.h"
 
 using namespace fixtures;
@@ -178,6 +179,49 @@ TEST(BmpPalette, IndicesPastTheColourCountAreCovered) {
   EXPECT_EQ(img.PaletteEntries(), 16);
   EXPECT_EQ(img.PaletteColor(15), (imaging::RgbColor{0, 0, 0}));
   EXPECT_EQ(img.PaletteColor(2), pic.palette[2]);
+}
+
+// A 52-byte header holds the red, green and blue masks only. With alpha bit
+// fields (compression 6) the fourth mask would lie past the header: refused,
+// and nothing past the file is read (the file ends right before a page that
+// faults). The same header with three masks (compression 3) decodes.
+TEST(BmpBitFields, MasksOnlyInsideA52ByteHeader) {
+  auto file = [](uint32_t compression, int pixels) {
+    Bytes b = {'B', 'M'};
+    auto u16 = [&b](uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto u32 = [&b](uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); };
+    u32(14 + 52 + 4 * pixels);
+    u32(0);
+    u32(14 + 52);
+    u32(52);
+    u32(static_cast<uint32_t>(pixels));  // width
+    u32(1);                              // height
+    u16(1);
+    u16(32);
+    u32(compression);
+    for (int i = 0; i < 5; ++i) u32(0);  // image size, resolutions, colours
+    u32(0x00ff0000);                     // red
+    u32(0x0000ff00);                     // green
+    u32(0x000000ff);                     // blue
+    for (int i = 0; i < pixels; ++i) u32(0x80102030u + static_cast<uint32_t>(i));
+    return b;
+  };
+  const Bytes alpha66 = file(6, 0), alphaWithPixels = file(6, 2), rgb = file(3, 2);
+  ASSERT_EQ(alpha66.size(), 66u);
+  for (const Bytes* b : {&alpha66, &alphaWithPixels}) {
+    GuardedBuffer guarded(b->data(), b->size());
+    DecodedImage img;
+    EXPECT_EQ(imaging::DecodeImage(static_cast<const uint8_t*>(guarded.data()), guarded.size(), ImageFormat::kBmp,
+                                   img),
+              DecodeResult::kCorrupt);
+    EXPECT_TRUE(img.IsEmpty());
+  }
+  GuardedBuffer guarded(rgb.data(), rgb.size());
+  DecodedImage img;
+  ASSERT_EQ(imaging::DecodeImage(static_cast<const uint8_t*>(guarded.data()), guarded.size(), ImageFormat::kBmp, img),
+            DecodeResult::kOk);
+  ASSERT_EQ(img.Width(), 2);
+  EXPECT_EQ(img.PixelColor(1, 0), (imaging::RgbaColor{0x10, 0x20, 0x31, 255}));
 }
 
 }  // namespace

@@ -103,6 +103,35 @@ TEST(ScriptCompiler, GoldenTexts) {
     }
 }
 
+// A lone '!' or '=' reads as a token of no bytes: it ends the expression and
+// the whole statement, target included, gives no line (the target would
+// otherwise take whatever the parameter vector holds). The next statement
+// compiles as usual.
+TEST(ScriptCompiler, TokenOfNoBytesDropsTheWholeStatement) {
+    const GoldenCase cases[] = {
+        {"lone '!' between operands", "x = a ! b;\r\ny = 1;", Expected({"传出 1", "传入 y"})},
+        {"leading '!'", "x = !a;\r\ny = 1;", Expected({"传出 1", "传入 y"})},
+        {"'!' after an operator", "x = a + !;\r\ny = 1;", Expected({"传出 1", "传入 y"})},
+        {"second '='", "x = a = b;\r\ny = 1;", Expected({"传出 1", "传入 y"})},
+        {"without a target", "f(a) ! g;\r\ny = 1;", Expected({"传出 1", "传入 y"})},
+        {"several targets", "t1, t2 = f(a) ! 2;\r\ny = 1;", Expected({"传出 1", "传入 y"})},
+        {"step of a for loop", "从 (i = 0; i < 3; i = i ! 1) {\r\n}",
+         Expected({"传出 0", "传入 i", "%ForStart%", "%ForBeGin%", "传出 i,3", "运算 <", "传入 缓存0",
+                   "%ForIF% 缓存0", "}"})},
+    };
+    for (const GoldenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        ScriptCompiler compiler(&sink);
+        EXPECT_EQ(compiler.Compile(ScriptValue(Script(c.body))).GetText(), c.compiled);
+    }
+    ScriptCompiler compiler;
+    for (const char* statement : {"x = a ! b;", "x = !a", "x = a = b;", "a ! b;"}) {
+        ScriptValue lines = compiler.CompileStatement(statement);
+        EXPECT_TRUE(lines.IsEmpty()) << statement << ": " << lines.GetText();
+    }
+}
+
 TEST(ScriptCompiler, HeaderAndEndAreCopiedUnchanged) {
     ScriptCompiler compiler;
     ScriptValue compiled =

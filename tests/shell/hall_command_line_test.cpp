@@ -34,6 +34,12 @@ TEST(HallCommandLine, TableOfLines)
     } cases[] = {
         {Fields(8), false, 0, 0, 0, ""},
         {Fields(9), true, 9, kDefaultGamePort, 0, ""},
+        // Each optional field the first one of its line.
+        {Fields(10), true, 10, kDefaultGamePort, 109, ""},
+        {Fields(11), true, 11, kDefaultGamePort, 109, "Title"},
+        {Fields(12), true, 12, 8000, 109, "Title"},
+        {Fields(13), true, 13, 8000, 109, "Title"},
+        {Fields(14), true, 14, 8000, 109, "Title"},
         {Fields(15), true, 15, 8000, 109, "Title"},
         {"\"" + Fields(15) + "\"", true, 15, 8000, 109, "Title"},
         {Fields(15, "Title", "0"), true, 15, kDefaultGamePort, 109, "Title"},
