@@ -2,9 +2,11 @@
 
 #include <atomic>
 
+#include "net/machine_identity.h"
 #include "net/net_log.h"
 #include "net/socket_connection.h"
 #include "platform/classlib/async_socket.h"
+#include "shell/controls/domain_filter.h"
 #include "shell/framework/comm_thread.h"
 #include "shell/framework/skin_manager.h"
 
@@ -282,7 +284,13 @@ bool CGameApp::SetTableFromRecord(const uint8_t* body, size_t length)
 
 CString CGameApp::BuildSignedUrl(const char* address, bool signedAddress)
 {
+    // The sign goes only to the platform's own hosts.
+    CDomainFilter domains;
+    domains.SetDomainListFile(GetAdvertDomainFile().c_str());
+    uint8_t key[kDeployKeyBytes];
+    if (ReadDeployKey(services_.GetGameIniPath(), kDeployAdvertKey, key)) domains.SetKey(key);
     HWND waitDialog = commThread_ ? commThread_->GetWaitDialogWindow() : nullptr;
-    CString sign = signedAddress ? signRequests_.Request(hallLine_.HallWindow(), waitDialog, hallLine_.myUserId) : CString();
-    return ::BuildSignedUrl(address, signedAddress, hallLine_.myUserId, sign);
+    return SignAllowedUrl(domains, address, signedAddress, hallLine_.myUserId, [&]() {
+        return signRequests_.Request(hallLine_.HallWindow(), waitDialog, hallLine_.myUserId);
+    });
 }

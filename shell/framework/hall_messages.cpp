@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "net/packet_codec.h"
+#include "shell/controls/domain_filter.h"
 #include "shell/framework/comm_thread.h"
 
 namespace {
@@ -211,11 +212,10 @@ bool SendHallExitReport(HWND hallWindow, const HallExitInfo& info)
 
 CString BuildSignedUrl(const char* address, bool signedAddress, int32_t userId, const char* signText)
 {
-    CString url(address ? address : "");
-    if (!signedAddress) return url;
-    url += url.Find('?') < 0 ? '?' : '&';
-    url.AppendFormat("uid=%d&sign=%s", int(userId), signText ? signText : "");
-    return url;
+    if (!signedAddress) return CString(address ? address : "");
+    CString query;
+    query.Format("uid=%d&sign=%s", int(userId), signText ? signText : "");
+    return AppendQuery(address, query);
 }
 
 HallSignRequests::HallSignRequests() { InitializeCriticalSection(&lock_); }
