@@ -2,6 +2,7 @@
 
 #include "net/net_log.h"
 #include "shell/final/main_frame.h"
+#include "shell/final/settings_dlg.h"
 
 const char kMainCodeName[] = "Mrlk";
 const char kTablePictureFolder[] = "skins\\Common";
@@ -32,6 +33,14 @@ CMainApp::~CMainApp()
 uint8_t* CMainApp::GetGameSnapshot() { return MainGameSnapshot(profile_); }
 
 void CMainApp::LoadGameSettings() { ::LoadGameSettings(services_.GetGameIniPath(), settings_); }
+
+void CMainApp::ShowSettingsDialog()
+{
+    CSettingsDlg dialog(m_pMainWnd);
+    dialog.Settings() = *settings_;
+    dialog.SetLiveTargets(settings_, GetTableScene());
+    if (dialog.DoModal() == IDOK) *settings_ = dialog.Settings();
+}
 
 void CMainApp::SaveGameSettings() { ::SaveGameSettings(services_.GetGameIniPath(), *settings_); }
 

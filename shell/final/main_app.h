@@ -38,6 +38,8 @@ public:
     GameTableScene& Scene() { return scene_; }
     bool IsRejectKanPaiAsk() const override { return SettingValue(settings_, kSetRejectKanPaiAsk) != 0; }
     bool CreateGameWindow() override;
+    // The modal settings dialog on a copy; OK writes the copy back (the INI at exit).
+    void ShowSettingsDialog() override;
 
     void LoadGameSettings();
     void SaveGameSettings();

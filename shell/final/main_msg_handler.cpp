@@ -3,8 +3,10 @@
 #include "shell/final/main_msg_handler.h"
 
 #include "net/net_log.h"
+#include "shell/framework/game_player_view.h"
 #include "shell/framework/table_game_services.h"
 #include "shell/mahjong/mj_game_app.h"
+#include "shell/mahjong/quit_request_popup.h"
 
 CMainMsgHandler::CMainMsgHandler() = default;
 CMainMsgHandler::~CMainMsgHandler() = default;
@@ -76,8 +78,8 @@ int CMainMsgHandler::OnQuitRequest(const uint8_t* body, size_t)
 {
     CGameApp* app = App();
     if (!app) return 0;
-    // The quit-request popup is not part of this build: the request is logged.
-    WriteLog("quit request from %d", BodyInt(body, 0));
+    if (CGamePlayerView* pane = PlayerPane())
+        ShowQuitRequestPopup(pane, BodyInt(body, 0), body + kQuitRequestReasonOffset, kQuitRequestReasonBytes);
     CString line;
     line.Format(" <c=%d>%s请求退出 \r\n", kChatLookerColor, app->Roster().GetUserName(BodyInt(body, 0)).GetString());
     ShowChatLine(line);
@@ -88,9 +90,6 @@ int CMainMsgHandler::OnQuitAnswer(const uint8_t* body, size_t)
 {
     CGameApp* app = App();
     if (!app) return 0;
-    CString line;
-    line.Format(" <c=%d>%s%s%s的退出请求 \r\n", kChatLookerColor, app->Roster().GetUserName(BodyInt(body, 0)).GetString(),
-                BodyInt(body, 20) ? "答应" : "拒绝", app->Roster().GetUserName(BodyInt(body, 16)).GetString());
-    ShowChatLine(line);
+    ShowChatLine(QuitAnswerLine(app->Roster(), BodyInt(body, 0), BodyInt(body, 20) != 0, BodyInt(body, 16)));
     return 1;
 }

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "net/machine_identity.h"
 #include "net/net_log.h"
 #include "net/socket_connection.h"
 #include "platform/classlib/async_socket.h"
+#include "shell/controls/domain_filter.h"
 #include "shell/framework/comm_thread.h"
 #include "shell/framework/skin_manager.h"
 
@@ -325,16 +327,21 @@ bool CGameApp::SetTableFromRecord(const uint8_t* body, size_t length)
 
 CString CGameApp::BuildSignedUrl(const char* address, bool signedAddress)
 {
-    // The sign text identifies me to the platform's site: it goes to no other
-    // address (a server's 211410 notice may name any).
+    // The sign text identifies me to the platform's site: it goes only to
+    // addresses under the site root (a server's 211410 notice may name any)
+    // whose host the domain list allows.
     if (signedAddress && !IsUnderSiteRoot(address, services_.GetSiteRoot())) {
         WriteLog("the sign text is not appended: the address is outside the site root");
         signedAddress = false;
     }
     if (!signedAddress) return CString(address ? address : "");
+    CDomainFilter domains;
+    domains.SetDomainListFile(GetAdvertDomainFile().c_str());
+    uint8_t key[kDeployKeyBytes];
+    if (ReadDeployKey(services_.GetGameIniPath(), kDeployAdvertKey, key)) domains.SetKey(key);
+    SecureZeroMemory(key, sizeof key);
     HWND waitDialog = commThread_ ? commThread_->GetWaitDialogWindow() : nullptr;
-    CString sign = signRequests_.Request(hallLine_.HallWindow(), waitDialog, hallLine_.myUserId);
-    CString url = ::BuildSignedUrl(address, true, hallLine_.myUserId, sign);
-    WipeText(&sign);
-    return url;
+    return SignAllowedUrl(domains, address, signedAddress, hallLine_.myUserId, [&]() {
+        return signRequests_.Request(hallLine_.HallWindow(), waitDialog, hallLine_.myUserId);
+    });
 }

@@ -76,6 +76,14 @@ CString LookCardAnswerLine(const TableRoster& roster, int32_t answerer, bool all
     return line;
 }
 
+CString QuitAnswerLine(const TableRoster& roster, int32_t answerer, bool agree, int32_t asker)
+{
+    CString line;
+    line.Format(" <c=%d>%s%s%s的退出请求 \r\n", kChatLookerColor, roster.GetUserName(answerer).GetString(),
+                agree ? "答应" : "拒绝", roster.GetUserName(asker).GetString());
+    return line;
+}
+
 CGameMsgHandler::CGameMsgHandler() = default;
 CGameMsgHandler::~CGameMsgHandler() = default;
 

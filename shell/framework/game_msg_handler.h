@@ -64,6 +64,8 @@ class TableRoster;
 // The chat's call line (" %s呼叫 <c=32768>%s\r\n") and look-card answer line.
 CString CallLine(const TableRoster& roster, int32_t caller, int32_t called);
 CString LookCardAnswerLine(const TableRoster& roster, int32_t answerer, bool allow, int32_t asker);
+// " <c=2906200>answerer答应/拒绝asker的退出请求 \r\n"
+CString QuitAnswerLine(const TableRoster& roster, int32_t answerer, bool agree, int32_t asker);
 
 class CGameMsgHandler {
 public:

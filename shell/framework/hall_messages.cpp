@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "net/packet_codec.h"
+#include "shell/controls/domain_filter.h"
 #include "shell/framework/comm_thread.h"
 
 namespace {
@@ -242,12 +243,13 @@ void WipeText(CString* text)
 
 CString BuildSignedUrl(const char* address, bool signedAddress, int32_t userId, const char* signText)
 {
-    CString url(address ? address : "");
-    if (!signedAddress) return url;
-    url += url.Find('?') < 0 ? '?' : '&';
+    if (!signedAddress) return CString(address ? address : "");
     CString sign = UrlEncode(signText);
-    url.AppendFormat("uid=%d&sign=%s", int(userId), sign.GetString());
+    CString query;
+    query.Format("uid=%d&sign=%s", int(userId), sign.GetString());
+    CString url = AppendQuery(address, query);
     WipeText(&sign);
+    WipeText(&query);
     return url;
 }
 

@@ -86,6 +86,13 @@ CLookCardRequestDlg::CLookCardRequestDlg(CWnd* answerWindow, const TableRoster* 
 {
 }
 
+CLookCardRequestDlg::CLookCardRequestDlg(CWnd* answerWindow, const TableRoster* roster, const CAppServices* services,
+                                         UINT portraitId, UINT answerMessage)
+    : portraitId_(portraitId), answerMessage_(answerMessage), answerWindow_(answerWindow), roster_(roster),
+      services_(services)
+{
+}
+
 CLookCardRequestDlg::~CLookCardRequestDlg()
 {
     if (portrait_) ::DeleteObject(portrait_);
@@ -124,7 +131,7 @@ void CLookCardRequestDlg::LoadPortrait()
     if (!bitmap) bitmap = MakeFallbackPortrait(kFallbackPortraitSize, kFallbackPortraitSize);
     portrait_ = bitmap;
     HBITMAP previous = reinterpret_cast<HBITMAP>(
-        SendDlgItemMessage(kLookCardPortraitId, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+        SendDlgItemMessage(portraitId_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
     if (previous && previous != bitmap) ::DeleteObject(previous);
 }
 
@@ -137,5 +144,5 @@ void CLookCardRequestDlg::Answer(bool allow)
     PlayWaveResource(kLookCardAnswerSound);
     StartClosing();
     if (answerWindow_ && ::IsWindow(answerWindow_->GetSafeHwnd()))
-        answerWindow_->PostMessage(WM_LOOKCARD_ANSWER, WPARAM(asker_), allow ? 1 : 0);
+        answerWindow_->PostMessage(answerMessage_, WPARAM(asker_), allow ? 1 : 0);
 }

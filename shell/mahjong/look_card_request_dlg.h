@@ -59,8 +59,14 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     void OnAgree() { Answer(true); }
     void OnRefuse() { Answer(false); }
+    // For a popup of another template: its portrait control and the message its answer posts.
+    CLookCardRequestDlg(CWnd* answerWindow, const TableRoster* roster, const CAppServices* services,
+                        UINT portraitId, UINT answerMessage);
     void Answer(bool allow);
     void LoadPortrait();
+
+    UINT portraitId_ = kLookCardPortraitId;
+    UINT answerMessage_ = WM_LOOKCARD_ANSWER;
 
     CWnd* answerWindow_;
     const TableRoster* roster_;

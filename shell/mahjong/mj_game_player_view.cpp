@@ -12,12 +12,14 @@
 #include "shell/mahjong/look_card_request_dlg.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_requester.h"
+#include "shell/mahjong/quit_request_popup.h"
 
 IMPLEMENT_DYNCREATE(CMJGamePlayerView, CGamePlayerView)
 
 BEGIN_MESSAGE_MAP(CMJGamePlayerView, CGamePlayerView)
     ON_COMMAND(kCmdPlayerAllowLook, OnMenuAllowLook)
     ON_MESSAGE(WM_LOOKCARD_ANSWER, OnLookCardAnswer)
+    ON_MESSAGE(WM_QUIT_REQUEST_ANSWER, OnQuitRequestAnswer)
 END_MESSAGE_MAP()
 
 namespace {
@@ -89,6 +91,19 @@ LRESULT CMJGamePlayerView::OnLookCardAnswer(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+LRESULT CMJGamePlayerView::OnQuitRequestAnswer(WPARAM wParam, LPARAM lParam)
+{
+    CMJGameApp* app = MJApp();
+    auto* requester = app ? dynamic_cast<CMJRequester*>(app->GetRequester()) : nullptr;
+    int32_t asker = int32_t(wParam);
+    bool agree = lParam != 0;
+    // The chat says I answered only once the answer went out.
+    if (!requester || !requester->SendQuitAnswer(asker, agree ? TRUE : FALSE)) return 0;
+    if (!GetChatPane()) return 0;
+    ShowChatLine(QuitAnswerLine(app->Roster(), app->GetMyUserId(), agree, asker));
+    return 0;
+}
+
 void ShowLookCardPopup(CWnd* pane, int32_t asker)
 {
     CGameApp* app = GetGameApp();
@@ -97,17 +112,23 @@ void ShowLookCardPopup(CWnd* pane, int32_t asker)
     CWnd* foreground = CWnd::GetForegroundWindow();
     auto* popup = new CLookCardRequestDlg(pane, &app->Roster(), &app->Services());
     popup->SetAsker(asker);
+    ShowCornerPopup(popup, kLookCardTemplate, ScaleByDpiX(kLookCardPopupWidth), ScaleByDpiY(kLookCardPopupHeight),
+                    foreground);
+}
+
+void ShowCornerPopup(CPopupNotifyDlg* popup, UINT templateId, int width, int height, CWnd* foreground)
+{
+    CGameApp* app = GetGameApp();
     popup->SetTopColor(kLookCardPopupColour);
     popup->SetBottomColor(kLookCardPopupColour);
-    int width = ScaleByDpiX(kLookCardPopupWidth), height = ScaleByDpiY(kLookCardPopupHeight);
     popup->SetSize(width, height);
     CRect main(0, 0, 0, 0);
-    if (app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd()) app->m_pMainWnd->GetWindowRect(&main);
+    if (app && app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd()) app->m_pMainWnd->GetWindowRect(&main);
     else ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &main, 0);
     CRect work;
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     popup->SetLeft(main.right - width - ScaleByDpiX(kLookCardPopupMargin));
     popup->RaiseBottom(ScaleByDpiY(kLookCardPopupMargin) + (work.bottom - main.bottom));
     popup->SetStaySeconds(kLookCardPopupSeconds);
-    popup->Show(kLookCardTemplate, foreground);
+    popup->Show(templateId, foreground);
 }

@@ -30,9 +30,14 @@ protected:
     CMJGameApp* MJApp();
     void OnMenuAllowLook();
     LRESULT OnLookCardAnswer(WPARAM wParam, LPARAM lParam);
+    LRESULT OnQuitRequestAnswer(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
 
 // Opens the look-card consent popup for the asker in the main window's corner;
 // its answer goes to the pane.
 void ShowLookCardPopup(CWnd* pane, int32_t asker);
+// Shows an answer popup (colour 0x808000, 30 s) at the main window's bottom
+// right corner, leaving the focus with foreground.
+class CPopupNotifyDlg;
+void ShowCornerPopup(CPopupNotifyDlg* popup, UINT templateId, int width, int height, CWnd* foreground);

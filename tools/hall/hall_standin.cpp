@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/aes_cipher.h"
+#include "shell/controls/domain_filter.h"
 #include "shell/framework/deploy_settings.h"
 #include "shell/framework/hall_messages.h"
 #include "tools/hall/hall_control.h"
@@ -38,6 +39,7 @@ struct Options {
     std::string signMode = "answer";  // answer | ignore | wrong-user | old-id
     int proxyNeed = 0, proxyPort = 1080, proxySock = 3;
     std::string proxyHost;
+    std::string domains = "127.0.0.1";  // names of Share\advert\domain.dat, comma-separated
 };
 
 Options g_opt;
@@ -261,6 +263,29 @@ void WriteIni(const std::string& path, const char* section, const char* key, con
     WritePrivateProfileStringA(section, key, value.c_str(), path.c_str());
 }
 
+// The domain list enciphered with AdvertKey of [DEPLOY]; no key, no file.
+void WriteDomainList(const std::string& path)
+{
+    uint8_t key[kDeployKeyBytes];
+    if (!ReadDeployKey(g_opt.ini.c_str(), kDeployAdvertKey, key)) return;
+    std::string records;
+    size_t start = 0;
+    while (start <= g_opt.domains.size()) {
+        size_t comma = g_opt.domains.find(',', start);
+        std::string name = g_opt.domains.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        uint8_t record[kDomainRecordBytes];
+        if (!name.empty() && EncodeDomainRecord(name.c_str(), key, record))
+            records.append(reinterpret_cast<const char*>(record), sizeof record);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, records.data(), DWORD(records.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
 bool LayOutPlatform()
 {
     std::string f = g_opt.folder;
@@ -280,6 +305,7 @@ bool LayOutPlatform()
     WriteIni(userFile, "PLAYER", "FriendColor", "8421440");
     WriteIni(userFile, "PLAYER", "KnowColor", "10715996");
     WriteIni(userFile, "PLAYER", "UnwelcomeColor", "3158064");
+    WriteDomainList(f + "Share\\advert\\domain.dat");
     Log("PLATFORM folder=%s", f.c_str());
     if (g_opt.identity) {
         char self[MAX_PATH] = {}, system[MAX_PATH] = {};
@@ -365,6 +391,7 @@ bool ParseOptions(int argc, char** argv)
         else if (name == "--lookers") g_opt.lookers = n;
         else if (name == "--levels") g_opt.levels = v;
         else if (name == "--sign") g_opt.sign = v;
+        else if (name == "--domains") g_opt.domains = v;
         else if (name == "--sign-mode") g_opt.signMode = v;
         else if (name == "--proxy-need") g_opt.proxyNeed = n;
         else if (name == "--proxy-host") g_opt.proxyHost = v;

@@ -1,0 +1,42 @@
+// CQuitRequestPopup: another player asks to leave the running game; the
+// popup shows the asker and the reason, and 同意 or 拒绝 posts
+// WM_QUIT_REQUEST_ANSWER to the answer window once.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "shell/mahjong/look_card_request_dlg.h"
+
+// quit-request popup -> player pane (posted): wParam the asker's user id, lParam 1 agree / 0 refuse.
+constexpr UINT WM_QUIT_REQUEST_ANSWER = WM_APP + 3360;  // 36128
+
+constexpr UINT kQuitPopupTemplate = 1187;
+constexpr UINT kQuitPopupPortraitId = 1177;
+constexpr UINT kQuitPopupNameId = 1179;
+constexpr UINT kQuitPopupAgreeId = 1180;
+constexpr UINT kQuitPopupRefuseId = 1183;
+constexpr UINT kQuitPopupReasonId = 1186;
+constexpr size_t kQuitPopupReasonBytes = 64;
+constexpr int kQuitPopupWidth = 215;
+constexpr int kQuitPopupHeight = 125;
+
+class CQuitRequestPopup : public CLookCardRequestDlg {
+    DECLARE_DYNAMIC(CQuitRequestPopup)
+public:
+    CQuitRequestPopup(CWnd* answerWindow, const TableRoster* roster, const CAppServices* services);
+    // Keeps at most 64 bytes, up to the first NUL.
+    void SetReason(const uint8_t* reason, size_t length);
+    const char* GetReason() const { return reason_; }
+
+    BOOL OnInitDialog() override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+
+    char reason_[kQuitPopupReasonBytes + 1] = {};
+    DECLARE_MESSAGE_MAP()
+};
+
+// Opens the popup for the asker in the main window's corner; its answer goes
+// to the answer window.
+void ShowQuitRequestPopup(CWnd* answerWindow, int32_t asker, const uint8_t* reason, size_t length);

@@ -1,0 +1,180 @@
+// Another player's quit request: the popup shows the asker and the reason, and
+// 同意 or 拒绝 reaches the test game server as request 400007, with the
+// player pane's chat line.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "requester_test_server.h"
+#include "shell/controls/popup_notify_dlg.h"
+#include "shell/final/main_requester.h"
+#include "shell/framework/game_frame_messages.h"
+#include "shell/mahjong/mj_game_app.h"
+#include "shell/mahjong/mj_game_player_view.h"
+#include "shell/mahjong/quit_request_popup.h"
+#include "tests/shell/table_view_fixture.h"
+
+namespace {
+
+constexpr int32_t kMe = 7001;
+constexpr int32_t kAsker = 7003;
+constexpr int32_t kRoom = 31;
+constexpr int32_t kTable = 12;
+constexpr int32_t kChair = 0;
+
+struct NoTimers : PopupTimers {
+    void Start(HWND, UINT_PTR, UINT) override {}
+    void Stop(HWND, UINT_PTR) override {}
+};
+
+class QuitApp : public CMJGameApp {
+public:
+    QuitApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0)
+    {
+        CommandLine().myUserId = kMe;
+        CommandLine().roomId = kRoom;
+        CommandLine().myTable = kTable;
+        CommandLine().myChair = kChair;
+    }
+    CGameRequester* GetRequester() override { return &requester; }
+    BOOL PlayResourceSound(UINT id, DWORD) override
+    {
+        sounds.push_back(id);
+        return TRUE;
+    }
+    CMainRequester requester;
+    std::vector<UINT> sounds;
+};
+
+class ChatPlayerView : public CMJGamePlayerView {
+public:
+    std::vector<std::string> lines;
+
+protected:
+    CWnd* GetChatPane() override { return this; }
+    void ShowChatLine(const char* line) override { lines.push_back(line); }
+};
+
+PlayerRecord Seat(int32_t userId, const char* name, int chair)
+{
+    PlayerRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.userId = userId;
+    SetFieldText(r.userName, sizeof r.userName, name);
+    r.chair = chair;
+    return r;
+}
+
+BOOL CALLBACK FindQuitPopup(HWND window, LPARAM found)
+{
+    if (::GetDlgItem(window, kQuitPopupReasonId) && ::GetDlgItem(window, kQuitPopupAgreeId)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::string Le32(int32_t v)
+{
+    std::string out;
+    for (int i = 0; i < 4; ++i) out.push_back(char(uint8_t(uint32_t(v) >> (8 * i))));
+    return out;
+}
+
+class QuitRequestTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        RegisterSocketWindowClass();
+    }
+    void SetUp() override
+    {
+        SetPopupTimers(&timers);
+        app.requester.SetHost(&app);
+        app.Roster().ClearSeats();
+        app.Roster().ClearLookers();
+        *app.Roster().Seat(0) = Seat(kMe, "甲", 0);
+        *app.Roster().Seat(1) = Seat(7002, "乙", 1);
+        *app.Roster().Seat(2) = Seat(kAsker, "丙", 2);
+        std::string why;
+        ASSERT_TRUE(server.Start("{}", &why)) << why;
+        ASSERT_TRUE(app.requester.LoadChannelKey(server.IniPath().c_str()));
+        ASSERT_TRUE(app.requester.SetChannelKey());
+        int proxyFailed = -1;
+        ASSERT_TRUE(app.requester.OpenChannel("", "127.0.0.1", server.Port(), &proxyFailed));
+        view = new ChatPlayerView;
+        ASSERT_TRUE(CreatePaneIn(view, RECT{0, 0, 300, 200}));
+    }
+    void TearDown() override
+    {
+        if (view) ::DestroyWindow(view->GetSafeHwnd());
+        app.requester.Close();
+        server.WaitFor("CLOSED", 0, 1);
+        server.Stop();
+        SetPopupTimers(nullptr);
+    }
+    static void Tick(HWND popup, UINT_PTR id, int times)
+    {
+        for (int i = 0; i < times && ::IsWindow(popup); ++i) ::SendMessageA(popup, WM_TIMER, id, 0);
+    }
+
+    NoTimers timers;
+    QuitApp app;
+    TestGameServer server;
+    ChatPlayerView* view = nullptr;
+};
+
+TEST_F(QuitRequestTest, PopupShowsTheAskerAndBothAnswersReachTheServer)
+{
+    // A reason that fills its 64 bytes without a NUL.
+    std::string reason(64, 'r');
+    struct Answer {
+        UINT label;
+        int32_t word;
+        const char* line;
+    };
+    const Answer answers[] = {{kQuitPopupAgreeId, 1, " <c=2906200>甲答应丙的退出请求 \r\n"},
+                              {kQuitPopupRefuseId, 0, " <c=2906200>甲拒绝丙的退出请求 \r\n"}};
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.line);
+        view->lines.clear();
+        ShowQuitRequestPopup(view, kAsker, reinterpret_cast<const uint8_t*>(reason.data()), reason.size());
+        HWND popup = nullptr;
+        ::EnumThreadWindows(::GetCurrentThreadId(), &FindQuitPopup, reinterpret_cast<LPARAM>(&popup));
+        ASSERT_NE(popup, nullptr);
+        char text[128] = {};
+        ::GetDlgItemTextA(popup, kQuitPopupNameId, text, sizeof text);
+        EXPECT_STREQ(text, "丙");
+        ::GetDlgItemTextA(popup, kQuitPopupReasonId, text, sizeof text);
+        EXPECT_EQ(std::string(text), reason);
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(popup, kQuitPopupReasonId)));
+        EXPECT_NE(::SendDlgItemMessageA(popup, kQuitPopupPortraitId, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+
+        ::SendMessageA(popup, WM_COMMAND, MAKEWPARAM(a.label, STN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(popup, a.label)));
+        PumpPaneMessages();
+        ASSERT_EQ(view->lines.size(), 1u);
+        EXPECT_EQ(view->lines[0], a.line);
+        Tick(popup, kPopupMoveTimer, 64);
+        EXPECT_FALSE(::IsWindow(popup));
+    }
+    EXPECT_EQ(app.sounds, (std::vector<UINT>{29015, 29015}));
+
+    // Header {me, room, table, chair}, the asker, the answer, zeros to 40 bytes.
+    auto lines = server.WaitFor("RECV", 400007, 2);
+    ASSERT_EQ(lines.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        std::string body = Le32(kMe) + Le32(kRoom) + Le32(kTable) + Le32(kChair) + Le32(kAsker) +
+                           Le32(answers[i].word) + std::string(16, '\0');
+        EXPECT_EQ(lines[i].Field("reply"), "0");
+        EXPECT_EQ(lines[i].Field("body"), HexOf(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+    }
+}
+
+}  // namespace
