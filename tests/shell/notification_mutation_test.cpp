@@ -80,15 +80,15 @@ int64_t PrivateBytes()
 
 // Windows a handler made on this thread (boxes of the application's
 // services) are closed and their messages run.
+BOOL CALLBACK DestroyEach(HWND w, LPARAM)
+{
+    DestroyWindow(w);
+    return TRUE;
+}
+
 void CloseThreadWindows()
 {
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM) -> BOOL {
-            DestroyWindow(w);
-            return TRUE;
-        },
-        0);
+    EnumThreadWindows(GetCurrentThreadId(), DestroyEach, 0);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
