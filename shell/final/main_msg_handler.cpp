@@ -3,6 +3,7 @@
 #include "shell/final/main_msg_handler.h"
 
 #include "net/net_log.h"
+#include "shell/framework/chat_lines.h"
 #include "shell/framework/table_game_services.h"
 #include "shell/mahjong/mj_game_app.h"
 
@@ -78,9 +79,7 @@ int CMainMsgHandler::OnQuitRequest(const uint8_t* body, size_t)
     if (!app) return 0;
     // The quit-request popup is not part of this build: the request is logged.
     WriteLog("quit request from %d", BodyInt(body, 0));
-    CString line;
-    line.Format(" <c=%d>%s请求退出 \r\n", kChatLookerColor, app->Roster().GetUserName(BodyInt(body, 0)).GetString());
-    ShowChatLine(line);
+    ShowChatLine(ChatLines::QuitRequest(app->Roster().GetUserName(BodyInt(body, 0))));
     return 1;
 }
 
@@ -88,9 +87,7 @@ int CMainMsgHandler::OnQuitAnswer(const uint8_t* body, size_t)
 {
     CGameApp* app = App();
     if (!app) return 0;
-    CString line;
-    line.Format(" <c=%d>%s%s%s的退出请求 \r\n", kChatLookerColor, app->Roster().GetUserName(BodyInt(body, 0)).GetString(),
-                BodyInt(body, 20) ? "答应" : "拒绝", app->Roster().GetUserName(BodyInt(body, 16)).GetString());
-    ShowChatLine(line);
+    ShowChatLine(ChatLines::QuitAnswer(app->Roster().GetUserName(BodyInt(body, 0)), BodyInt(body, 20) != 0,
+                                       app->Roster().GetUserName(BodyInt(body, 16))));
     return 1;
 }

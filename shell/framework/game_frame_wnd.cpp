@@ -14,6 +14,7 @@
 #include "shell/framework/comm_thread.h"
 #include "shell/framework/comm_wait_dlg.h"
 #include "shell/framework/game_app.h"
+#include "shell/framework/game_chat_view.h"
 #include "shell/framework/game_msg_handler.h"
 #include "shell/framework/game_requester.h"
 #include "shell/framework/skin_library.h"
@@ -195,7 +196,11 @@ BOOL CGameFrameWnd::OnCopyData(CWnd* sender, COPYDATASTRUCT* copy)
 
 void CGameFrameWnd::OnHallStartAccepted() { ::PostMessageA(m_hWnd, WM_HALL_START, 0, 0); }
 
-void CGameFrameWnd::OnLookerJoined(int, const PlayerRecord& record) { AddLookerRow(record); }
+void CGameFrameWnd::OnLookerJoined(int, const PlayerRecord& record)
+{
+    AddLookerRow(record);
+    if (auto* chat = dynamic_cast<CGameChatView*>(GetChatView())) chat->ShowLookerJoined(record);
+}
 
 void CGameFrameWnd::OnPlayerDetails(const PlayerRecord& record)
 {
@@ -390,8 +395,8 @@ LRESULT CGameFrameWnd::OnNotifyDownloaded(WPARAM wParam, LPARAM)
             ::CloseHandle(file);
             ::DeleteFileA(request->localFile);
         }
-        // The chat pane shows notices; it is not part of this build yet.
-        if (GetChatView()) WriteLog("notice of %d bytes for the chat pane", text.GetLength());
+        // The notice's links are live; what a click may open is the pane's decision.
+        if (auto* chat = dynamic_cast<CGameChatView*>(GetChatView())) chat->AppendWithLinks(text);
     }
     delete request;
     return 0;

@@ -6,6 +6,7 @@
 
 #include "game/game_profile.h"
 #include "net/net_log.h"
+#include "shell/framework/chat_lines.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_frame_wnd.h"
 #include "shell/mahjong/mj_game_table_view2.h"
@@ -161,9 +162,7 @@ void CMJMsgHandler::ShowReadyLine(int32_t userId)
 {
     CGameApp* app = App();
     if (!app || !HasChatPane()) return;
-    CString line;
-    line.Format("<c=%d> %s 已经开始\r\n", kChatReadyColor, app->Roster().GetUserDisplayName(userId).GetString());
-    ShowChatLine(line);
+    ShowChatLine(ChatLines::PlayerStarted(app->Roster().GetUserDisplayName(userId)));
 }
 
 int CMJMsgHandler::OnPlayerReady(const uint8_t* body, size_t)
@@ -194,12 +193,9 @@ int CMJMsgHandler::OnSeeHandAnswer(const uint8_t* body, size_t length)
 {
     CGameApp* app = App();
     if (TableSceneServices* scene = Scene()) scene->OnSeeHandAnswer(body, length);
-    if (app && HasChatPane()) {
-        CString line;
-        line.Format(" <c=%d>%s%s%s看牌 \r\n", kChatLookerColor, app->Roster().GetUserName(BodyInt(body, 0)).GetString(),
-                    BodyInt(body, 20) ? "允许" : "禁止", app->Roster().GetUserName(BodyInt(body, 16)).GetString());
-        ShowChatLine(line);
-    }
+    if (app && HasChatPane())
+        ShowChatLine(ChatLines::LookCardAnswer(app->Roster().GetUserName(BodyInt(body, 0)), BodyInt(body, 20) != 0,
+                                               app->Roster().GetUserName(BodyInt(body, 16))));
     return 1;
 }
 

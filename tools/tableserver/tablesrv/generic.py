@@ -12,6 +12,8 @@ ASK_LEAVE = 201125
 IS_RUNNING = 201130
 GAME_STATE = 201140
 READY = 201160
+CHAT = 201210
+CHAT_NO_ECHO = 201211
 
 CODE_SUCCESS = 10
 CODE_FAILED = 1010
@@ -31,6 +33,8 @@ BODY_LENGTHS = {
     IS_RUNNING: (32,),
     GAME_STATE: (32,),
     READY: (32,),
+    CHAT: (128,),
+    CHAT_NO_ECHO: (128,),
 }
 
 
@@ -76,6 +80,12 @@ def answer(request_id, data, reply_wanted, scenario):
     if request_id == READY:
         # The table learns of the ready player, the sender included.
         steps.append(Step.notify(READY, data))
+    if request_id == CHAT_NO_ECHO:
+        # A typed line: the sender prints nothing itself, so the table (the
+        # sender included) hears it as a chat notification, speaker at +0
+        # (the request header's user id) and text at +48 as in the request.
+        # A line of 201210 the sender has printed already: nothing comes back.
+        steps.append(Step.notify(CHAT, data))
     if not reply_wanted:
         return steps
     if request_id == VERSION_CHECK:
