@@ -189,11 +189,14 @@ public:
 
 class CDC : public CObject {
 public:
-    CDC() : m_hDC(nullptr), m_hAttribDC(nullptr) {}
+    CDC() : m_hDC(nullptr), m_hAttribDC(nullptr), m_bPrinting(FALSE) {}
     ~CDC() override;
 
     HDC m_hDC;
     HDC m_hAttribDC;
+    BOOL m_bPrinting;  // the context paints for a printer
+
+    BOOL IsPrinting() const { return m_bPrinting; }
 
     HDC GetSafeHdc() const { return AfxIsNullObject(this) ? nullptr : m_hDC; }
     operator HDC() const { return m_hDC; }

@@ -13,7 +13,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The spec cut at its bars; the fields point into text.
+// The column format text cut at its bars; the fields point into text.
 int SplitSpec(const CString& spec, std::vector<char>& text, std::vector<char*>& fields)
 {
     text.assign(spec.GetString(), spec.GetString() + spec.GetLength());

@@ -3,6 +3,7 @@
 #include "shell/final/main_msg_handler.h"
 
 #include "net/net_log.h"
+#include "shell/framework/chat_lines.h"
 #include "shell/framework/game_player_view.h"
 #include "shell/framework/table_game_services.h"
 #include "shell/mahjong/mj_game_app.h"
@@ -80,9 +81,7 @@ int CMainMsgHandler::OnQuitRequest(const uint8_t* body, size_t)
     if (!app) return 0;
     if (CGamePlayerView* pane = PlayerPane())
         ShowQuitRequestPopup(pane, BodyInt(body, 0), body + kQuitRequestReasonOffset, kQuitRequestReasonBytes);
-    CString line;
-    line.Format(" <c=%d>%s请求退出 \r\n", kChatLookerColor, app->Roster().GetUserName(BodyInt(body, 0)).GetString());
-    ShowChatLine(line);
+    ShowChatLine(ChatLines::QuitRequest(app->Roster().GetUserName(BodyInt(body, 0))));
     return 1;
 }
 
@@ -90,6 +89,7 @@ int CMainMsgHandler::OnQuitAnswer(const uint8_t* body, size_t)
 {
     CGameApp* app = App();
     if (!app) return 0;
-    ShowChatLine(QuitAnswerLine(app->Roster(), BodyInt(body, 0), BodyInt(body, 20) != 0, BodyInt(body, 16)));
+    ShowChatLine(ChatLines::QuitAnswer(app->Roster().GetUserName(BodyInt(body, 0)), BodyInt(body, 20) != 0,
+                                       app->Roster().GetUserName(BodyInt(body, 16))));
     return 1;
 }

@@ -7,8 +7,11 @@
 #include "net/net_log.h"
 #include "net/socket_connection.h"
 #include "platform/classlib/async_socket.h"
+#include "shell/controls/chat_rich_edit.h"
 #include "shell/controls/domain_filter.h"
 #include "shell/framework/comm_thread.h"
+#include "shell/framework/game_chat_view.h"
+#include "shell/framework/game_frame_wnd.h"
 #include "shell/framework/skin_manager.h"
 
 const char kGameLogPrefix[] = "Game";
@@ -160,7 +163,7 @@ BOOL CGameApp::InitInstance()
         ::MessageBoxA(nullptr, kSocketInitFailedText, codeName_, MB_OK | MB_ICONERROR);
         return FALSE;
     }
-    ::LoadLibraryA("RICHED20.DLL");
+    InitRichEditLibrary();
     if (!StartCommThread()) return FALSE;
     return ConnectGameServer() ? TRUE : FALSE;
 }
@@ -344,4 +347,28 @@ CString CGameApp::BuildSignedUrl(const char* address, bool signedAddress)
     return SignAllowedUrl(domains, address, signedAddress, hallLine_.myUserId, [&]() {
         return signRequests_.Request(hallLine_.HallWindow(), waitDialog, hallLine_.myUserId);
     });
+}
+
+namespace {
+// The frame's chat pane, when the main window is the game frame and has one.
+CWnd* ChatPaneOf(CWnd* main)
+{
+    auto* frame = main && main->GetSafeHwnd() ? dynamic_cast<CGameFrameWnd*>(main) : nullptr;
+    CWnd* chat = frame ? frame->GetChatView() : nullptr;
+    return chat && chat->GetSafeHwnd() ? chat : nullptr;
+}
+}  // namespace
+
+void CGameApp::AppendChatLine(const char* text)
+{
+    if (CWnd* chat = ChatPaneOf(m_pMainWnd))
+        if (text) ::SendMessageA(chat->m_hWnd, WM_CHAT_APPEND, reinterpret_cast<WPARAM>(text), 0);
+}
+
+bool CGameApp::AppendChatLinkLine(const char* text)
+{
+    auto* chat = dynamic_cast<CGameChatView*>(ChatPaneOf(m_pMainWnd));
+    if (!chat || !text) return false;
+    chat->AppendWithLinks(text);
+    return true;
 }

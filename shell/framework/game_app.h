@@ -71,6 +71,11 @@ public:
     virtual void LoadVoiceFolders(std::vector<CString>* list0, std::vector<CString>* list1);
     virtual bool SetTableFromRecord(const uint8_t* body, size_t length);
     CString BuildSignedUrl(const char* address, bool signedAddress) override;
+    // A chat mark-up line for the frame's chat pane (WM_CHAT_APPEND, sent: the
+    // text only needs to live during the call); nothing without a chat pane.
+    void AppendChatLine(const char* text);
+    // The same with live links (the pane's AppendWithLinks); false without a chat pane.
+    bool AppendChatLinkLine(const char* text);
 
     // ---- start and stop
     bool StartCommThread();

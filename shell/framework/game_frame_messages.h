@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "shell/controls/chat_messages.h"  // the chat pane's messages
+
 #include <cstdint>
 
 // frame's own (posted by OnHallStart): enter the game; no arguments
@@ -17,9 +19,6 @@ constexpr UINT WM_NOTIFY_DOWNLOADED = WM_APP + 1559;   // 34327
 // To the advert pane it is posted with wparam a new[] copy of the advert
 // address (kHandOverPaneText; the pane frees it).
 constexpr UINT WM_GAME_ENTERED = WM_APP + 1457;        // 34225
-// table scene, player list, any pane -> chat pane (sent): wparam a chat
-// mark-up line (const char*, living during the call), lparam 0
-constexpr UINT WM_CHAT_APPEND = WM_APP + 1461;         // 34229
 // dispatcher -> advert pane (posted): wparam a new[] copy of the address
 // (kHandOverPaneText; the pane frees it)
 constexpr UINT WM_ADVERT_URL = WM_APP + 1466;          // 34234
@@ -37,5 +36,3 @@ constexpr UINT kOpponentLeftMs = 3000;
 constexpr UINT_PTR kKeepAliveTimer = 5;
 constexpr int kDefaultKeepAliveSeconds = 60;
 
-// player list -> chat pane (sent): wParam the text for the input box.
-constexpr UINT WM_CHAT_SET_INPUT = WM_APP + 1462;    // 34230

@@ -16,6 +16,7 @@
 #include "shell/framework/comm_thread.h"
 #include "shell/framework/comm_wait_dlg.h"
 #include "shell/framework/game_app.h"
+#include "shell/framework/game_chat_view.h"
 #include "shell/framework/game_msg_handler.h"
 #include "shell/framework/game_player_view.h"
 #include "shell/framework/notice_popup_dlg.h"
@@ -218,7 +219,11 @@ BOOL CGameFrameWnd::OnCopyData(CWnd* sender, COPYDATASTRUCT* copy)
 
 void CGameFrameWnd::OnHallStartAccepted() { ::PostMessageA(m_hWnd, WM_HALL_START, 0, 0); }
 
-void CGameFrameWnd::OnLookerJoined(int, const PlayerRecord& record) { AddLookerRow(record); }
+void CGameFrameWnd::OnLookerJoined(int, const PlayerRecord& record)
+{
+    AddLookerRow(record);
+    if (auto* chat = dynamic_cast<CGameChatView*>(GetChatView())) chat->ShowLookerJoined(record);
+}
 
 void CGameFrameWnd::AddLookerRow(const PlayerRecord& record)
 {
@@ -442,6 +447,8 @@ LRESULT CGameFrameWnd::OnNotifyDownloaded(WPARAM wParam, LPARAM)
             ::CloseHandle(file);
             ::DeleteFileA(request->localFile);
         }
+        // The notice's links are live; what a click may open is the pane's decision.
+        if (auto* chat = dynamic_cast<CGameChatView*>(GetChatView())) chat->AppendWithLinks(text);
         ShowNoticePopup(text);
     }
     delete request;

@@ -4,6 +4,7 @@
 
 #include "net/client_helpers.h"
 #include "net/net_log.h"
+#include "shell/framework/chat_lines.h"
 #include "shell/framework/game_app.h"
 #include "shell/framework/game_frame_wnd.h"
 #include "shell/framework/game_player_view.h"
@@ -60,28 +61,20 @@ int32_t BodyInt(const uint8_t* body, size_t offset)
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
+// Lines about players by user id: names escaped by the chat line builders.
 CString CallLine(const TableRoster& roster, int32_t caller, int32_t called)
 {
-    CString line;
-    line.Format(" %s呼叫 <c=%d>%s\r\n", roster.GetUserName(caller).GetString(), kChatCallColor,
-                roster.GetUserName(called).GetString());
-    return line;
+    return ChatLines::Call(roster.GetUserName(caller), roster.GetUserName(called));
 }
 
 CString LookCardAnswerLine(const TableRoster& roster, int32_t answerer, bool allow, int32_t asker)
 {
-    CString line;
-    line.Format(" <c=%d>%s%s%s看牌 \r\n", kChatLookerColor, roster.GetUserName(answerer).GetString(),
-                allow ? "允许" : "禁止", roster.GetUserName(asker).GetString());
-    return line;
+    return ChatLines::LookCardAnswer(roster.GetUserName(answerer), allow, roster.GetUserName(asker));
 }
 
 CString QuitAnswerLine(const TableRoster& roster, int32_t answerer, bool agree, int32_t asker)
 {
-    CString line;
-    line.Format(" <c=%d>%s%s%s的退出请求 \r\n", kChatLookerColor, roster.GetUserName(answerer).GetString(),
-                agree ? "答应" : "拒绝", roster.GetUserName(asker).GetString());
-    return line;
+    return ChatLines::QuitAnswer(roster.GetUserName(answerer), agree, roster.GetUserName(asker));
 }
 
 CGameMsgHandler::CGameMsgHandler() = default;
@@ -122,8 +115,7 @@ bool CGameMsgHandler::HasChatPane()
 
 void CGameMsgHandler::ShowChatLine(const char* line)
 {
-    // The chat pane's line operations are not part of this build: the line is logged.
-    if (HasChatPane()) WriteLog("chat line: %s", line);
+    if (CGameApp* app = App()) app->AppendChatLine(line);
 }
 
 int CGameMsgHandler::Dispatch(uint32_t id, const uint8_t* body, size_t length)
@@ -201,11 +193,7 @@ int CGameMsgHandler::OnChatMessage(const uint8_t* body, size_t length)
     if (!app || !HasChatPane()) return 0;
     const PlayerRecord* speaker = app->Roster().FindPlayerRecord(BodyInt(body, 0));
     if (!speaker) return 0;
-    CString colour, line;
-    colour.Format("<c=%d>", kChatSpeechColor);
-    line.Format(" %s说：%s%s\r\n", app->Roster().GetUserName(speaker->userId).GetString(), colour.GetString(),
-                BodyText(body, length, 48).GetString());
-    ShowChatLine(line);
+    ShowChatLine(ChatLines::PlayerChat(app->Roster().GetUserName(speaker->userId), BodyText(body, length, 48)));
     return 1;
 }
 
@@ -223,9 +211,7 @@ int CGameMsgHandler::OnSystemMessage(const uint8_t* body, size_t length)
     int32_t userId = BodyInt(body, 0);
     if (!app->Roster().FindPlayerRecord(userId)) return 0;
     CString name = userId == app->GetMyUserId() ? CString("我") : app->Roster().GetUserName(userId);
-    CString line;
-    line.Format(" %s说：%s", name.GetString(), text.GetString());
-    ShowChatLine(line);
+    ShowChatLine(ChatLines::SystemSpeech(name, text));
     return 1;
 }
 
@@ -234,9 +220,8 @@ int CGameMsgHandler::OnCallMessage(const uint8_t* body, size_t)
     CGameApp* app = App();
     if (!app) return 0;
     int32_t caller = BodyInt(body, 0), called = BodyInt(body, 16);
-    if (HasChatPane()) {
-        ShowChatLine(CallLine(app->Roster(), caller, called));
-    }
+    if (HasChatPane())
+        ShowChatLine(ChatLines::Call(app->Roster().GetUserName(caller), app->Roster().GetUserName(called)));
     if (called == app->GetMyUserId()) app->PlayResourceSound(kCallSoundId, 1);
     return 1;
 }
@@ -257,11 +242,7 @@ int CGameMsgHandler::OnLookerLeft(const uint8_t* body, size_t)
     if (!app) return 0;
     PlayerRecord* record = app->Roster().FindPlayerRecord(BodyInt(body, 0));
     if (!record) return 0;
-    if (HasChatPane()) {
-        CString line;
-        line.Format(" <c=%d>%s退出旁观 \r\n", kChatLookerColor, app->Roster().GetUserName(record->userId).GetString());
-        ShowChatLine(line);
-    }
+    if (HasChatPane()) ShowChatLine(ChatLines::LookerLeft(app->Roster().GetUserName(record->userId)));
     if (CGamePlayerView* pane = PlayerPane()) pane->RemoveLooker(record);
     else std::memset(record, 0, sizeof *record);
     return 1;
@@ -368,12 +349,7 @@ int CGameMsgHandler::OnPlayerSeated(const uint8_t* body, size_t)
     std::memset(seat, 0, sizeof *seat);
     PlayerFromNet(seat, net, app->Roster().LevelNames());
     app->Services().LoadPortrait(seat->pictureId);
-    if (HasChatPane()) {
-        CString line;
-        line.Format(" <c=%d>%s进入第%d桌 \r\n", kChatSeatColor, app->Roster().GetUserName(seat->userId).GetString(),
-                    seat->table + 1);
-        ShowChatLine(line);
-    }
+    if (HasChatPane()) ShowChatLine(ChatLines::PlayerSeated(app->Roster().GetUserName(seat->userId), seat->table));
     if (CGamePlayerView* pane = PlayerPane()) pane->AddPlayer(*seat);
     if (CGameTableView* table = TablePane(GetMainFrame())) table->OnPlayerSeated(seat);
     return 1;
@@ -386,12 +362,7 @@ int CGameMsgHandler::OnPlayerLeft(const uint8_t* body, size_t)
     int32_t chair = BodyInt(body, 4), table = BodyInt(body, 28);
     PlayerRecord* record = app->Roster().FindPlayerRecord(BodyInt(body, 0));
     if (!record || record->table != table || record->chair != chair) return 0;
-    if (HasChatPane()) {
-        CString line;
-        line.Format(" <c=%d>%s离开第%d桌 \r\n", kChatSeatColor, app->Roster().GetUserName(record->userId).GetString(),
-                    table + 1);
-        ShowChatLine(line);
-    }
+    if (HasChatPane()) ShowChatLine(ChatLines::PlayerLeft(app->Roster().GetUserName(record->userId), table));
     if (CGamePlayerView* pane = PlayerPane()) pane->RemovePlayer(*record);
     if (CGameTableView* table = TablePane(GetMainFrame())) table->OnPlayerLeft(record);
     if (app->IsLooker() && app->GetMyChair() == chair) {
@@ -414,11 +385,7 @@ int CGameMsgHandler::OnRandomTable(const uint8_t* body, size_t length)
     }
     if (!app || !app->SetTableFromRecord(body, length)) return 0;
     app->Services().LoadSeatPortraits(app->Roster());
-    if (HasChatPane()) {
-        CString line;
-        line.Format(" <c=255>您已经被随机分配到第%d桌\r\n", app->GetMyTable() + 1);
-        ShowChatLine(line);
-    }
+    if (HasChatPane()) ShowChatLine(ChatLines::RandomTable(app->GetMyTable()));
     if (CGamePlayerView* pane = PlayerPane()) pane->RebuildSeatRows();
     if (CGameTableView* table = TablePane(GetMainFrame())) table->OnTableAssigned();
     OnRandomTableRound(body + tail, length - tail);

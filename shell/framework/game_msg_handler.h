@@ -48,13 +48,6 @@ constexpr UINT kNoteBoxKind = 0x41;                // MB_OKCANCEL | MB_ICONINFOR
 constexpr int kOpeningLineHeight = 12;             // scaled by the screen's dpi
 constexpr UINT kCallSoundId = 29012;
 
-// Colours of the chat lines' mark-up (decimal in the text).
-constexpr int kChatSeatColor = 255;
-constexpr int kChatLookerColor = 2906200;
-constexpr int kChatCallColor = 0x8000;
-constexpr int kChatSpeechColor = 8421440;
-constexpr int kChatReadyColor = 8421504;
-
 // A text field of a body: from offset up to its NUL or the body's end
 // (empty when the offset lies beyond the body).
 CString BodyText(const uint8_t* body, size_t length, size_t offset);
@@ -107,7 +100,8 @@ protected:
     virtual void ShowBox(const char* text, int seconds, int extraHeight);
     // A box of the notifications that need the main frame.
     void ShowFrameBox(const char* text, int seconds, int extraHeight = 0);
-    // A line for the chat pane, when there is one (mark-up of the chat pane).
+    // A line for the chat pane, when there is one (mark-up of the chat pane,
+    // CGameApp::AppendChatLine; built by shell/framework/chat_lines.h).
     virtual void ShowChatLine(const char* line);
     virtual bool HasChatPane();
 

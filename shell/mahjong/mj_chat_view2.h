@@ -1,13 +1,20 @@
-// CMJChatView2: the fallback chat pane, used when the chat pane cannot be made.
-// Stand-in: it paints the pane background and takes WM_GAME_ENTERED.
+// CMJChatView2: the fallback chat pane, used when the chat pane
+// cannot be made: an empty pane that only paints itself white. While it is in
+// use the frame answers null for the chat pane and no chat line is printed.
 #pragma once
-#include "shell/controls/stand_in_pane.h"
+#include "shell/framework/game_form_view.h"
 
 constexpr UINT kFallbackChatPaneTemplate = 138;
 
-class CMJChatView2 : public CStandInPane {
+class CMJChatView2 : public CGameFormView {
     DECLARE_DYNCREATE(CMJChatView2)
 public:
     CMJChatView2();
     ~CMJChatView2() override;
+
+    void OnDraw(CDC* dc) override;
+
+protected:
+    BOOL OnEraseBkgnd(CDC* dc);
+    DECLARE_MESSAGE_MAP()
 };

@@ -6,19 +6,18 @@
 #include <string>
 
 #include "engine/app_services.h"
+#include "shell/framework/chat_lines.h"
 #include "shell/framework/game_frame_messages.h"
 #include "shell/framework/skin_library.h"
 #include "shell/framework/skin_manager.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_table_view2.h"
 
-const char kLookCardChatFormat[] = " <c=%d>请求%s给我看牌\r\n";
 const char kTableClothBitmap[] = "TableCloth";
 
 namespace {
 
 constexpr int kDefaultLookCardButtonHeight = 24;
-constexpr size_t kChatLineChars = 256;
 const char kTableColorSection[] = "CommColors";
 const char kTableColorKey[] = "TableColor";
 
@@ -339,7 +338,5 @@ void CMJGameTableView::OnLookCardButton()
     if (!services) return;
     if (GameRequester* requester = services->GetRequester()) requester->AskLookCard();
     std::string name = services->GetSeatDisplayName(app->GetMyChair());
-    char line[kChatLineChars];
-    std::snprintf(line, sizeof line, kLookCardChatFormat, static_cast<int>(kLookCardChatColor), name.c_str());
-    services->AppendChatLine(line);
+    services->AppendChatLine(ChatLines::LookCardAsk(name.c_str()));
 }

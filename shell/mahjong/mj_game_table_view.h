@@ -20,13 +20,11 @@ constexpr UINT kLookCardSound = 29010;
 constexpr DWORD kLookCardSoundFlags = 5;
 constexpr COLORREF kDefaultTableColor = 0x4000;
 constexpr COLORREF kStaticTextColor = 65535;
-constexpr COLORREF kLookCardChatColor = 2906200;
 constexpr int kWatchedSeatPosition = 3;
 constexpr int kStartButtonWidth = 80;
 constexpr int kStartButtonHeight = 30;
 constexpr int kStartButtonRise = 160;
 constexpr int kLookCardButtonWidth = 70;
-extern const char kLookCardChatFormat[];   // " <c=%d>请求%s给我看牌\r\n"
 extern const char kTableClothBitmap[];     // "TableCloth"
 
 class CMJGameTableView : public CGameTableView {

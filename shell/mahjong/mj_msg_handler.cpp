@@ -7,6 +7,7 @@
 #include "game/game_profile.h"
 #include "net/hand_over_registry.h"
 #include "net/net_log.h"
+#include "shell/framework/chat_lines.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_frame_wnd.h"
 #include "shell/mahjong/mj_game_player_view.h"
@@ -164,9 +165,7 @@ void CMJMsgHandler::ShowReadyLine(int32_t userId)
 {
     CGameApp* app = App();
     if (!app || !HasChatPane()) return;
-    CString line;
-    line.Format("<c=%d> %s 已经开始\r\n", kChatReadyColor, app->Roster().GetUserDisplayName(userId).GetString());
-    ShowChatLine(line);
+    ShowChatLine(ChatLines::PlayerStarted(app->Roster().GetUserDisplayName(userId)));
 }
 
 int CMJMsgHandler::OnPlayerReady(const uint8_t* body, size_t)
@@ -198,9 +197,8 @@ int CMJMsgHandler::OnSeeHandAnswer(const uint8_t* body, size_t length)
 {
     CGameApp* app = App();
     if (TableSceneServices* scene = Scene()) scene->OnSeeHandAnswer(body, length);
-    if (app && HasChatPane()) {
+    if (app && HasChatPane())
         ShowChatLine(LookCardAnswerLine(app->Roster(), BodyInt(body, 0), BodyInt(body, 20) != 0, BodyInt(body, 16)));
-    }
     return 1;
 }
 

@@ -187,7 +187,8 @@ TEST_F(FrameWindowTest, GameEnteredReachesThePanesAndTheFallbackChatPane)
     ASSERT_TRUE(player && advert);
     EXPECT_EQ(player->List().GetHeaderCtrl()->GetItemCount(), 5);   // the columns come with the game
     EXPECT_EQ(advert->GetEnteredCount(), 1);
-    EXPECT_EQ(fallback->GetEnteredCount(), 0);
+    // the fallback pane only paints itself white: it is no chat pane
+    EXPECT_EQ(dynamic_cast<CGameChatView*>(fallback), nullptr);
 }
 
 TEST_F(FrameWindowTest, MessagesOfAnOlderConnectionAreNotDispatched)
@@ -280,7 +281,12 @@ TEST_F(FrameWindowTest, HallStartEntersOnceAndStartsTheKeepAlive)
     EXPECT_EQ(app.requester.enters, 1);
     EXPECT_TRUE(frame->IsEntered());
     EXPECT_NE(frame->GetTimerId(kKeepAliveTimer), 0u);
-    EXPECT_EQ(dynamic_cast<CStandInPane*>(frame->GetChatView())->GetEnteredCount(), 1);
+    auto* chat = dynamic_cast<CGameChatViewEx*>(frame->GetChatView());
+    ASSERT_NE(chat, nullptr);
+    CString history;
+    chat->History().GetTextRange(0, -1, history);
+    EXPECT_GE(history.Find("欢迎来到"), 0) << history.GetString();
+    EXPECT_NE(chat->Input().GetStyle() & WS_VISIBLE, 0u);   // the frame itself stays hidden here
     // A second start data does not enter again.
     PostMessageA(frame->m_hWnd, WM_HALL_START, 0, 0);
     Pump();

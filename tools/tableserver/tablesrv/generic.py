@@ -80,6 +80,12 @@ def answer(request_id, data, reply_wanted, scenario):
     if request_id == READY:
         # The table learns of the ready player, the sender included.
         steps.append(Step.notify(READY, data))
+    if request_id == CHAT_NO_ECHO:
+        # A typed line: the sender prints nothing itself, so the table (the
+        # sender included) hears it as a chat notification, speaker at +0
+        # (the request header's user id) and text at +48 as in the request.
+        # A line of 201210 the sender has printed already: nothing comes back.
+        steps.append(Step.notify(CHAT, data))
     if not reply_wanted:
         return steps
     if request_id == VERSION_CHECK:

@@ -138,6 +138,22 @@ def test_requests_without_reply_get_none_and_ready_is_relayed(serve, key):
     p.close()
 
 
+def test_a_typed_chat_line_comes_back_as_a_chat_notification(serve, key):
+    srv = serve()
+    p = connect(srv, key)
+    body = HEADER + bytes(32) + "你好".encode("gbk") + bytes(128 - 48 - 4)
+    p.send(201211, body, reply_wanted=0)
+    assert p.read_message() == (1, 1, 201210, body)
+    # an echoed line (a face) is printed by its sender: nothing comes back
+    p.send(201210, body, reply_wanted=0)
+    assert srv.log.wait_for("RECV", id=201210)["body"] == body
+    assert p.nothing_within(SHORT_S)
+    # a chat of another length is no chat
+    p.send(201211, body[:100], reply_wanted=0)
+    assert p.nothing_within(SHORT_S)
+    p.close()
+
+
 def test_frames_in_pieces_both_ways(serve, key):
     srv = serve({"write_size": 1})
     p = connect(srv, key, greet=False)

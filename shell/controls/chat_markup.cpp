@@ -1,0 +1,180 @@
+#include "shell/controls/chat_markup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+const char kChatDefaultFace[] = "宋体";
+
+namespace {
+
+// The first occurrence of key in the tag, when the character before it is
+// '<', ',' or ' '; npos when the key is missing or that occurrence does not count.
+size_t FindKey(const std::string& tag, const char* key)
+{
+    size_t at = tag.find(key);
+    if (at == std::string::npos || at == 0) return std::string::npos;
+    char before = tag[at - 1];
+    return before == '<' || before == ',' || before == ' ' ? at + std::strlen(key) : std::string::npos;
+}
+
+// A value that runs to the first ',' after it, or else to the first '>'.
+std::string ValueAt(const std::string& tag, size_t from)
+{
+    size_t end = tag.find(',', from);
+    if (end == std::string::npos) end = tag.find('>', from);
+    if (end == std::string::npos) end = tag.size();
+    return tag.substr(from, end - from);
+}
+
+// Copies at most size - 1 bytes and a NUL, never ending inside a double-byte character.
+void CopyCut(char* out, size_t size, const std::string& value)
+{
+    size_t n = 0;
+    while (n < value.size() && n + 1 < size) {
+        unsigned char c = static_cast<unsigned char>(value[n]);
+        bool lead = c >= 0x81 && c <= 0xFE && n + 1 < value.size();
+        if (lead && n + 2 >= size) break;
+        n += lead ? 2 : 1;
+    }
+    if (n > value.size()) n = value.size();
+    std::memcpy(out, value.data(), n);
+    out[n] = '\0';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A face tag the client itself sends: "<z=" with one to three digits and '>'.
+// Its length, and the face number; 0 when the run does not begin with one.
+size_t FaceTagLength(const char* run, int* face)
+{
+    if (std::strncmp(run, "<z=", 3) != 0) return 0;
+    size_t n = 3;
+    while (IsDigit(run[n]) && n < 3 + kChatFaceDigits) ++n;
+    if (n == 3 || run[n] != '>') return 0;
+    *face = std::atoi(run + 3);
+    return *face > 0 ? n + 1 : 0;
+}
+
+}  // namespace
+
+void StartChatFormat(ChatCharFormat* format, const CHARFORMATA& controlDefault)
+{
+    std::memset(format, 0, sizeof *format);
+    format->cf = controlDefault;
+    format->cf.cbSize = sizeof(CHARFORMATA);
+    format->cf.dwMask = kChatFormatMask;
+    format->cf.dwEffects = kChatFormatEffects;
+    format->cf.bCharSet = kChatCharSet;
+}
+
+int ParseChatTag(const char* tagText, size_t length, const ChatTagOptions& options, ChatCharFormat* format)
+{
+    const std::string tag(tagText, length);
+    CHARFORMATA& cf = format->cf;
+
+    LONG height = kChatDefaultHeight;
+    size_t at = FindKey(tag, "s=");
+    if (at != std::string::npos) height = std::atoi(ValueAt(tag, at).c_str());
+    if (height > options.sizeCeiling) height = options.sizeCeiling;
+    if (height <= 0) height = kChatDefaultHeight;
+    cf.yHeight = height;
+
+    at = FindKey(tag, "c=");
+    cf.crTextColor = at == std::string::npos ? 0 : COLORREF(std::atoi(ValueAt(tag, at).c_str()));
+
+    at = FindKey(tag, "f=");
+    CopyCut(cf.szFaceName, kChatFaceNameBytes, at == std::string::npos ? std::string(kChatDefaultFace) : ValueAt(tag, at));
+
+    at = FindKey(tag, "l=");
+    CopyCut(format->linkTarget, kChatLinkTargetBytes, at == std::string::npos ? std::string() : ValueAt(tag, at));
+
+    format->signFlag = 0;
+    at = FindKey(tag, "e=");
+    if (at != std::string::npos) {
+        for (char letter : ValueAt(tag, at)) {
+            switch (letter) {
+            case 'u': cf.dwEffects |= CFE_UNDERLINE; break;
+            case 'b': cf.dwEffects |= CFE_BOLD; break;
+            case 'i': cf.dwEffects |= CFE_ITALIC; break;
+            case 'l':
+                if (options.linksEnabled) cf.dwEffects |= CFE_LINK;
+                break;
+            case 'p': format->signFlag = 1; break;
+            default: break;
+            }
+        }
+    }
+
+    int face = 0;
+    at = FindKey(tag, "z=");
+    if (at != std::string::npos) {
+        // Three characters, but never past the tag.
+        std::string digits = tag.substr(at, kChatFaceDigits);
+        face = std::atoi(digits.c_str());
+    }
+    return face > 0 ? face : 0;
+}
+
+std::vector<std::string> SplitChatPieces(const char* text)
+{
+    std::vector<std::string> pieces;
+    if (!text) return pieces;
+    const char* p = text;
+    const char* first = std::strchr(p, '<');
+    pieces.emplace_back(p, first ? size_t(first - p) : std::strlen(p));
+    while (first) {
+        const char* next = std::strchr(first + 1, '<');
+        pieces.emplace_back(first, next ? size_t(next - first) : std::strlen(first));
+        first = next;
+    }
+    return pieces;
+}
+
+size_t ChatTagLength(const std::string& piece)
+{
+    if (piece.empty() || piece[0] != '<') return 0;
+    size_t close = piece.find('>');
+    return close == std::string::npos ? 0 : close + 1;
+}
+
+CString EscapeChatText(const char* text, const char* resumeTag, bool keepFaces)
+{
+    CString out;
+    if (!text) return out;
+    const std::string resume = resumeTag && resumeTag[0] == '<' && std::strchr(resumeTag, '>') ? resumeTag : "<>";
+    std::vector<std::string> runs = SplitChatPieces(text);
+    out += runs[0].c_str();
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const std::string& run = runs[i];
+        int face = 0;
+        if (keepFaces && run.compare(0, 2, "<>") == 0) {
+            // The client's own reset before a face: the format in force instead.
+            out += resume.c_str();
+            out += run.c_str() + 2;
+            continue;
+        }
+        size_t faceTag = keepFaces ? FaceTagLength(run.c_str(), &face) : 0;
+        if (faceTag) {
+            // The face number alone, with the format in force for the text after it.
+            CString tag;
+            tag.Format("%s,z=%d>", resume.substr(0, resume.size() - 1).c_str(), face);
+            out += tag;
+            out += run.c_str() + faceTag;
+            continue;
+        }
+        // A '<' and what follows it up to its '>' form a piece without '>',
+        // which is shown as text; the format in force then goes on.
+        size_t close = run.find('>');
+        out += run.substr(0, close).c_str();
+        out += resume.c_str();
+        if (close != std::string::npos) out += run.c_str() + close;
+    }
+    return out;
+}
+
+CString ChatColourTag(int colour)
+{
+    CString tag;
+    tag.Format("<c=%d>", colour);
+    return tag;
+}

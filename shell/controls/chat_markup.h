@@ -1,0 +1,79 @@
+// The chat mark-up: the format of every chat and notice line.
+// A text is cut into pieces at every '<'; a piece that begins with '<' and
+// holds a '>' starts with a tag, which sets the format of the text after it:
+// "s=" height in twips, "c=" colour (decimal 0x00BBGGRR), "f=" face name,
+// "l=" link target, "e=" effects (u, b, i, l, p) and "z=" a face picture.
+// Everything here is pure text work; the rich-edit control applies it.
+#pragma once
+#include <windows.h>
+#include <richedit.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/cstring.h"
+
+// The character-format mask and effects every piece starts from: size,
+// colour, face, character set, bold, italic, underline and link; with bold,
+// italic, underline, link and automatic colour off.
+constexpr DWORD kChatFormatMask = 0xE8000027;
+constexpr DWORD kChatFormatEffects = 0xBFFFFFD8;
+constexpr BYTE kChatCharSet = 134;            // GB2312
+constexpr LONG kChatDefaultHeight = 180;      // twips (9 points)
+constexpr LONG kChatDefaultCeiling = 2000;    // the control's size ceiling at construction
+constexpr size_t kChatFaceNameBytes = 32;     // at most 31 bytes of "f="
+constexpr size_t kChatLinkTargetBytes = 256;  // at most 255 bytes of "l="
+constexpr int kChatFaceDigits = 3;            // "z=" reads three characters
+extern const char kChatDefaultFace[];         // "宋体"
+
+// The format of one appended piece (320 bytes: the rich-edit control's
+// 60-byte CHARFORMATA, the link target and the sign flag).
+struct ChatCharFormat {
+    CHARFORMATA cf;
+    char linkTarget[kChatLinkTargetBytes];
+    int32_t signFlag;
+};
+static_assert(sizeof(CHARFORMATA) == 60, "CHARFORMATA layout");
+static_assert(sizeof(ChatCharFormat) == 320, "ChatCharFormat layout");
+
+// What ParseTag may do beyond the text of the tag.
+struct ChatTagOptions {
+    LONG sizeCeiling = kChatDefaultCeiling;  // larger heights become the ceiling
+    bool linksEnabled = false;               // the effect letter 'l' counts only while on
+};
+
+// Starts a piece's format from the control's default character format:
+// mask kChatFormatMask, effects kChatFormatEffects, character set 134.
+void StartChatFormat(ChatCharFormat* format, const CHARFORMATA& controlDefault);
+
+// Reads a tag (from its '<' up to and including its first '>') into the
+// format. Every tag sets height, colour, face, link target and sign flag
+// (to their defaults when missing). Returns the face picture the tag asks
+// for (its "z=" value), or 0 for none. A height of 0 or below is shown at
+// the default 180 twips.
+int ParseChatTag(const char* tag, size_t length, const ChatTagOptions& options, ChatCharFormat* format);
+inline int ParseChatTag(const std::string& tag, const ChatTagOptions& options, ChatCharFormat* format)
+{
+    return ParseChatTag(tag.data(), tag.size(), options, format);
+}
+
+// A text cut into its pieces: the first is all before the first '<' (it may
+// be empty); each further one runs from a '<' to the next '<' or the end.
+std::vector<std::string> SplitChatPieces(const char* text);
+
+// A piece's tag, when it begins with '<' and holds a '>': the tag's length
+// (up to and including the first '>'); 0 when the whole piece is text.
+size_t ChatTagLength(const std::string& piece);
+
+// Escapes text from outside the program (a player's name or chat text, as
+// the server sends it) before it enters mark-up, so that it cannot begin a
+// tag or a link: every '<' of it is shown as text. The text after such a
+// '<' goes on in the format of resumeTag (the tag in force where the text is
+// put, "<>" for the plain format). The two tags the client itself sends in
+// chat texts, a face "<z=n>" and the empty tag "<>", are kept when
+// keepFaces is set; they carry nothing but a face number.
+CString EscapeChatText(const char* text, const char* resumeTag, bool keepFaces = false);
+// The tag that gives the colour (decimal) in the mark-up: "<c=%d>".
+CString ChatColourTag(int colour);
