@@ -1,5 +1,5 @@
-// The chat pane's lines and the dispatcher's, as chat mark-up. Every name and every chat text from outside the program is
-// escaped (EscapeChatText): it can neither begin a tag nor a link, and a
+// The chat pane's lines and the dispatcher's, as chat mark-up. Every name
+// and every chat text from outside the program is escaped (EscapeChatText): it can neither begin a tag nor a link, and a
 // chat text keeps only the face pictures the client itself sends.
 #pragma once
 #include "platform/classlib/classlib.h"
