@@ -63,6 +63,11 @@ fi
 out=$(mktemp "${TMPDIR:-/tmp}/mrlk-out.XXXXXX")
 $WINE "$@" </dev/null >"$out" 2>&1
 rc=$?
+# A crash that Wine's debugger reports may still end with code 0.
+if [ "$rc" = 0 ] && grep -q '^wine: Unhandled' "$out"; then
+  echo "wine-run: the program crashed" >>"$out"
+  rc=1
+fi
 cat "$out"
 rm -f "$out"
 exit $rc

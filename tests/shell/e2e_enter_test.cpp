@@ -68,8 +68,8 @@ TEST_F(E2eEnterTest, HallStartsTheClientWhichEntersAndLeavesOnClose)
     // The panes took the game entry.
     std::string log = session_.ClientLog();
     EXPECT_NE(log.find("game entered"), std::string::npos) << log;
-    for (const char* pane : {"CGameChatViewEx: game entered", "CMJGamePlayerView: game entered",
-                             "CGameAdvertisingView: game entered"})
+    // (the chat pane's welcome is read back from the pane by the chat's own end-to-end test)
+    for (const char* pane : {"CMJGamePlayerView: game entered", "CGameAdvertisingView: game entered"})
         EXPECT_NE(log.find(pane), std::string::npos) << pane << "\n" << log;
 }
 

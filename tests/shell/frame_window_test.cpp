@@ -291,7 +291,10 @@ TEST_F(FrameWindowTest, HallStartEntersOnceAndStartsTheKeepAlive)
     PostMessageA(frame->m_hWnd, WM_HALL_START, 0, 0);
     Pump();
     EXPECT_EQ(app.requester.enters, 1);
-    EXPECT_EQ(dynamic_cast<CStandInPane*>(frame->GetChatView())->GetEnteredCount(), 1);
+    chat->History().GetTextRange(0, -1, history);
+    const int welcome = history.Find("欢迎来到");
+    EXPECT_GE(welcome, 0);
+    EXPECT_LT(history.Find("欢迎来到", welcome + 1), 0) << "welcomed twice";
     EXPECT_EQ(dynamic_cast<CGamePlayerView*>(frame->GetPlayerView())->List().GetHeaderCtrl()->GetItemCount(), 5);
 }
 

@@ -20,6 +20,7 @@
 #include "shell/framework/game_frame_wnd.h"
 #include "shell/framework/hall_messages.h"
 #include "shell/mahjong/mj_game_app.h"
+#include "tests/harness/window_guard.h"
 #include "tests/fixtures/guarded_buffer.h"
 
 namespace {
@@ -82,7 +83,7 @@ int64_t PrivateBytes()
 // services) are closed and their messages run.
 BOOL CALLBACK DestroyEach(HWND w, LPARAM)
 {
-    DestroyWindow(w);
+    if (!GetPropA(w, kKeptTestWindow)) DestroyWindow(w);  // fixtures' shared windows stay
     return TRUE;
 }
 

@@ -8,7 +8,9 @@
 
 inline CWnd* PaneTestParent()
 {
-    static CWnd* parent = [] {
+    static CWnd* parent = nullptr;
+    if (parent && ::IsWindow(parent->GetSafeHwnd())) return parent;
+    parent = [] {
         auto* wnd = new CWnd;
         const char* cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW));
         wnd->CreateEx(0, cls, "pane test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 800, 600,
