@@ -9,6 +9,8 @@ namespace detail {
 namespace {
 
 constexpr size_t kTgaHeaderSize = 18;
+// Pixels of one run-length packet at most (7 bits of count, plus one).
+constexpr size_t kTgaRunPixels = 128;
 
 RgbaColor TgaColour(const uint8_t* p, int bits) {
   if (bits == 15 || bits == 16) {
@@ -65,6 +67,10 @@ DecodeStatus DecodeTga(const uint8_t* data, size_t size, DecodedImage& out) {
   if (!DimensionsAllowed(width, height, paletted ? 1 : 4)) return TooLarge("TGA dimensions over the limit");
   // Stored pixels must all be there before anything is allocated for them.
   if (!rle && (size - pos) / bpp < count) return Corrupt("TGA pixel data cut short");
+  // A run packet (a head byte and one pixel) gives at most kTgaRunPixels pixels: data that
+  // cannot fill the picture is refused before anything is allocated for it.
+  if (rle && (size - pos) / (1 + bpp) * kTgaRunPixels + kTgaRunPixels < count)
+    return Corrupt("TGA run-length data cut short");
   if (!out.Reset(width, height, paletted, alpha) || !out.AddFrame()) return TooLarge("TGA dimensions over the limit");
   if (paletted) out.SetPalette(palette);
 
