@@ -6,6 +6,7 @@
 // alpha 0 where transparent.
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -95,13 +96,17 @@ DecodeStatus ReadFrames(GifFileType* gif, std::vector<RawFrame>& frames) {
     f.disposal = pending.DisposalMode;
     f.delay = pending.DelayTime;
     pending = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-    f.indices.assign(static_cast<size_t>(d.Width) * static_cast<size_t>(d.Height), 0);
+    // The index buffer grows with the rows read, so that a frame whose data is cut short
+    // costs no more than what it held (at most 8 rows a row read, in the first interlace pass).
+    const size_t width = static_cast<size_t>(d.Width), total = width * static_cast<size_t>(d.Height);
     static const int kPassStart[4] = {0, 4, 2, 1}, kPassStep[4] = {8, 8, 4, 2};
     int passes = d.Interlace ? 4 : 1;
     for (int p = 0; p < passes; ++p) {
       int start = d.Interlace ? kPassStart[p] : 0, step = d.Interlace ? kPassStep[p] : 1;
       for (int y = start; y < d.Height; y += step) {
-        GifPixelType* line = f.indices.data() + static_cast<size_t>(y) * static_cast<size_t>(d.Width);
+        size_t end = (static_cast<size_t>(y) + 1) * width;
+        if (end > f.indices.size()) f.indices.resize(std::min(total, std::max(end, 2 * f.indices.size())), 0);
+        GifPixelType* line = f.indices.data() + static_cast<size_t>(y) * width;
         if (DGifGetLine(gif, line, d.Width) == GIF_ERROR) return Corrupt("GIF pixel data cut short or damaged");
       }
     }
@@ -157,11 +162,16 @@ DecodeStatus DecodeGif(const uint8_t* data, size_t size, DecodedImage& out) {
                                                                                  : RgbColor{0, 0, 0};
     clear_pixel = {bg.b, bg.g, bg.r, 255};
   }
+  // Clears a rectangle of the canvas: its first row pixel by pixel, the others copied from it.
   auto fill = [&](int x0, int y0, int w, int h) {
-    for (int y = y0; y < y0 + h && y < ch; ++y)
-      for (int x = x0; x < x0 + w && x < cw; ++x)
-        std::memcpy(&canvas[(static_cast<size_t>(y) * static_cast<size_t>(cw) + static_cast<size_t>(x)) * bpp],
-                    clear_pixel.data(), bpp);
+    int x1 = std::min(x0 + w, cw), y1 = std::min(y0 + h, ch);
+    if (x0 >= x1 || y0 >= y1) return;
+    auto at = [&](int x, int y) {
+      return &canvas[(static_cast<size_t>(y) * static_cast<size_t>(cw) + static_cast<size_t>(x)) * bpp];
+    };
+    for (int x = x0; x < x1; ++x) std::memcpy(at(x, y0), clear_pixel.data(), bpp);
+    const size_t row_bytes = static_cast<size_t>(x1 - x0) * bpp;
+    for (int y = y0 + 1; y < y1; ++y) std::memcpy(at(x0, y), at(x0, y0), row_bytes);
   };
   fill(0, 0, cw, ch);
 
