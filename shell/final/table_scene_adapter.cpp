@@ -40,3 +40,15 @@ void TableSceneAdapter::StartTurnClock() { scene_->StartTurnClock(); }
 int TableSceneAdapter::OnGdiRButtonUp(UINT keyFlags, int x, int y) { return scene_->OnGdiRButtonUp(keyFlags, x, y); }
 
 bool TableSceneAdapter::IsHandVisible(int seatPosition) const { return scene_->IsHandVisible(seatPosition) != 0; }
+
+void TableSceneAdapter::OnStartButton() { scene_->OnStartButton(); }
+
+void TableSceneAdapter::OnPengButton() { scene_->OnPengButton(); }
+
+void TableSceneAdapter::OnGangButton() { scene_->OnGangButton(); }
+
+void TableSceneAdapter::OnChiButton() { scene_->OnChiButton(); }
+
+void TableSceneAdapter::OnHuButton() { scene_->OnHuButton(); }
+
+void TableSceneAdapter::OnPassButton() { scene_->OnPassButton(); }
