@@ -41,6 +41,11 @@ int MahjongTableScene::OnTileControlEvent(EngineCommand command) {
 }
 
 int MahjongTableScene::OnMiscEvent(EngineCommand command) {
+  // Each step of the clock hand carries its own copy of the frame list.
+  if (command.code == kEventClockHandStep) {
+    QV_Moveing(static_cast<int*>(command.data));
+    return 1;
+  }
   if (command.code == kEventSortSweepDone) {
     const int from = HasDrawnTile(kViewOwn) ? 0 : 1;
     SortHand(m_hands[kViewOwn], from, LastStandingIndex(kViewOwn));
