@@ -83,6 +83,9 @@ public:
   void LayConcealedKong(int view, const uint8_t* body) override;
   void TakeExposedKongTiles(int view, const uint8_t* body) override;
   void TakeConcealedKongTiles(int view, const uint8_t* body) override;
+  // The start of both: the own 韶 of A's face forgotten, the hand step, then
+  // the top place of the laid group of A's face (-1 when none).
+  int TakeKongOnGroup(int view, const uint8_t* body, int concealed);
 
   // --- turn clock (turn_clock.cpp) ---
   // 76 x 76, 10 pixels right of the centre area's left edge, centred in it.

@@ -50,6 +50,10 @@ int SeatSheet(int view) {
   }
 }
 
+// Where view 2's column starts: further in when the group holds a tile
+// turned toward the own seat.
+int Lead2(int r) { return r == kViewOwn ? kTurnedLead2 : kLead2; }
+
 // Sheet of a drawn place after a kong: (v + 2) mod 4.
 int DrawnSheet(int view) { return (view + 2) % kSceneViews; }
 
@@ -186,26 +190,17 @@ void MahjongTableScene::TakeChiPengTiles(int view, const uint8_t* body) {
   SetDrawnPlace(view);
 }
 
-// The rebuild's step: the three hand copies leave, the replacement is drawn.
-void MahjongTableScene::TakeExposedKongTiles(int view, const uint8_t* body) {
-  if (!MeldView(view) || !body) return;
-  const MeldRecord m = ReadKongMeld(body);
-  if (!IsHandVisible(view)) {
-    EmptyLastStanding(view, kRunTiles);
-    SetDrawnPlace(view);
-    return;
-  }
-  RemoveHandTile(view, m.b);
-  RemoveHandTile(view, m.c);
-  RemoveHandTile(view, m.d);
+void MahjongTableScene::DrawReplacement(int view, int tile) {
   TileRecord& drawn = m_hands[view][0];
   SetDrawnPlace(view);
   drawn.nFace = 1;
-  drawn.Face = m.replacement;
+  drawn.Face = tile;
   drawn.Orientation = DrawnSheet(view);
 }
 
-void MahjongTableScene::TakeConcealedKongTiles(int view, const uint8_t* body) {
+// The rebuild's step of both kongs: the hand copies leave (A too for a
+// concealed kong), the replacement is drawn.
+void MahjongTableScene::TakeRebuiltKongTiles(int view, const uint8_t* body, int concealed) {
   if (!MeldView(view) || !body) return;
   const MeldRecord m = ReadKongMeld(body);
   if (!IsHandVisible(view)) {
@@ -216,13 +211,19 @@ void MahjongTableScene::TakeConcealedKongTiles(int view, const uint8_t* body) {
   RemoveHandTile(view, m.b);
   RemoveHandTile(view, m.c);
   RemoveHandTile(view, m.d);
-  RemoveHandTile(view, m.a);
-  SortDrawnTileIn(view);
-  TileRecord& drawn = m_hands[view][0];
-  SetDrawnPlace(view);
-  drawn.nFace = 1;
-  drawn.Face = m.replacement;
-  drawn.Orientation = DrawnSheet(view);
+  if (concealed) {
+    RemoveHandTile(view, m.a);
+    SortDrawnTileIn(view);
+  }
+  DrawReplacement(view, m.replacement);
+}
+
+void MahjongTableScene::TakeExposedKongTiles(int view, const uint8_t* body) {
+  TakeRebuiltKongTiles(view, body, 0);
+}
+
+void MahjongTableScene::TakeConcealedKongTiles(int view, const uint8_t* body) {
+  TakeRebuiltKongTiles(view, body, 1);
 }
 
 void MahjongTableScene::TakeAddedKongTile(int view, const uint8_t* body) {
@@ -243,13 +244,8 @@ void GameTableScene::TakeExposedKongTiles(int view, const uint8_t* body) {
     return;
   }
   if (!MeldView(view) || !body) return;
-  const MeldRecord m = ReadKongMeld(body);
   SetDrawnPlace(view);
-  if (!IsHandVisible(view)) return;
-  TileRecord& drawn = m_hands[view][0];
-  drawn.nFace = 1;
-  drawn.Face = m.replacement;
-  drawn.Orientation = DrawnSheet(view);
+  if (IsHandVisible(view)) DrawReplacement(view, ReadKongMeld(body).replacement);
 }
 
 void GameTableScene::TakeConcealedKongTiles(int view, const uint8_t* body) {
@@ -265,11 +261,7 @@ void GameTableScene::TakeConcealedKongTiles(int view, const uint8_t* body) {
   }
   RemoveHandTile(view, m.a);
   SortDrawnTileIn(view);
-  TileRecord& drawn = m_hands[view][0];
-  SetDrawnPlace(view);
-  drawn.nFace = 1;
-  drawn.Face = m.replacement;
-  drawn.Orientation = DrawnSheet(view);
+  DrawReplacement(view, m.replacement);
 }
 
 // --- 吃 and 碰 -------------------------------------------------------------------------
@@ -297,7 +289,7 @@ void LayRun(TileRecord* row, int n, int view, int r, int m, int mark, const Meld
       }
       break;
     case kViewPrev: {
-      const int lead = r == kViewOwn ? kTurnedLead2 : kLead2;
+      const int lead = Lead2(r);
       if (r == kViewOwn) {
         faces[0] = t.a;
         faces[1] = t.b;
@@ -381,6 +373,21 @@ void PlaceKongColumn(TileRecord* row, int n, int view, int m, int lead, const Me
   row[n].Y = f - s.face - s.edge;
 }
 
+// Turns an exposed kong's claimed tile toward the view r it came from.
+void TurnKongTile(TileRecord* row, int n, int view, int r) {
+  int p = -1;
+  if (view == kViewNext && r == kViewOwn) p = n - 2;
+  if (view == kViewPrev && r == kViewOwn) {
+    p = n - 1;
+    row[p].X += kTurnedShift2;
+  }
+  if (view == kViewOwn) {
+    p = r == kViewNext ? n : (r == kViewPrev ? n - 2 : -1);
+    if (p >= 0) row[p].Y += kTurnedDrop3;
+  }
+  if (p >= 0) row[p].Orientation = r;
+}
+
 }  // namespace
 
 void MahjongTableScene::LayExposedKong(int view, const uint8_t* body) {
@@ -401,34 +408,18 @@ void MahjongTableScene::LayExposedKong(int view, const uint8_t* body) {
     faces[3] = t.d;
   }
   for (int i = 0; i < kGroupPlaces; ++i) Lay(&row[n - i], view, faces[i], 1);
-  switch (view) {
-    case kViewNext:
-      PlaceKongColumn(row, n, view, m, 0, s);
-      if (r == kViewOwn) row[n - 2].Orientation = kViewOwn;
-      break;
-    case kViewPrev:
-      PlaceKongColumn(row, n, view, m, r == kViewOwn ? kTurnedLead2 : kLead2, s);
-      if (r == kViewOwn) {
-        row[n - 1].Orientation = kViewOwn;
-        row[n - 1].X = s.offX + kTurnedShift2;
-      }
-      break;
-    default: {
-      for (int i = 0; i < kRunTiles; ++i) row[n - i].Y = s.offY;
-      row[n - 3].Y = s.offY - s.edge;
-      row[n].X = s.group3 * m;
-      row[n - 1].X = row[n].X + (r == kViewNext ? s.wide3 : s.step3);
-      row[n - 2].X = row[n - 1].X + s.step3;
-      row[n - 3].X = row[n - 1].X;
-      const int turned = r == kViewNext ? n : (r == kViewPrev ? n - 2 : -1);
-      if (turned >= 0) {
-        row[turned].Orientation = r;
-        row[turned].Y += kTurnedDrop3;
-      }
-      for (int i = 0; i < kGroupPlaces; ++i) row[n - i].MeldMark = kMarkKong;
-      break;
-    }
+  if (view != kViewOwn) {
+    PlaceKongColumn(row, n, view, m, view == kViewPrev ? Lead2(r) : 0, s);
+  } else {
+    for (int i = 0; i < kRunTiles; ++i) row[n - i].Y = s.offY;
+    row[n - 3].Y = s.offY - s.edge;
+    row[n].X = s.group3 * m;
+    row[n - 1].X = row[n].X + (r == kViewNext ? s.wide3 : s.step3);
+    row[n - 2].X = row[n - 1].X + s.step3;
+    row[n - 3].X = row[n - 1].X;
+    for (int i = 0; i < kGroupPlaces; ++i) row[n - i].MeldMark = kMarkKong;
   }
+  TurnKongTile(row, n, view, r);
 }
 
 void MahjongTableScene::LayConcealedKong(int view, const uint8_t* body) {
@@ -495,17 +486,25 @@ void ForgetShaoKey(int* keys, int count, int key) {
 
 }  // namespace
 
+int GameTableScene::TakeKongOnGroup(int view, const uint8_t* body, int concealed) {
+  if (!MeldView(view) || !body) return -1;
+  const MeldRecord t = ReadKongMeld(body);
+  if (view == kViewOwn) ForgetShaoKey(m_shaoKeys, kShaoKeySlots, GetTileKey(t.a, GetRuleFlags()));
+  if (concealed)
+    TakeConcealedKongTiles(view, body);
+  else
+    TakeExposedKongTiles(view, body);
+  return LaidMeldGroup(view, t.a);
+}
+
 void GameTableScene::LayExposedKong(int view, const uint8_t* body) {
   if (m_restoringLayout) {
     MahjongTableScene::LayExposedKong(view, body);
     return;
   }
-  if (!MeldView(view) || !body) return;
-  const MeldRecord t = ReadKongMeld(body);
-  if (view == kViewOwn) ForgetShaoKey(m_shaoKeys, kShaoKeySlots, GetTileKey(t.a, GetRuleFlags()));
-  TakeExposedKongTiles(view, body);
-  const int n = LaidMeldGroup(view, t.a);
+  const int n = TakeKongOnGroup(view, body, 0);
   if (n < 0) return;
+  const MeldRecord t = ReadKongMeld(body);
   const int r = ViewOfChair(t.source);
   const MeldSizes s = SizesOf(this, m_tileLayout, view);
   TileRecord* row = m_hands[view];
@@ -515,27 +514,17 @@ void GameTableScene::LayExposedKong(int view, const uint8_t* body) {
     case kViewNext:
       row[n - 3].X = 0;
       row[n - 3].Y = row[n].Y + s.face - s.edge;
-      if (r == kViewOwn) row[n - 2].Orientation = kViewOwn;
       break;
     case kViewPrev:
-      PlaceKongColumn(row, n, view, MeldNumber(n), r == kViewOwn ? kTurnedLead2 : kLead2, s);
-      if (r == kViewOwn) {
-        row[n - 1].Orientation = kViewOwn;
-        row[n - 1].X += kTurnedShift2;
-      }
+      PlaceKongColumn(row, n, view, MeldNumber(n), Lead2(r), s);
       break;
-    default: {
+    default:
       row[n - 3].MeldMark = kMarkKong;
       row[n - 3].Y = s.offY - s.edge;
-      const int turned = r == kViewNext ? n : (r == kViewPrev ? n - 2 : -1);
-      if (turned >= 0) {
-        row[turned].Orientation = r;
-        row[turned].Y += kTurnedDrop3;
-      }
       row[n - 3].X = row[n - 1].X;
       break;
-    }
   }
+  TurnKongTile(row, n, view, r);
 }
 
 void GameTableScene::LayConcealedKong(int view, const uint8_t* body) {
@@ -543,12 +532,9 @@ void GameTableScene::LayConcealedKong(int view, const uint8_t* body) {
     MahjongTableScene::LayConcealedKong(view, body);
     return;
   }
-  if (!MeldView(view) || !body) return;
-  const MeldRecord t = ReadKongMeld(body);
-  if (view == kViewOwn) ForgetShaoKey(m_shaoKeys, kShaoKeySlots, GetTileKey(t.a, GetRuleFlags()));
-  TakeConcealedKongTiles(view, body);
-  const int n = LaidMeldGroup(view, t.a);
+  const int n = TakeKongOnGroup(view, body, 1);
   if (n < 0) return;
+  const MeldRecord t = ReadKongMeld(body);
   const MeldSizes s = SizesOf(this, m_tileLayout, view);
   TileRecord* row = m_hands[view];
   Lay(&row[n - 3], view, t.a, ConcealedTopFace(view));

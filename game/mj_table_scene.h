@@ -326,8 +326,10 @@ protected:
   int MeldNumber(int top) const;
   // The lowest place of the laid groups (the hand places' count when none).
   int LowestMeldPlace(int view);
-  // Hand place 0 in use and standing.
+  // Hand place 0 in use and standing; with a kong's replacement face up.
   void SetDrawnPlace(int view);
+  void DrawReplacement(int view, int tile);
+  void TakeRebuiltKongTiles(int view, const uint8_t* body, int concealed);
   // The last `count` standing places emptied.
   void EmptyLastStanding(int view, int count);
   // Face of a concealed kong's top tile.

@@ -9,6 +9,7 @@
 #include "game/game_table_scene.h"
 #include "game/scene_event_ids.h"
 #include "game/seat_map.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -24,9 +25,8 @@ const int kDigitCellH = 20;
 // Two digits: larger countdowns show as 99.
 const int kMaxShownSeconds = 99;
 const int kClockInset = 10;
-// Warning sounds 29000 + n for the countdowns n = 5 .. 0.
-const int kSoundCountdownBase = 29000;
-const int kWarningBelow = 6;
+// Warning sounds IDSND_CLOCK_0 + n for the countdowns n = 5 .. 0.
+const int kWarningBelow = IDSND_CLOCK_5 - IDSND_CLOCK_0 + 1;
 // Own time-outs in a row that keep auto-play on.
 const int kAutoPlayTimeouts = 3;
 const int kClockGroup = 0, kClockHand = 1, kClockTens = 2, kClockUnits = 3;
@@ -194,7 +194,7 @@ void GameTableScene::OnClockTick() {
     DrawTurnClock();
     const int left = GetCountdown();
     if (IsClockWarning() == 1 && left < kWarningBelow)
-      PlayResourceSound(kSoundCountdownBase + left, kSoundAsync);
+      PlayResourceSound(IDSND_CLOCK_0 + left, kSoundAsync);
     if (IsSeatOffline(m_clock.nPointTo / 2)) {
       TableHostPane* pane = GetTableViewWnd();
       ScheduleSeatPlay(pane ? pane->GetPaneWindow() : nullptr);
