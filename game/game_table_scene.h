@@ -77,11 +77,31 @@ public:
   virtual void ShowWaitAnimation() {}
   virtual void HideVolumePanel() {}
   // The table pane's clock timer ticked; any other timer of the variant.
-  virtual void OnClockTick() {}
+  virtual void OnClockTick();
   virtual void OnVariantTimer(UINT_PTR timerId) { (void)timerId; }
   // Meld layouts of a restored round; `body` is a zeroed 64-byte meld record.
   virtual void LayShaoSet(int view, const uint8_t* body) { (void)view; (void)body; }
   virtual void TrimRestoredHand(int chair, int groups) { (void)chair; (void)groups; }
+
+  // --- melds during play (melds.cpp); the rebuild's layouts while restoring ---
+  // A kong claimed from a discard, or a concealed kong, completes the seat's
+  // laid group of the same face.
+  void LayExposedKong(int view, const uint8_t* body) override;
+  void LayConcealedKong(int view, const uint8_t* body) override;
+  void TakeExposedKongTiles(int view, const uint8_t* body) override;
+  void TakeConcealedKongTiles(int view, const uint8_t* body) override;
+  // The start of both: the own 韶 of A's face forgotten, the hand step, then
+  // the top place of the laid group of A's face (-1 when none).
+  int TakeKongOnGroup(int view, const uint8_t* body, int concealed);
+
+  // --- turn clock (turn_clock.cpp) ---
+  // 76 x 76, 10 pixels right of the centre area's left edge, centred in it.
+  virtual RECT GetTurnClockRect();
+  void DrawTurnClock() override;
+  // Play for the seat at the clock, the own turn's time-out, one auto-play step.
+  virtual void ScheduleSeatPlay(HWND paneWindow) { (void)paneWindow; }  // filled in by a later layer
+  virtual void OnTurnTimeout() {}  // filled in by a later layer
+  virtual void AutoPlayStep() {}  // filled in by a later layer
 
   int MayDeclareOpening() const { return m_mayDeclareOpening; }
   void SetMayDeclareOpening(int on) { m_mayDeclareOpening = on; }

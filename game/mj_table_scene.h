@@ -365,6 +365,42 @@ public:
   // Stores the wait state; a change rebinds the own tile controls.
   virtual void SetWaitState(int value);
 
+  // --- turn clock: countdown, hand and start (turn_clock.cpp) ---
+  virtual int IsClockWarning() { return m_clock.warning; }
+  virtual int GetCountdown() { return m_clock.countdown; }
+  // Never below 0.
+  virtual void SetCountdown(int seconds);
+  virtual void TickCountdown();
+  // Points the hand at nEnd (0..7) and turns it there from `from`, one
+  // picture every kClockStepMs; a position outside the sheet is refused.
+  virtual void QV_MoveClockHand(int from, int nEnd);
+  // One step of the hand's turn: shows the first frame of the list.
+  virtual void QV_Moveing(int* frames);
+  // Starts the pane's clock timer and shows the clock for the current seat.
+  virtual void StartTurnClock();
+  int HasClockHandMoved() const { return m_clockHandMoved; }
+
+  // --- melds and revealed hands by seat (melds.cpp) ---
+  // Each takes the meld's tiles out of the hand, then lays them into a
+  // group of four hand places from the top of the row (views 0, 2, 3);
+  // `body` is a meld record (game/melds.h).
+  virtual void LayChi(int view, const uint8_t* body);
+  virtual void LayPeng(int view, const uint8_t* body);
+  // The kong layouts of a rebuilt round.
+  virtual void LayExposedKong(int view, const uint8_t* body);
+  virtual void LayConcealedKong(int view, const uint8_t* body);
+  // Completes the laid group of tile A's face with A.
+  virtual void LayAddedKong(int view, const uint8_t* body);
+  // The hand laid open at the round result; `list` is a TileList.
+  virtual void RevealHand(int view, const int* list);
+  virtual void RevealHandWithDrawn(int view, const int* list);
+  virtual void ShowWinningTile(int view, int tile);
+  // Hand steps of the layouts.
+  virtual void TakeChiPengTiles(int view, const uint8_t* body);
+  virtual void TakeExposedKongTiles(int view, const uint8_t* body);
+  virtual void TakeConcealedKongTiles(int view, const uint8_t* body);
+  virtual void TakeAddedKongTile(int view, const uint8_t* body);
+
   // --- tile records and pools ---
   // Null for an unknown kind or an index outside its array.
   virtual TileRecord* GetTileRecord(int kind, int view, int index);
@@ -443,6 +479,24 @@ protected:
   int BigTileHeight() const { return m_tileLayout[1]; }
   Entity* Sprite(uint32_t id) { return id ? FindEntity(id) : nullptr; }
   EntitySlot* Slot(int slot);
+
+  // Meld groups (melds.cpp): the top place of the first free group, of the
+  // laid group showing the tile's face, -1 when none; a group's number.
+  int FreeMeldGroup(int view);
+  int LaidMeldGroup(int view, int tile);
+  int MeldNumber(int top) const;
+  // The lowest place of the laid groups (the hand places' count when none).
+  int LowestMeldPlace(int view);
+  // Hand place 0 in use and standing; with a kong's replacement face up.
+  void SetDrawnPlace(int view);
+  void DrawReplacement(int view, int tile);
+  void TakeRebuiltKongTiles(int view, const uint8_t* body, int concealed);
+  // The last `count` standing places emptied.
+  void EmptyLastStanding(int view, int count);
+  // Face of a concealed kong's top tile.
+  int ConcealedTopFace(int view);
+  // A 吃 or 碰 with its MeldMark.
+  void LayRunMeld(int view, const uint8_t* body, int mark);
 
   uint32_t m_clockSpriteIds[kClockSprites] = {};
   uint32_t m_clockEventId = 0;

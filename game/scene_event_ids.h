@@ -43,6 +43,8 @@ const int kMouseSlotRightDrag = 11;
 
 // The engine's screen-wide control: the mouse left an entity.
 const int kEventMouseLeftEntity = 210052;
+// One step of the clock hand's turn; data: a copy of its frame list.
+const int kEventClockHandStep = 210040;
 // The end of the sort sweep's move.
 const int kEventSortSweepDone = 210058;
 

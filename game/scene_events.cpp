@@ -83,6 +83,10 @@ int MahjongTableScene::OnTileControlEvent(EngineCommand command) {
 
 int MahjongTableScene::OnMiscEvent(EngineCommand command) {
   switch (command.code) {
+    case kEventClockHandStep:
+      // Each step of the clock hand carries its own copy of the frame list.
+      QV_Moveing(static_cast<int*>(command.data));
+      return 1;
     case kEventSortSweepDone: {
       const int from = HasDrawnTile(kViewOwn) ? 0 : 1;
       SortHand(m_hands[kViewOwn], from, LastStandingIndex(kViewOwn));
