@@ -193,14 +193,6 @@ public:
 
   // --- operations of other layers ---
   // filled in by a later layer
-  virtual void QV_MoveClockHand(int from, int nEnd);
-  // filled in by a later layer
-  virtual void SetCountdown(int seconds) { m_clock.countdown = seconds; }
-  // filled in by a later layer
-  virtual int GetCountdown() const { return m_clock.countdown; }
-  // filled in by a later layer
-  virtual void StartTurnClock() {}
-  // filled in by a later layer
   virtual void EnableButton(int number, int on) { (void)number; (void)on; }
   // The operation button's control (1 碰 .. 7 摊), null when none.
   // filled in by a later layer
@@ -230,17 +222,6 @@ public:
   virtual int CheckTan() { return 0; }
   // filled in by a later layer
   virtual int CheckShao() { return 0; }
-  // Meld layouts; `body` is a 64-byte meld record.
-  // filled in by a later layer
-  virtual void LayPeng(int view, const uint8_t* body) { (void)view; (void)body; }
-  // filled in by a later layer
-  virtual void LayChi(int view, const uint8_t* body) { (void)view; (void)body; }
-  // filled in by a later layer
-  virtual void LayExposedKong(int view, const uint8_t* body) { (void)view; (void)body; }
-  // filled in by a later layer
-  virtual void LayConcealedKong(int view, const uint8_t* body) { (void)view; (void)body; }
-  // filled in by a later layer
-  virtual void LayAddedKong(int view, const uint8_t* body) { (void)view; (void)body; }
 
   // --- hand, discard and shown-row places (hand_places.cpp) ---
   // TileLists have kTileListSize entries, -1 for an empty entry.
