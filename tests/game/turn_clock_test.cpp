@@ -335,6 +335,22 @@ TEST_F(TurnClockTest, TicksThatAreNotTheClocksOrAreInStandAloneMode) {
   EXPECT_EQ(6, scene_.autoSteps);
 }
 
+TEST_F(TurnClockTest, ThePanesClockTimerTicksTheClock) {
+  ASSERT_TRUE(host_.ok());
+  // The hosting window's own timer: started by the clock, its WM_TIMER
+  // reaches the tick; another timer of the window does not.
+  app_.tableView = &host_;
+  Turn(0, true, 9, 8);
+  scene_.StartTurnClock();
+  ASSERT_EQ(kClockTimer, host_.GetClockTimerId());
+  KillTimer(host_.hwnd(), kClockTimer);   // the test sends the ticks itself
+  host_.Send(WM_TIMER, kClockTimer, 0);
+  host_.Send(WM_TIMER, kClockTimer, 0);
+  host_.Send(WM_TIMER, 4321, 0);
+  EXPECT_EQ(7, scene_.GetCountdown());
+  app_.tableView = &pane_;
+}
+
 TEST_F(TurnClockTest, DrawingPlacesTheClockAndShowsItsCells) {
   ASSERT_TRUE(host_.ok());
   Entity* group = scene_.ClockSprite(0);
