@@ -156,6 +156,20 @@ TEST_F(TurnClockTest, HandTurnsThroughItsPicturesOnePer100Ms) {
   }
 }
 
+TEST_F(TurnClockTest, TurnsInARowFollowEachOther) {
+  ASSERT_TRUE(host_.ok());
+  // Both turns run in the clock's sequence: the second starts after the first.
+  scene_.SetVisible(1);
+  scene_.SetShownFrame(6);
+  scene_.QV_MoveClockHand(6, 0);
+  scene_.QV_MoveClockHand(0, 4);
+  EXPECT_EQ(4, scene_.GetClockState().nPointTo);
+  RunEngine(12);
+  EXPECT_EQ((std::vector<int>{7, 0, 7, 6, 5, 4}), scene_.steps);
+  EXPECT_EQ(4, scene_.GetClockState().shownFrame);
+  EXPECT_EQ(liveBlocks_, CommandDataLiveCount());
+}
+
 TEST_F(TurnClockTest, HandThatDoesNotTurn) {
   ASSERT_TRUE(host_.ok());
   // The same position: pointed at, rebound at the own seat, no turn, the
