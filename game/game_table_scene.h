@@ -99,9 +99,10 @@ public:
   virtual RECT GetTurnClockRect();
   void DrawTurnClock() override;
   // Play for the seat at the clock, the own turn's time-out, one auto-play step.
-  virtual void ScheduleSeatPlay(HWND paneWindow) { (void)paneWindow; }  // filled in by a later layer
+  // filled in by a later layer
+  virtual void ScheduleSeatPlay(HWND paneWindow) { (void)paneWindow; }
   virtual void OnTurnTimeout() {}  // filled in by a later layer
-  virtual void AutoPlayStep() {}  // filled in by a later layer
+  virtual void AutoPlayStep() {}   // filled in by a later layer
 
   int MayDeclareOpening() const { return m_mayDeclareOpening; }
   void SetMayDeclareOpening(int on) { m_mayDeclareOpening = on; }

@@ -199,7 +199,8 @@ TEST_F(MeldTest, SixthMeldFindsNoGroup) {
   std::memcpy(before, scene_.Row(0), sizeof before);
   scene_.LayPeng(0, MeldBody(2, kA, kB, kC, -1, -1).data());
   // Only the hand step ran.
-  for (int i = 17; i < 22; ++i) EXPECT_EQ(0, std::memcmp(&before[i], &scene_.Row(0)[i], sizeof before[i])) << i;
+  for (int i = 17; i < 22; ++i)
+    EXPECT_EQ(0, std::memcmp(&before[i], &scene_.Row(0)[i], sizeof before[i])) << i;
   EXPECT_EQ(0, scene_.Row(0)[21].MeldMark);
   // View 1 holds no chair: nothing at all.
   std::memcpy(before, scene_.Row(1), sizeof before);
@@ -419,7 +420,8 @@ TEST_F(MeldTest, KongDuringPlayWithoutItsGroupOnlyDraws) {
     if (kind == 2) scene_.LayAddedKong(0, body.data());
     EXPECT_TRUE(scene_.Row(0)[0].InUse && scene_.Row(0)[0].Standing) << kind;
     for (int i = 1; i < 22; ++i)
-      EXPECT_EQ(0, std::memcmp(&before[i], &scene_.Row(0)[i], sizeof before[i])) << kind << " " << i;
+      EXPECT_EQ(0, std::memcmp(&before[i], &scene_.Row(0)[i], sizeof before[i]))
+          << kind << " " << i;
   }
 }
 
@@ -479,6 +481,34 @@ TEST_F(MeldTest, HandsLaidOpenAtTheResult) {
       EXPECT_TRUE(Laid(scene_.Row(v)[0], win));
       EXPECT_TRUE(scene_.Row(v)[1].Standing);
     }
+}
+
+TEST_F(MeldTest, RestoredRoundLaysTheMeldsOfTheSnapshot) {
+  Deal(0, 0);
+  for (int v = 0; v < kSceneViews; ++v)
+    for (int i = 1; i <= 16; ++i) scene_.Row(v)[i].Face = kFaceDownTile;
+  // Chair 1 (view 0) holds a 碰 claimed from chair 2: entry {B, C, A, -, source}.
+  uint8_t* snap = app_.snapshot;
+  const size_t peng = 196 + 168 * 1;
+  PutInt(snap + peng, kB);
+  PutInt(snap + peng + 4, kC);
+  PutInt(snap + peng + 8, kA);
+  PutInt(snap + peng + 16, 2);
+  PutInt(snap + 868 + 4, 1);
+  // The own chair 0 an exposed kong claimed from chair 1: {B, C, D, A, source}.
+  const size_t kong = 1572;
+  const int kong4[] = {kB, kC, kD, kA, 1};
+  for (int i = 0; i < 5; ++i) PutInt(snap + kong + 4 * i, kong4[i]);
+  PutInt(snap + 2244, 1);
+  scene_.SetRestoring(1);
+  scene_.RestoreMelds();
+  EXPECT_FALSE(scene_.IsRestoringLayout());
+  const Place peng0[] = {{kB, 0, 10, 2, 1, 1}, {kA, 0, 31, 2, 1, 1}, {kC, 0, 52, 2, 1, 1}};
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Laid(scene_.Row(0)[21 - i], peng0[i])) << i;
+  const Place kong3[] = {
+      {kB, 0, 25 + 4, 0, 1, 2}, {kC, 33, 25, 1, 1, 2}, {kD, 59, 25, 1, 1, 2},
+      {kA, 33, 14, 1, 1, 2}};
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Laid(scene_.Row(3)[21 - i], kong3[i])) << i;
 }
 
 TEST_F(MeldTest, LaidOpenHandNeverFillsAMeldGroup) {

@@ -156,6 +156,20 @@ TEST_F(TurnClockTest, HandTurnsThroughItsPicturesOnePer100Ms) {
   }
 }
 
+TEST_F(TurnClockTest, TurnsInARowFollowEachOther) {
+  ASSERT_TRUE(host_.ok());
+  // Both turns run in the clock's sequence: the second starts after the first.
+  scene_.SetVisible(1);
+  scene_.SetShownFrame(6);
+  scene_.QV_MoveClockHand(6, 0);
+  scene_.QV_MoveClockHand(0, 4);
+  EXPECT_EQ(4, scene_.GetClockState().nPointTo);
+  RunEngine(12);
+  EXPECT_EQ((std::vector<int>{7, 0, 7, 6, 5, 4}), scene_.steps);
+  EXPECT_EQ(4, scene_.GetClockState().shownFrame);
+  EXPECT_EQ(liveBlocks_, CommandDataLiveCount());
+}
+
 TEST_F(TurnClockTest, HandThatDoesNotTurn) {
   ASSERT_TRUE(host_.ok());
   // The same position: pointed at, rebound at the own seat, no turn, the
@@ -333,6 +347,22 @@ TEST_F(TurnClockTest, TicksThatAreNotTheClocksOrAreInStandAloneMode) {
   scene_.SetTimeouts(2);
   TickClock(1);
   EXPECT_EQ(6, scene_.autoSteps);
+}
+
+TEST_F(TurnClockTest, ThePanesClockTimerTicksTheClock) {
+  ASSERT_TRUE(host_.ok());
+  // The hosting window's own timer: started by the clock, its WM_TIMER
+  // reaches the tick; another timer of the window does not.
+  app_.tableView = &host_;
+  Turn(0, true, 9, 8);
+  scene_.StartTurnClock();
+  ASSERT_EQ(kClockTimer, host_.GetClockTimerId());
+  KillTimer(host_.hwnd(), kClockTimer);   // the test sends the ticks itself
+  host_.Send(WM_TIMER, kClockTimer, 0);
+  host_.Send(WM_TIMER, kClockTimer, 0);
+  host_.Send(WM_TIMER, 4321, 0);
+  EXPECT_EQ(7, scene_.GetCountdown());
+  app_.tableView = &pane_;
 }
 
 TEST_F(TurnClockTest, DrawingPlacesTheClockAndShowsItsCells) {
