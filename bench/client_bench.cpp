@@ -1,0 +1,673 @@
+// The running client, started the way the hall starts it, against the test
+// game server on 127.0.0.1: the time from starting the hall stand-in to the
+// first table frame shown, the client's peak working set with each skin style,
+// and the CPU it uses over 10 s while nothing moves at the table. References
+// measured in this run: Wine starting a trivial window program (to its first
+// paint), directly and through the same hall stand-in, and that program's
+// working set and idle CPU, alone and with a window timer of the table pane's
+// frame period.
+//
+// Each skin style is loaded by a run of its own: [SKIN] Default of a private
+// copy of the program folder selects the style the client loads at start.
+// A process's figures are those of its Wine process in /proc: VmHWM (what Wine
+// reports as the peak working set) and utime + stime.
+#include <winsock2.h>
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/framework/vn_game_table_view.h"  // kFrameTimerMs
+#include "tests/fixtures/temp_folder.h"
+#include "tests/fixtures/unix_program.h"
+
+namespace {
+
+constexpr int kStyles = 3;              // [SKIN] Style0..Style2
+constexpr int kReferenceStarts = 3;     // best of
+constexpr DWORD kStartLimitMs = 60000;  // a start that takes longer is reported as failed
+constexpr DWORD kSettleMs = 2000;       // after the first frame, before the idle window
+constexpr DWORD kIdleMs = 10000;        // the idle window
+constexpr DWORD kPollMs = 2;
+constexpr double kClockTicks = 100;     // Linux's USER_HZ: the unit of utime and stime
+constexpr double kStartGoalMs = 1000;   // beyond the reference
+constexpr double kPeakGoalMb = 100;
+constexpr double kIdleGoalPercent = 1;
+constexpr char kFirstFrameLine[] = "table: first frame shown";  // shell/framework/vn_game_table_view.cpp
+
+double Now()
+{
+    static LARGE_INTEGER f = [] { LARGE_INTEGER v; QueryPerformanceFrequency(&v); return v; }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string ExeFolder()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s = path;
+    return s.substr(0, s.find_last_of('\\') + 1);
+}
+
+// Wine's own path conversion (kernel32 exports it under Wine only).
+std::string UnixPath(const std::string& windowsPath)
+{
+    using Convert = char*(CDECL*)(const WCHAR*);
+    auto convert = reinterpret_cast<Convert>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!convert) return "";
+    std::wstring wide(windowsPath.begin(), windowsPath.end());
+    char* unix = convert(wide.c_str());
+    if (!unix) return "";
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// The path as Linux resolves it: C: is the prefix's drive_c, which is what
+// /proc/N/maps shows.
+std::string RealUnixPath(const std::string& windowsPath)
+{
+    std::string path = UnixPath(windowsPath);
+    const std::string drive = "/dosdevices/c:/";
+    size_t at = path.find(drive);
+    if (at != std::string::npos) path.replace(at, drive.size(), "/drive_c/");
+    return path;
+}
+
+// Copies the folder's files and subfolders, leaving out the logs of earlier runs.
+bool CopyTree(const std::string& from, const std::string& to)
+{
+    CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((from + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ok = CopyTree(from + name + "\\", to + name + "\\") && ok;
+        else if (name.size() < 4 || _stricmp(name.c_str() + name.size() - 4, ".log") != 0)
+            ok = CopyFileA((from + name).c_str(), (to + name).c_str(), FALSE) && ok;
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return ok;
+}
+
+// The value after "key=" on the first line holding tag ("" when none).
+std::string FieldOf(const std::string& text, const std::string& tag, const std::string& key)
+{
+    size_t at = text.find(tag);
+    if (at == std::string::npos) return "";
+    std::string line = text.substr(at, text.find('\n', at) - at);
+    size_t v = line.find(" " + key + "=");
+    if (v == std::string::npos) return "";
+    v += key.size() + 2;
+    return line.substr(v, line.find_first_of(" \r", v) - v);
+}
+
+// --- Linux processes --------------------------------------------------------
+
+std::vector<int> LinuxPids()
+{
+    std::vector<int> pids;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA("Z:\\proc\\*", &found);
+    if (find == INVALID_HANDLE_VALUE) return pids;
+    do {
+        const char* name = found.cFileName;
+        if (name[0] >= '1' && name[0] <= '9' && std::strspn(name, "0123456789") == std::strlen(name))
+            pids.push_back(std::atoi(name));
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return pids;
+}
+
+std::string ProcFile(int pid, const char* name) { return ReadAll("Z:\\proc\\" + std::to_string(pid) + "\\" + name); }
+
+// The Wine process that has this program file mapped (0: none).
+int LinuxPidOfProgram(const std::string& windowsExe)
+{
+    const std::string unix = RealUnixPath(windowsExe);
+    if (unix.empty()) return 0;
+    std::vector<int> pids = LinuxPids();
+    std::sort(pids.rbegin(), pids.rend());  // the newest first: the program was just started
+    for (int pid : pids)
+        if (ProcFile(pid, "maps").find(unix) != std::string::npos) return pid;
+    return 0;
+}
+
+// The wineserver of this run's prefix (0: not found).
+int LinuxPidOfWineServer()
+{
+    std::string drive = UnixPath("C:\\");  // <prefix>/dosdevices/c:/
+    size_t cut = drive.rfind("/dosdevices/");
+    if (cut == std::string::npos) return 0;
+    std::string prefix = std::string("WINEPREFIX=") + drive.substr(0, cut);
+    prefix.push_back('\0');
+    for (int pid : LinuxPids()) {
+        std::string line = ProcFile(pid, "cmdline");
+        if (line.find("wineserver") == std::string::npos) continue;
+        std::string env = ProcFile(pid, "environ");
+        if (env.find(prefix) != std::string::npos) return pid;
+        std::string bare = prefix;
+        bare.insert(bare.size() - 1, "/");
+        if (env.find(bare) != std::string::npos) return pid;
+    }
+    return 0;
+}
+
+// utime + stime in seconds (-1 when unreadable).
+double CpuSeconds(int pid)
+{
+    if (pid <= 0) return -1;
+    std::string stat = ProcFile(pid, "stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    // Fields 3 to 15 of the stat line; utime and stime are 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::atof(field.c_str());
+    return ticks / kClockTicks;
+}
+
+// A "VmHWM:" or "VmRSS:" figure of /proc/N/status in MB (-1 when unreadable).
+double StatusMb(int pid, const char* key)
+{
+    if (pid <= 0) return -1;
+    std::string status = ProcFile(pid, "status");
+    size_t at = status.find(key);
+    if (at == std::string::npos) return -1;
+    return std::atof(status.c_str() + at + std::strlen(key)) / 1024.0;
+}
+
+struct CpuWindow {
+    std::vector<int> pids;
+    std::vector<double> startCpu;
+    double start = 0;
+
+    void Begin(const std::vector<int>& of)
+    {
+        pids = of;
+        startCpu.clear();
+        for (int pid : pids) startCpu.push_back(CpuSeconds(pid));
+        start = Now();
+    }
+    // Per process: percent of one core since Begin (-1 when unreadable).
+    std::vector<double> End() const
+    {
+        const double wall = Now() - start;
+        std::vector<double> percent;
+        for (size_t i = 0; i < pids.size(); ++i) {
+            const double cpu = CpuSeconds(pids[i]);
+            percent.push_back(cpu < 0 || startCpu[i] < 0 ? -1 : 100 * (cpu - startCpu[i]) / wall);
+        }
+        return percent;
+    }
+};
+
+// --- Windows processes ------------------------------------------------------
+
+bool Start(const std::string& commandLine, PROCESS_INFORMATION* process)
+{
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;  // what they print stays out of the figures
+    *process = {};
+    return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, process) != 0;
+}
+
+void End(PROCESS_INFORMATION* process)
+{
+    if (!process->hProcess) return;
+    if (WaitForSingleObject(process->hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process->hProcess, 9);
+    WaitForSingleObject(process->hProcess, 10000);
+    CloseHandle(process->hProcess);
+    CloseHandle(process->hThread);
+    *process = {};
+}
+
+void EndPid(DWORD pid)
+{
+    if (!pid) return;
+    if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+        if (WaitForSingleObject(h, 0) == WAIT_TIMEOUT) TerminateProcess(h, 9);
+        WaitForSingleObject(h, 10000);
+        CloseHandle(h);
+    }
+}
+
+// A named event the reference program sets at its first paint.
+class ReadyEvent {
+public:
+    ReadyEvent()
+    {
+        static int serial = 0;
+        name_ = "MrlkBenchReady-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+        event_ = CreateEventA(nullptr, TRUE, FALSE, name_.c_str());
+        SetEnvironmentVariableA("MRLK_BENCH_READY", name_.c_str());
+    }
+    ~ReadyEvent()
+    {
+        SetEnvironmentVariableA("MRLK_BENCH_READY", nullptr);
+        if (event_) CloseHandle(event_);
+    }
+    bool Wait(DWORD ms) const { return event_ && WaitForSingleObject(event_, ms) == WAIT_OBJECT_0; }
+
+private:
+    std::string name_;
+    HANDLE event_ = nullptr;
+};
+
+// --- the run ----------------------------------------------------------------
+
+struct Paths {
+    std::string root, program, hall, reference, work;
+};
+
+// Watches log files (a pattern of one folder) for lines; rereads a file only
+// when its size has changed.
+class LogWatch {
+public:
+    LogWatch(std::string folder, std::string pattern) : folder_(std::move(folder)), pattern_(std::move(pattern)) {}
+    void Refresh()
+    {
+        WIN32_FIND_DATAA found;
+        HANDLE find = FindFirstFileA((folder_ + pattern_).c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) return;
+        do {
+            Log& log = logs_[found.cFileName];
+            if (found.nFileSizeLow == log.size) continue;
+            log.size = found.nFileSizeLow;
+            log.text = ReadAll(folder_ + found.cFileName);
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    // What the files hold now is not searched from here on.
+    void Mark()
+    {
+        Refresh();
+        for (auto& log : logs_) log.second.from = log.second.text.size();
+    }
+    bool Holds(const char* text) const
+    {
+        for (const auto& log : logs_)
+            if (log.second.text.find(text, std::min(log.second.from, log.second.text.size())) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::string Tail(size_t bytes) const
+    {
+        std::string all;
+        for (const auto& log : logs_) all += log.second.text;
+        return all.size() > bytes ? all.substr(all.size() - bytes) : all;
+    }
+
+private:
+    struct Log {
+        DWORD size = DWORD(-1);
+        std::string text;
+        size_t from = 0;
+    };
+    std::string folder_, pattern_;
+    std::map<std::string, Log> logs_;
+};
+
+class TableServer {
+public:
+    TableServer(const Paths& paths, const std::string& name) : paths_(paths)
+    {
+        log_ = name + "-server.log";
+        pidFile_ = paths.work + name + "-server.pid";
+    }
+    ~TableServer()
+    {
+        std::string pid = ReadAll(pidFile_);
+        pid.erase(std::remove_if(pid.begin(), pid.end(), [](char c) { return c < '0' || c > '9'; }), pid.end());
+        if (!pid.empty()) StartUnixProgram(nullptr, "/bin/kill " + pid);
+    }
+    // The port it listens on, 0 when it did not start.
+    int Start()
+    {
+        const std::string command =
+            "/bin/sh -c \"cd '" + UnixPath(paths_.root) +
+            "' && exec /usr/bin/timeout 600 /usr/bin/python3 tools/tableserver/tableserver.py --ini '" +
+            UnixPath(paths_.program + "Mrlk.ini") + "' --port 0 --log '" + UnixPath(paths_.work + log_) +
+            "' >/dev/null 2>&1 & echo $! >'" + UnixPath(pidFile_) + "'\"";
+        if (!StartUnixProgram(nullptr, command)) return 0;
+        for (DWORD waited = 0; waited < kStartLimitMs; waited += 20, Sleep(20)) {
+            std::string port = FieldOf(ReadAll(paths_.work + log_), "LISTEN ", "port");
+            if (!port.empty()) return std::atoi(port.c_str());
+        }
+        return 0;
+    }
+    const std::string& LogName() const { return log_; }
+
+private:
+    const Paths& paths_;
+    std::string log_, pidFile_;
+};
+
+std::string HallLine(const Paths& paths, const std::string& client, int port, const std::string& hallLog)
+{
+    return "\"" + paths.hall + "\" --ini \"" + paths.program + "Mrlk.ini\" --client \"" + client + "\" --folder \"" +
+           paths.work + "platform\" --server 127.0.0.1 --port " + std::to_string(port) + " --log \"" + paths.work +
+           hallLog + "\"";
+}
+
+// The pid of the program the hall stand-in started (0: none after a few seconds).
+DWORD LaunchedPid(const std::string& hallLog)
+{
+    for (DWORD waited = 0; waited < 5000; waited += 10, Sleep(10)) {
+        std::string pid = FieldOf(ReadAll(hallLog), "LAUNCH ok=1", "pid");
+        if (!pid.empty()) return DWORD(std::strtoul(pid.c_str(), nullptr, 10));
+    }
+    return 0;
+}
+
+// Steps of a start, each with the first time it was seen (ms from the start).
+struct Milestone {
+    const char* name;
+    LogWatch* log;
+    const char* line;
+    double ms = -1;
+    double cpuSeconds = -1;  // of the started program, when it is known by then
+};
+
+struct StartFigures {
+    double ms = -1;          // to the last milestone
+    double cpuSeconds = -1;  // the started program's CPU time by then
+    std::vector<Milestone> steps;
+};
+
+// Polls the milestones in order until the last one is seen or the limit
+// passes; from the step "hall started it" on, the started program (exe) is
+// found in /proc and its CPU time taken at each step.
+void Follow(double t0, std::vector<Milestone>* steps, const std::string& exe)
+{
+    size_t next = 0;
+    int pid = 0;
+    while (next < steps->size() && Now() - t0 < kStartLimitMs / 1e3) {
+        for (Milestone& m : *steps) m.log->Refresh();
+        while (next < steps->size() && (*steps)[next].log->Holds((*steps)[next].line)) {
+            Milestone& m = (*steps)[next++];
+            m.ms = 1e3 * (Now() - t0);
+            if (!pid && std::strcmp(m.name, "hall started it") == 0) pid = LinuxPidOfProgram(exe);
+            m.cpuSeconds = CpuSeconds(pid);
+        }
+        if (next < steps->size()) Sleep(kPollMs);
+    }
+}
+
+// From starting the program (or the hall stand-in that starts it) to the
+// reference program's first paint.
+StartFigures ReferenceStart(const Paths& paths, bool throughHall, int serial)
+{
+    StartFigures figures;
+    ReadyEvent ready;
+    const std::string exe = paths.work + "ref-start.exe";
+    const std::string hallLog = "ref-hall-" + std::to_string(serial) + ".log";
+    LogWatch hall(paths.work, hallLog);
+    if (throughHall) figures.steps = {{"hall runs", &hall, "READY "}, {"hall started it", &hall, "LAUNCH ok=1"}};
+    PROCESS_INFORMATION process;
+    const double t0 = Now();
+    if (!Start(throughHall ? HallLine(paths, exe, 1, hallLog) : "\"" + exe + "\"", &process)) return figures;
+    Follow(t0, &figures.steps, exe);
+    const bool shown = ready.Wait(kStartLimitMs);
+    const double ms = 1e3 * (Now() - t0);
+    if (shown) {
+        figures.ms = ms;
+        figures.cpuSeconds = CpuSeconds(LinuxPidOfProgram(exe));
+    }
+    if (throughHall) EndPid(LaunchedPid(paths.work + hallLog));
+    End(&process);
+    return figures;
+}
+
+struct StyleRun {
+    std::string name;
+    StartFigures start;
+    double peakMb = -1, rssMb = -1, windowsPeakMb = -1;
+    double clientCpu = -1, idleCpu = -1, timerCpu = -1, serverCpu = -1;
+    std::string failure;
+};
+
+StyleRun RunStyle(const Paths& paths, int style, int idlePid, int timerPid, int wineServerPid)
+{
+    StyleRun run;
+    const std::string ini = paths.program + "Mrlk.ini";
+    char name[64] = {};
+    GetPrivateProfileStringA("SKIN", ("Style" + std::to_string(style)).c_str(), "", name, sizeof name, ini.c_str());
+    run.name = name;
+    WritePrivateProfileStringA("SKIN", "Default", std::to_string(style).c_str(), ini.c_str());
+
+    const std::string tag = "style" + std::to_string(style);
+    TableServer server(paths, tag);
+    const int port = server.Start();
+    if (!port) {
+        run.failure = "the test game server did not start";
+        return run;
+    }
+    const std::string hallLog = tag + "-hall.log";
+    LogWatch hall(paths.work, hallLog), tableServer(paths.work, server.LogName()), client(paths.program, "Game*.log");
+    client.Mark();
+    run.start.steps = {{"hall runs", &hall, "READY "},
+                       {"hall started it", &hall, "LAUNCH ok=1"},
+                       {"connected", &tableServer, "CONNECT "},
+                       {"game window", &hall, "GAMEWINDOW "},
+                       {"game entered", &client, "game entered"},
+                       {"first frame", &client, kFirstFrameLine}};
+    PROCESS_INFORMATION hallProcess;
+    const double t0 = Now();
+    if (!Start(HallLine(paths, paths.program + "Mrlk.exe", port, hallLog), &hallProcess)) {
+        run.failure = "the hall stand-in did not start";
+        return run;
+    }
+    Follow(t0, &run.start.steps, paths.program + "Mrlk.exe");
+    const DWORD clientPid = LaunchedPid(paths.work + hallLog);
+    const int clientLinuxPid = LinuxPidOfProgram(paths.program + "Mrlk.exe");
+    if (run.start.steps.back().ms < 0) {
+        run.failure = "no first table frame after " + std::to_string(kStartLimitMs) + " ms; hall log:\n" +
+                      hall.Tail(2000) + "client log:\n" + client.Tail(2000);
+        EndPid(clientPid);
+        End(&hallProcess);
+        return run;
+    }
+    run.start.ms = run.start.steps.back().ms;
+    run.start.cpuSeconds = CpuSeconds(clientLinuxPid);
+
+    Sleep(kSettleMs);
+    CpuWindow cpu;
+    cpu.Begin({clientLinuxPid, idlePid, timerPid, wineServerPid});
+    Sleep(kIdleMs);
+    std::vector<double> percent = cpu.End();
+    run.clientCpu = percent[0];
+    run.idleCpu = percent[1];
+    run.timerCpu = percent[2];
+    run.serverCpu = percent[3];
+    run.peakMb = StatusMb(clientLinuxPid, "VmHWM:");
+    run.rssMb = StatusMb(clientLinuxPid, "VmRSS:");
+    if (HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, clientPid)) {
+        PROCESS_MEMORY_COUNTERS counters = {};
+        counters.cb = sizeof counters;
+        if (GetProcessMemoryInfo(h, &counters, sizeof counters))
+            run.windowsPeakMb = counters.PeakWorkingSetSize / (1024.0 * 1024.0);
+        CloseHandle(h);
+    }
+    if (!clientLinuxPid) run.failure = "the client's Wine process was not found in /proc";
+    EndPid(clientPid);
+    End(&hallProcess);
+    return run;
+}
+
+std::string Figure(double value, const char* format)
+{
+    if (value < 0) return "n/a";
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Steps(const std::vector<Milestone>& steps)
+{
+    std::string text;
+    for (const Milestone& m : steps) {
+        text += std::string(text.empty() ? "" : ", ") + m.name + " " + Figure(m.ms, "%.0f");
+        if (m.cpuSeconds >= 0) text += " (CPU " + Figure(m.cpuSeconds, "%.2f") + ")";
+    }
+    return text;
+}
+
+// The start with the shortest time (null when none finished).
+const StartFigures* Best(const std::vector<const StartFigures*>& starts)
+{
+    const StartFigures* best = nullptr;
+    for (const StartFigures* s : starts)
+        if (s->ms >= 0 && (!best || s->ms < best->ms)) best = s;
+    return best;
+}
+
+}  // namespace
+
+int main()
+{
+    Paths paths;
+    const std::string exe = ExeFolder();
+    paths.hall = exe + "..\\tools\\hall\\HallStandIn.exe";
+    paths.reference = exe + "bench_reference_window.exe";
+    for (std::string up = exe; up.size() > 3; up = up.substr(0, up.find_last_of('\\', up.size() - 2) + 1))
+        if (Exists(up + "tools\\tableserver\\tableserver.py")) {
+            paths.root = up;
+            break;
+        }
+    const std::string built = exe + "..\\program\\";
+    if (!Exists(built + "Mrlk.exe") || !Exists(paths.hall) || !Exists(paths.reference) || paths.root.empty() ||
+        UnixPath(paths.root).empty()) {
+        std::printf("client_bench: cannot run here (Mrlk.exe, HallStandIn.exe, the reference program or the "
+                    "test game server missing)\n");
+        return 1;
+    }
+    paths.work = FreshTempFolder("mrlk-bench-client-");
+    paths.program = paths.work + "program\\";
+    bool copied = CopyTree(built, paths.program);
+    for (const char* name : {"ref-start.exe", "ref-idle.exe", "ref-timer.exe"})
+        copied = copied && CopyFileA(paths.reference.c_str(), (paths.work + name).c_str(), FALSE);
+    if (!copied) {
+        std::printf("client_bench: cannot copy the program folder to %s\n", paths.work.c_str());
+        return 1;
+    }
+
+    // Start-up references; the first start (the desktop's own start among it) is not counted.
+    ReferenceStart(paths, false, 0);
+    std::vector<StartFigures> direct, viaHall;
+    for (int i = 0; i < kReferenceStarts; ++i) {
+        direct.push_back(ReferenceStart(paths, false, 0));
+        viaHall.push_back(ReferenceStart(paths, true, i + 1));
+    }
+
+    // Idle references, running through every style's idle window.
+    PROCESS_INFORMATION idle = {}, timer = {};
+    {
+        ReadyEvent ready;
+        Start("\"" + paths.work + "ref-idle.exe\"", &idle);
+        ready.Wait(kStartLimitMs);
+    }
+    {
+        ReadyEvent ready;
+        SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", std::to_string(kFrameTimerMs).c_str());
+        Start("\"" + paths.work + "ref-timer.exe\"", &timer);
+        SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", nullptr);
+        ready.Wait(kStartLimitMs);
+    }
+    const int idlePid = LinuxPidOfProgram(paths.work + "ref-idle.exe");
+    const int timerPid = LinuxPidOfProgram(paths.work + "ref-timer.exe");
+    const int wineServerPid = LinuxPidOfWineServer();
+
+    std::vector<StyleRun> runs;
+    for (int style = 0; style < kStyles; ++style) runs.push_back(RunStyle(paths, style, idlePid, timerPid, wineServerPid));
+    const double idlePeak = StatusMb(idlePid, "VmHWM:");
+    End(&idle);
+    End(&timer);
+
+    std::printf("client_bench: Mrlk.exe started by the hall stand-in against the test game server on 127.0.0.1;\n"
+                "  each skin style by a run of its own ([SKIN] Default); figures of the Wine processes in /proc\n");
+    std::vector<const StartFigures*> directs, halls, clients;
+    for (const StartFigures& s : direct) directs.push_back(&s);
+    for (const StartFigures& s : viaHall) halls.push_back(&s);
+    for (const StyleRun& r : runs) clients.push_back(&r.start);
+    const StartFigures* bestDirect = Best(directs);
+    const StartFigures* bestHall = Best(halls);
+    const StartFigures* bestClient = Best(clients);
+    std::printf("  start-up, best of %d (ms from starting the program, or the hall stand-in that starts it; the\n"
+                "  started program's own CPU time by then):\n", kReferenceStarts);
+    std::printf("    Wine starts a trivial window program, to its first paint  %7s ms  (CPU %s s)\n",
+                Figure(bestDirect ? bestDirect->ms : -1, "%.0f").c_str(),
+                Figure(bestDirect ? bestDirect->cpuSeconds : -1, "%.2f").c_str());
+    std::printf("    the hall stand-in starts it (the reference)               %7s ms  (CPU %s s; %s)\n",
+                Figure(bestHall ? bestHall->ms : -1, "%.0f").c_str(),
+                Figure(bestHall ? bestHall->cpuSeconds : -1, "%.2f").c_str(),
+                bestHall ? Steps(bestHall->steps).c_str() : "");
+    bool failed = false;
+    double worstPeak = -1, worstCpu = -1;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const StyleRun& r = runs[i];
+        std::printf("    the hall stand-in starts Mrlk.exe, style %zu \"%s\"      %7s ms  (CPU %s s; %s)\n", i,
+                    r.name.c_str(), Figure(r.start.ms, "%.0f").c_str(), Figure(r.start.cpuSeconds, "%.2f").c_str(),
+                    Steps(r.start.steps).c_str());
+        if (!r.failure.empty()) {
+            std::printf("      FAILED: %s\n", r.failure.c_str());
+            failed = true;
+        }
+        worstPeak = std::max(worstPeak, r.peakMb);
+        worstCpu = std::max(worstCpu, r.clientCpu);
+    }
+    if (bestClient && bestHall) {
+        const double beyond = bestClient->ms - bestHall->ms;
+        std::printf("  goal: the first table frame under %.0f ms beyond the reference: %.0f ms beyond, %s\n",
+                    kStartGoalMs, beyond, beyond < kStartGoalMs ? "met" : "NOT met");
+    }
+    std::printf("  peak working set (VmHWM) at the table, per style; the trivial window program: %s MB\n",
+                Figure(idlePeak, "%.1f").c_str());
+    for (size_t i = 0; i < runs.size(); ++i)
+        std::printf("    style %zu \"%s\": %s MB (resident at the end %s MB; Wine's PeakWorkingSetSize %s MB)\n", i,
+                    runs[i].name.c_str(), Figure(runs[i].peakMb, "%.1f").c_str(), Figure(runs[i].rssMb, "%.1f").c_str(),
+                    Figure(runs[i].windowsPeakMb, "%.1f").c_str());
+    std::printf("  goal: peak working set under %.0f MB with every style: %s\n", kPeakGoalMb,
+                worstPeak >= 0 && worstPeak < kPeakGoalMb ? "met" : "NOT met");
+    std::printf("  CPU over %.0f s while nothing moves at the table, %% of one core; in the same window the trivial\n"
+                "  window program, alone and with a %u ms window timer like the table pane's, and this run's wineserver:\n",
+                kIdleMs / 1e3, kFrameTimerMs);
+    for (size_t i = 0; i < runs.size(); ++i)
+        std::printf("    style %zu \"%s\": %s %%   (reference %s %%; with the timer %s %%; wineserver %s %%)\n", i,
+                    runs[i].name.c_str(), Figure(runs[i].clientCpu, "%.2f").c_str(), Figure(runs[i].idleCpu, "%.2f").c_str(),
+                    Figure(runs[i].timerCpu, "%.2f").c_str(), Figure(runs[i].serverCpu, "%.2f").c_str());
+    std::printf("  goal: under %.0f %% of one core with every style: %s\n", kIdleGoalPercent,
+                worstCpu >= 0 && worstCpu < kIdleGoalPercent ? "met" : "NOT met");
+    RemoveFolderTree(paths.work);
+    return failed ? 1 : 0;
+}
