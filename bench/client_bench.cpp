@@ -16,6 +16,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_system.h"                 // kEngineAnimInterval
 #include "shell/framework/vn_game_table_view.h"  // kFrameTimerMs
 #include "tests/fixtures/temp_folder.h"
 #include "tests/fixtures/unix_program.h"
@@ -204,6 +206,66 @@ double StatusMb(int pid, const char* key)
     return std::atof(status.c_str() + at + std::strlen(key)) / 1024.0;
 }
 
+// A process's resident memory by kind, in MB, from /proc/N/smaps: the
+// program's image (what Wine read in of it: the sections whose file offsets
+// are not page-aligned, debug sections among them), the other mapped files
+// (DLLs, fonts, code pages, shared memory) and anonymous memory (heaps,
+// pictures, surfaces).
+struct Resident {
+    double image = -1, files = -1, anonymous = -1;
+};
+
+// SizeOfImage of a PE file (0 when unreadable).
+uint64_t ImageSize(const std::string& exe)
+{
+    std::ifstream in(exe, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(&head[0], std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    if (head.size() < 0x40) return 0;
+    uint32_t pe = 0, size = 0;
+    std::memcpy(&pe, head.data() + 0x3c, 4);
+    const size_t at = size_t(pe) + 4 + 20 + 56;  // the optional header's SizeOfImage
+    if (head.compare(pe, 4, std::string("PE\0\0", 4)) != 0 || at + 4 > head.size()) return 0;
+    std::memcpy(&size, head.data() + at, 4);
+    return size;
+}
+
+Resident ResidentByKind(int pid, const std::string& windowsExe)
+{
+    Resident r;
+    if (pid <= 0) return r;
+    const std::string unix = RealUnixPath(windowsExe);
+    const uint64_t imageSize = ImageSize(windowsExe);
+    std::istringstream smaps(ProcFile(pid, "smaps"));
+    uint64_t base = 0, start = 0;
+    std::string path;
+    double image = 0, files = 0, anonymous = 0;
+    for (std::string line; std::getline(smaps, line);) {
+        if (line.compare(0, 4, "Rss:") == 0) {
+            const double mb = std::atof(line.c_str() + 4) / 1024.0;
+            if (base && start >= base && start < base + imageSize)
+                image += mb;
+            else if (!path.empty() && path[0] == '/')
+                files += mb;
+            else
+                anonymous += mb;
+            continue;
+        }
+        const size_t dash = line.find('-');
+        if (dash == std::string::npos || dash == 0 || line.find_first_not_of("0123456789abcdef") != dash) continue;
+        start = std::strtoull(line.c_str(), nullptr, 16);
+        std::istringstream fields(line);
+        std::string field;
+        path.clear();
+        for (int i = 0; i < 6 && fields >> field; ++i)
+            if (i == 5) path = field;
+        if (!base && path == unix) base = start;
+    }
+    if (image + files + anonymous > 0) r = {image, files, anonymous};
+    return r;
+}
+
 struct CpuWindow {
     std::vector<int> pids;
     std::vector<double> startCpu;
@@ -290,23 +352,28 @@ struct Paths {
     std::string root, program, hall, reference, work;
 };
 
-// Watches log files (a pattern of one folder) for lines; rereads a file only
-// when its size has changed.
+// Watches log files for lines: one named file, or the program folder's daily
+// log (Game<yyyymmdd>.log, null name). A file is reread only when its size has
+// changed; the size comes from its attributes, which cost no open.
 class LogWatch {
 public:
-    LogWatch(std::string folder, std::string pattern) : folder_(std::move(folder)), pattern_(std::move(pattern)) {}
+    LogWatch(std::string folder, const char* name) : folder_(std::move(folder)), name_(name ? name : "") {}
     void Refresh()
     {
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((folder_ + pattern_).c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE) return;
-        do {
-            Log& log = logs_[found.cFileName];
-            if (found.nFileSizeLow == log.size) continue;
-            log.size = found.nFileSizeLow;
-            log.text = ReadAll(folder_ + found.cFileName);
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
+        std::string name = name_;
+        if (name.empty()) {
+            SYSTEMTIME t;
+            GetLocalTime(&t);
+            char daily[32];
+            std::snprintf(daily, sizeof daily, "Game%04d%02d%02d.log", t.wYear, t.wMonth, t.wDay);
+            name = daily;
+        }
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExA((folder_ + name).c_str(), GetFileExInfoStandard, &data)) return;
+        Log& log = logs_[name];
+        if (data.nFileSizeLow == log.size) return;
+        log.size = data.nFileSizeLow;
+        log.text = ReadAll(folder_ + name);
     }
     // What the files hold now is not searched from here on.
     void Mark()
@@ -334,7 +401,7 @@ private:
         std::string text;
         size_t from = 0;
     };
-    std::string folder_, pattern_;
+    std::string folder_, name_;
     std::map<std::string, Log> logs_;
 };
 
@@ -432,7 +499,7 @@ StartFigures ReferenceStart(const Paths& paths, bool throughHall, int serial)
     ReadyEvent ready;
     const std::string exe = paths.work + "ref-start.exe";
     const std::string hallLog = "ref-hall-" + std::to_string(serial) + ".log";
-    LogWatch hall(paths.work, hallLog);
+    LogWatch hall(paths.work, hallLog.c_str());
     if (throughHall) figures.steps = {{"hall runs", &hall, "READY "}, {"hall started it", &hall, "LAUNCH ok=1"}};
     PROCESS_INFORMATION process;
     const double t0 = Now();
@@ -453,11 +520,14 @@ struct StyleRun {
     std::string name;
     StartFigures start;
     double peakMb = -1, rssMb = -1, windowsPeakMb = -1;
-    double clientCpu = -1, idleCpu = -1, timerCpu = -1, serverCpu = -1;
+    Resident resident;
+    double clientCpu = -1;
+    std::vector<double> othersCpu;  // as RunStyle's others
     std::string failure;
 };
 
-StyleRun RunStyle(const Paths& paths, int style, int idlePid, int timerPid, int wineServerPid)
+// others: the idle references and the wineserver, whose CPU is taken in the same window.
+StyleRun RunStyle(const Paths& paths, int style, const std::vector<int>& others)
 {
     StyleRun run;
     const std::string ini = paths.program + "Mrlk.ini";
@@ -474,7 +544,8 @@ StyleRun RunStyle(const Paths& paths, int style, int idlePid, int timerPid, int 
         return run;
     }
     const std::string hallLog = tag + "-hall.log";
-    LogWatch hall(paths.work, hallLog), tableServer(paths.work, server.LogName()), client(paths.program, "Game*.log");
+    LogWatch hall(paths.work, hallLog.c_str()), tableServer(paths.work, server.LogName().c_str()),
+        client(paths.program, nullptr);
     client.Mark();
     run.start.steps = {{"hall runs", &hall, "READY "},
                        {"hall started it", &hall, "LAUNCH ok=1"},
@@ -503,15 +574,16 @@ StyleRun RunStyle(const Paths& paths, int style, int idlePid, int timerPid, int 
 
     Sleep(kSettleMs);
     CpuWindow cpu;
-    cpu.Begin({clientLinuxPid, idlePid, timerPid, wineServerPid});
+    std::vector<int> pids = {clientLinuxPid};
+    pids.insert(pids.end(), others.begin(), others.end());
+    cpu.Begin(pids);
     Sleep(kIdleMs);
-    std::vector<double> percent = cpu.End();
+    const std::vector<double> percent = cpu.End();
     run.clientCpu = percent[0];
-    run.idleCpu = percent[1];
-    run.timerCpu = percent[2];
-    run.serverCpu = percent[3];
+    run.othersCpu.assign(percent.begin() + 1, percent.end());
     run.peakMb = StatusMb(clientLinuxPid, "VmHWM:");
     run.rssMb = StatusMb(clientLinuxPid, "VmRSS:");
+    run.resident = ResidentByKind(clientLinuxPid, paths.program + "Mrlk.exe");
     if (HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, clientPid)) {
         PROCESS_MEMORY_COUNTERS counters = {};
         counters.cb = sizeof counters;
@@ -575,7 +647,7 @@ int main()
     paths.work = FreshTempFolder("mrlk-bench-client-");
     paths.program = paths.work + "program\\";
     bool copied = CopyTree(built, paths.program);
-    for (const char* name : {"ref-start.exe", "ref-idle.exe", "ref-timer.exe"})
+    for (const char* name : {"ref-start.exe", "ref-idle.exe", "ref-timer.exe", "ref-loop.exe"})
         copied = copied && CopyFileA(paths.reference.c_str(), (paths.work + name).c_str(), FALSE);
     if (!copied) {
         std::printf("client_bench: cannot copy the program folder to %s\n", paths.work.c_str());
@@ -591,28 +663,38 @@ int main()
     }
 
     // Idle references, running through every style's idle window.
-    PROCESS_INFORMATION idle = {}, timer = {};
+    PROCESS_INFORMATION idle = {}, timer = {}, loop = {};
     {
         ReadyEvent ready;
         Start("\"" + paths.work + "ref-idle.exe\"", &idle);
         ready.Wait(kStartLimitMs);
     }
+    SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", std::to_string(kFrameTimerMs).c_str());
     {
         ReadyEvent ready;
-        SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", std::to_string(kFrameTimerMs).c_str());
         Start("\"" + paths.work + "ref-timer.exe\"", &timer);
-        SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", nullptr);
         ready.Wait(kStartLimitMs);
     }
+    {
+        ReadyEvent ready;
+        SetEnvironmentVariableA("MRLK_BENCH_REPAINT_MS", std::to_string(kEngineAnimInterval).c_str());
+        Start("\"" + paths.work + "ref-loop.exe\"", &loop);
+        SetEnvironmentVariableA("MRLK_BENCH_REPAINT_MS", nullptr);
+        ready.Wait(kStartLimitMs);
+    }
+    SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", nullptr);
     const int idlePid = LinuxPidOfProgram(paths.work + "ref-idle.exe");
     const int timerPid = LinuxPidOfProgram(paths.work + "ref-timer.exe");
+    const int loopPid = LinuxPidOfProgram(paths.work + "ref-loop.exe");
     const int wineServerPid = LinuxPidOfWineServer();
 
     std::vector<StyleRun> runs;
-    for (int style = 0; style < kStyles; ++style) runs.push_back(RunStyle(paths, style, idlePid, timerPid, wineServerPid));
+    for (int style = 0; style < kStyles; ++style) runs.push_back(RunStyle(paths, style, {idlePid, timerPid, loopPid, wineServerPid}));
     const double idlePeak = StatusMb(idlePid, "VmHWM:");
+    const Resident idleResident = ResidentByKind(idlePid, paths.work + "ref-idle.exe");
     End(&idle);
     End(&timer);
+    End(&loop);
 
     std::printf("client_bench: Mrlk.exe started by the hall stand-in against the test game server on 127.0.0.1;\n"
                 "  each skin style by a run of its own ([SKIN] Default); figures of the Wine processes in /proc\n");
@@ -651,21 +733,32 @@ int main()
         std::printf("  goal: the first table frame under %.0f ms beyond the reference: %.0f ms beyond, %s\n",
                     kStartGoalMs, beyond, beyond < kStartGoalMs ? "met" : "NOT met");
     }
-    std::printf("  peak working set (VmHWM) at the table, per style; the trivial window program: %s MB\n",
-                Figure(idlePeak, "%.1f").c_str());
-    for (size_t i = 0; i < runs.size(); ++i)
-        std::printf("    style %zu \"%s\": %s MB (resident at the end %s MB; Wine's PeakWorkingSetSize %s MB)\n", i,
-                    runs[i].name.c_str(), Figure(runs[i].peakMb, "%.1f").c_str(), Figure(runs[i].rssMb, "%.1f").c_str(),
-                    Figure(runs[i].windowsPeakMb, "%.1f").c_str());
+    std::printf("  peak working set (VmHWM) at the table, per style; the trivial window program: %s MB (image %s,\n"
+                "  other mapped files %s, anonymous %s MB)\n", Figure(idlePeak, "%.1f").c_str(),
+                Figure(idleResident.image, "%.1f").c_str(), Figure(idleResident.files, "%.1f").c_str(),
+                Figure(idleResident.anonymous, "%.1f").c_str());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const StyleRun& r = runs[i];
+        std::printf("    style %zu \"%s\": %s MB (Wine's PeakWorkingSetSize %s MB); resident at the end %s MB: the\n"
+                    "      program image %s MB, other mapped files %s MB, anonymous %s MB\n",
+                    i, r.name.c_str(), Figure(r.peakMb, "%.1f").c_str(), Figure(r.windowsPeakMb, "%.1f").c_str(),
+                    Figure(r.rssMb, "%.1f").c_str(), Figure(r.resident.image, "%.1f").c_str(),
+                    Figure(r.resident.files, "%.1f").c_str(), Figure(r.resident.anonymous, "%.1f").c_str());
+    }
     std::printf("  goal: peak working set under %.0f MB with every style: %s\n", kPeakGoalMb,
                 worstPeak >= 0 && worstPeak < kPeakGoalMb ? "met" : "NOT met");
     std::printf("  CPU over %.0f s while nothing moves at the table, %% of one core; in the same window the trivial\n"
-                "  window program, alone and with a %u ms window timer like the table pane's, and this run's wineserver:\n",
-                kIdleMs / 1e3, kFrameTimerMs);
-    for (size_t i = 0; i < runs.size(); ++i)
-        std::printf("    style %zu \"%s\": %s %%   (reference %s %%; with the timer %s %%; wineserver %s %%)\n", i,
-                    runs[i].name.c_str(), Figure(runs[i].clientCpu, "%.2f").c_str(), Figure(runs[i].idleCpu, "%.2f").c_str(),
-                    Figure(runs[i].timerCpu, "%.2f").c_str(), Figure(runs[i].serverCpu, "%.2f").c_str());
+                "  window program alone (idle), with a %u ms window timer like the table pane's (timer), and with that\n"
+                "  timer repainting all of a 1024 x 768 window every %u ms like the pane's frame loop (loop); this\n"
+                "  run's wineserver, which serves them all:\n",
+                kIdleMs / 1e3, kFrameTimerMs, kEngineAnimInterval);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const StyleRun& r = runs[i];
+        auto other = [&](size_t k) { return Figure(k < r.othersCpu.size() ? r.othersCpu[k] : -1, "%.2f"); };
+        std::printf("    style %zu \"%s\": %s %%   (idle %s %%; timer %s %%; loop %s %%; wineserver %s %%)\n", i,
+                    r.name.c_str(), Figure(r.clientCpu, "%.2f").c_str(), other(0).c_str(), other(1).c_str(),
+                    other(2).c_str(), other(3).c_str());
+    }
     std::printf("  goal: under %.0f %% of one core with every style: %s\n", kIdleGoalPercent,
                 worstCpu >= 0 && worstCpu < kIdleGoalPercent ? "met" : "NOT met");
     RemoveFolderTree(paths.work);
