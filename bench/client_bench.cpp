@@ -1,16 +1,17 @@
 // The running client, started the way the hall starts it, against the test
 // game server on 127.0.0.1: the time from starting the hall stand-in to the
-// first table frame shown, the client's peak working set with each skin style,
-// and the CPU it uses over 10 s while nothing moves at the table. References
-// measured in this run: Wine starting a trivial window program (to its first
-// paint), directly and through the same hall stand-in, and that program's
-// working set and idle CPU, alone and with a window timer of the table pane's
-// frame period.
+// first table frame shown, with the client's CPU time at each step on the way;
+// the client's peak working set with each skin style; and the CPU it uses over
+// 10 s while nothing moves at the table. References measured in this run: Wine
+// starting a trivial window program (to its first paint), directly and through
+// the same hall stand-in; that program's working set; and its CPU over 10 s
+// alone, with a window timer of the table pane's frame-timer period, and with
+// that timer repainting a whole 1024 x 768 window at the engine's frame interval.
 //
 // Each skin style is loaded by a run of its own: [SKIN] Default of a private
 // copy of the program folder selects the style the client loads at start.
 // A process's figures are those of its Wine process in /proc: VmHWM (what Wine
-// reports as the peak working set) and utime + stime.
+// reports as the peak working set), smaps and utime + stime.
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
@@ -526,7 +527,7 @@ struct StyleRun {
     std::string failure;
 };
 
-// others: the idle references and the wineserver, whose CPU is taken in the same window.
+// others: processes whose CPU is taken in the same window (the wineserver).
 StyleRun RunStyle(const Paths& paths, int style, const std::vector<int>& others)
 {
     StyleRun run;
@@ -662,39 +663,46 @@ int main()
         viaHall.push_back(ReferenceStart(paths, true, i + 1));
     }
 
-    // Idle references, running through every style's idle window.
+    // Idle references, in a window of their own before the client runs: the loop's
+    // window covers the screen, and nothing covers it (made last, it is on top).
+    const int wineServerPid = LinuxPidOfWineServer();
     PROCESS_INFORMATION idle = {}, timer = {}, loop = {};
-    {
+    struct Reference {
+        const char* exe;
+        PROCESS_INFORMATION* process;
+        const char* timerMs;
+        const char* repaintMs;
+    };
+    const std::string timerMs = std::to_string(kFrameTimerMs), repaintMs = std::to_string(kEngineAnimInterval);
+    const Reference references[] = {{"ref-idle.exe", &idle, nullptr, nullptr},
+                                    {"ref-timer.exe", &timer, timerMs.c_str(), nullptr},
+                                    {"ref-loop.exe", &loop, timerMs.c_str(), repaintMs.c_str()}};
+    std::vector<int> referencePids;
+    for (const Reference& r : references) {
         ReadyEvent ready;
-        Start("\"" + paths.work + "ref-idle.exe\"", &idle);
-        ready.Wait(kStartLimitMs);
-    }
-    SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", std::to_string(kFrameTimerMs).c_str());
-    {
-        ReadyEvent ready;
-        Start("\"" + paths.work + "ref-timer.exe\"", &timer);
-        ready.Wait(kStartLimitMs);
-    }
-    {
-        ReadyEvent ready;
-        SetEnvironmentVariableA("MRLK_BENCH_REPAINT_MS", std::to_string(kEngineAnimInterval).c_str());
-        Start("\"" + paths.work + "ref-loop.exe\"", &loop);
+        SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", r.timerMs);
+        SetEnvironmentVariableA("MRLK_BENCH_REPAINT_MS", r.repaintMs);
+        Start("\"" + paths.work + r.exe + "\"", r.process);
+        SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", nullptr);
         SetEnvironmentVariableA("MRLK_BENCH_REPAINT_MS", nullptr);
         ready.Wait(kStartLimitMs);
+        referencePids.push_back(LinuxPidOfProgram(paths.work + r.exe));
     }
-    SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", nullptr);
-    const int idlePid = LinuxPidOfProgram(paths.work + "ref-idle.exe");
-    const int timerPid = LinuxPidOfProgram(paths.work + "ref-timer.exe");
-    const int loopPid = LinuxPidOfProgram(paths.work + "ref-loop.exe");
-    const int wineServerPid = LinuxPidOfWineServer();
-
-    std::vector<StyleRun> runs;
-    for (int style = 0; style < kStyles; ++style) runs.push_back(RunStyle(paths, style, {idlePid, timerPid, loopPid, wineServerPid}));
-    const double idlePeak = StatusMb(idlePid, "VmHWM:");
-    const Resident idleResident = ResidentByKind(idlePid, paths.work + "ref-idle.exe");
+    Sleep(kSettleMs);
+    CpuWindow referenceCpu;
+    std::vector<int> measured = referencePids;
+    measured.push_back(wineServerPid);
+    referenceCpu.Begin(measured);
+    Sleep(kIdleMs);
+    const std::vector<double> referencePercent = referenceCpu.End();
+    const double idlePeak = StatusMb(referencePids[0], "VmHWM:");
+    const Resident idleResident = ResidentByKind(referencePids[0], paths.work + "ref-idle.exe");
     End(&idle);
     End(&timer);
     End(&loop);
+
+    std::vector<StyleRun> runs;
+    for (int style = 0; style < kStyles; ++style) runs.push_back(RunStyle(paths, style, {wineServerPid}));
 
     std::printf("client_bench: Mrlk.exe started by the hall stand-in against the test game server on 127.0.0.1;\n"
                 "  each skin style by a run of its own ([SKIN] Default); figures of the Wine processes in /proc\n");
@@ -747,18 +755,17 @@ int main()
     }
     std::printf("  goal: peak working set under %.0f MB with every style: %s\n", kPeakGoalMb,
                 worstPeak >= 0 && worstPeak < kPeakGoalMb ? "met" : "NOT met");
-    std::printf("  CPU over %.0f s while nothing moves at the table, %% of one core; in the same window the trivial\n"
-                "  window program alone (idle), with a %u ms window timer like the table pane's (timer), and with that\n"
-                "  timer repainting all of a 1024 x 768 window every %u ms like the pane's frame loop (loop); this\n"
-                "  run's wineserver, which serves them all:\n",
-                kIdleMs / 1e3, kFrameTimerMs, kEngineAnimInterval);
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const StyleRun& r = runs[i];
-        auto other = [&](size_t k) { return Figure(k < r.othersCpu.size() ? r.othersCpu[k] : -1, "%.2f"); };
-        std::printf("    style %zu \"%s\": %s %%   (idle %s %%; timer %s %%; loop %s %%; wineserver %s %%)\n", i,
-                    r.name.c_str(), Figure(r.clientCpu, "%.2f").c_str(), other(0).c_str(), other(1).c_str(),
-                    other(2).c_str(), other(3).c_str());
-    }
+    auto percent = [](const std::vector<double>& v, size_t k) { return Figure(k < v.size() ? v[k] : -1, "%.2f"); };
+    std::printf("  CPU over %.0f s while nothing moves at the table, %% of one core, beside this run's wineserver, which\n"
+                "  serves every program; before the client runs, over %.0f s: the trivial window program alone %s %%;\n"
+                "  with a %u ms window timer like the table pane's %s %%; with that timer repainting all of a\n"
+                "  1024 x 768 window every %u ms like the pane's frame loop %s %% (wineserver %s %%)\n",
+                kIdleMs / 1e3, kIdleMs / 1e3, percent(referencePercent, 0).c_str(), kFrameTimerMs,
+                percent(referencePercent, 1).c_str(), kEngineAnimInterval, percent(referencePercent, 2).c_str(),
+                percent(referencePercent, 3).c_str());
+    for (size_t i = 0; i < runs.size(); ++i)
+        std::printf("    style %zu \"%s\": %s %%   (wineserver %s %%)\n", i, runs[i].name.c_str(),
+                    Figure(runs[i].clientCpu, "%.2f").c_str(), percent(runs[i].othersCpu, 0).c_str());
     std::printf("  goal: under %.0f %% of one core with every style: %s\n", kIdleGoalPercent,
                 worstCpu >= 0 && worstCpu < kIdleGoalPercent ? "met" : "NOT met");
     RemoveFolderTree(paths.work);

@@ -94,6 +94,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     HWND window = CreateWindowExA(0, wc.lpszClassName, "reference", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr,
                                   nullptr, instance, nullptr);
     if (!window) return 1;
+    if (g_repaintMs) SetForegroundWindow(window);
     if (int ms = std::atoi(period)) SetTimer(window, kTickTimer, UINT(ms), nullptr);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
