@@ -617,11 +617,23 @@ std::string Steps(const std::vector<Milestone>& steps)
 }
 
 // The start with the shortest time (null when none finished).
-const StartFigures* Best(const std::vector<const StartFigures*>& starts)
+// ms from the hall stand-in's start of the program (its LAUNCH line) to the
+// last step; -1 when either is missing.
+double SinceLaunch(const StartFigures& s)
+{
+    for (const Milestone& m : s.steps)
+        if (std::strcmp(m.name, "hall started it") == 0 && m.ms >= 0 && s.ms >= 0) return s.ms - m.ms;
+    return -1;
+}
+
+// The start with the shortest time (null when none finished); by the time
+// since the hall's LAUNCH line when the starts have one.
+const StartFigures* Best(const std::vector<const StartFigures*>& starts, bool sinceLaunch)
 {
     const StartFigures* best = nullptr;
+    auto time = [&](const StartFigures* s) { return sinceLaunch ? SinceLaunch(*s) : s->ms; };
     for (const StartFigures* s : starts)
-        if (s->ms >= 0 && (!best || s->ms < best->ms)) best = s;
+        if (time(s) >= 0 && (!best || time(s) < time(best))) best = s;
     return best;
 }
 
@@ -710,11 +722,11 @@ int main()
     for (const StartFigures& s : direct) directs.push_back(&s);
     for (const StartFigures& s : viaHall) halls.push_back(&s);
     for (const StyleRun& r : runs) clients.push_back(&r.start);
-    const StartFigures* bestDirect = Best(directs);
-    const StartFigures* bestHall = Best(halls);
-    const StartFigures* bestClient = Best(clients);
-    std::printf("  start-up, best of %d (ms from starting the program, or the hall stand-in that starts it; the\n"
-                "  started program's own CPU time by then):\n", kReferenceStarts);
+    const StartFigures* bestDirect = Best(directs, false);
+    const StartFigures* bestHall = Best(halls, true);
+    const StartFigures* bestClient = Best(clients, true);
+    std::printf("  start-up (ms from starting the program, or the hall stand-in that starts it; the started\n"
+                "  program's own CPU time by then), references best of %d:\n", kReferenceStarts);
     std::printf("    Wine starts a trivial window program, to its first paint  %7s ms  (CPU %s s)\n",
                 Figure(bestDirect ? bestDirect->ms : -1, "%.0f").c_str(),
                 Figure(bestDirect ? bestDirect->cpuSeconds : -1, "%.2f").c_str());
@@ -737,9 +749,13 @@ int main()
         worstCpu = std::max(worstCpu, r.clientCpu);
     }
     if (bestClient && bestHall) {
-        const double beyond = bestClient->ms - bestHall->ms;
+        // From the hall's LAUNCH line: what the hall itself takes to start varies from run to run.
+        const double client = SinceLaunch(*bestClient), reference = SinceLaunch(*bestHall);
+        std::printf("  from the hall's start of the program to its first frame: Mrlk.exe %.0f ms (CPU %s s), the\n"
+                    "  trivial window program %.0f ms (CPU %s s)\n", client, Figure(bestClient->cpuSeconds, "%.2f").c_str(),
+                    reference, Figure(bestHall->cpuSeconds, "%.2f").c_str());
         std::printf("  goal: the first table frame under %.0f ms beyond the reference: %.0f ms beyond, %s\n",
-                    kStartGoalMs, beyond, beyond < kStartGoalMs ? "met" : "NOT met");
+                    kStartGoalMs, client - reference, client - reference < kStartGoalMs ? "met" : "NOT met");
     }
     std::printf("  peak working set (VmHWM) at the table, per style; the trivial window program: %s MB (image %s,\n"
                 "  other mapped files %s, anonymous %s MB)\n", Figure(idlePeak, "%.1f").c_str(),
