@@ -72,26 +72,11 @@ std::string ExeFolder()
     return s.substr(0, s.find_last_of('\\') + 1);
 }
 
-// Wine's own path conversion (kernel32 exports it under Wine only).
-std::string UnixPath(const std::string& windowsPath)
-{
-    using Convert = char*(CDECL*)(const WCHAR*);
-    auto convert = reinterpret_cast<Convert>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!convert) return "";
-    std::wstring wide(windowsPath.begin(), windowsPath.end());
-    char* unix = convert(wide.c_str());
-    if (!unix) return "";
-    std::string result = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
-
 // The path as Linux resolves it: C: is the prefix's drive_c, which is what
 // /proc/N/maps shows.
 std::string RealUnixPath(const std::string& windowsPath)
 {
-    std::string path = UnixPath(windowsPath);
+    std::string path = WineUnixPath(windowsPath);
     const std::string drive = "/dosdevices/c:/";
     size_t at = path.find(drive);
     if (at != std::string::npos) path.replace(at, drive.size(), "/drive_c/");
@@ -164,7 +149,7 @@ int LinuxPidOfProgram(const std::string& windowsExe)
 // The wineserver of this run's prefix (0: not found).
 int LinuxPidOfWineServer()
 {
-    std::string drive = UnixPath("C:\\");  // <prefix>/dosdevices/c:/
+    std::string drive = WineUnixPath("C:\\");  // <prefix>/dosdevices/c:/
     size_t cut = drive.rfind("/dosdevices/");
     if (cut == std::string::npos) return 0;
     std::string prefix = std::string("WINEPREFIX=") + drive.substr(0, cut);
@@ -423,10 +408,10 @@ public:
     int Start()
     {
         const std::string command =
-            "/bin/sh -c \"cd '" + UnixPath(paths_.root) +
+            "/bin/sh -c \"cd '" + WineUnixPath(paths_.root) +
             "' && exec /usr/bin/timeout 600 /usr/bin/python3 tools/tableserver/tableserver.py --ini '" +
-            UnixPath(paths_.program + "Mrlk.ini") + "' --port 0 --log '" + UnixPath(paths_.work + log_) +
-            "' >/dev/null 2>&1 & echo $! >'" + UnixPath(pidFile_) + "'\"";
+            WineUnixPath(paths_.program + "Mrlk.ini") + "' --port 0 --log '" + WineUnixPath(paths_.work + log_) +
+            "' >/dev/null 2>&1 & echo $! >'" + WineUnixPath(pidFile_) + "'\"";
         if (!StartUnixProgram(nullptr, command)) return 0;
         for (DWORD waited = 0; waited < kStartLimitMs; waited += 20, Sleep(20)) {
             std::string port = FieldOf(ReadAll(paths_.work + log_), "LISTEN ", "port");
@@ -652,7 +637,7 @@ int main()
         }
     const std::string built = exe + "..\\program\\";
     if (!Exists(built + "Mrlk.exe") || !Exists(paths.hall) || !Exists(paths.reference) || paths.root.empty() ||
-        UnixPath(paths.root).empty()) {
+        WineUnixPath(paths.root).empty()) {
         std::printf("client_bench: cannot run here (Mrlk.exe, HallStandIn.exe, the reference program or the "
                     "test game server missing)\n");
         return 1;
