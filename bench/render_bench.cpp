@@ -1,10 +1,12 @@
 // Scene renderer on a 1024 x 768 table-like scene: a pre-drawn table picture
 // and a few hundred tile sprites (colour-keyed and per-pixel alpha) on two
-// layers. Prints ms per full redraw, ms per frame when one sprite moves, and
-// memcpy of the frame's bytes as the reference, all measured in this run.
+// layers. Prints ms per full redraw, ms per frame when one sprite moves, ms
+// per typical table frame (the turn clock's hand turning while one tile slides
+// in), and memcpy of the frame's bytes as the reference, all measured in this run.
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "engine/core_manager.h"
+#include "engine/picture_entity.h"
 #include "engine/render_layer_kind_data.h"
 #include "engine/scene_renderer.h"
 
@@ -21,6 +24,9 @@ namespace {
 
 constexpr int kW = 1024, kH = 768;
 constexpr int kTileW = 36, kTileH = 52;
+constexpr int kBigTileW = 54, kBigTileH = 77;  // the own hand's tiles at 1024 x 768
+constexpr int kHandCell = 76, kHandCells = 8;  // the clock hand's strip: eight 76 x 76 cells
+constexpr int kSlideStep = 6;                  // pixels a sliding tile moves per frame
 constexpr int kRounds = 7;  // best of
 constexpr int kReps = 20;
 
@@ -73,17 +79,17 @@ void AddPicture(int id, int w, int h, uint32_t flags, uint32_t (*pixel)(int, int
     p.image.flags = flags;
 }
 
-Entity* Sprite(CoreManager* core, int layer, int picture, int x, int y, int z, double alpha) {
-    Entity* e = core->CreateEntity(BIT_SINGLE, "", x, y, kTileW, kTileH, 0, z, 1, alpha);
+Entity* Sprite(CoreManager* core, int layer, int picture, int x, int y, int z, double alpha, int w = kTileW,
+               int h = kTileH) {
+    Entity* e = core->CreateEntity(BIT_SINGLE, "", x, y, w, h, 0, z, 1, alpha);
     auto* data = new uint8_t[sizeof(SinglePictureData)]();
     auto* s = reinterpret_cast<SinglePictureData*>(data);
     s->pictureId = picture;
-    s->width = kTileW;
-    s->height = kTileH;
+    s->width = w;
+    s->height = h;
     s->backColor = 0xff00ff;
     e->SetKindBlock(new EntityKindBlock{BIT_SINGLE, static_cast<uintptr_t>(picture),
-                                        static_cast<int>(sizeof(SinglePictureData)), kTileW,
-                                        kTileH, data, 0xff00ff});
+                                        static_cast<int>(sizeof(SinglePictureData)), w, h, data, 0xff00ff});
     e->AddToLayer(core->GetRenderer(), layer);
     return e;
 }
@@ -106,6 +112,19 @@ int main(int argc, char** argv) {
         const uint32_t a = (x == 0 || y == 0 || x == kTileW - 1 || y == kTileH - 1) ? 0x60 : 0xFF;
         return a << 24 | (0x00D0E0F0u - static_cast<uint32_t>(x * y));
     });
+    // The clock hand: cell i points at i * 45 degrees, a soft-edged bar on a clear ground.
+    AddPicture(4, kHandCell * kHandCells, kHandCell, IMAGE_ALPHA, [](int x, int y, int) {
+        const double angle = (x / kHandCell) * 3.14159265358979 / 4;
+        const double dx = x % kHandCell - kHandCell / 2.0, dy = y - kHandCell / 2.0;
+        const double along = dx * std::cos(angle) + dy * std::sin(angle);
+        const double across = std::fabs(dy * std::cos(angle) - dx * std::sin(angle));
+        const double a = along < 0 || along > kHandCell / 2.0 - 4 ? 0 : std::max(0.0, 255 - across * 64);
+        return static_cast<uint32_t>(a) << 24 | 0x00302010u;
+    });
+    AddPicture(5, kBigTileW, kBigTileH, IMAGE_COLOR_KEY, [](int x, int y, int) {
+        const bool corner = (x < 3 || x >= kBigTileW - 3) && (y < 3 || y >= kBigTileH - 3);
+        return corner ? 0x00FF00FFu : 0xFFF8F0D8u - static_cast<uint32_t>(x ^ y);
+    });
 
     // Target: a memory DC with a top-down 32-bit DIB section, like the back buffer.
     BITMAPINFO info = {};
@@ -120,12 +139,13 @@ int main(int argc, char** argv) {
     HGDIOBJ old = SelectObject(dc, dib);
 
     int spriteCount = 0;
-    double fullMs = 0, moveMs = 0, cleanUs = 0, memcpyMs = 0;
-    size_t moveRects = 0, moveDrawn = 0, fullDrawn = 0;
+    double fullMs = 0, moveMs = 0, cleanUs = 0, memcpyMs = 0, typicalMs = 0;
+    size_t moveRects = 0, moveDrawn = 0, fullDrawn = 0, typicalRects = 0, typicalDrawn = 0;
     {
         CoreManager core;
         SceneRenderer* r = core.GetRenderer();
         r->SetImageLookup({&Find, nullptr});
+        SetPictureLookup(&Find, nullptr);
         r->AttachScreen(dc, kW, kH);
         r->SetBackgroundImage(1, 0, 0, kW, kH, kBackgroundPredrawn);
 
@@ -170,6 +190,27 @@ int main(int argc, char** argv) {
         moveRects = r->GetDirtyRects().size();
         moveDrawn = r->GetDrawnItemCount();
         cleanUs = 1e6 * Time([&] { r->RenderFrame(now += 30, dc); });
+
+        // The typical table frame: the clock hand (at the centre, above the tiles) shows its
+        // next cell and a tile slides along the own hand's row, back and forth.
+        Entity* hand = Sprite(&core, 2, 4, kW / 2, kH / 2, 1000, 1.0, kHandCell, kHandCell);
+        Entity* slider = Sprite(&core, 2, 5, kW - 200, kH - 90, 1001, 1.0, kBigTileW, kBigTileH);
+        hand->Commit();
+        slider->Commit();
+        r->RenderFrame(now += 30, dc);
+        int cell = 0, slide = 0;
+        auto turnAndSlide = [&] {
+            cell = (cell + 1) % kHandCells;
+            BitSingle::SetImage(hand, 4, cell * kHandCell, 0, kHandCell, kHandCell, 0xff00ff);
+            hand->Commit();
+            slider->MoveBy((slide++ / 40) % 2 ? kSlideStep : -kSlideStep, 0);
+            slider->Commit();
+        };
+        typicalMs = 1e3 * Time([&] { r->RenderFrame(now += 30, dc); }, turnAndSlide);
+        turnAndSlide();
+        r->RenderFrame(now += 30, dc);
+        typicalRects = r->GetDirtyRects().size();
+        typicalDrawn = r->GetDrawnItemCount();
     }
 
     std::vector<uint32_t> from(static_cast<size_t>(kW) * kH, 0x12345678), to(from.size());
@@ -182,6 +223,8 @@ int main(int argc, char** argv) {
     std::printf("  one sprite moves                 %8.3f ms  (%.2fx memcpy; %zu dirty rects, %zu items drawn)\n",
                 moveMs, moveMs / memcpyMs, moveRects, moveDrawn);
     std::printf("  goal: one sprite moves at most 0.20x memcpy: %s\n", moveMs / memcpyMs <= 0.2 ? "met" : "NOT met");
+    std::printf("  clock hand turns, tile slides    %8.3f ms  (%.2fx memcpy; %zu dirty rects, %zu items drawn)\n",
+                typicalMs, typicalMs / memcpyMs, typicalRects, typicalDrawn);
     std::printf("  unchanged frame                  %8.3f us\n", cleanUs);
     std::printf("  memcpy of the frame (%d bytes)  %8.3f ms\n", kW * kH * 4, memcpyMs);
 

@@ -2,6 +2,7 @@
 
 #include "shell/framework/vn_game_table_view.h"
 
+#include "engine/engine_log.h"
 #include "engine/engine_system.h"
 #include "engine/mouse_controller.h"
 #include "engine/resource_manager.h"
@@ -115,6 +116,7 @@ int CVNGameTableView::RecordFrameTime(uint32_t ms)
 void CVNGameTableView::DrawFrame(uint32_t start)
 {
     engine_->Draw();
+    if (!firstFrame_) firstFrame_ = 1;
     engine_->TakeRedrawFlag();
     RECT screen = engine_->GetScreenRect();
     ::InvalidateRect(m_hWnd, &screen, FALSE);
@@ -189,6 +191,10 @@ void CVNGameTableView::OnDraw(CDC* dc)
     if (!dc) return;
     if (engine_ && engine_->IsReady()) {
         engine_->Present(dc->GetSafeHdc());
+        if (firstFrame_ == 1) {
+            firstFrame_ = 2;
+            WriteGameLog("table: first frame shown");
+        }
         return;
     }
     // No engine output yet: the pane's own background.

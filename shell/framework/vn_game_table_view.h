@@ -77,6 +77,7 @@ protected:
     UINT_PTR hoverTimerId_ = 0;
     int started_ = 0;
     int initOnFirstUpdate_ = 0;
+    int firstFrame_ = 0;  // 1: the first frame is drawn, 2: it was shown and logged
 
     DECLARE_MESSAGE_MAP()
 };

@@ -61,20 +61,7 @@ inline std::string FieldOf(const std::string& text, const std::string& tag, cons
     return line.substr(v, line.find(' ', v) - v);
 }
 
-// Wine's own path conversion (kernel32 exports it under Wine only).
-inline std::string UnixPath(const std::string& windowsPath)
-{
-    using Convert = char*(CDECL*)(const WCHAR*);
-    auto convert = reinterpret_cast<Convert>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!convert) return "";
-    std::wstring wide(windowsPath.begin(), windowsPath.end());
-    char* unix = convert(wide.c_str());
-    if (!unix) return "";
-    std::string result = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
+inline std::string UnixPath(const std::string& windowsPath) { return WineUnixPath(windowsPath); }
 
 inline bool StartUnix(const std::string& commandLine) { return StartUnixProgram(nullptr, commandLine); }
 

@@ -51,20 +51,7 @@ bool Poll(Done done, DWORD ms)
     return true;
 }
 
-// Wine's own path conversion (kernel32 exports it under Wine only).
-std::string UnixPath(const std::string& windowsPath)
-{
-    using Convert = char*(CDECL*)(const WCHAR*);
-    auto convert = reinterpret_cast<Convert>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!convert) return "";
-    std::wstring wide(windowsPath.begin(), windowsPath.end());
-    char* unix = convert(wide.c_str());
-    if (!unix) return "";
-    std::string result = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
+std::string UnixPath(const std::string& windowsPath) { return WineUnixPath(windowsPath); }
 
 std::map<std::string, size_t> LogSizes(const std::string& folder)
 {
