@@ -1,7 +1,10 @@
 #include "shell/final/main_app.h"
 
+#include <cstring>
+
 #include "net/net_log.h"
 #include "shell/final/main_frame.h"
+#include "shell/final/player_details_dlg.h"
 #include "shell/final/settings_dlg.h"
 
 const char kMainCodeName[] = "Mrlk";
@@ -40,6 +43,39 @@ void CMainApp::ShowSettingsDialog()
     dialog.Settings() = *settings_;
     dialog.SetLiveTargets(settings_, GetTableScene());
     if (dialog.DoModal() == IDOK) *settings_ = dialog.Settings();
+}
+
+CPlayerDetailsDlg* CMainApp::GetPlayerDetailsDialog() const
+{
+    return dynamic_cast<CPlayerDetailsDlg*>(CWnd::FromHandlePermanent(detailsWindow_));
+}
+
+void CMainApp::ShowPlayerDetails(const PlayerRecord* record)
+{
+    auto* frame = dynamic_cast<CMJGameFrameWnd*>(m_pMainWnd);
+    if (!record || !frame || !frame->GetSafeHwnd()) return;
+    PlayerRecord shown = *record;
+    if (shown.lookerFlag != 0) {
+        const PlayerRecord* watched = roster_.Seat(shown.chair);
+        CString name = watched ? FieldText(watched->userName, sizeof watched->userName) : CString();
+        SetFieldText(shown.watchedName, sizeof shown.watchedName, name);
+    }
+    CPlayerDetailsDlg* dialog = GetPlayerDetailsDialog();
+    if (!dialog) {
+        dialog = new CPlayerDetailsDlg;
+        if (!dialog->Create(kPlayerDetailsTemplate, frame)) {
+            WriteLog("the player details dialog could not be made");
+            delete dialog;
+            return;
+        }
+        detailsWindow_ = dialog->m_hWnd;
+    }
+    CWnd* player = frame->GetPlayerView();
+    CWnd* table = frame->GetTableView();
+    if (player && table) dialog->PlaceBeside(player->GetSafeHwnd(), table->GetSafeHwnd());
+    dialog->ShowRecord(&shown);
+    ::RedrawWindow(dialog->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    dialog->ShowWindow(SW_SHOW);
 }
 
 void CMainApp::SaveGameSettings() { ::SaveGameSettings(services_.GetGameIniPath(), *settings_); }

@@ -17,6 +17,7 @@ extern const char kTablePictureFolder[];   // "skins\\Common"
 constexpr int kMainPlayerCount = 3;
 
 class CGameProfile;
+class CPlayerDetailsDlg;
 
 class CMainApp : public CMJGameApp {
 public:
@@ -41,6 +42,10 @@ public:
     bool CreateGameWindow() override;
     // The modal settings dialog on a copy; OK writes the copy back (the INI at exit).
     void ShowSettingsDialog() override;
+    // The details dialog (made on first use) beside the player list, filled from the hall's record.
+    void ShowPlayerDetails(const PlayerRecord* record) override;
+    // The details dialog, null before the first details or when its window is gone.
+    CPlayerDetailsDlg* GetPlayerDetailsDialog() const;
 
     void LoadGameSettings();
     void SaveGameSettings();
@@ -67,6 +72,8 @@ private:
     TableSceneAdapter sceneAdapter_;
     // What the engine and the scene take from the application.
     CMainAppServices appServices_;
+    // The details dialog's window (the dialog deletes itself with it).
+    HWND detailsWindow_ = nullptr;
     // Set again when the application goes (tests make more than one).
     AppServices* previousServices_ = nullptr;
 };

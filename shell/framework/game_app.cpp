@@ -328,6 +328,19 @@ bool CGameApp::SetTableFromRecord(const uint8_t* body, size_t length)
     return roster_.SetTableFromRecord(body, length, hallLine_.myUserId, &hallLine_.myChair, &hallLine_.myTable);
 }
 
+bool CGameApp::RequestUserDetails(int32_t userId)
+{
+    HWND hall = hallLine_.HallWindow();
+    if (!::IsWindow(hall)) return false;
+    HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    return ::PostMessageA(hall, WM_HALL_SHOW_USER, reinterpret_cast<WPARAM>(main), LPARAM(userId)) != FALSE;
+}
+
+bool CGameApp::ReadAdvertDomainKey(uint8_t key[kDeployKeyBytes]) const
+{
+    return ReadDeployKey(services_.GetGameIniPath(), kDeployAdvertKey, key);
+}
+
 CString CGameApp::BuildSignedUrl(const char* address, bool signedAddress)
 {
     // The sign text identifies me to the platform's site: it goes only to
@@ -341,7 +354,7 @@ CString CGameApp::BuildSignedUrl(const char* address, bool signedAddress)
     CDomainFilter domains;
     domains.SetDomainListFile(GetAdvertDomainFile().c_str());
     uint8_t key[kDeployKeyBytes];
-    if (ReadDeployKey(services_.GetGameIniPath(), kDeployAdvertKey, key)) domains.SetKey(key);
+    if (ReadAdvertDomainKey(key)) domains.SetKey(key);
     SecureZeroMemory(key, sizeof key);
     HWND waitDialog = commThread_ ? commThread_->GetWaitDialogWindow() : nullptr;
     return SignAllowedUrl(domains, address, signedAddress, hallLine_.myUserId, [&]() {

@@ -71,6 +71,10 @@ public:
     virtual void LoadVoiceFolders(std::vector<CString>* list0, std::vector<CString>* list1);
     virtual bool SetTableFromRecord(const uint8_t* body, size_t length);
     CString BuildSignedUrl(const char* address, bool signedAddress) override;
+    // Asks the hall for a user's details (its answer comes as a player record); false without a hall window.
+    bool RequestUserDetails(int32_t userId);
+    // The key of the advert domain list ([DEPLOY] AdvertKey); false when unset.
+    bool ReadAdvertDomainKey(uint8_t key[kDeployKeyBytes]) const;
     // A chat mark-up line for the frame's chat pane (WM_CHAT_APPEND, sent: the
     // text only needs to live during the call); nothing without a chat pane.
     void AppendChatLine(const char* text);

@@ -8,6 +8,7 @@
 #include "net/client_helpers.h"
 #include "net/net_log.h"
 #include "shell/controls/icon_menu.h"
+#include "shell/framework/decimal_text.h"
 #include "shell/framework/game_app.h"
 #include "shell/framework/game_frame_messages.h"
 #include "shell/framework/game_frame_wnd.h"
@@ -29,13 +30,6 @@ constexpr COLORREF kDefaultFriendColour = 0x808040;
 constexpr COLORREF kDefaultKnowColour = 0xA3835C;
 constexpr COLORREF kDefaultUnwelcomeColour = 0x303030;
 constexpr int kBoldWeight = 700;
-
-CString Number(int32_t value)
-{
-    CString text;
-    text.Format("%d", int(value));
-    return text;
-}
 
 int32_t ReadI32(const uint8_t* at)
 {
@@ -163,8 +157,8 @@ void CGamePlayerView::SetColumn(int row, const char* title, const char* text)
 void CGamePlayerView::FillScoreColumns(int row, const PlayerRecord& record)
 {
     SetColumn(row, kColumnLevel, FieldText(record.levelText, sizeof record.levelText));
-    SetColumn(row, kColumnScore, Number(record.score));
-    SetColumn(row, kColumnSilver, Number(record.silver));
+    SetColumn(row, kColumnScore, DecimalText(record.score));
+    SetColumn(row, kColumnSilver, DecimalText(record.silver));
 }
 
 void CGamePlayerView::AddPlayer(const PlayerRecord& record)
@@ -310,11 +304,7 @@ void CGamePlayerView::RequestUserDetails(int row)
 {
     CGameApp* app = GetApp();
     if (!app || row < 0) return;
-    HWND hall = app->CommandLine().HallWindow();
-    if (!::IsWindow(hall)) return;
-    CWnd* main = app->m_pMainWnd;
-    ::PostMessageA(hall, WM_HALL_SHOW_USER, reinterpret_cast<WPARAM>(main ? main->GetSafeHwnd() : nullptr),
-                   LPARAM(int32_t(uint32_t(list_.GetItemData(row)))));
+    app->RequestUserDetails(int32_t(uint32_t(list_.GetItemData(row))));
 }
 
 // ---- chat

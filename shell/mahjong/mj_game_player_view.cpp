@@ -9,8 +9,10 @@
 #include "net/client_helpers.h"
 #include "shell/controls/icon_menu.h"
 #include "shell/framework/game_msg_handler.h"
+#include "shell/mahjong/advert_bet_view.h"
 #include "shell/mahjong/look_card_request_dlg.h"
 #include "shell/mahjong/mj_game_app.h"
+#include "shell/mahjong/mj_game_frame_wnd.h"
 #include "shell/mahjong/mj_game_requester.h"
 #include "shell/mahjong/quit_request_popup.h"
 
@@ -42,6 +44,9 @@ void CMJGamePlayerView::OnInitialUpdate()
 
 void CMJGamePlayerView::UpdateRoundResult(const uint8_t* body, size_t length)
 {
+    CMJGameFrameWnd* frame = GetMJGameFrame();
+    if (auto* advert = frame ? dynamic_cast<CAdvertBetView*>(frame->GetAdvertPane()) : nullptr)
+        if (advert->GetSafeHwnd()) advert->AddRoundScores(body, length);
     if (CMJGameApp* app = MJApp())
         if (CGameProfile* profile = app->GetGameProfile()) profile->SetStateFlags(kRoundFlagsCleared);
     lookAllowed_.clear();

@@ -10,6 +10,7 @@
 #include "shell/framework/game_frame_messages.h"
 #include "shell/framework/skin_library.h"
 #include "shell/framework/skin_manager.h"
+#include "shell/mahjong/advert_bet_view.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_table_view2.h"
 
@@ -98,11 +99,13 @@ void CMJGameTableView::OnRoundStopped()
 void CMJGameTableView::OnPlayerSeated(const PlayerRecord* record)
 {
     NamePlate(GetSeatPlates(), record, true);
+    if (CAdvertBetView* advert = GetFrameAdvertPane()) advert->AddPlayerRow(record);
 }
 
 void CMJGameTableView::OnPlayerLeft(const PlayerRecord* record)
 {
     NamePlate(GetSeatPlates(), record, false);
+    if (CAdvertBetView* advert = GetFrameAdvertPane()) advert->RemovePlayerRow(record);
 }
 
 void CMJGameTableView::OnTableAssigned()

@@ -3,6 +3,7 @@
 #include "shell/mahjong/mj_game_table_view2.h"
 
 #include "shell/framework/game_frame_messages.h"
+#include "shell/mahjong/advert_bet_view.h"
 #include "shell/mahjong/mj_game_app.h"
 
 const char kTableFontFace[] = "楷体_GB2312";
@@ -101,16 +102,19 @@ void CMJGameTableView2::OnRoundStopped()
 void CMJGameTableView2::OnPlayerSeated(const PlayerRecord* record)
 {
     NamePlate(GetSeatPlates(), record, true);
+    if (CAdvertBetView* advert = GetFrameAdvertPane()) advert->AddPlayerRow(record);
 }
 
 void CMJGameTableView2::OnPlayerLeft(const PlayerRecord* record)
 {
     NamePlate(GetSeatPlates(), record, false);
+    if (CAdvertBetView* advert = GetFrameAdvertPane()) advert->RemovePlayerRow(record);
 }
 
 void CMJGameTableView2::OnTableAssigned()
 {
     if (SeatPlateServices* plates = GetSeatPlates()) plates->RefreshFromSeats();
+    if (CAdvertBetView* advert = GetFrameAdvertPane()) advert->RebuildRows();
 }
 
 void CMJGameTableView2::PrepareNextRound()

@@ -8,6 +8,7 @@
 #include "net/hand_over_registry.h"
 #include "net/net_log.h"
 #include "shell/framework/chat_lines.h"
+#include "shell/mahjong/advert_bet_view.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_frame_wnd.h"
 #include "shell/mahjong/mj_game_player_view.h"
@@ -128,9 +129,9 @@ void CMJMsgHandler::ClickRefreshRanking()
 {
     CGameApp* app = App();
     CMJGameFrameWnd* frame = MJFrame();
-    // The advert pane's web control is not part of this build.
-    if (app && app->GetAdvertAddress()[0] && frame && frame->GetAdvertView())
-        WriteLog("advert pane: click \"%s\"", kRefreshRankingText);
+    auto* advert = frame ? dynamic_cast<CAdvertBetView*>(frame->GetAdvertView()) : nullptr;
+    if (app && app->GetAdvertAddress()[0] && advert && advert->GetSafeHwnd())
+        advert->WebControl().ClickLinkByText(kRefreshRankingText);
 }
 
 int CMJMsgHandler::OnRoundStart(const uint8_t* body, size_t length)

@@ -118,17 +118,14 @@ public:
     }
 };
 
-// The window's client pixels as COLORREF values (row by row), read from the screen.
-inline std::vector<COLORREF> ClientPixels(HWND window, int* width, int* height)
+// The pixels (row by row, as COLORREF values) that draw paints into a w x h
+// 32-bit bitmap selected into a memory DC.
+template <class Draw>
+std::vector<COLORREF> DrawnPixels(int w, int h, Draw draw)
 {
-    RECT r = {};
-    ::GetClientRect(window, &r);
-    int w = r.right, h = r.bottom;
-    *width = w;
-    *height = h;
     std::vector<COLORREF> out;
     if (w <= 0 || h <= 0) return out;
-    HDC dc = ::GetDC(window);
+    HDC dc = ::GetDC(nullptr);
     HDC memory = ::CreateCompatibleDC(dc);
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -139,7 +136,7 @@ inline std::vector<COLORREF> ClientPixels(HWND window, int* width, int* height)
     void* bits = nullptr;
     HBITMAP dib = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = ::SelectObject(memory, dib);
-    ::BitBlt(memory, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    draw(memory);
     ::GdiFlush();
     const uint32_t* p = static_cast<const uint32_t*>(bits);
     out.resize(size_t(w) * size_t(h));
@@ -150,6 +147,20 @@ inline std::vector<COLORREF> ClientPixels(HWND window, int* width, int* height)
     ::SelectObject(memory, old);
     ::DeleteObject(dib);
     ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, dc);
+    return out;
+}
+
+// The window's client pixels, read from the screen.
+inline std::vector<COLORREF> ClientPixels(HWND window, int* width, int* height)
+{
+    RECT r = {};
+    ::GetClientRect(window, &r);
+    *width = r.right;
+    *height = r.bottom;
+    HDC dc = ::GetDC(window);
+    std::vector<COLORREF> out =
+        DrawnPixels(r.right, r.bottom, [&](HDC memory) { ::BitBlt(memory, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY); });
     ::ReleaseDC(window, dc);
     return out;
 }

@@ -12,7 +12,6 @@
 #include "game/game_profile.h"
 #include "net/net_message_hand_over.h"
 #include "net/wire_format.h"
-#include "shell/controls/stand_in_pane.h"
 #include "shell/framework/game_player_view.h"
 #include "shell/final/game_advertising_view.h"
 #include "shell/final/game_chat_view_ex.h"
@@ -183,10 +182,10 @@ TEST_F(FrameWindowTest, GameEnteredReachesThePanesAndTheFallbackChatPane)
     SendMessageA(frame->m_hWnd, WM_GAME_ENTERED, 0, 0);
     Pump();   // the advert pane's copy is posted
     auto* player = dynamic_cast<CGamePlayerView*>(frame->GetPlayerView());
-    auto* advert = dynamic_cast<CStandInPane*>(frame->GetAdvertView());
+    auto* advert = dynamic_cast<CGameAdvertisingView*>(frame->GetAdvertView());
     ASSERT_TRUE(player && advert);
     EXPECT_EQ(player->List().GetHeaderCtrl()->GetItemCount(), 5);   // the columns come with the game
-    EXPECT_EQ(advert->GetEnteredCount(), 1);
+    EXPECT_EQ(advert->ScoreList().GetHeaderCtrl()->GetItemCount(), 2);   // 用户名, 总成绩
     // the fallback pane only paints itself white: it is no chat pane
     EXPECT_EQ(dynamic_cast<CGameChatView*>(fallback), nullptr);
 }
@@ -224,7 +223,7 @@ TEST_F(FrameWindowTest, ForgedMessagesFromAnotherProcessAreDropped)
     CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
     ASSERT_NE(frame, nullptr);
     app.requester.SetConnId(7);
-    auto* advert = dynamic_cast<CStandInPane*>(frame->GetAdvertView());
+    auto* advert = dynamic_cast<CGameAdvertisingView*>(frame->GetAdvertView());
     ASSERT_NE(advert, nullptr);
     std::string to = Decimal(uintptr_t(frame->m_hWnd)) + " ";
     std::string pane = Decimal(uintptr_t(advert->m_hWnd)) + " ";
@@ -242,7 +241,7 @@ TEST_F(FrameWindowTest, ForgedMessagesFromAnotherProcessAreDropped)
     Pump();
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
     EXPECT_TRUE(app.handler.ids.empty());
-    EXPECT_EQ(advert->GetEnteredCount(), 0);
+    EXPECT_EQ(advert->ScoreList().GetHeaderCtrl()->GetItemCount(), 0);   // no game entry reached the pane
     // The real thing still gets through.
     auto* envelope = new MessageEnvelope();
     envelope->connId = 7;
