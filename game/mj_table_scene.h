@@ -87,6 +87,14 @@ public:
   virtual void DisableAllButtons() {}
   virtual void CreateNamePlates() {}
   virtual void DrawNamePlate(int view) { (void)view; }
+  virtual void OnStartButton() {}  // filled in by a later layer
+  virtual void ShowButtonBars(int show) { (void)show; }  // filled in by a later layer
+  // The system bar's 托管 button.
+  virtual Control* GetAutoPlayButton() { return nullptr; }  // filled in by a later layer
+  // Switches auto-play on or off (auto_play.cpp); nothing for a looker-on.
+  virtual void ToggleAutoPlay();
+  // The auto-play overlay shows: auto-play is on.
+  int IsAutoPlayOn();
   // Redraws a part of the table: a record kind (1, 2, 4, 5, 6) or
   // kRefreshWholeTable.
   virtual void RefreshTable(int part);

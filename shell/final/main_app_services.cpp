@@ -23,6 +23,8 @@ std::string Text(const CString& text) { return std::string((const char*)text); }
 
 GameTableScene* CMainAppServices::GetTableScene() { return &app_->Scene(); }
 
+CGameSeatPlates* CMainAppServices::GetSeatPlates() { return app_->GetGameSeatPlates(); }
+
 CGameProfile* CMainAppServices::GetGameProfile() { return app_->GetGameProfile(); }
 
 uint8_t* CMainAppServices::GetGameSnapshot() { return app_->GetGameSnapshot(); }

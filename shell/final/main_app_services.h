@@ -11,7 +11,7 @@ public:
     explicit CMainAppServices(CMainApp* app) : app_(app) {}
 
     GameTableScene* GetTableScene() override;
-    CGameSeatPlates* GetSeatPlates() override { return nullptr; }
+    CGameSeatPlates* GetSeatPlates() override;
     CGameProfile* GetGameProfile() override;
     // The requests of the table reach the requester through the scene's
     // request layer, which the requester does not answer yet.

@@ -1,0 +1,197 @@
+// The variant's window timers: the turn clock's tick, the 摊风 pass for
+// another seat, the see-hand cool-down, and the play for a seat whose player
+// is offline or too slow: every online client draws and discards for it,
+// staggered by its distance in view order.
+#include <windows.h>
+
+#include <cstring>
+
+#include "engine/app_services.h"
+#include "game/game_table_scene.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+// Window timers of the table pane that the scene runs.
+const UINT_PTR kTimerTanFengPass = 3000;   // pass for the seat at the clock, once
+const UINT_PTR kTimerSeeHandCoolDown = 7;
+const UINT_PTR kTimerSeatPlayStart = 9;    // staggered start of the play for a seat
+const UINT_PTR kTimerDrawForSeat = 10;     // every second until the turn moves
+const UINT_PTR kTimerDiscardForSeat = 11;  // every second until the turn moves
+const UINT kSeatPlayPeriodMs = 1000;
+const UINT kTanFengPassDelayMs = 3000;
+const UINT kStaggerStepMs = 3000;          // per seat before this one in view order
+const UINT kSlowSeatExtraMs = 2000;        // an online seat whose time ran out
+// The clock warns in its last seconds: sound 29000 + the countdown.
+const int kWarningSeconds = 6;
+// Own time-outs in a row after which auto-play runs.
+const int kAutoPlayTimeouts = 3;
+
+// Bodies of the plays for a seat.
+const size_t kDrawForSeatBody = 96;
+const size_t kDiscardForSeatBody = 104;
+const size_t kMachineIdOffset = 32;
+
+HWND PaneWindow() {
+  TableHostPane* pane = GetTableViewWnd();
+  return pane ? pane->GetPaneWindow() : nullptr;
+}
+
+// The timer's id while it runs, 0 when it could not be set.
+UINT_PTR StartPaneTimer(UINT_PTR id, UINT milliseconds) {
+  HWND pane = PaneWindow();
+  return pane && SetTimer(pane, id, milliseconds, nullptr) ? id : 0;
+}
+
+void KillPaneTimer(UINT_PTR id) {
+  if (HWND pane = PaneWindow()) KillTimer(pane, id);
+}
+
+void Put32(uint8_t* body, size_t offset, int32_t value) { std::memcpy(body + offset, &value, 4); }
+
+bool IsLooker(AppServices* app) { return !app || app->IsLookingOn(); }
+
+}  // namespace
+
+// --- timer dispatch ----------------------------------------------------------
+
+void GameTableScene::OnVariantTimer(UINT_PTR timerId) {
+  AppServices* app = GetAppServices();
+  const int v = QV_GetPointTo() / 2;
+  // The seat at the clock, when it is another player's (views 0..2).
+  const bool otherSeat = v >= 0 && v < kOfflineSeats;
+  const bool playing = app && app->IsGamePlaying() && !IsLooker(app);
+  UINT_PTR& drawTimer = m_offlineTimers[0];
+  UINT_PTR& discardTimer = m_offlineTimers[1];
+  switch (timerId) {
+    case kTimerTanFengPass:
+      KillPaneTimer(kTimerTanFengPass);
+      if (!IsLooker(app))
+        if (GameRequester* requester = app->GetRequester())
+          requester->SendTanFengPassFor(ChairOfView(v));
+      break;
+    case kTimerSeeHandCoolDown:
+      KillPaneTimer(kTimerSeeHandCoolDown);
+      break;
+    case kTimerSeatPlayStart:
+      if (!m_offlineTimer || !playing || !otherSeat) break;
+      if (!HasDrawnTile(v)) {
+        if (!drawTimer) drawTimer = StartPaneTimer(kTimerDrawForSeat, kSeatPlayPeriodMs);
+      } else if (!discardTimer) {
+        discardTimer = StartPaneTimer(kTimerDiscardForSeat, kSeatPlayPeriodMs);
+      }
+      KillSeatPlayTimer();
+      break;
+    case kTimerDrawForSeat:
+      if (drawTimer && playing && otherSeat && !HasDrawnTile(v)) DrawForSeat();
+      break;
+    case kTimerDiscardForSeat:
+      if (discardTimer && playing && otherSeat && HasDrawnTile(v)) DiscardForSeat();
+      break;
+    default:
+      break;
+  }
+}
+
+void GameTableScene::OnClockTick() {
+  AppServices* app = GetAppServices();
+  if (!app || app->IsStandAloneMode()) return;
+  if (m_clock.countdown > 0) {
+    --m_clock.countdown;
+    DrawTurnClock();
+    if (m_clock.warning && m_clock.countdown < kWarningSeconds)
+      app->PlayResourceSound(IDSND_CLOCK_0 + m_clock.countdown, kSoundAsync);
+    if (IsSeatOffline(QV_GetPointTo() / 2))
+      ScheduleSeatPlay(PaneWindow());
+    else if (m_clock.countdown == 0)
+      OnTurnTimeout();
+  }
+  if (m_timeoutCount >= kAutoPlayTimeouts) AutoPlayStep();
+}
+
+// --- scheduling ----------------------------------------------------------------
+
+int GameTableScene::CountOnlineBefore(int view) {
+  int online = 1;
+  for (int i = 0; i < view && i < kOfflineSeats; ++i)
+    if (m_offlineSeat[i] == 0) ++online;
+  return online;
+}
+
+void GameTableScene::ScheduleSeatPlay(HWND) {
+  const int v = QV_GetPointTo() / 2;
+  if (v < 0 || v >= kOfflineSeats || m_offlinePlayPending) return;
+  m_offlinePlayPending = 1;
+  const int a = CountOnlineBefore(v);
+  if (m_offlineSeat[v] == 0) {
+    StartSeatPlayTimer(a * kStaggerStepMs + kSlowSeatExtraMs);
+  } else if (a == 1) {
+    UINT_PTR& drawTimer = m_offlineTimers[0];
+    UINT_PTR& discardTimer = m_offlineTimers[1];
+    if (HasDrawnTile(v)) {
+      if (!discardTimer) discardTimer = StartPaneTimer(kTimerDiscardForSeat, kSeatPlayPeriodMs);
+    } else if (!drawTimer) {
+      drawTimer = StartPaneTimer(kTimerDrawForSeat, kSeatPlayPeriodMs);
+    }
+  } else {
+    StartSeatPlayTimer(a * kStaggerStepMs);
+  }
+}
+
+void GameTableScene::StartSeatPlayTimer(UINT milliseconds) {
+  if (m_offlineTimer) return;
+  m_offlineTimer = static_cast<int>(StartPaneTimer(kTimerSeatPlayStart, milliseconds));
+}
+
+void GameTableScene::KillSeatPlayTimer() {
+  if (m_offlineTimer) KillPaneTimer(kTimerSeatPlayStart);
+  m_offlineTimer = 0;
+}
+
+void GameTableScene::StopTurnTimers() {
+  KillSeatPlayTimer();
+  for (UINT_PTR& id : m_offlineTimers) {
+    if (id) KillPaneTimer(id);
+    id = 0;
+  }
+  m_offlinePlayPending = 0;
+}
+
+// --- plays for a seat ------------------------------------------------------------
+
+namespace {
+
+// The first 32 bytes of both plays: the seat's player, room, table, the
+// seat's chair, the kind (0 draw, 1 discard), table, own chair, own user id.
+void PutSeatPlayHead(uint8_t* body, AppServices* app, int chair, int kind) {
+  Put32(body, 0, app->GetSeatUserId(chair));
+  Put32(body, 4, app->GetMyRoom());
+  Put32(body, 8, app->GetMyTable());
+  Put32(body, 12, chair);
+  Put32(body, 16, kind);
+  Put32(body, 20, app->GetMyTable());
+  Put32(body, 24, app->GetMyChair());
+  Put32(body, 28, app->GetMyUserId());
+}
+
+}  // namespace
+
+int GameTableScene::DrawForSeat() {
+  AppServices* app = GetAppServices();
+  GameRequester* requester = app ? app->GetRequester() : nullptr;
+  if (!requester) return 0;
+  uint8_t body[kDrawForSeatBody] = {};
+  PutSeatPlayHead(body, app, ChairOfView(QV_GetPointTo() / 2), 0);
+  return requester->Post229000(nullptr, body);
+}
+
+int GameTableScene::DiscardForSeat() {
+  AppServices* app = GetAppServices();
+  GameRequester* requester = app ? app->GetRequester() : nullptr;
+  if (!requester) return 0;
+  uint8_t body[kDiscardForSeatBody] = {};
+  PutSeatPlayHead(body, app, ChairOfView(QV_GetPointTo() / 2), 1);
+  app->GetMachineUniqueId(reinterpret_cast<char*>(body + kMachineIdOffset), kMachineIdFieldSize);
+  Put32(body, kBody221080CountOffset, 0);   // no tile: the server chooses
+  return requester->Post221080(nullptr, body, kDiscardForSeatBody);
+}
