@@ -198,3 +198,119 @@ int GameTableScene::ChooseDiscard() {
     if (scores[i] > scores[best]) best = i;
   return best;
 }
+
+// --- the decisions -------------------------------------------------------------
+
+namespace {
+
+using DeclareFn = int (GameTableScene::*)(int place);
+
+// MeldMark of the first other copy: a 碰 takes an added kong, a declared
+// set (韶) a concealed kong.
+const int kMeldMarkPeng = 1;
+const int kMeldMarkDeclared = 6;
+
+}  // namespace
+
+void GameTableScene::AutoPlayStep() {
+  AppServices* app = GetAppServices();
+  if (!app || app->IsLookingOn()) return;
+  auto offered = [this](int number) {
+    Control* button = GetOperationButton(number);
+    return button && button->IsClickable();
+  };
+  if (QV_GetPointTo() != kClockAtOwnSeat && !offered(kClaimPass)) return;
+  if (++m_autoPlayTicks < m_autoPlayWait) return;
+  m_autoPlayTicks = 0;
+
+  const int size = GetHandSize() < kHandRecords ? GetHandSize() : kHandRecords;
+  TileRecord* own = m_hands[kViewOwn];
+  auto choosable = [&own](int i) { return own[i].Standing && own[i].InUse && !own[i].Locked; };
+  auto lastFree = [&]() {
+    for (int i = size - 1; i >= 0; --i)
+      if (choosable(i)) return i;
+    return -1;
+  };
+  // 摊 and 韶: the choice, then the last free tile when it is loose.
+  auto declare = [&](DeclareFn fn) {
+    const int last = lastFree();
+    if (last < 0) return;
+    const int place = FindHandTile(kViewOwn, own[last].Face);
+    if (place >= 0 && own[place].MeldMark == 0) (this->*fn)(place);
+  };
+
+  if (offered(kClaimHu)) {
+    OnHuButton();
+    return;
+  }
+  if (offered(kClaimTan)) {
+    OnTanButton();
+    declare(&GameTableScene::DeclareTan);
+    return;
+  }
+  if (offered(kClaimShao)) {
+    OnShaoButton();
+    declare(&GameTableScene::DeclareShao);
+    return;
+  }
+  if (offered(kClaimKong) && offered(kClaimPass)) {
+    OnGangButton();
+    return;
+  }
+  if (offered(kClaimPeng)) {
+    OnPengButton();
+    return;
+  }
+  if (offered(kClaimKong) && HasDrawnTile(kViewOwn)) {
+    OnGangButton();
+    const int last = lastFree();
+    if (last < 0) return;
+    const int tile = own[last].Face;
+    int copies[kTileListSize];
+    ClearTileList(copies);
+    OtherCopiesOfFace(tile, copies);
+    const int place = copies[0] == -1 ? -1 : FindHandTile(kViewOwn, copies[0]);
+    if (place < 0) return;
+    if (own[place].MeldMark == kMeldMarkDeclared) ConcealedKong(tile);
+    else if (own[place].MeldMark == kMeldMarkPeng) AddedKong(tile);
+  }
+  if (IsButtonChoosing(kClaimChi) && offered(kClaimChi)) {
+    OnChiButton();
+    return;
+  }
+  if (offered(kClaimChi)) {
+    OnChiButton();
+    const ClaimOption* chi = GetClaimOption(kClaimChi);
+    const int tile = chi ? chi->tile : -1;
+    for (int i = 0; i < size; ++i) {
+      if (!choosable(i)) continue;
+      own[i].Raised = 1;
+      for (int j = i + 1; j < size; ++j) {
+        if (!choosable(j)) continue;
+        own[j].Raised = 1;
+        // The list is emptied for each pair: the collector appends.
+        int raised[kTileListSize];
+        ClearTileList(raised);
+        int pair[kTileListSize];
+        if (ListRaisedTiles(raised) == 2 && CanChi(raised, tile, pair)) {
+          ChiClaim();
+          return;
+        }
+        own[j].Raised = 0;
+      }
+      own[i].Raised = 0;
+    }
+    return;
+  }
+  if (offered(kClaimPass)) {
+    OnPassButton();
+    return;
+  }
+  if (HasDrawnTile(kViewOwn)) {
+    const int place = ChooseDiscard();
+    if (IsFlowerTile(own[place].Face))
+      DiscardFlowerTile(place);
+    else
+      DiscardTile(place);
+  }
+}

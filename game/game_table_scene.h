@@ -124,8 +124,19 @@ public:
   virtual int DrawForSeat();
   virtual int DiscardForSeat();
   // The own turn ran out (or 229165 arrived).
-  virtual void OnTurnTimeout() {}  // filled in by a later layer
-  virtual void AutoPlayStep() {}   // filled in by a later layer
+  virtual void OnTurnTimeout();
+  // One auto-play decision, on every second call (auto_play.cpp).
+  virtual void AutoPlayStep();
+  virtual void OnPassButton() {}  // filled in by a later layer
+  virtual void OnTanButton() {}   // filled in by a later layer
+  virtual void OnShaoButton() {}  // filled in by a later layer
+  virtual int DeclareTan(int place) { (void)place; return 0; }   // filled in by a later layer
+  virtual int DeclareShao(int place) { (void)place; return 0; }  // filled in by a later layer
+  virtual void DiscardTile(int place) { (void)place; }        // filled in by a later layer
+  virtual void DiscardFlowerTile(int place) { (void)place; }  // filled in by a later layer
+  virtual void HuClaim() {}       // filled in by a later layer
+  virtual void DrawOwnTile() {}   // filled in by a later layer
+  virtual int SendTanConfirm(int tile, uint8_t* body) { (void)tile; (void)body; return 0; }  // filled in by a later layer
   int GetOfflinePlayPending() const { return m_offlinePlayPending; }
   UINT_PTR GetSeatPlayTimer() const { return static_cast<UINT_PTR>(m_offlineTimer); }
   void SetSeatOffline(int view, int offline) {

@@ -94,7 +94,21 @@ public:
   // Switches auto-play on or off (auto_play.cpp); nothing for a looker-on.
   virtual void ToggleAutoPlay();
   // The auto-play overlay shows: auto-play is on.
-  int IsAutoPlayOn();
+  virtual int IsAutoPlayOn();
+  // Operation button 1..7 (碰 杠 吃 胡 过 韶 摊) and whether it shows its
+  // choosing cell (5 of "PGCHG.png").
+  virtual Control* GetOperationButton(int number) { (void)number; return nullptr; }  // filled in by a later layer
+  virtual int IsButtonChoosing(int number) { (void)number; return 0; }  // filled in by a later layer
+  virtual void OnPengButton() {}  // filled in by a later layer
+  virtual void OnGangButton() {}  // filled in by a later layer
+  virtual void OnChiButton() {}   // filled in by a later layer
+  virtual void OnHuButton() {}    // filled in by a later layer
+  virtual int ConcealedKong(int tile) { (void)tile; return 0; }  // filled in by a later layer
+  virtual int AddedKong(int tile) { (void)tile; return 0; }      // filled in by a later layer
+  virtual int ChiClaim() { return 0; }                            // filled in by a later layer
+  virtual void PengClaim() {}                                     // filled in by a later layer
+  virtual void KongOnDiscard() {}                                 // filled in by a later layer
+  virtual int OtherCopiesOfFace(int tile, int* out) { (void)tile; (void)out; return 0; }  // filled in by a later layer
   // Redraws a part of the table: a record kind (1, 2, 4, 5, 6) or
   // kRefreshWholeTable.
   virtual void RefreshTable(int part);

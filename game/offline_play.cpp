@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/app_services.h"
+#include "game/game_profile.h"
 #include "game/game_table_scene.h"
 #include "resources/resource_ids.h"
 
@@ -26,6 +27,12 @@ const UINT kSlowSeatExtraMs = 2000;        // an online seat whose time ran out
 const int kWarningSeconds = 6;
 // Own time-outs in a row after which auto-play runs.
 const int kAutoPlayTimeouts = 3;
+
+// The 摊 confirm sent when its wait runs out: a single tile.
+const size_t kTanKindOffset = 156;
+const int32_t kTanKindSingle = 0x8000;
+// MeldMark of a 碰 meld: the kong choice adds to it.
+const int kMeldMarkPeng = 1;
 
 // Bodies of the plays for a seat.
 const size_t kDrawForSeatBody = 96;
@@ -107,6 +114,104 @@ void GameTableScene::OnClockTick() {
       OnTurnTimeout();
   }
   if (m_timeoutCount >= kAutoPlayTimeouts) AutoPlayStep();
+}
+
+// --- the own turn ran out ---------------------------------------------------------
+
+void GameTableScene::OnTurnTimeout() {
+  DisableAllButtons();
+  AppServices* app = GetAppServices();
+  TableHostPane* pane = GetTableViewWnd();
+  if (!pane || !pane->GetClockTimerId() || IsLooker(app)) return;
+  CGameProfile* profile = GetGameProfile();
+  const bool ownSeat = QV_GetPointTo() == kClockAtOwnSeat;
+  if (profile && (profile->GetStateFlags() & kStateTanFengPhase)) {
+    if (ownSeat)
+      OnPassButton();
+    else
+      StartPaneTimer(kTimerTanFengPass, kTanFengPassDelayMs);
+    return;
+  }
+  if (ownSeat && GetWaitState() == kWaitTan) {
+    if (m_bigTiles[kViewOwn].InUse) {
+      uint8_t body[kBody229570] = {};
+      Put32(body, kTanKindOffset, kTanKindSingle);
+      SendTanConfirm(m_bigTiles[kViewOwn].Face, body);
+      return;
+    }
+    SetWaitState(kWaitNone);
+    ClearRaisedAndLocked();
+  }
+  ScheduleSeatPlay(PaneWindow());
+  if (m_claimPending) {
+    switch (GetWaitState()) {
+      case kWaitPeng:
+        SetWaitState(kWaitNone);
+        PengClaim();
+        return;
+      case kWaitKong: {
+        SetWaitState(kWaitNone);
+        if (!HasDrawnTile(kViewOwn)) {
+          KongOnDiscard();
+          m_claimPending = 0;
+          return;
+        }
+        int raised[kTileListSize];
+        ClearTileList(raised);
+        ListRaisedTiles(raised);
+        int copies[kTileListSize];
+        ClearTileList(copies);
+        if (raised[0] != -1) OtherCopiesOfFace(raised[0], copies);
+        const int first = copies[0] == -1 ? -1 : FindHandTile(kViewOwn, copies[0]);
+        if (first >= 0 && m_hands[kViewOwn][first].MeldMark == kMeldMarkPeng && AddedKong(raised[0]))
+          return;
+        m_claimPending = 0;
+        return;
+      }
+      case kWaitHu:
+        SetWaitState(kWaitNone);
+        HuClaim();
+        m_claimPending = 0;
+        return;
+      default:
+        break;
+    }
+  }
+  if (ownSeat && GetWaitState() == kWaitKong) {
+    SetWaitState(kWaitNone);
+    ClearRaisedAndLocked();
+    RefreshSeatHand(kViewOwn);
+  }
+  const int discardSeconds = profile ? profile->GetDiscardSeconds() : 0;
+  if (m_claimPending && GetWaitState() == kWaitChi) {
+    if (ChiClaim()) return;
+    m_claimPending = 0;
+    ClearRaisedAndLocked();
+    RefreshSeatHand(kViewOwn);
+    SetWaitState(kWaitNone);
+    m_clock.warning = 1;
+    m_clock.countdown = discardSeconds;
+    DrawOwnTile();
+    return;
+  }
+  if (ownSeat && HasDrawnTile(kViewOwn)) {
+    FinishDragAtCursor();
+    ClearRaisedAndLocked();
+    m_claimPending = 0;
+    if (IsFlowerTile(m_hands[kViewOwn][0].Face))
+      DiscardFlowerTile(0);
+    else
+      DiscardTile(0);
+    // Switches auto-play on; a further time-out never switches it off.
+    if (++m_timeoutCount >= kAutoPlayTimeouts && !IsAutoPlayOn()) ToggleAutoPlay();
+    return;
+  }
+  if (ownSeat && IsBigTileShown(kViewNext)) {
+    SetWaitState(kWaitNone);
+    m_clock.warning = 1;
+    m_clock.countdown = discardSeconds;
+    DrawOwnTile();
+  }
 }
 
 // --- scheduling ----------------------------------------------------------------

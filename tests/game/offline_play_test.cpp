@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_profile.h"
 #include "game/game_table_scene.h"
 #include "tests/fixtures/engine/fake_app_services.h"
 
@@ -340,6 +341,156 @@ TEST_F(OfflinePlayTest, TheClockTickCountsDownWarnsAndHandsOver) {
   Tick();
   EXPECT_EQ(scene.Countdown(), 5);
   EXPECT_EQ(scene.autoSteps, 2);
+}
+
+// The own time-out's steps, with the actions of the turn recorded.
+class TimeoutScene : public GameTableScene {
+public:
+  std::vector<std::string> acts;
+  int autoPlay = 0;
+  int chiResult = 0;
+  std::vector<uint8_t> tanBody;
+
+  TimeoutScene() { SetPlayerCount(3); }
+  void PointAt(int view) { m_clock.nPointTo = 2 * view; }
+  void SetDrawnTile(int tile) {
+    m_hands[kViewOwn][0].InUse = 1;
+    m_hands[kViewOwn][0].Standing = 1;
+    m_hands[kViewOwn][0].Face = tile;
+  }
+  void SetBigTile(int view, int tile) {
+    m_bigTiles[view].InUse = 1;
+    m_bigTiles[view].Face = tile;
+  }
+  void SetWait(int state) { m_clock.waitState = state; }
+  int Counter() const { return m_timeoutCount; }
+  void SetCounter(int n) { m_timeoutCount = n; }
+  const TurnClockState& Clock() const { return m_clock; }
+
+  int IsAutoPlayOn() override { return autoPlay; }
+  void ToggleAutoPlay() override {
+    autoPlay = !autoPlay;
+    acts.push_back(autoPlay ? "auto-play on" : "auto-play off");
+  }
+  void DisableAllButtons() override { acts.push_back("buttons off"); }
+  void DiscardTile(int place) override { acts.push_back("discard " + std::to_string(place)); }
+  void DiscardFlowerTile(int place) override { acts.push_back("flower " + std::to_string(place)); }
+  void OnPassButton() override { acts.push_back("pass"); }
+  void PengClaim() override { acts.push_back("peng"); }
+  void HuClaim() override { acts.push_back("hu"); }
+  void KongOnDiscard() override { acts.push_back("kong on discard"); }
+  int ChiClaim() override {
+    acts.push_back("chi");
+    return chiResult;
+  }
+  void DrawOwnTile() override { acts.push_back("draw"); }
+  int SendTanConfirm(int tile, uint8_t* body) override {
+    acts.push_back("tan confirm " + std::to_string(tile));
+    tanBody.assign(body, body + kBody229570);
+    return kReplyAccepted;
+  }
+  void SetWaitState(int value) override { m_clock.waitState = value; }
+};
+
+class TurnTimeoutTest : public ::testing::Test {
+protected:
+  TurnTimeoutTest() { app.profile = &profile; }
+  std::vector<std::string> TimeOut() {
+    scene.acts.clear();
+    scene.OnTurnTimeout();
+    return scene.acts;
+  }
+  class ProfileApp : public OfflineApp {
+  public:
+    CGameProfile* profile = nullptr;
+    CGameProfile* GetGameProfile() override { return profile; }
+  };
+  ProfileApp app;
+  CGameProfile profile;
+  TimeoutScene scene;
+};
+
+using Acts = std::vector<std::string>;
+
+TEST_F(TurnTimeoutTest, TheThirdOwnTimeOutSwitchesAutoPlayOnAndNoneSwitchesItOff) {
+  scene.PointAt(kViewOwn);
+  scene.SetDrawnTile(40);
+  EXPECT_EQ(TimeOut(), (Acts{"buttons off", "discard 0"}));
+  EXPECT_EQ(TimeOut(), (Acts{"buttons off", "discard 0"}));
+  // A click in between starts the count again.
+  scene.SetCounter(0);
+  EXPECT_EQ(TimeOut(), (Acts{"buttons off", "discard 0"}));
+  EXPECT_EQ(TimeOut(), (Acts{"buttons off", "discard 0"}));
+  EXPECT_EQ(TimeOut(), (Acts{"buttons off", "discard 0", "auto-play on"}));
+  EXPECT_EQ(scene.Counter(), 3);
+  EXPECT_EQ(TimeOut(), (Acts{"buttons off", "discard 0"}));
+  EXPECT_EQ(scene.autoPlay, 1);
+  // The flower tile 一条 goes as a flower.
+  scene.SetDrawnTile(36);
+  EXPECT_EQ(TimeOut(), (Acts{"buttons off", "flower 0"}));
+}
+
+TEST_F(TurnTimeoutTest, AChosenClaimIsCompleted) {
+  struct Case {
+    int wait;
+    int chiResult;
+    Acts acts;
+    int pendingAfter;
+  };
+  const Case cases[] = {
+      {kWaitPeng, 0, {"buttons off", "peng"}, 1},
+      {kWaitHu, 0, {"buttons off", "hu"}, 0},
+      {kWaitKong, 0, {"buttons off", "kong on discard"}, 0},
+      {kWaitChi, 1, {"buttons off", "chi"}, 1},
+      // A 吃 that fails: the player draws instead, with the discard time.
+      {kWaitChi, 0, {"buttons off", "chi", "draw"}, 0},
+  };
+  std::vector<uint8_t> start(kRoundStartBodySize, 0);
+  const int32_t discardSeconds = 15;
+  std::memcpy(start.data() + 72, &discardSeconds, 4);
+  profile.SetRoundStart(start.data(), start.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.acts.back());
+    scene.PointAt(kViewPrev);
+    scene.SetWait(c.wait);
+    scene.SetClaimPending(1);
+    scene.chiResult = c.chiResult;
+    EXPECT_EQ(TimeOut(), c.acts);
+    EXPECT_EQ(scene.IsClaimPending(), c.pendingAfter);
+  }
+  EXPECT_EQ(scene.Clock().countdown, 15);
+  EXPECT_EQ(scene.Clock().warning, 1);
+  EXPECT_EQ(scene.GetWaitState(), kWaitNone);
+}
+
+TEST_F(TurnTimeoutTest, TheTanFengPhaseAndTheTanWait) {
+  // In the 摊风 phase: the own seat passes, another seat is passed for 3 s later.
+  profile.SetStateFlags(kStateRoundRunning | kStateTanFengPhase);
+  scene.PointAt(kViewOwn);
+  EXPECT_EQ(TimeOut(), (Acts{"buttons off", "pass"}));
+  scene.PointAt(kViewNext);
+  EXPECT_EQ(TimeOut(), (Acts{"buttons off"}));
+  scene.OnTimer(3000);
+  EXPECT_EQ(app.requester.passesFor, std::vector<int>{1});
+
+  // The 摊 offer's wait runs out with the tile on show: a single-tile confirm.
+  profile.SetStateFlags(kStateRoundRunning);
+  scene.PointAt(kViewOwn);
+  scene.SetWait(kWaitTan);
+  scene.SetBigTile(kViewOwn, 120);
+  EXPECT_EQ(TimeOut(), (Acts{"buttons off", "tan confirm 120"}));
+  ASSERT_EQ(scene.tanBody.size(), 196u);
+  EXPECT_EQ(Get32(scene.tanBody, 156), 0x8000);
+  for (size_t i = 0; i < 196; ++i)
+    if (i < 156 || i >= 160) EXPECT_EQ(scene.tanBody[i], 0) << i;
+}
+
+TEST_F(TurnTimeoutTest, ALookerOnOnlyLosesTheButtons) {
+  app.lookingOn = 1;
+  scene.PointAt(kViewOwn);
+  scene.SetDrawnTile(40);
+  EXPECT_EQ(TimeOut(), (Acts{"buttons off"}));
+  EXPECT_EQ(scene.Counter(), 0);
 }
 
 }  // namespace
