@@ -343,8 +343,7 @@ void GameTableScene::FlashIfInactive() {
   if (!main || GetForegroundWindow() == main) return;
   AppServices* app = GetAppServices();
   if (app && app->IsLookingOn()) return;
-  Entity* overlay = Sprite(m_overlayId);
-  if (overlay && overlay->IsVisible()) return;
+  if (IsAutoPlayOn()) return;
   FlashWindow(main, TRUE);
 }
 

@@ -3,6 +3,8 @@
 // the closing and the click on the seat list.
 #include "game/settlement_dlg.h"
 
+#include "platform/classlib/win_thread.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -333,6 +335,89 @@ TEST_F(SettlementDlgTest, ACreatedDialogIsNotRefreshedAndClosingEndsIt) {
   dialog.SetData(first.bytes, first.details, 0);
   ASSERT_NE(dialog.Show(nullptr), 0);
   EXPECT_EQ(Cell(Players(), 2, 1), "22垒");
+}
+
+}  // namespace
+
+namespace {
+
+// The table's reset when the dialog closes, with the steps of other layers recorded.
+class ResetScene : public GameTableScene {
+public:
+  std::vector<std::string> steps;
+  int autoPlay = 0;
+  void HideVolumePanel() override { steps.push_back("hide volume panel"); }
+  void ResetTableDisplay() override { steps.push_back("reset display"); }
+  void RefreshTable(int part) override { steps.push_back("refresh " + std::to_string(part)); }
+  void ShowButtonBars(int show) override { steps.push_back("button bars " + std::to_string(show)); }
+  void ShowStartControl(int show) override { steps.push_back("start control " + std::to_string(show)); }
+  int IsAutoPlayOn() override { return autoPlay; }
+  void ToggleAutoPlay() override {
+    autoPlay = !autoPlay;
+    steps.push_back("auto-play toggled");
+  }
+  void SetRunning(int on) { m_roundRunning = on; }
+  void Dirty() {
+    m_restoringLayout = 1;
+    m_mayDeclareOpening = 0;
+    m_shaoKeys[2] = 17;
+    m_shaoKeysThisTurn[0] = 23;
+  }
+  bool KeysEmpty() const {
+    for (int k : m_shaoKeys)
+      if (k != -1) return false;
+    for (int k : m_shaoKeysThisTurn)
+      if (k != -1) return false;
+    return true;
+  }
+};
+
+class PlayingApp : public DialogApp {
+public:
+  int playing = 0;
+  int IsGamePlaying() override { return playing; }
+};
+
+TEST(SettlementResetTest, ClosingResetsTheTableUnlessARoundRuns) {
+  PlayingApp app;
+  CGameProfile profile;
+  app.profile = &profile;
+  profile.SetStateFlags(0x103);
+  ResetScene scene;
+  scene.OnSettlementClosed();   // no main window yet: nothing
+  EXPECT_TRUE(scene.steps.empty());
+
+  CWinApp winApp("test");
+  CWnd main;
+  ASSERT_TRUE(main.CreateEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  winApp.m_pMainWnd = &main;
+  // A running round, or a game the application says is played: nothing.
+  scene.SetRunning(1);
+  scene.OnSettlementClosed();
+  scene.SetRunning(0);
+  app.playing = 1;
+  scene.OnSettlementClosed();
+  EXPECT_TRUE(scene.steps.empty());
+  EXPECT_EQ(profile.GetStateFlags(), 0x103);
+
+  app.playing = 0;
+  scene.Dirty();
+  scene.autoPlay = 1;
+  scene.OnSettlementClosed();
+  EXPECT_EQ(scene.steps, (std::vector<std::string>{"hide volume panel", "reset display", "refresh 100",
+                                                   "button bars 0", "start control 1", "auto-play toggled"}));
+  EXPECT_EQ(profile.GetStateFlags(), 0);
+  EXPECT_EQ(scene.IsRestoringLayout(), 0);
+  EXPECT_EQ(scene.MayDeclareOpening(), 1);
+  EXPECT_TRUE(scene.KeysEmpty());
+
+  // A looker-on gets no start control nor button bars.
+  app.lookingOn = 1;
+  scene.steps.clear();
+  scene.OnSettlementClosed();
+  EXPECT_EQ(scene.steps, (std::vector<std::string>{"hide volume panel", "reset display", "refresh 100"}));
+  winApp.m_pMainWnd = nullptr;
+  main.DestroyWindow();
 }
 
 }  // namespace
