@@ -102,6 +102,7 @@ public:
   // timers, the first turn, the turn clock, the music, the waiting animation.
   virtual void ShowStartControl(int show) { (void)show; }
   virtual void ShowSeeHandControl(int show) { (void)show; }
+  virtual Control* GetSeeHandControl() { return nullptr; }  // filled in by a later layer
   // Timers 9, 10 and 11 killed, the turn's play for a seat no longer pending.
   virtual void StopTurnTimers();
   virtual void SetupOwnFirstTurn() {}

@@ -79,6 +79,7 @@ void GameTableScene::OnVariantTimer(UINT_PTR timerId) {
       break;
     case kTimerSeeHandCoolDown:
       KillPaneTimer(kTimerSeeHandCoolDown);
+      if (Control* seeHand = GetSeeHandControl()) EnableControlFeedback(seeHand, 1);
       break;
     case kTimerSeatPlayStart:
       if (!m_offlineTimer || !playing || !otherSeat) break;
