@@ -12,6 +12,7 @@
 #include "game/game_profile.h"
 #include "game/scene_event_ids.h"
 #include "game/seat_map.h"
+#include "game/seat_plates.h"
 #include "game/tile_layout.h"
 
 BassSampleGetChannelFn g_bassSampleGetChannel = nullptr;
@@ -37,7 +38,6 @@ const int kPlateIconZ = 2001;
 const uint32_t kPlateIconLinks = LINK_MOVE | LINK_Z | LINK_COMMIT | LINK_ROTATE;
 const double kPlateTurnLeft = 270.0;
 const double kPlateTurnRight = 90.0;
-const COLORREF kNameColour = 0xFFFFFF;
 const int kNormalPlateGap = 25;
 const int kCompactPlateInset = 15;
 const int kCompactPlateGap = 5;
@@ -80,6 +80,7 @@ void WriteInt(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
 }  // namespace
 
 GameTableScene::GameTableScene() {
+  m_settlementDialog.SetScene(this);
   SetSecondCount(kVariantSecondCount);
   for (int& k : m_shaoKeys) k = -1;
   for (int& k : m_shaoKeysThisTurn) k = -1;
@@ -146,12 +147,15 @@ void GameTableScene::OnGameStart() {
   Log("游戏开始!...");
   AppServices* app = GetAppServices();
   CGameProfile* profile = GetGameProfile();
+  CGameSeatPlates* plates = GetSeatPlates();
+  if (plates) plates->LoadSeatNames();
   const bool looker = app && app->IsLookingOn();
   if ((app && app->IsInRunningGame()) || looker) {
     m_mayDeclareOpening = 0;
     m_restoringLayout = 1;
     if (profile && profile->IsRoundRunning()) {
       ResetRound();
+      if (plates) plates->Reset();
       if (looker) ShowSeeHandControl(1);
     }
   }
@@ -339,8 +343,7 @@ void GameTableScene::FlashIfInactive() {
   if (!main || GetForegroundWindow() == main) return;
   AppServices* app = GetAppServices();
   if (app && app->IsLookingOn()) return;
-  Entity* overlay = Sprite(m_overlayId);
-  if (overlay && overlay->IsVisible()) return;
+  if (IsAutoPlayOn()) return;
   FlashWindow(main, TRUE);
 }
 
@@ -418,12 +421,10 @@ void GameTableScene::DrawNamePlate(int view) {
   Entity* plane = Sprite(m_plates[view].planeId);
   if (!plane) return;
   PlaneEntity::Clear(plane);
-  std::string name;
-  if (AppServices* app = GetAppServices()) {
-    const int chair = ChairOfView(view);
-    if (chair >= 0) app->GetSeatName(name, chair);
-  }
-  SetTextColour(kNameColour);
+  CGameSeatPlates* plates = GetSeatPlates();
+  const SeatPlate* record = plates ? plates->GetPlate(view) : nullptr;
+  const std::string name = record ? record->userName : "";
+  SetTextColour(record && record->active ? kPlateActiveColour : kPlateIdleColour);
   const int size = GetFontSize();
   WritePlane(m_plates[view].planeId, kPlateW / 2 - (size * static_cast<int>(name.size()) / 2) / 2,
              kPlateH / 2 - size / 2, name.c_str(), nullptr);

@@ -6,6 +6,7 @@
 
 #include "engine/engine_system.h"
 #include "game/mj_table_scene.h"
+#include "game/settlement_dlg.h"
 
 struct FrameSkin;
 
@@ -23,6 +24,22 @@ const unsigned kVariantRuleFlags = 0xB0002010u;
 const int kShaoKeySlots = 6;
 // Seats that can be offline (view positions 0..2).
 const int kOfflineSeats = 3;
+
+// Auto-play weights, read from [AI] of the game INI.
+struct AiWeights {
+  int shape;
+  int Jiang;
+  int PnPn;
+  int Shun;
+  int w258;
+  int w258Jiang;
+  int Feng;
+  int Gang;
+  int w7dui;
+  int use;
+};
+// Suit counters of the evaluation: one per key / 10 of every key 0..63.
+const int kSuitSlots = (kTileKeyCount - 1) / 10 + 1;
 
 class GameTableScene : public MahjongTableScene {
 public:
@@ -57,6 +74,27 @@ public:
   void CreateNamePlates() override;
   void DrawNamePlate(int view) override;
 
+  // --- auto-play (auto_play.cpp) ---
+  void LoadAiWeights() override;
+  const AiWeights& GetAiWeights() const { return m_aiWeights; }
+  // The own hand place auto-play discards.
+  virtual int ChooseDiscard();
+  // Score of the hand without the entry at `skip`. `remaining` holds
+  // kTileKeyCount counts by key, `suits` kSuitSlots counters.
+  virtual int EvaluateHand(const int* hand, const int* remaining, const int* suits, int skip);
+
+  // --- settlement dialog (scene_settlement.cpp) ---
+  // The reset when the dialog closes: nothing while a round runs.
+  virtual void OnSettlementClosed();
+  // Closes a created settlement dialog (with its sound) first.
+  void OnStartButton() override;
+  // The profile's stored result and details into the dialog, which opens
+  // over the table pane unless it is still created.
+  virtual void ShowSettlement();
+  // Closes the dialog; forced: without its sound (a looker-on's next round).
+  virtual void CloseSettlement(int forced);
+  CSettlementDlg& GetSettlementDialog() { return m_settlementDialog; }
+
   // --- game start and restore ---
   // Rebuilds the whole table from the game profile (a running round).
   virtual void ResetRound();
@@ -72,13 +110,39 @@ public:
   // timers, the music, the waiting animation.
   virtual void ShowStartControl(int show) { (void)show; }
   virtual void ShowSeeHandControl(int show) { (void)show; }
-  virtual void StopTurnTimers() {}
+  // Timers 9, 10 and 11 killed, the turn's play for a seat no longer pending.
+  virtual void StopTurnTimers();
   virtual void ToggleMusic() {}
   virtual void ShowWaitAnimation() {}
   virtual void HideVolumePanel() {}
   // The table pane's clock timer ticked; any other timer of the variant.
   virtual void OnClockTick();
-  virtual void OnVariantTimer(UINT_PTR timerId) { (void)timerId; }
+  virtual void OnVariantTimer(UINT_PTR timerId);
+
+  // --- play for offline seats (offline_play.cpp) ---
+  // Schedules the play for the seat at the clock, once per turn.
+  virtual void ScheduleSeatPlay(HWND pane);
+  // 1 + the view positions before `view` whose player is online.
+  virtual int CountOnlineBefore(int view);
+  virtual void StartSeatPlayTimer(UINT milliseconds);
+  virtual void KillSeatPlayTimer();
+  // Post 229000 and 221080 for the chair at the clock; the send result.
+  virtual int DrawForSeat();
+  virtual int DiscardForSeat();
+  // The own turn ran out (or 229165 arrived).
+  virtual void OnTurnTimeout();
+  // One auto-play decision, on every second call (auto_play.cpp).
+  virtual void AutoPlayStep();
+  virtual void OnTanButton() {}   // filled in by a later layer
+  virtual void OnShaoButton() {}  // filled in by a later layer
+  virtual int DeclareTan(int place) { (void)place; return 0; }   // filled in by a later layer
+  virtual int DeclareShao(int place) { (void)place; return 0; }  // filled in by a later layer
+  virtual int SendTanConfirm(int tile, uint8_t* body) { (void)tile; (void)body; return 0; }  // filled in by a later layer
+  int GetOfflinePlayPending() const { return m_offlinePlayPending; }
+  UINT_PTR GetSeatPlayTimer() const { return static_cast<UINT_PTR>(m_offlineTimer); }
+  void SetSeatOffline(int view, int offline) {
+    if (view >= 0 && view < kOfflineSeats) m_offlineSeat[view] = offline;
+  }
   // Meld layouts of a restored round; `body` is a zeroed 64-byte meld record.
   virtual void LayShaoSet(int view, const uint8_t* body) { (void)view; (void)body; }
   virtual void TrimRestoredHand(int chair, int groups) { (void)chair; (void)groups; }
@@ -98,11 +162,6 @@ public:
   // 76 x 76, 10 pixels right of the centre area's left edge, centred in it.
   virtual RECT GetTurnClockRect();
   void DrawTurnClock() override;
-  // Play for the seat at the clock, the own turn's time-out, one auto-play step.
-  // filled in by a later layer
-  virtual void ScheduleSeatPlay(HWND paneWindow) { (void)paneWindow; }
-  virtual void OnTurnTimeout() {}  // filled in by a later layer
-  virtual void AutoPlayStep() {}   // filled in by a later layer
 
   int MayDeclareOpening() const { return m_mayDeclareOpening; }
   void SetMayDeclareOpening(int on) { m_mayDeclareOpening = on; }
@@ -131,6 +190,7 @@ public:
   FrameSkin* GetSystemBarSkin() const { return m_systemSkin; }
 
 protected:
+  AiWeights m_aiWeights = {};
   int m_readyPicture = 0;
   uint32_t m_readyIconIds[kSceneViews] = {};
   int m_mayDeclareOpening = 1;
@@ -138,6 +198,7 @@ protected:
   int m_offlineSeat[kOfflineSeats] = {};
   int m_offlineTimer = 0;
   int m_offlinePlayPending = 0;
+  CSettlementDlg m_settlementDialog;
   int m_shaoKeys[kShaoKeySlots] = {};
   int m_shaoKeysThisTurn[kShaoKeySlots] = {};
   HMODULE m_bassModule = nullptr;

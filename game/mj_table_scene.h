@@ -92,6 +92,16 @@ public:
   virtual void DisableAllButtons() {}
   virtual void CreateNamePlates() {}
   virtual void DrawNamePlate(int view) { (void)view; }
+  // The system bar's 托管 button.
+  virtual Control* GetAutoPlayButton() { return nullptr; }  // filled in by a later layer
+  // Switches auto-play on or off (auto_play.cpp); nothing for a looker-on.
+  virtual void ToggleAutoPlay();
+  // The auto-play overlay shows: auto-play is on.
+  virtual int IsAutoPlayOn();
+  // Operation button 1..7 (碰 杠 吃 胡 过 韶 摊) and whether it shows its
+  // choosing cell (5 of "PGCHG.png").
+  virtual Control* GetOperationButton(int number) { (void)number; return nullptr; }  // filled in by a later layer
+  virtual int IsButtonChoosing(int number) { (void)number; return 0; }  // filled in by a later layer
   // Redraws a part of the table: a record kind (1, 2, 4, 5, 6) or
   // kRefreshWholeTable.
   virtual void RefreshTable(int part);
@@ -138,8 +148,9 @@ public:
   virtual void PengClaim();
   virtual void KongOnDiscard();
   virtual void ConcealedKong(int tile);
-  virtual void AddedKong(int tile);
-  virtual void ChiClaim();
+  // Both answer 1 when the server took the request (done or pending).
+  virtual int AddedKong(int tile);
+  virtual int ChiClaim();
   virtual void HuClaim();
   // Clicks on an own standing tile while a kong or a 吃 is being chosen.
   virtual void OnKongChoiceClick(EntitySlot* slot);

@@ -33,6 +33,11 @@ CGameProfile* MahjongTableSceneBase::GetGameProfile() {
   return app ? app->GetGameProfile() : nullptr;
 }
 
+CGameSeatPlates* MahjongTableSceneBase::GetSeatPlates() {
+  AppServices* app = GetAppServices();
+  return app ? app->GetSeatPlates() : nullptr;
+}
+
 void MahjongTableSceneBase::AppendMoveRecord(int echoId, const void* body, size_t length) {
   if (!MoveHistory::IsRecordedId(echoId)) {
     OnOtherMoveEcho(echoId, body, length);

@@ -14,6 +14,7 @@
 #include "game/tile_record.h"
 
 class CGameProfile;
+class CGameSeatPlates;
 
 // Render modes of the scene.
 const int kRenderModeGdi = 1;
@@ -30,6 +31,8 @@ public:
   // --- scene services ---
   // The application's game profile (null without application services).
   virtual CGameProfile* GetGameProfile();
+  // The application's seat plates (null without application services).
+  virtual CGameSeatPlates* GetSeatPlates();
   virtual void CreateVariantSprites() {}
   virtual void ClearPlateIcons() {}
   // The request sender's echo after the reply to a waiting request; keeps

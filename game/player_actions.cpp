@@ -273,7 +273,7 @@ void MahjongTableScene::ConcealedKong(int tile) {
   ScheduleReplacement(reply);
 }
 
-void MahjongTableScene::AddedKong(int tile) {
+int MahjongTableScene::AddedKong(int tile) {
   AppServices* app = GetAppServices();
   ClaimOption& kong = m_claims[kClaimKong];
   kong.tile = tile;
@@ -281,7 +281,7 @@ void MahjongTableScene::AddedKong(int tile) {
   int others[kTileListSize];
   ClearTileList(others);
   OtherCopiesOfFace(tile, others);
-  if (!m_claimPending && !SendAddedKongAnnounce(tile, others)) return;
+  if (!m_claimPending && !SendAddedKongAnnounce(tile, others)) return 0;
   uint8_t body[kBody64] = {};
   uint8_t reply[kReply229000] = {};
   const int code = SendAddedKong(tile, body, reply);
@@ -304,6 +304,7 @@ void MahjongTableScene::AddedKong(int tile) {
     EnableButton(kClaimKong, 0);
     ScheduleReplacement(reply);
   }
+  return code == kReplyAcceptedNotDone || code == kReplyAccepted;
 }
 
 void MahjongTableScene::OnKongReplacementStep(const uint8_t* reply) {
@@ -375,7 +376,7 @@ void MahjongTableScene::OnChiChoiceClick(EntitySlot* slot) {
   if (ListRaisedTiles(raised) == 2) ChiClaim();
 }
 
-void MahjongTableScene::ChiClaim() {
+int MahjongTableScene::ChiClaim() {
   const ClaimOption& chi = m_claims[kClaimChi];
   int raised[kTileListSize];
   ClearTileList(raised);
@@ -388,7 +389,7 @@ void MahjongTableScene::ChiClaim() {
     pair[0] = chi.candidates[0];
     pair[1] = chi.candidates[1];
   } else {
-    return;
+    return 0;
   }
   int hand[kTileListSize];
   ClearTileList(hand);
@@ -396,7 +397,7 @@ void MahjongTableScene::ChiClaim() {
   hand[1] = pair[1];
   int found[kTileListSize];
   ClearTileList(found);
-  if (!CanChi(hand, chi.tile, found)) return;
+  if (!CanChi(hand, chi.tile, found)) return 0;
   uint8_t body[kBody64] = {};
   const int code = SendChi(pair, body);
   if (code == kReplyAcceptedNotDone) {
@@ -415,6 +416,7 @@ void MahjongTableScene::ChiClaim() {
     RecheckDeclarations();
     CheckShaoAdd();
   }
+  return code == kReplyAcceptedNotDone || code == kReplyAccepted;
 }
 
 // --- 胡 and 过 ---------------------------------------------------------------------

@@ -32,3 +32,14 @@
 #define IDSND_ROUND_RESULT     29106  // the round result
 #define IDSND_HU_BURST         29107  // the 胡 burst beside a winner
 #define IDSND_SORT_SWEEP       29108  // the sort sweep of the own hand
+
+// The settlement dialog (dialog template 274) and its controls.
+#define IDD_SETTLEMENT          274
+#define IDC_SETTLE_PORTRAIT    1033   // icon: the selected seat's portrait
+#define IDC_SETTLE_NAME        1090   // the selected seat's name
+#define IDC_SETTLE_SPARE       1091   // not written
+#define IDC_SETTLE_ITEMS       1092   // list: score items of the selected seat
+#define IDC_SETTLE_PLAYERS     1093   // list: one row per seat
+#define IDC_SETTLE_POINTS      1049   // points won or lost
+#define IDC_SETTLE_SILVER      1101   // silver won or lost
+#define IDC_SETTLE_BASE        1102   // the round's base stake

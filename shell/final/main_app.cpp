@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/seat_plates.h"
 #include "net/net_log.h"
 #include "shell/final/main_frame.h"
 #include "shell/final/player_details_dlg.h"
@@ -24,10 +25,14 @@ CMainApp::CMainApp()
     requester_.SetHost(this);
     previousServices_ = GetAppServices();
     SetAppServices(&appServices_);
+    plates_ = new CGameSeatPlates();
+    platesAdapter_.SetPlates(plates_);
 }
 
 CMainApp::~CMainApp()
 {
+    platesAdapter_.SetPlates(nullptr);
+    delete plates_;
     if (GetAppServices() == &appServices_) SetAppServices(previousServices_);
     DeleteMainGameProfile(profile_);
     DeleteGameSettings(settings_);

@@ -6,6 +6,7 @@
 #include "shell/final/main_msg_handler.h"
 #include "shell/final/main_requester.h"
 #include "shell/final/main_skin_manager.h"
+#include "shell/final/seat_plates_adapter.h"
 #include "shell/final/table_scene_adapter.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "game/game_table_scene.h"
@@ -18,6 +19,7 @@ constexpr int kMainPlayerCount = 3;
 
 class CGameProfile;
 class CPlayerDetailsDlg;
+class CGameSeatPlates;
 
 class CMainApp : public CMJGameApp {
 public:
@@ -36,6 +38,8 @@ public:
     bool IsSilent() const override { return SettingValue(settings_, kSetSilence) != 0; }
     CGameProfile* GetGameProfile() override { return profile_; }
     TableSceneServices* GetTableScene() override { return &sceneAdapter_; }
+    SeatPlateServices* GetSeatPlates() override { return &platesAdapter_; }
+    CGameSeatPlates* GetGameSeatPlates() { return plates_; }
     EngineSystem* GetTableEngine() override;
     GameTableScene& Scene() { return scene_; }
     bool IsRejectKanPaiAsk() const override { return SettingValue(settings_, kSetRejectKanPaiAsk) != 0; }
@@ -70,6 +74,10 @@ private:
     // Hosted by the table pane, owned here.
     GameTableScene scene_;
     TableSceneAdapter sceneAdapter_;
+    // Made once the application's services answer: the plates read the game
+    // INI when they are made.
+    CGameSeatPlates* plates_ = nullptr;
+    SeatPlatesAdapter platesAdapter_;
     // What the engine and the scene take from the application.
     CMainAppServices appServices_;
     // The details dialog's window (the dialog deletes itself with it).

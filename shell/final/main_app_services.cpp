@@ -25,6 +25,8 @@ CMainAppServices::CMainAppServices(CMainApp* app) : app_(app), requests_(app->Ma
 
 GameTableScene* CMainAppServices::GetTableScene() { return &app_->Scene(); }
 
+CGameSeatPlates* CMainAppServices::GetSeatPlates() { return app_->GetGameSeatPlates(); }
+
 CGameProfile* CMainAppServices::GetGameProfile() { return app_->GetGameProfile(); }
 
 uint8_t* CMainAppServices::GetGameSnapshot() { return app_->GetGameSnapshot(); }

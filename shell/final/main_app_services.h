@@ -13,7 +13,7 @@ public:
     explicit CMainAppServices(CMainApp* app);
 
     GameTableScene* GetTableScene() override;
-    CGameSeatPlates* GetSeatPlates() override { return nullptr; }
+    CGameSeatPlates* GetSeatPlates() override;
     CGameProfile* GetGameProfile() override;
     GameRequester* GetRequester() override { return &requests_; }
     uint8_t* GetGameSnapshot() override;

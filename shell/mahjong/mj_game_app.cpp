@@ -77,6 +77,7 @@ void CMJGameApp::OnNetworkException()
         } else if (scene) {
             scene->ResetTableDisplay();
             scene->ResetRound();
+            if (SeatPlateServices* plates = GetSeatPlates()) plates->RefreshRound();
             scene->RefreshTable(kRefreshAllParts);
         }
     }
@@ -86,6 +87,7 @@ void CMJGameApp::OnNetworkException()
 void CMJGameApp::SetPlayerCount(int n)
 {
     playerCount_ = n;
+    if (SeatPlateServices* plates = GetSeatPlates()) plates->SetPlayerCount(n);
     if (TableSceneServices* scene = GetTableScene()) scene->SetPlayerCount(n);
     if (CGameProfile* profile = GetGameProfile()) profile->SetPlayerCount(n);
 }
@@ -93,6 +95,7 @@ void CMJGameApp::SetPlayerCount(int n)
 void CMJGameApp::SetSeatLayoutCount(int n)
 {
     seatLayoutCount_ = n;
+    if (SeatPlateServices* plates = GetSeatPlates()) plates->SetSeatLayoutCount(n);
     if (TableSceneServices* scene = GetTableScene()) scene->SetSeatLayoutCount(n);
     if (CGameProfile* profile = GetGameProfile()) profile->SetSecondCount(n);
 }
@@ -100,13 +103,20 @@ void CMJGameApp::SetSeatLayoutCount(int n)
 void CMJGameApp::SetOperateStyle(int n)
 {
     operateStyle_ = n;
+    if (SeatPlateServices* plates = GetSeatPlates()) plates->SetOperateStyle(n);
     if (CGameProfile* profile = GetGameProfile()) profile->SetMode(n);
 }
 
 void CMJGameApp::SetTableViewStyle(int n)
 {
     tableViewStyle_ = n;
+    if (SeatPlateServices* plates = GetSeatPlates()) plates->SetTableViewStyle(n);
     if (CGameProfile* profile = GetGameProfile()) profile->SetTableViewStyle(n);
+}
+
+void CMJGameApp::RedrawSeatPlates()
+{
+    if (SeatPlateServices* plates = GetSeatPlates()) plates->RedrawAll();
 }
 
 void CMJGameApp::ResetTablePane()

@@ -29,7 +29,7 @@ public:
     BOOL PlayResourceSound(UINT resourceId, DWORD flags) override;
 
     virtual TableSceneServices* GetTableScene() { return nullptr; }
-    virtual void* GetSeatPlates() { return nullptr; }
+    virtual SeatPlateServices* GetSeatPlates() { return nullptr; }
     virtual CGameProfile* GetGameProfile() { return nullptr; }
     // The table scene as the engine host drives it (attached to the table pane).
     virtual EngineSystem* GetTableEngine() { return nullptr; }
@@ -64,7 +64,7 @@ protected:
     // The table pane's own reset and repaint (the pane is the frame's).
     virtual void ResetTablePane();
     virtual void RepaintTablePane();
-    virtual void RedrawSeatPlates() {}
+    virtual void RedrawSeatPlates();
 
     int tableViewStyle_ = 1;
     int playerCount_ = 0;

@@ -33,8 +33,9 @@ void CreateTableFonts(CFont* font1, CFont* font2)
 TableGameServices ResolveTableServices(const TableGameServices& own)
 {
     TableGameServices services = own;
-    if (!services.scene)
-        if (auto* app = dynamic_cast<CMJGameApp*>(GetGameApp())) services.scene = app->GetTableScene();
+    auto* app = dynamic_cast<CMJGameApp*>(GetGameApp());
+    if (!services.scene && app) services.scene = app->GetTableScene();
+    if (!services.plates && app) services.plates = app->GetSeatPlates();
     return services;
 }
 

@@ -140,6 +140,7 @@ int CMJMsgHandler::OnRoundStart(const uint8_t* body, size_t length)
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
     if (profile) profile->SetRoundStart(body, length);
     if (profile && HasChatPane()) ShowChatLine(profile->GetRoundStartText().c_str());
+    if (SeatPlateServices* plates = app ? app->GetSeatPlates() : nullptr) plates->ResetForRound();
     if (TableSceneServices* scene = Scene()) scene->OnRoundStart();
     ClickRefreshRanking();
     return 1;
@@ -172,6 +173,8 @@ void CMJMsgHandler::ShowReadyLine(int32_t userId)
 int CMJMsgHandler::OnPlayerReady(const uint8_t* body, size_t)
 {
     ShowReadyLine(BodyInt(body, 0));
+    CMJGameApp* app = MJApp();
+    if (SeatPlateServices* plates = app ? app->GetSeatPlates() : nullptr) plates->MarkReady(BodyInt(body, 12));
     return 1;
 }
 
