@@ -76,15 +76,14 @@ public:
   void OnPassButton() override { acts.push_back("pass"); }
   int DeclareTan(int place) override { acts.push_back("declare tan " + std::to_string(place)); return 1; }
   int DeclareShao(int place) override { acts.push_back("declare shao " + std::to_string(place)); return 1; }
-  int ConcealedKong(int tile) override { acts.push_back("concealed kong " + std::to_string(tile)); return 1; }
+  void ConcealedKong(int tile) override { acts.push_back("concealed kong " + std::to_string(tile)); }
   int AddedKong(int tile) override { acts.push_back("added kong " + std::to_string(tile)); return 1; }
-  int OtherCopiesOfFace(int tile, int* out) override {
+  void OtherCopiesOfFace(int tile, int* out) override {
     int copies[4];
     GetFaceTileIds(tile, copies);
     int n = 0;
     for (int t : copies)
       if (t != tile) out[n++] = t;
-    return n;
   }
   int ChiClaim() override {
     for (int i = 0; i < kHandRecords; ++i)
@@ -92,8 +91,14 @@ public:
     acts.push_back("chi claim");
     return 1;
   }
-  void DiscardTile(int place) override { acts.push_back("discard " + std::to_string(place)); }
-  void DiscardFlowerTile(int place) override { acts.push_back("discard flower " + std::to_string(place)); }
+  int DiscardTile(int place) override {
+    acts.push_back("discard " + std::to_string(place));
+    return 1;
+  }
+  int DiscardFlowerTile(int place) override {
+    acts.push_back("discard flower " + std::to_string(place));
+    return 1;
+  }
 };
 
 class AutoPlayStepTest : public ::testing::Test {

@@ -373,8 +373,14 @@ public:
     acts.push_back(autoPlay ? "auto-play on" : "auto-play off");
   }
   void DisableAllButtons() override { acts.push_back("buttons off"); }
-  void DiscardTile(int place) override { acts.push_back("discard " + std::to_string(place)); }
-  void DiscardFlowerTile(int place) override { acts.push_back("flower " + std::to_string(place)); }
+  int DiscardTile(int place) override {
+    acts.push_back("discard " + std::to_string(place));
+    return 1;
+  }
+  int DiscardFlowerTile(int place) override {
+    acts.push_back("flower " + std::to_string(place));
+    return 1;
+  }
   void OnPassButton() override { acts.push_back("pass"); }
   void PengClaim() override { acts.push_back("peng"); }
   void HuClaim() override { acts.push_back("hu"); }
@@ -383,7 +389,10 @@ public:
     acts.push_back("chi");
     return chiResult;
   }
-  void DrawOwnTile() override { acts.push_back("draw"); }
+  int DrawOwnTile() override {
+    acts.push_back("draw");
+    return 1;
+  }
   int SendTanConfirm(int tile, uint8_t* body) override {
     acts.push_back("tan confirm " + std::to_string(tile));
     tanBody.assign(body, body + kBody229570);
