@@ -61,6 +61,14 @@ public:
   virtual int GetTableViewHeight() const;
   virtual void PlayResourceSound(int resourceId, unsigned flags);
 
+  // --- buttons of the actions ---
+  virtual void OnStartButton() {}  // filled in by a later layer
+  virtual void OnPengButton() {}  // filled in by a later layer
+  virtual void OnGangButton() {}  // filled in by a later layer
+  virtual void OnChiButton() {}  // filled in by a later layer
+  virtual void OnHuButton() {}  // filled in by a later layer
+  virtual void OnPassButton() {}  // filled in by a later layer
+
   // --- state the shell and the later layers read and write ---
   int GetRenderMode() const { return m_renderMode; }
   int GetPlayerCount() const { return m_seatMap.GetPlayerCount(); }

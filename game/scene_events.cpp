@@ -41,6 +41,15 @@ int MahjongTableScene::OnTileControlEvent(EngineCommand command) {
 }
 
 int MahjongTableScene::OnMiscEvent(EngineCommand command) {
+  // The caption stays the button's: 0 keeps the data.
+  if (command.code == kEventShowTip) {
+    ShowButtonTip(static_cast<const char*>(command.data));
+    return 0;
+  }
+  if (command.code == kEventHideTip) {
+    ShowEntity(Sprite(m_noteBoardId), 0);
+    return 0;
+  }
   if (command.code == kEventSortSweepDone) {
     const int from = HasDrawnTile(kViewOwn) ? 0 : 1;
     SortHand(m_hands[kViewOwn], from, LastStandingIndex(kViewOwn));
