@@ -217,56 +217,46 @@ TEST_F(TableButtons, TipAboveItsSystemButtonFadesIn) {
   EXPECT_FALSE(board->IsVisible());
 }
 
-TEST_F(TableButtons, SkinSwitchLoadsTheNextDistinctStyleAndKeepsIt) {
-  struct Case {
-    const char* styles[3];
-    int from;
-    const char* loaded;
-    int index;
-  };
-  const Case cases[] = {
-      {{"Classic", "Ocean", "Sunset"}, 0, "Ocean", 1},
-      {{"Classic", "Ocean", "Sunset"}, 2, "Classic", 0},
-      {{"Classic", "Classic", "Sunset"}, 0, "Sunset", 2},
-      {{"Classic", "Classic", "Classic"}, 0, "Classic", 0},   // no other name: nothing
-  };
-  for (const Case& c : cases) {
-    TableApp localApp;
-    std::string ini = "[SKIN]\r\n";
-    for (int i = 0; i < 3; ++i) ini += "Style" + std::to_string(i) + "=" + c.styles[i] + "\r\n";
-    ini += "Default=" + std::to_string(c.from) + "\r\n";
-    // One table per case.
-    RecordingScene table;
-    TableApp& a = localApp;
-    a.exeFolder = GeneratedProgramFolder();
-    a.profile = &profile;
-    {
-      std::ofstream out(a.iniPath, std::ios::trunc);
-      out << ini;
-    }
-    table.GetCoreManager()->SetClock(&clock);
-    table.SetPlayerCount(3);
-    EngineTestHost h(1024, 768);
-    a.tableView = &h;
-    ASSERT_TRUE(h.Attach(&table));
-    h.FirstUpdate();
-    h.EnterGame();
-    table.OnEvent(EngineCommand{210031, nullptr, 0});
-    EXPECT_STREQ(c.loaded, table.GetLoadedStyleName()) << c.from;
-    EXPECT_EQ(c.index, table.GetSkinStyle());
-    if (c.index != c.from) {
-      // The style's folder was the last one read, and both bars are shown.
-      const std::string root = table.GetResourceManager()->GetRootDir();
-      const std::string tail = std::string("skins\\") + c.loaded + "\\";
-      EXPECT_EQ(tail, root.substr(root.size() - tail.size()));
-      EXPECT_TRUE(table.Bar(0)->GetRoot()->IsVisible());
-      EXPECT_TRUE(table.Bar(1)->GetRoot()->IsVisible());
-    }
-    table.Cleanup();
-    a.tableView = nullptr;
-    EXPECT_EQ(c.index, static_cast<int>(GetPrivateProfileIntA("SKIN", "Default", -1, a.iniPath.c_str())));
+struct SkinCase {
+  const char* styles[3];
+  int from;
+  const char* loaded;
+  int index;
+};
+
+class SkinSwitch : public TableTest, public ::testing::WithParamInterface<SkinCase> {};
+
+TEST_P(SkinSwitch, LoadsTheNextDistinctStyleAndKeepsIt) {
+  const SkinCase& c = GetParam();
+  iniText = "[SKIN]\r\n";
+  for (int i = 0; i < 3; ++i) iniText += "Style" + std::to_string(i) + "=" + c.styles[i] + "\r\n";
+  iniText += "Default=" + std::to_string(c.from) + "\r\n";
+  Enter();
+  Fire(210031, 0, 0);
+  EXPECT_STREQ(c.loaded, scene.GetLoadedStyleName());
+  EXPECT_EQ(c.index, scene.GetSkinStyle());
+  if (c.index != c.from) {
+    // The style's folder was the last one read, and both bars are shown.
+    const std::string root = scene.GetResourceManager()->GetRootDir();
+    const std::string tail = std::string("skins\\") + c.loaded + "\\";
+    EXPECT_EQ(tail, root.substr(root.size() - tail.size()));
+    EXPECT_TRUE(scene.Bar(0)->GetRoot()->IsVisible());
+    EXPECT_TRUE(scene.Bar(1)->GetRoot()->IsVisible());
   }
+  // Leaving the table writes the style back.
+  scene.Cleanup();
+  app.tableView = nullptr;
+  host.reset();
+  EXPECT_EQ(c.index, static_cast<int>(GetPrivateProfileIntA("SKIN", "Default", -1, app.iniPath.c_str())));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, SkinSwitch,
+    ::testing::Values(SkinCase{{"Classic", "Ocean", "Sunset"}, 0, "Ocean", 1},
+                      SkinCase{{"Classic", "Ocean", "Sunset"}, 2, "Classic", 0},
+                      SkinCase{{"Classic", "Classic", "Sunset"}, 0, "Sunset", 2},
+                      // No other name: nothing changes.
+                      SkinCase{{"Classic", "Classic", "Classic"}, 0, "Classic", 0}));
 
 TEST(ScreenshotNames, FromTheLocalTime) {
   struct Case {
