@@ -59,6 +59,16 @@ public:
         (GeneratedProgramFolder() + "sound\\" + name + "\\").c_str());
     return 1;
   }
+  // Without BASS, whatever bass.dll another test program puts beside this one.
+  void InitGameData() override {
+    GameTableScene::InitGameData();
+    if (m_bassModule) FreeLibrary(m_bassModule);
+    m_bassModule = nullptr;
+    g_bassSampleGetChannel = nullptr;
+    g_bassChannelSetAttribute = nullptr;
+    g_bassChannelPlay = nullptr;
+    GetCoreManager()->GetSoundManager()->DisableBass();
+  }
   void EnableButtonControl(Control* control, int on) override {
     enabled.emplace_back(control ? control->GetId() : 0, on);
   }

@@ -88,53 +88,6 @@ TEST_F(TableSounds, TileAndActionVoicesNameTheirFiles) {
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((Folder("10") + f).c_str())) << f;
 }
 
-// With bass.dll the tile and action voices play at the sound volume; the
-// seat's other sounds go through the sound manager at its own volume.
-TEST_F(TableSounds, WithBassVoicesPlayAtTheSoundVolume) {
-  char exe[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string here = exe;
-  here = here.substr(0, here.find_last_of('\\') + 1);
-  const std::string bass = here + "bass.dll";
-  ASSERT_TRUE(CopyFileA((here + "fake_bass2.dll").c_str(), bass.c_str(), FALSE));
-  Enter();
-  HMODULE module = scene.GetBassModule();
-  ASSERT_NE(nullptr, module);
-  using LogFn = const char*(WINAPI*)();
-  auto log = reinterpret_cast<LogFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_Log")));
-  auto reset = reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_Reset")));
-  ASSERT_TRUE(log && reset);
-  app.seats[0].userId = 10;
-  app.seats[0].voiceType = 0;
-  app.settings.Volume = 40;
-  reset();
-  scene.PlayTileVoice(3, 36);
-  std::string calls = log();
-  EXPECT_NE(std::string::npos, calls.find("load file " + Folder("00") + "11.wav")) << calls;
-  EXPECT_NE(std::string::npos, calls.find(" 2 40\nplay ")) << calls;   // volume 40 x 0.01
-  app.settings.Volume = 75;
-  reset();
-  scene.PlayActionVoice(3, "peng0");
-  calls = log();
-  EXPECT_NE(std::string::npos, calls.find(Folder("00") + "peng0.wav")) << calls;
-  EXPECT_NE(std::string::npos, calls.find(" 2 75\n")) << calls;
-  reset();
-  scene.PlaySeatSound(3, "dice.wav");
-  calls = log();
-  EXPECT_NE(std::string::npos, calls.find(Folder("00") + "dice.wav")) << calls;
-  EXPECT_EQ(std::string::npos, calls.find("attr")) << calls;
-  EXPECT_TRUE(Sounds().files.empty());
-  // The scene keeps its module for the process: give it back for the next tests.
-  scene.Cleanup();
-  app.tableView = nullptr;
-  host.reset();
-  FreeLibrary(module);
-  g_bassSampleGetChannel = nullptr;
-  g_bassChannelSetAttribute = nullptr;
-  g_bassChannelPlay = nullptr;
-  EXPECT_TRUE(DeleteFileA(bass.c_str()));
-}
-
 TEST_F(TableSounds, SilenceMutesVoicesButNotTheMusic) {
   Enter();
   app.settings.Silence = 1;
