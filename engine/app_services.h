@@ -220,7 +220,8 @@ public:
     virtual bool AppendChatLinkLine(const char* text) = 0;
     // Whether the application's main window is visible.
     virtual bool IsMainWindowVisible() = 0;
-    virtual void SaveDesktopScreenshot(const char* path, int quality) = 0;
+    // True when the file was written.
+    virtual bool SaveDesktopScreenshot(const char* path, int quality) = 0;
 };
 
 // The process's application services; null until the shell (or a test) sets

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/app_services.h"
+#include "engine/core_manager.h"
 #include "engine/entity.h"
 #include "engine/file_utils.h"
 #include "engine/plane_entity.h"
@@ -181,7 +182,18 @@ void GameTableScene::OnTimer(UINT_PTR timerId) {
 }
 
 void GameTableScene::OnLButtonDown(UINT flags, int x, int y) {
-  HideVolumePanel();
+  if (IsVolumePanelShown()) {
+    Entity* panel = Sprite(m_volumePanelId);
+    Control* music = m_systemButtonIds[0] ? GetCoreManager()->GetControl(m_systemButtonIds[0]) : nullptr;
+    Entity* button = music ? music->GetEntity() : nullptr;
+    POINT p = {x, y};
+    if (panel) panel->ToLayerPoint(&p, x, y);
+    POINT b = {x, y};
+    if (button) button->ToLayerPoint(&b, x, y);
+    const bool onPanel = panel && panel->HitTest(p.x, p.y, 0);
+    const bool onMusic = button && button->HitTest(b.x, b.y, 0);
+    if (!onPanel && !onMusic) HideVolumePanel();
+  }
   MahjongTableScene::OnLButtonDown(flags, x, y);
 }
 
@@ -199,6 +211,8 @@ void GameTableScene::CreateVariantSprites() {
     icon->SetSize(kReadyIconW, kReadyIconH);
     icon->Commit();
   }
+  CreateVolumePanel();
+  CreateWaitSprite();
 }
 
 // --- restore of a running round ----------------------------------------------------

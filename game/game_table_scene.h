@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/animation_request.h"
 #include "engine/engine_system.h"
 #include "game/mj_table_scene.h"
 #include "game/settlement_dlg.h"
@@ -108,13 +109,10 @@ public:
   void GetFaceTileIds(int tile, int out[4]) override;
   // Hooks of the later layers: the start and see-hand controls, the turn
   // timers, the music, the waiting animation.
-  virtual void ShowStartControl(int show) { (void)show; }
-  virtual void ShowSeeHandControl(int show) { (void)show; }
+  virtual void ShowStartControl(int show);
+  virtual void ShowSeeHandControl(int show);
   // Timers 9, 10 and 11 killed, the turn's play for a seat no longer pending.
   virtual void StopTurnTimers();
-  virtual void ToggleMusic() {}
-  virtual void ShowWaitAnimation() {}
-  virtual void HideVolumePanel() {}
   // The table pane's clock timer ticked; any other timer of the variant.
   virtual void OnClockTick();
   virtual void OnVariantTimer(UINT_PTR timerId);
@@ -163,6 +161,49 @@ public:
   virtual RECT GetTurnClockRect();
   void DrawTurnClock() override;
 
+  // --- buttons (table_buttons.cpp) ---
+  void CreateButtons() override;
+  // The picture frame of a button by its event code; empty for other codes.
+  virtual FrameRect GetButtonFrame(int code);
+  // Operation button 1..7 on or off.
+  virtual void EnableButton(int number, int on);
+  void DisableAllButtons() override;
+  void LayoutButtons() override;
+  int OnButtonEvent(EngineCommand command) override;
+  int OnVariantEvent(EngineCommand command) override;
+  void ShowButtonTip(const char* caption) override;
+  virtual void SwitchSkinStyle();
+  // The desktop as a JPEG under the program's temp folder, announced in
+  // the chat when it was written.
+  virtual void SaveScreenshot();
+  int GetSystemBarZ() override;
+  int GetSystemBarHeight() override;
+
+  // --- volume panel (volume_panel.cpp) ---
+  virtual void ToggleVolumePanel();
+  virtual void DrawVolumePanel();
+  // Hides the panel, its knobs and its label.
+  virtual void HideVolumePanel();
+  virtual int IsVolumePanelShown();
+  // slider 1 sound, 2 music.
+  virtual void ShowVolumeValue(int slider, int value);
+
+  // --- sounds and music (table_sounds.cpp) ---
+  virtual void PlayTileVoice(int view, int tile);
+  virtual void PlayActionVoice(int view, const char* title);
+  virtual void PlaySeatSound(int view, const char* file);
+  virtual void PlaySoundFile(const char* name);
+  // Stops a playing music, else starts the style's music.
+  virtual void ToggleMusic();
+  virtual void SetMusicVolume(int volume);
+
+  // --- animations (table_animations.cpp) ---
+  virtual void ThrowDice();
+  void ShowHuBurst(int view) override;
+  virtual void ShowWaitAnimation();
+  // Animation callback of a die's closing request.
+  static int HideDieNextTick(Entity* entity, AnimParams* params, CoreManager* core, unsigned now);
+
   int MayDeclareOpening() const { return m_mayDeclareOpening; }
   void SetMayDeclareOpening(int on) { m_mayDeclareOpening = on; }
   int IsRestoringLayout() const { return m_restoringLayout; }
@@ -205,6 +246,21 @@ protected:
   char m_loadedStyle[kStyleNameSize] = {};
   FrameSkin* m_operationSkin = nullptr;
   FrameSkin* m_systemSkin = nullptr;
+  // Volume panel, its knobs and value label; the waiting animation.
+  uint32_t m_volumePanelId = 0;
+  uint32_t m_soundKnobId = 0;
+  uint32_t m_musicKnobId = 0;
+  uint32_t m_volumeLabelId = 0;
+  int m_waitPicture = 0;
+  uint32_t m_waitSpriteId = 0;
+
+private:
+  void CreateVolumePanel();
+  void CreateWaitSprite();
+  int OnVolumePanelEvent(EngineCommand command);
+  // A knob dragged by dy: slider 1 sound, 2 music.
+  void DragVolumeKnob(int slider, int dy);
+  void PressVolumeSlider(int x, int y);
   // Pieces of the two skins: left, right, main.
   EngineSystem::FrameRect m_operationPieces[3] = {};
   EngineSystem::FrameRect m_systemPieces[3] = {};

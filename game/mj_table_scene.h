@@ -36,6 +36,10 @@ const int kSystemBar = 1;
 const int kButtonBars = 2;
 // No colour: the engine's transparent key.
 const COLORREF kSceneNoColour = 0xff00ff;
+// Operation buttons by number (1 碰, 2 杠, 3 吃, 4 胡, 5 过, 6 韶, 7 摊; 0 unused)
+// and the system buttons (音乐, 换肤, 排序, 托管, 截屏).
+const int kOperationButtons = 8;
+const int kSystemButtons = 5;
 
 struct PlateIconEntry {
   int pictureId;
@@ -83,6 +87,33 @@ public:
   // Dispatches the scene's events by id range.
   int OnEvent(EngineCommand command) override;
 
+  // --- buttons (table_buttons.cpp) ---
+  using EngineSystem::CreateAdvancedButton;
+  // A picture sprite on layer 4 with an enabled control whose click fires
+  // `code`; `unused` is not read.
+  virtual Control* CreateIconControl(int x, int y, const FrameRect& frame, int code, COLORREF key,
+                                     int unused);
+  // An advanced button of the picture frame firing `code`, with a tip text.
+  virtual Control* CreateAdvancedButton(int x, int y, const FrameRect& frame, int code,
+                                        const char* tip, COLORREF planeColour, int unused);
+  // The control of operation button 1..7, null outside or before creation.
+  Control* GetButtonControl(int number);
+  Control* GetStartControl();
+  Control* GetSeeHandControl();
+  // Control on/off with its look and events.
+  virtual void SlideSystemBarOut() {}  // filled in by a later layer
+  // The variant's tooltip of a system button.
+  virtual void ShowButtonTip(const char* caption) { (void)caption; }
+  // The variant's burst beside a winner.
+  virtual void ShowHuBurst(int view) { (void)view; }
+
+  // --- voices (table_sounds.cpp) ---
+  // Program folder + "sound\" + the seat's voice set + "\".
+  virtual std::string GetVoiceFolder(int view);
+  // The file title of an action voice index, empty above 13.
+  virtual std::string GetActionVoiceName(int index);
+  virtual int GetTileVoiceNumber(int tile);
+
   // --- layout and drawing of other layers ---
   virtual void LayoutButtons() {}
   // The variant's buttons, the AI weights and the turn clock's drawing.
@@ -93,15 +124,15 @@ public:
   virtual void CreateNamePlates() {}
   virtual void DrawNamePlate(int view) { (void)view; }
   // The system bar's 托管 button.
-  virtual Control* GetAutoPlayButton() { return nullptr; }  // filled in by a later layer
+  virtual Control* GetAutoPlayButton();
   // Switches auto-play on or off (auto_play.cpp); nothing for a looker-on.
   virtual void ToggleAutoPlay();
   // The auto-play overlay shows: auto-play is on.
   virtual int IsAutoPlayOn();
   // Operation button 1..7 (碰 杠 吃 胡 过 韶 摊) and whether it shows its
   // choosing cell (5 of "PGCHG.png").
-  virtual Control* GetOperationButton(int number) { (void)number; return nullptr; }  // filled in by a later layer
-  virtual int IsButtonChoosing(int number) { (void)number; return 0; }  // filled in by a later layer
+  virtual Control* GetOperationButton(int number) { return GetButtonControl(number); }
+  virtual int IsButtonChoosing(int number) { return IsButtonCancelShown(number); }
   // Redraws a part of the table: a record kind (1, 2, 4, 5, 6) or
   // kRefreshWholeTable.
   virtual void RefreshTable(int part);
@@ -521,4 +552,12 @@ protected:
   int m_timeoutCount = 0;
   int m_autoPlayWait = 0;
   int m_autoPlayTicks = 0;
+  // Buttons: control ids (0 = none); the bars by their own controls.
+  int m_startControlId = 0;
+  int m_seeHandControlId = 0;
+  int m_buttonControlIds[kOperationButtons] = {};
+  int m_systemButtonIds[kSystemButtons] = {};
+  int m_operationBarId = 0;
+  int m_systemBarId = 0;
+  uint32_t m_arrowSpriteId = 0;
 };

@@ -53,3 +53,47 @@ const int kMiscEventFirst = 210039, kMiscEventLast = 210061;
 const int kButtonEventFirst = 210023, kButtonEventLast = 210038;
 const int kScheduledEventFirst = 210001, kScheduledEventLast = 210009;
 const int kTileEventFirst = 210010, kTileEventLast = 210022;
+
+// Buttons of the table.
+const int kEventStartButton = 210023;
+const int kEventSeeHandButton = 210024;
+const int kEventChiButton = 210025;
+const int kEventPengButton = 210026;
+const int kEventGangButton = 210027;
+const int kEventHuButton = 210028;
+const int kEventPassButton = 210029;
+const int kEventMusicButton = 210030;
+const int kEventSkinButton = 210031;
+const int kEventSortButton = 210032;
+const int kEventAutoPlayButton = 210033;
+// The screen-wide control while auto-play is on: click, right button down.
+const int kEventAutoPlayClick = 210034;
+const int kEventAutoPlayRightDown = 210035;
+// The mouse enters an enabled operation or icon button.
+const int kEventButtonEnter = 210036;
+const int kEventScreenshotButton = 210037;
+const int kEventShaoButton = 210065;
+const int kEventTanButton = 210066;
+// The system bar's frame: the mouse enters, leaves.
+const int kEventSystemBarEnter = 210050;
+const int kEventSystemBarLeave = 210051;
+// A system button's tip: show (data: the caption, kept by the button), hide.
+const int kEventShowTip = 210053;
+const int kEventHideTip = 210054;
+
+// The volume panel: knob drags, the panel's click, press and release, the
+// knobs' presses and releases.
+const int kEventVolumeFirst = 210069;
+const int kEventSoundKnobDrag = 210069;
+const int kEventMusicKnobDrag = 210070;
+const int kEventVolumeClick = 210071;
+const int kEventVolumePress = 210072;
+const int kEventVolumeRelease = 210073;
+const int kEventSoundKnobPress = 210074;
+const int kEventMusicKnobPress = 210075;
+const int kEventSoundKnobRelease = 210076;
+const int kEventMusicKnobRelease = 210077;
+const int kEventVolumeLast = 210077;
+
+// The end of the dice: the deal starts.
+const int kEventDiceDone = 210002;

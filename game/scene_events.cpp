@@ -87,6 +87,13 @@ int MahjongTableScene::OnMiscEvent(EngineCommand command) {
       // Each step of the clock hand carries its own copy of the frame list.
       QV_Moveing(static_cast<int*>(command.data));
       return 1;
+    case kEventShowTip:
+      // The caption stays the button's: 0 keeps the data.
+      ShowButtonTip(static_cast<const char*>(command.data));
+      return 0;
+    case kEventHideTip:
+      ShowEntity(Sprite(m_noteBoardId), 0);
+      return 0;
     case kEventSortSweepDone: {
       const int from = HasDrawnTile(kViewOwn) ? 0 : 1;
       SortHand(m_hands[kViewOwn], from, LastStandingIndex(kViewOwn));

@@ -143,7 +143,7 @@ int CMainAppServices::GetTableViewHeight()
     return frame ? frame->GetTableViewHeight() : 0;
 }
 
-bool CMainAppServices::AppendChatLinkLine(const char*) { return false; }
+bool CMainAppServices::AppendChatLinkLine(const char* text) { return app_->AppendChatLinkLine(text); }
 
 bool CMainAppServices::IsMainWindowVisible()
 {
@@ -151,4 +151,7 @@ bool CMainAppServices::IsMainWindowVisible()
     return main && ::IsWindowVisible(main);
 }
 
-void CMainAppServices::SaveDesktopScreenshot(const char* path, int quality) { ::SaveDesktopScreenshot(path, quality); }
+bool CMainAppServices::SaveDesktopScreenshot(const char* path, int quality)
+{
+    return ::SaveDesktopScreenshot(path, quality) != FALSE;
+}

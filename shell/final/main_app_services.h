@@ -55,7 +55,7 @@ public:
     int GetTableViewHeight() override;
     bool AppendChatLinkLine(const char* text) override;
     bool IsMainWindowVisible() override;
-    void SaveDesktopScreenshot(const char* path, int quality) override;
+    bool SaveDesktopScreenshot(const char* path, int quality) override;
 
 private:
     CMainApp* app_;

@@ -35,6 +35,12 @@ void TableSceneAdapter::ResetTableDisplay() { scene_->ResetTableDisplay(); }
 
 void TableSceneAdapter::ShowWaitAnimation() { scene_->ShowWaitAnimation(); }
 
+bool TableSceneAdapter::IsVolumePanelShown() const { return scene_->IsVolumePanelShown() != 0; }
+
+void TableSceneAdapter::DrawVolumePanel() { scene_->DrawVolumePanel(); }
+
+void TableSceneAdapter::SaveScreenshot() { scene_->SaveScreenshot(); }
+
 void TableSceneAdapter::StartTurnClock() { scene_->StartTurnClock(); }
 
 int TableSceneAdapter::OnGdiRButtonUp(UINT keyFlags, int x, int y) { return scene_->OnGdiRButtonUp(keyFlags, x, y); }

@@ -17,7 +17,7 @@ public:
     void SetSeatLayoutCount(int count) override;
     void SetThirdTableValue(int) override {}
     bool IsRoundInProgress() const override;
-    bool IsVolumePanelShown() const override { return false; }
+    bool IsVolumePanelShown() const override;
     bool GetTanFlag() const override { return false; }
     void SetTanFlag(bool) override {}
 
@@ -30,9 +30,9 @@ public:
     void OnWaitForTable() override {}
     void ShowWaitAnimation() override;
     void ShowReadyIcon(int) override {}
-    void DrawVolumePanel() override {}
+    void DrawVolumePanel() override;
     void StartTurnClock() override;
-    void SaveScreenshot() override {}
+    void SaveScreenshot() override;
     void SaveSettings() override;
     void Relayout() override;
     void LayoutButtons() override;

@@ -6,6 +6,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "game/game_table_scene.h"
 #include "shell/final/main_app.h"
 #include "shell/final/main_frame.h"
+#include "shell/controls/screenshot_writer.h"
 #include "shell/final/table_scene_adapter.h"
 #include "shell/framework/game_doc.h"
 #include "shell/framework/game_frame_messages.h"
@@ -151,6 +153,56 @@ TEST(HostingFrameTest, TheApplicationRegistersItsServices)
         EXPECT_EQ(app.Scene().GetGameProfile(), app.GetGameProfile());
     }
     EXPECT_EQ(GetAppServices(), before);
+}
+
+// The table's screenshot through the application's services: a JPEG of the
+// desktop under the program's temp folder, announced only when written.
+TEST(HostingFrameTest, TheTableScreenshotIsARealJpegFile)
+{
+    HostingApp app;
+    AppServices* services = GetAppServices();
+    ASSERT_NE(services, nullptr);
+    std::string folder;
+    services->GetExeFolder(folder);
+    folder += "temp\\";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    auto shots = [&folder]() {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE find = ::FindFirstFileA((folder + "Mrlk_*.jpg").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) return names;
+        do names.push_back(found.cFileName);
+        while (::FindNextFileA(find, &found));
+        ::FindClose(find);
+        return names;
+    };
+    for (const std::string& old : shots()) ::DeleteFileA((folder + old).c_str());
+
+    TableSceneAdapter adapter(&app.Scene());
+    EXPECT_FALSE(adapter.IsVolumePanelShown());
+    adapter.SaveScreenshot();
+    const std::vector<std::string> written = shots();
+    ASSERT_EQ(written.size(), 1u);
+    FILE* file = std::fopen((folder + written[0]).c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    unsigned char head[3] = {};
+    EXPECT_EQ(std::fread(head, 1, 3, file), 3u);
+    std::fseek(file, 0, SEEK_END);
+    EXPECT_GT(std::ftell(file), 1000L);
+    std::fclose(file);
+    EXPECT_EQ(head[0], 0xFF);
+    EXPECT_EQ(head[1], 0xD8);
+    EXPECT_EQ(head[2], 0xFF);
+    ::DeleteFileA((folder + written[0]).c_str());
+
+    // A folder that is not there: nothing written, and the writer says so.
+    g_boxes.clear();
+    SetScreenshotMessageBox([](const char* text) { g_boxes.push_back(text ? text : ""); });
+    EXPECT_FALSE(services->SaveDesktopScreenshot((folder + "missing\\shot.jpg").c_str(), 75));
+    SetScreenshotMessageBox(nullptr);
+    EXPECT_EQ(g_boxes.size(), 1u);
+    // Without a frame there is no chat pane for the folder's link.
+    EXPECT_FALSE(services->AppendChatLinkLine("<c=255>x"));
 }
 
 }  // namespace

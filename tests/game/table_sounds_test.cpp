@@ -1,0 +1,149 @@
+// Seat voices from each seat's voice folder, the action voice names, the
+// silence and the music with its volume.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "table_fixture.h"
+
+namespace {
+
+class TableSounds : public TableTest {
+protected:
+  std::string Folder(const char* set) const {
+    return GeneratedProgramFolder() + "sound\\" + set + "\\";
+  }
+  bool Played(const std::string& file) const {
+    const auto& f = Sounds().files;
+    return std::find(f.begin(), f.end(), file) != f.end();
+  }
+  // The music's short path, as the track is opened.
+  std::string MusicPath(const char* style) const {
+    const std::string path = GeneratedProgramFolder() + "sound\\" + style + "\\default.mp3";
+    char shortPath[MAX_PATH] = {};
+    const DWORD n = GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::string(shortPath) : path;
+  }
+  bool Sent(const std::string& command) const {
+    const auto& m = Sounds().mci;
+    return std::find(m.begin(), m.end(), command) != m.end();
+  }
+};
+
+TEST_F(TableSounds, VoiceFolderByVoiceTypeAndDialect) {
+  struct Case {
+    int voiceType;
+    int dialect;
+    const char* set;
+  };
+  const Case cases[] = {{0, 0, "00"}, {0, 1, "01"}, {1, 0, "10"}, {1, 1, "11"}, {5, 1, ""}};
+  for (const Case& c : cases) {
+    iniText = "[SKIN]\r\nStyle0=Classic\r\n[GAMESET]\r\nfangyan=" + std::to_string(c.dialect) + "\r\n";
+    app.exeFolder = GeneratedProgramFolder();
+    {
+      std::ofstream ini(app.iniPath, std::ios::trunc);
+      ini << iniText;
+    }
+    app.header.chair = 1;
+    scene.SetPlayerCount(3);
+    // The own view is chair 1's seat; view 0 is the next chair.
+    app.seats[1].userId = 11;
+    app.seats[1].voiceType = c.voiceType;
+    app.seats[2].userId = 12;
+    app.seats[2].voiceType = 1 - (c.voiceType & 1);
+    EXPECT_EQ(Folder(c.set), scene.GetVoiceFolder(3)) << c.voiceType << c.dialect;
+  }
+}
+
+TEST_F(TableSounds, TileAndActionVoicesNameTheirFiles) {
+  Enter();
+  app.seats[0].userId = 10;
+  app.seats[0].voiceType = 1;
+  struct Tile {
+    int tile;
+    const char* file;
+  };
+  // 一条 is 11, 东 31, 九万 9, 中 35 (the honours' faces repeat every 7 ids).
+  const Tile tiles[] = {{36, "11.wav"}, {108, "31.wav"}, {8, "9.wav"}, {112, "35.wav"}, {132, "34.wav"}};
+  for (const Tile& t : tiles) {
+    Sounds().files.clear();
+    scene.PlayTileVoice(3, t.tile);
+    ASSERT_EQ(1u, Sounds().files.size()) << t.tile;
+    EXPECT_EQ(Folder("10") + t.file, Sounds().files[0]);
+  }
+  const char* const titles[] = {"peng0", "peng1", "gang0", "gang1", "gang0", "gang2", "gang0",
+                                "gang2", "chi0",  "chi1",  "hu0",   "hu1",   "hua0",  "hua1"};
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(titles[i], scene.GetActionVoiceName(i)) << i;
+  EXPECT_EQ("", scene.GetActionVoiceName(14));
+  EXPECT_EQ("", scene.GetActionVoiceName(-1));
+  Sounds().files.clear();
+  scene.PlayActionVoice(3, "tan");
+  scene.PlaySeatSound(3, "dice.wav");
+  ASSERT_EQ(2u, Sounds().files.size());
+  EXPECT_EQ(Folder("10") + "tan.wav", Sounds().files[0]);
+  EXPECT_EQ(Folder("10") + "dice.wav", Sounds().files[1]);
+  // The generated folders hold the files the table names.
+  for (const char* f : {"11.wav", "31.wav", "tan.wav", "dice.wav", "liuju.wav"})
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((Folder("10") + f).c_str())) << f;
+}
+
+TEST_F(TableSounds, SilenceMutesVoicesButNotTheMusic) {
+  Enter();
+  app.settings.Silence = 1;
+  Sounds().files.clear();
+  scene.PlayTileVoice(3, 36);
+  scene.PlayActionVoice(3, "peng0");
+  scene.PlaySeatSound(3, "dice.wav");
+  EXPECT_TRUE(Sounds().files.empty());
+  Sounds().mci.clear();
+  scene.ToggleMusic();
+  EXPECT_TRUE(Sent("play " + MusicPath("Classic")));
+}
+
+TEST_F(TableSounds, MusicStartsAtItsVolumeAndStops) {
+  Enter();
+  app.settings.BKVolume = 70;
+  ASSERT_EQ(0, scene.GetMusicOn());
+  Sounds().mci.clear();
+  scene.ToggleMusic();
+  const std::string path = MusicPath("Classic");
+  EXPECT_TRUE(Sent("open " + path));
+  EXPECT_TRUE(Sent("play " + path));
+  EXPECT_TRUE(Sent("setaudio " + path + " volume to 700"));
+  EXPECT_EQ(1, scene.GetMusicOn());
+  scene.SetMusicVolume(35);
+  EXPECT_TRUE(Sent("setaudio " + path + " volume to 350"));
+  Sounds().mci.clear();
+  scene.ToggleMusic();
+  EXPECT_TRUE(Sent("close " + path));
+  EXPECT_EQ(0, scene.GetMusicOn());
+}
+
+TEST_F(TableSounds, SkinSwitchRestartsAPlayingMusicInTheNewStyle) {
+  Enter();
+  scene.ToggleMusic();
+  Sounds().mci.clear();
+  scene.SwitchSkinStyle();
+  ASSERT_STREQ("Ocean", scene.GetLoadedStyleName());
+  EXPECT_TRUE(Sent("close " + MusicPath("Classic")));
+  EXPECT_TRUE(Sent("play " + MusicPath("Ocean")));
+  EXPECT_EQ(1, scene.GetMusicOn());
+  // Without music the switch starts none.
+  scene.ToggleMusic();
+  Sounds().mci.clear();
+  scene.SwitchSkinStyle();
+  EXPECT_TRUE(Sounds().mci.empty());
+  EXPECT_EQ(0, scene.GetMusicOn());
+}
+
+TEST_F(TableSounds, GameStartPlaysTheMusicWhenItsSwitchIsOn) {
+  iniText = "[SKIN]\r\nStyle0=Classic\r\n[GAMESET]\r\nMusic=1\r\n";
+  app.settings.BKVolume = 20;
+  Enter();
+  EXPECT_EQ(1, scene.GetMusicOn());
+  EXPECT_TRUE(Sent("play " + MusicPath("Classic")));
+  EXPECT_TRUE(Sent("setaudio " + MusicPath("Classic") + " volume to 200"));
+}
+
+}  // namespace
