@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/picture_animation.h"
@@ -29,6 +30,8 @@ const int kTileLayoutEntries = 33;
 // Skin styles and the length of their names.
 const int kSkinStyles = 3;
 const int kStyleNameSize = 256;
+// Bytes of the meld record the meld layouts read.
+const size_t kMeldRecordSize = 64;
 // No colour: the engine's transparent key.
 const COLORREF kSceneNoColour = 0xff00ff;
 
@@ -220,7 +223,55 @@ public:
   // The application's small-screen flag: the compact layout.
   int IsCompactLayout() const;
 
+  // --- reactions to game messages (game_reactions.cpp) ---
+  // Each takes the server's body with its length; a body too short for its
+  // layout is dropped with a log line, and every chair, count, wall index
+  // and TileId in it is range-checked before use.
+  virtual void OnHandNotify(const uint8_t* body, size_t length);
+  virtual void OnPengNotify(const uint8_t* body, size_t length);
+  virtual void OnChiNotify(const uint8_t* body, size_t length);
+  virtual void OnGangNotify(const uint8_t* body, size_t length);
+  virtual void OnFlowerNotify(const uint8_t* body, size_t length);
+  virtual void OnRoundResult(const uint8_t* body, size_t length);
+  virtual void OnPengDoneNotify(const uint8_t* body, size_t length);
+  virtual void OnChiDoneNotify(const uint8_t* body, size_t length);
+  // An action voice (index of the voice table) at a view position.
+  void PlayActionVoiceAt(int index, int view);
+  // A meld notification checked (chairs, tiles) and copied into a zeroed
+  // record of kMeldRecordSize bytes; the claiming view, -1 when dropped.
+  int ReadMeldNote(int id, const uint8_t* body, size_t length, size_t least, uint8_t* record);
+  void OnMeldDone(int id, const uint8_t* body, size_t length);
+  // The wall place at a server's index leaves the wall; false (nothing
+  // marked) for an index outside the wall.
+  bool TakeWallPlace(int index);
+  // The tile face up in the view's big-tile place, drawn.
+  void ShowBigTile(int view, int tile);
+
+  // --- operations the reactions call; bodies of other layers ---
+  virtual void StopTurnTimers() {}
+  virtual void EndMeldChoice() {}
+  virtual void EnableButton(int number, int on) { (void)number; (void)on; }  // filled in by a later layer
+  virtual void ShowHuBurst(int view) { (void)view; }                         // filled in by a later layer
+  virtual const char* GetActionVoiceName(int index) { (void)index; return ""; }  // filled in by a later layer
+  virtual void PlayActionVoice(int view, const char* title) { (void)view; (void)title; }  // filled in by a later layer
+  virtual void PlayTileVoice(int view, int tile) { (void)view; (void)tile; }  // filled in by a later layer
+  virtual void PlaySeatSound(int view, const char* file) { (void)view; (void)file; }  // filled in by a later layer
+  virtual void RevealHand(int view, const int* list) { (void)view; (void)list; }  // filled in by a later layer
+  virtual void RevealHandWithDrawn(int view, const int* list) { (void)view; (void)list; }  // filled in by a later layer
+  virtual void ShowWinningTile(int view, int tile) { (void)view; (void)tile; }  // filled in by a later layer
+  virtual void LayPeng(int view, const uint8_t* body) { (void)view; (void)body; }
+  virtual void LayChi(int view, const uint8_t* body) { (void)view; (void)body; }
+  virtual void LayExposedKong(int view, const uint8_t* body) { (void)view; (void)body; }
+  virtual void LayConcealedKong(int view, const uint8_t* body) { (void)view; (void)body; }
+  virtual void LayAddedKong(int view, const uint8_t* body) { (void)view; (void)body; }  // filled in by a later layer
+  virtual void StartTanFengPhase() {}  // filled in by a later layer
+  virtual void SendPass() {}           // filled in by a later layer
+
   // --- turn clock ---
+  virtual void QV_MoveClockHand(int from, int nEnd) { (void)from; m_clock.nPointTo = nEnd; }  // filled in by a later layer
+  virtual int GetCountdown() const { return m_clock.countdown; }                        // filled in by a later layer
+  virtual void SetCountdown(int seconds) { m_clock.countdown = seconds; }               // filled in by a later layer
+  void SetClockWarning(int on) { m_clock.warning = on; }
   virtual int QV_GetPointTo();
   virtual int GetWaitState() const { return m_clock.waitState; }
   // Stores the wait state; a change rebinds the own tile controls.

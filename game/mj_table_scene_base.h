@@ -41,6 +41,14 @@ public:
   // --- hand ---
   // Place 0 of the view's hand row is in use (0 for a view outside 0..3).
   virtual int HasDrawnTile(int view) const;
+  // Every standing hand place in use of the view shows face down; place 0 too.
+  virtual void HideHand(int view);
+  // 221160: a looker-on's request to see the watched hand was refused.
+  virtual void OnSeeHandAnswer(const uint8_t* body, size_t length);
+  // Own standing tiles that make a kong with the tile; 1 when there are.
+  virtual int CanKong(const int* hand, int tile, int* out) { (void)hand; (void)tile; (void)out; return 0; }  // filled in by a later layer
+  virtual void SetSelfDrawnHuOption(int options) { (void)options; }  // filled in by a later layer
+
 
   // --- turn clock ---
   // Hidden, position 0, frame 0, countdown 0, wait state 0, warning 0.
