@@ -3,7 +3,10 @@
 // of a 韶, and the turns of the 摊风 phase.
 #include <gtest/gtest.h>
 
+#include "engine/mouse_controller.h"
+#include "game/scene_event_ids.h"
 #include "reaction_fixture.h"
+#include "tests/fixtures/engine/engine_test_host.h"
 
 namespace {
 
@@ -397,6 +400,53 @@ TEST_F(DeclaringTest, TanFengTurns) {
   app_.chatLines.clear();
   scene_.OnSystemNotify(BodyBuilder(32).Put(12, 5).Put(16, 8).data(), 32);
   EXPECT_TRUE(app_.chatLines.empty());
+}
+
+// A click on an own hand tile while a 韶 is chosen: a locked tile does
+// nothing, a candidate sends the request.
+TEST(DeclaringClick, HandTileClickDeclaresOnlyACandidate) {
+  ReactionApp app;
+  CGameProfile profile;
+  app.profile = &profile;
+  app.header.chair = 0;
+  EngineTestHost host(1024, 768);
+  ASSERT_TRUE(host.ok());
+  app.tableView = &host;
+  ReactionScene scene;
+  scene.SetPlayerCount(3);
+  scene.createPoolsAtEntry = true;
+  scene.drawHands = true;
+  host.Attach(&scene);
+  host.FirstUpdate();
+  host.EnterGame();
+  scene.FillLayout(0);
+  scene.LayoutHands();
+  scene.handRects[kViewOwn] = RECT{47, 600, 47 + 930, 600 + 87};
+  PutHand(scene, kViewOwn, {0, 9, 18, 5});
+  scene.SetPointTo(6);
+  scene.RecheckDeclarations();
+  scene.OnShaoButton();
+  ASSERT_EQ(kWaitShao, scene.GetWaitState());
+  auto click = [&](int place) {
+    MouseState m = {};
+    const EntitySlot* slot = scene.GetEntitySlot(scene.Hand(kViewOwn, place)->nObject);
+    ASSERT_NE(nullptr, slot);
+    m.controlId = scene.GetPoolControl(slot->control)->GetId();
+    scene.OnEvent(EngineCommand{kEventTileClickShao, &m, 0});
+  };
+  app.requester.codes[229565] = kReplyAcceptedNotDone;
+  click(4);   // 七万: locked
+  EXPECT_EQ(0, app.requester.Count(229565));
+  click(2);   // 9: a candidate
+  ASSERT_EQ(1, app.requester.Count(229565));
+  EXPECT_EQ(9, IntAt(app.requester.sent[0].body, 20));
+  // A looker-on's click does nothing.
+  app.lookingOn = 1;
+  click(1);
+  EXPECT_EQ(1, app.requester.Count(229565));
+  scene.Cleanup();
+  app.tableView = nullptr;
+  app.profile = nullptr;
 }
 
 }  // namespace

@@ -139,7 +139,12 @@ public:
     return (CheckGang(hand, kTileListSize, tile, -1, -1, GetRuleFlags(), out) & kCheckGang) ? 1 : 0;
   }
   // Redraws only recorded.
-  void RefreshSeatHand(int view) override { events.push_back("draw hand " + std::to_string(view)); }
+  // True: hands are drawn too (tile sprites and controls bound).
+  bool drawHands = false;
+  void RefreshSeatHand(int view) override {
+    events.push_back("draw hand " + std::to_string(view));
+    if (drawHands) GameTableScene::RefreshSeatHand(view);
+  }
   void RefreshWall() override { events.push_back("draw wall"); }
   void RefreshBigTile(int view) override { events.push_back("draw big " + std::to_string(view)); }
   void RefreshShownRow(int view) override { events.push_back("draw shown " + std::to_string(view)); }
