@@ -768,16 +768,8 @@ void GameTableScene::OnTanTileNotify(const uint8_t* body, size_t length) {
   m_clock.warning = 0;
   if (CGameProfile* profile = GetGameProfile()) SetCountdown(profile->GetClaimSeconds());
   if (looker || v == kViewOwn) return;
-  std::memset(m_claims, 0, sizeof m_claims);
-  for (int option : {kClaimPeng, kClaimHu}) {
-    m_claims[option].chair = chair;
-    m_claims[option].tile = t;
-    ClearTileList(m_claims[option].candidates);
-  }
   int standing[kTileListSize];
-  ListStandingTiles(kViewOwn, standing);
-  CanPeng(standing, t, m_claims[kClaimPeng].candidates);
-  m_claims[kClaimPeng].count = CountTileList(m_claims[kClaimPeng].candidates);
+  OpenClaimsOn(chair, t, kClaimPeng, kClaimHu, false, standing);
   const int w = me >= 0 && me < 4 ? b.Int(kTanTileOptionsOffset + 4 * size_t(me)) : 0;
   if (w & 0x1) {
     m_claims[kClaimPeng].enabled = 1;

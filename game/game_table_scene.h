@@ -107,6 +107,10 @@ public:
   // face-up hand with the drawn tile merged, the drawn-tile place emptied,
   // and the tile shown in the big-tile place.
   void ShowPlayedTile(int view, int tile);
+  // Clears the nine claim options, then gives options first..last (or only
+  // first and last without `range`) the chair and tile; lists the own
+  // standing tiles and the 碰 candidates among them.
+  void OpenClaimsOn(int chair, int tile, int first, int last, bool range, int* standing);
   // The own hand's tiles of the key (a 韶 the discard may complete); their count.
   virtual int CollectShaoKongTiles(int* out, int key);
 

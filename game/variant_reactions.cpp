@@ -140,16 +140,8 @@ void GameTableScene::OnDiscardNotify(const uint8_t* body, size_t length) {
     SetCountdown(1);
     return;
   }
-  std::memset(m_claims, 0, sizeof m_claims);
-  for (int i = kClaimPeng; i <= kClaimPass; ++i) {
-    m_claims[i].chair = c;
-    m_claims[i].tile = t;
-    ClearTileList(m_claims[i].candidates);
-  }
   int standing[kTileListSize];
-  ListStandingTiles(kViewOwn, standing);
-  CanPeng(standing, t, m_claims[kClaimPeng].candidates);
-  m_claims[kClaimPeng].count = CountTileList(m_claims[kClaimPeng].candidates);
+  OpenClaimsOn(c, t, kClaimPeng, kClaimPass, true, standing);
   int shaoTiles[kTileListSize];
   CollectShaoKongTiles(shaoTiles, GetTileKey(t, GetRuleFlags()));
   CanKong(shaoTiles, t, m_claims[kClaimKong].candidates);
@@ -175,6 +167,20 @@ void GameTableScene::ShowPlayedTile(int view, int tile) {
   m_hands[view][0].InUse = 0;
   RefreshSeatHand(view);
   ShowBigTile(view, tile);
+}
+
+void GameTableScene::OpenClaimsOn(int chair, int tile, int first, int last, bool range,
+                                  int* standing) {
+  std::memset(m_claims, 0, sizeof m_claims);
+  const int step = range || last <= first ? 1 : last - first;
+  for (int i = first; i <= last; i += step) {
+    m_claims[i].chair = chair;
+    m_claims[i].tile = tile;
+    ClearTileList(m_claims[i].candidates);
+  }
+  ListStandingTiles(kViewOwn, standing);
+  CanPeng(standing, tile, m_claims[kClaimPeng].candidates);
+  m_claims[kClaimPeng].count = CountTileList(m_claims[kClaimPeng].candidates);
 }
 
 int GameTableScene::CollectShaoKongTiles(int* out, int key) {
