@@ -56,9 +56,6 @@ const size_t kTanTileOptionsOffset = 168;
 
 // Event 210078 comes this long after the deal.
 const int kTanFengStartDelayMs = 1000;
-const int kEventTanFengStart = 210078;
-const int kEventShaoButton = 210065;
-const int kEventTanButton = 210066;
 
 // Claim seconds of a 摊 tile on show.
 const int kTanOnShowSeconds = 10;
@@ -82,7 +79,7 @@ const int kLeftMeldY = 15, kRightMeldLift = 32;
 
 }  // namespace
 
-int GameTableScene::IsTanFengPhase() {
+int MahjongTableScene::InTanFengPhase() {
   CGameProfile* profile = GetGameProfile();
   return profile && (profile->GetStateFlags() & kStateTanFengPhase) ? 1 : 0;
 }
@@ -124,7 +121,7 @@ int GameTableScene::CheckShao() {
   ClaimOption& shao = m_claims[kClaimShao];
   ClearTileList(shao.candidates);
   int found = 0;
-  const bool phase = IsTanFengPhase() != 0;
+  const bool phase = InTanFengPhase() != 0;
   for (int key = 0; key < kShaoKeyLimit; ++key) {
     if (counts[key] < kShaoCopies) continue;
     if (found < kClaimCandidates) shao.candidates[found] = key;
@@ -144,7 +141,7 @@ int GameTableScene::CheckTan() {
   ClearTileList(tan.candidates);
   tan.count = 0;
   bool possible = false;
-  const bool phase = IsTanFengPhase() != 0;
+  const bool phase = InTanFengPhase() != 0;
   if (phase) {
     if (m_mayDeclareOpening) {
       const int set = GetOpeningSet(counts);
@@ -303,7 +300,7 @@ void GameTableScene::ToggleChoice(int option) {
     SetButtonCell(roles.option, kCellChoosing);
     return;
   }
-  const bool phase = IsTanFengPhase() != 0;
+  const bool phase = InTanFengPhase() != 0;
   if (phase)
     EnableButton(kClaimPass, 1);
   else if (option == kClaimTan)
@@ -424,7 +421,7 @@ int GameTableScene::DeclareShao(int place) {
   m_clock.warning = 0;
   if (CGameProfile* profile = GetGameProfile()) SetCountdown(profile->GetDiscardSeconds());
   QV_MoveClockHand(QV_GetPointTo(), kClockAtOwnSeat);
-  if (IsTanFengPhase()) {
+  if (InTanFengPhase()) {
     DisableAllButtons();
     EnableButton(kClaimPass, 1);
     if (!CheckTan() && !CheckShao()) OnPassButton();
@@ -476,7 +473,7 @@ void GameTableScene::RemoveShaoFromHand(int view, const uint8_t* body) {
   CGameProfile* profile = GetGameProfile();
   AppServices* app = GetAppServices();
   const int dealer = profile ? profile->GetDealerChair() : -1;
-  const bool phase = IsTanFengPhase() != 0;
+  const bool phase = InTanFengPhase() != 0;
   TileRecord* row = m_hands[view];
   if (IsHandVisible(view)) {
     for (size_t at = 20; at <= 28; at += 4) RemoveHandTile(view, GetInt(body + at));
@@ -520,7 +517,7 @@ void GameTableScene::LayShaoSet(int view, const uint8_t* body) {
     };
     remember(m_shaoKeys);
     // A set restored from the game state was laid in an earlier turn.
-    if (!IsTanFengPhase() && !m_restoringLayout) remember(m_shaoKeysThisTurn);
+    if (!InTanFengPhase() && !m_restoringLayout) remember(m_shaoKeysThisTurn);
     LayShaoOwn(group, body);
   } else if (view == 0) {
     LayShaoLeft(group, body);
@@ -667,7 +664,7 @@ void GameTableScene::OnShaoNotify(const uint8_t* body, size_t length) {
     WriteGameLogF("notification %d dropped: chair or tile out of range", kMsgShao);
     return;
   }
-  if (IsTanFengPhase()) KillTanFengPassTimer();
+  if (InTanFengPhase()) KillTanFengPassTimer();
   uint8_t record[kMeldRecordSize] = {};
   std::memcpy(record, body, length < sizeof record ? length : sizeof record);
   PlayActionVoice(v, "shao");
@@ -696,7 +693,7 @@ void GameTableScene::OnTanNotify(const uint8_t* body, size_t length) {
     WriteGameLogF("notification %d dropped: chair or tile out of range", kMsgTan);
     return;
   }
-  const bool phase = IsTanFengPhase() != 0;
+  const bool phase = InTanFengPhase() != 0;
   if (phase) KillTanFengPassTimer();
   PlayActionVoice(v, "tan");
   LayTanTiles(v, body, length);
@@ -707,7 +704,10 @@ void GameTableScene::OnTanNotify(const uint8_t* body, size_t length) {
   CGameProfile* profile = GetGameProfile();
   if (profile) SetCountdown(profile->GetDiscardSeconds());
   // Only a replacement tile left the wall.
-  if (replacement != kNoTile && TakeWallPlace(wallIndex)) RefreshWall();
+  if (replacement != kNoTile) {
+    TakeWallPlace(wallIndex);
+    RefreshWall();
+  }
   if ((kind == kTanFourWinds || kind == kTanAllSeven || kind == kTanSingle) &&
       replacement == kNoTile) {
     if (profile) SetCountdown(profile->GetClaimSeconds());
@@ -799,7 +799,7 @@ void GameTableScene::OnPassButton() {
   DisableAllButtons();
   ClearRaisedAndLocked();
   RefreshSeatHand(kViewOwn);
-  if (IsTanFengPhase()) {
+  if (InTanFengPhase()) {
     if (GameRequester* requester = app->GetRequester()) requester->SendTanFengPass();
   } else {
     SendPass();

@@ -50,7 +50,15 @@ bool MeldTilesValid(const NotificationBody& b) {
 
 void MahjongTableScene::PlayActionVoiceAt(int index, int view) {
   if (!ValidView(view)) return;
-  PlayActionVoice(view, GetActionVoiceName(index));
+  PlayActionVoice(view, GetActionVoiceName(index).c_str());
+}
+
+int MahjongTableScene::CanKong(const int* hand, int tile, int* out) {
+  if (!hand || !out) return 0;
+  CGameProfile* profile = GetGameProfile();
+  const int j1 = profile ? profile->GetJokerTile1() : -1;
+  const int j2 = profile ? profile->GetJokerTile2() : -1;
+  return (CheckGang(hand, kTileListSize, tile, j1, j2, GetRuleFlags(), out) & kCheckGang) ? 1 : 0;
 }
 
 // --- 221200 -------------------------------------------------------------------
@@ -160,10 +168,8 @@ void MahjongTableScene::OnFlowerNotify(const uint8_t* body, size_t length) {
   EndMeldChoice();
 }
 
-bool MahjongTableScene::TakeWallPlace(int index) {
-  if (index < 0 || index >= GetWallSize() || index >= kWallRecords) return false;
-  m_wall[index].InUse = 0;
-  return true;
+void MahjongTableScene::TakeWallPlace(int index) {
+  if (index >= 0 && index < GetWallSize() && index < kWallRecords) m_wall[index].InUse = 0;
 }
 
 void MahjongTableScene::ShowBigTile(int view, int tile) {

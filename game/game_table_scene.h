@@ -153,7 +153,6 @@ public:
   virtual void SetButtonCell(int number, int cell);
   // The variant's 229500 types 8 and 9.
   virtual void OnTanFengNotify(int type, int chair, int options);
-  int IsTanFengPhase();
   // Starts or cancels the 韶 (kClaimShao) or 摊 (kClaimTan) choice.
   void ToggleChoice(int option);
   // The own hand place of a clicked tile control that may be chosen, or -1.
@@ -162,12 +161,11 @@ public:
 
   // --- operations of later layers that the reactions call ---
   virtual void ThrowDice() {}                              // filled in by a later layer
-  virtual void DiscardFlowerTile(int again) { (void)again; }  // filled in by a later layer
   virtual void OnTurnTimeout() {}                          // filled in by a later layer
   virtual void HideWaitAnimation() {}                      // filled in by a later layer
   // The settlement dialog: its data and showing, and its forced close.
-  virtual void ShowSettlementDialog() {}                   // filled in by a later layer
-  virtual void CloseSettlementDialog(int forced) { (void)forced; }  // filled in by a later layer
+  virtual void ShowSettlement() {}                   // filled in by a later layer
+  virtual void CloseSettlement(int forced) { (void)forced; }  // filled in by a later layer
   // The seat plates: dealer and active marks cleared, a name repainted.
   virtual void ClearSeatPlateMarks() {}                    // filled in by a later layer
   virtual void RepaintPlateName(int view) { (void)view; }  // filled in by a later layer

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/picture_animation.h"
 #include "game/mj_game_profile.h"
@@ -138,6 +139,8 @@ public:
   virtual int SuitOf(int tile) const;
   virtual int CanChi(const int* hand, int tile, int* out);
   virtual int CanPeng(const int* hand, int tile, int* out);
+  // The tiles of the list that make a kong with the tile; 1 when there are.
+  virtual int CanKong(const int* hand, int tile, int* out);
   virtual int IsJokerTile(int tile);
   virtual int IsJokerSubstitute(int tile);
   virtual int IsFlowerTile(int tile);
@@ -241,9 +244,9 @@ public:
   // record of kMeldRecordSize bytes; the claiming view, -1 when dropped.
   int ReadMeldNote(int id, const uint8_t* body, size_t length, size_t least, uint8_t* record);
   void OnMeldDone(int id, const uint8_t* body, size_t length);
-  // The wall place at a server's index leaves the wall; false (nothing
-  // marked) for an index outside the wall.
-  bool TakeWallPlace(int index);
+  // The wall place at a server's index leaves the wall; an index outside
+  // the wall marks nothing.
+  void TakeWallPlace(int index);
   // The tile face up in the view's big-tile place, drawn.
   void ShowBigTile(int view, int tile);
 
@@ -252,7 +255,7 @@ public:
   virtual void EndMeldChoice() {}
   virtual void EnableButton(int number, int on) { (void)number; (void)on; }  // filled in by a later layer
   virtual void ShowHuBurst(int view) { (void)view; }                         // filled in by a later layer
-  virtual const char* GetActionVoiceName(int index) { (void)index; return ""; }  // filled in by a later layer
+  virtual std::string GetActionVoiceName(int index) { (void)index; return std::string(); }  // filled in by a later layer
   virtual void PlayActionVoice(int view, const char* title) { (void)view; (void)title; }  // filled in by a later layer
   virtual void PlayTileVoice(int view, int tile) { (void)view; (void)tile; }  // filled in by a later layer
   virtual void PlaySeatSound(int view, const char* file) { (void)view; (void)file; }  // filled in by a later layer
@@ -265,7 +268,11 @@ public:
   virtual void LayConcealedKong(int view, const uint8_t* body) { (void)view; (void)body; }
   virtual void LayAddedKong(int view, const uint8_t* body) { (void)view; (void)body; }  // filled in by a later layer
   virtual void StartTanFengPhase() {}  // filled in by a later layer
-  virtual void SendPass() {}           // filled in by a later layer
+  virtual int SendPass() { return 0; }  // filled in by a later layer
+  // A flower tile of the own hand place swapped (229060); filled in by a later layer.
+  virtual int DiscardFlowerTile(int place) { (void)place; return 0; }
+  // Bit 0x2 of the state flags: the 摊风 phase runs.
+  int InTanFengPhase();
 
   // --- turn clock ---
   virtual void QV_MoveClockHand(int from, int nEnd) { (void)from; m_clock.nPointTo = nEnd; }  // filled in by a later layer

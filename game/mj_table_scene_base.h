@@ -45,8 +45,6 @@ public:
   virtual void HideHand(int view);
   // 221160: a looker-on's request to see the watched hand was refused.
   virtual void OnSeeHandAnswer(const uint8_t* body, size_t length);
-  // Own standing tiles that make a kong with the tile; 1 when there are.
-  virtual int CanKong(const int* hand, int tile, int* out) { (void)hand; (void)tile; (void)out; return 0; }  // filled in by a later layer
   virtual void SetSelfDrawnHuOption(int options) { (void)options; }  // filled in by a later layer
 
 

@@ -14,6 +14,11 @@ const int kEventTileDragMove = 210020;
 const int kEventTileDragDrop = 210021;
 const int kEventTileClickShao = 210067;
 const int kEventTileClickTan = 210068;
+// The 韶 and 摊 buttons.
+const int kEventShaoButton = 210065;
+const int kEventTanButton = 210066;
+// 1000 ms after the deal: the 摊风 phase's first turn.
+const int kEventTanFengStart = 210078;
 
 // Mouse event slots of a control.
 const int kMouseSlotEnter = 2;

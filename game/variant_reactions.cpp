@@ -65,7 +65,7 @@ std::string ChatSafeSeatName(int chair) {
 
 void GameTableScene::OnRoundStart() {
   AppServices* app = GetAppServices();
-  if (app && app->IsLookingOn()) CloseSettlementDialog(1);
+  if (app && app->IsLookingOn()) CloseSettlement(1);
   for (int& seat : m_offlineSeat) seat = 0;
   ShowStartControl(0);
   for (uint32_t id : m_readyIconIds)
@@ -98,7 +98,7 @@ void GameTableScene::OnRoundResult(const uint8_t* body, size_t length) {
   ClearSeatPlateMarks();
   AppServices* app = GetAppServices();
   if (!app || !app->IsLookingOn()) ShowStartControl(1);
-  ShowSettlementDialog();
+  ShowSettlement();
 }
 
 // --- 221170 -------------------------------------------------------------------------
@@ -237,7 +237,8 @@ void GameTableScene::OnDrawNotify(const uint8_t* body, size_t length) {
   m_clock.warning = 1;
   if (CGameProfile* profile = GetGameProfile()) SetCountdown(profile->GetDiscardSeconds());
   QV_MoveClockHand(QV_GetPointTo(), 2 * v);
-  if (TakeWallPlace(wallIndex)) RefreshWall();
+  TakeWallPlace(wallIndex);
+  RefreshWall();
   EndMeldChoice();
 }
 

@@ -93,7 +93,7 @@ public:
   void DisableAllButtons() override {
     for (int i = 1; i <= 7; ++i) buttons[i] = 0;
   }
-  const char* GetActionVoiceName(int index) override {
+  std::string GetActionVoiceName(int index) override {
     static const char* kNames[] = {"peng0", "peng1", "gang0", "gang1", "gang1", "gang2", "gang1",
                                    "gang2", "chi0", "chi1", "hu0", "hu1", "hua0", "hua1"};
     return index >= 0 && index < 14 ? kNames[index] : "";
@@ -122,21 +122,24 @@ public:
   }
   void LayAddedKong(int view, const uint8_t*) override { events.push_back("lay added " + std::to_string(view)); }
   void ThrowDice() override { events.push_back("dice"); }
-  void DiscardFlowerTile(int again) override { events.push_back("flower swap " + std::to_string(again)); }
+  int DiscardFlowerTile(int place) override {
+    events.push_back("flower swap " + std::to_string(place));
+    return 1;
+  }
   void OnTurnTimeout() override { events.push_back("time-out"); }
   void ShowStartControl(int show) override { events.push_back("start control " + std::to_string(show)); }
-  void CloseSettlementDialog(int forced) override { events.push_back("close settlement " + std::to_string(forced)); }
-  void ShowSettlementDialog() override { events.push_back("settlement"); }
+  void CloseSettlement(int forced) override { events.push_back("close settlement " + std::to_string(forced)); }
+  void ShowSettlement() override { events.push_back("settlement"); }
   void ClearSeatPlateMarks() override { events.push_back("plates cleared"); }
   void ShowWaitAnimation() override { events.push_back("wait animation"); }
-  void SendPass() override { events.push_back("pass 229005"); }
+  int SendPass() override {
+    events.push_back("pass 229005");
+    return 1;
+  }
   void SetSelfDrawnHuOption(int options) override { events.push_back("self hu " + std::to_string(options)); }
   void OnPassButton() override {
     ++passPresses;
     GameTableScene::OnPassButton();
-  }
-  int CanKong(const int* hand, int tile, int* out) override {
-    return (CheckGang(hand, kTileListSize, tile, -1, -1, GetRuleFlags(), out) & kCheckGang) ? 1 : 0;
   }
   // Redraws only recorded.
   // True: hands are drawn too (tile sprites and controls bound).
