@@ -32,6 +32,7 @@ constexpr int kReplyRefused = 229101;
 constexpr int kReplyTimedOut = 1030;
 constexpr int kReplyDisconnected = 1031;
 constexpr int kReplySendFailed = 10100;
+constexpr int kReplyDiscardRefused = 229450;
 
 // Fixed body and reply sizes of the table game's requests.
 constexpr uint32_t kBody229080 = 48;
@@ -130,6 +131,8 @@ public:
     virtual int Post229020(std::string* err, const void* body) = 0;
     virtual int Post229500(int type) = 0;
     virtual int AskLookCard() = 0;
+    // The readiness request 201160, not waiting; 0 when nothing was sent.
+    virtual int SendReady() { return 0; }
 
     // This variant's requests.
     virtual int SendShao(std::string* err, const void* body, int* code) = 0;

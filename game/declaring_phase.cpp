@@ -54,8 +54,6 @@ const size_t kTanReplacementOffset = 160;
 const size_t kTanWallOffset = 164;
 const size_t kTanTileOptionsOffset = 168;
 
-// Event 210078 comes this long after the deal.
-const int kTanFengStartDelayMs = 1000;
 
 // Claim seconds of a 摊 tile on show.
 const int kTanOnShowSeconds = 10;
@@ -79,10 +77,6 @@ const int kLeftMeldY = 15, kRightMeldLift = 32;
 
 }  // namespace
 
-int MahjongTableScene::InTanFengPhase() {
-  CGameProfile* profile = GetGameProfile();
-  return profile && (profile->GetStateFlags() & kStateTanFengPhase) ? 1 : 0;
-}
 
 // --- candidates ---------------------------------------------------------------------
 
@@ -793,27 +787,9 @@ void GameTableScene::EndMeldChoice() {
   RefreshSeatHand(kViewOwn);
 }
 
-void GameTableScene::OnPassButton() {
-  AppServices* app = GetAppServices();
-  if (!app || app->IsLookingOn()) return;
-  DisableAllButtons();
-  ClearRaisedAndLocked();
-  RefreshSeatHand(kViewOwn);
-  if (InTanFengPhase()) {
-    if (GameRequester* requester = app->GetRequester()) requester->SendTanFengPass();
-  } else {
-    SendPass();
-  }
-}
 
 // --- the 摊风 phase -----------------------------------------------------------------
 
-void GameTableScene::StartTanFengPhase() {
-  MahjongTableScene::StartTanFengPhase();
-  EngineCommand start;
-  start.code = kEventTanFengStart;
-  AnimateDelay(kTanFengStartDelayMs, start, 0);
-}
 
 namespace {
 

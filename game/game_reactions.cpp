@@ -168,9 +168,6 @@ void MahjongTableScene::OnFlowerNotify(const uint8_t* body, size_t length) {
   EndMeldChoice();
 }
 
-void MahjongTableScene::TakeWallPlace(int index) {
-  if (index >= 0 && index < GetWallSize() && index < kWallRecords) m_wall[index].InUse = 0;
-}
 
 void MahjongTableScene::ShowBigTile(int view, int tile) {
   if (!ValidView(view)) return;

@@ -41,6 +41,14 @@ public:
 
   void BindTileControl(EntitySlot* slot) override;
 
+  // --- the own turn (turn_flow.cpp) and the end of the deal ---
+  // Ends the opening 摊 permission and this turn's 韶 keys, then discards.
+  int DiscardTile(int place) override;
+  // A drawn tile starts a turn without 韶 keys.
+  int DrawOwnTile() override;
+  // The base end of the flower round, then the 摊风 phase after 1000 ms.
+  void StartTanFengPhase() override;
+
   // --- engine hooks ---
   // The base data initialisation, then bass.dll and its three entry points.
   void InitGameData() override;
@@ -67,25 +75,18 @@ public:
   // or this client only looks on.
   virtual void FlashIfInactive();
   // The four TileIds of the tile's face (all -1 for no tile).
-  virtual void GetFaceTileIds(int tile, int out[4]);
+  void GetFaceTileIds(int tile, int out[4]) override;
   // Hooks of the later layers: the start and see-hand controls, the turn
-  // timers, the first turn, the turn clock, the music, the waiting animation.
+  // timers, the music, the waiting animation.
   virtual void ShowStartControl(int show) { (void)show; }
   virtual void ShowSeeHandControl(int show) { (void)show; }
   virtual void StopTurnTimers() {}
-  virtual void SetupOwnFirstTurn() {}
-  virtual void StartTurnClock() {}
   virtual void ToggleMusic() {}
   virtual void ShowWaitAnimation() {}
   virtual void HideVolumePanel() {}
   // The table pane's clock timer ticked; any other timer of the variant.
   virtual void OnClockTick() {}
   virtual void OnVariantTimer(UINT_PTR timerId) { (void)timerId; }
-  // Meld layouts of a restored round; `body` is a zeroed 64-byte meld record.
-  virtual void LayPeng(int view, const uint8_t* body) { (void)view; (void)body; }
-  virtual void LayChi(int view, const uint8_t* body) { (void)view; (void)body; }
-  virtual void LayExposedKong(int view, const uint8_t* body) { (void)view; (void)body; }
-  virtual void LayConcealedKong(int view, const uint8_t* body) { (void)view; (void)body; }
   // A 韶 of the 64-byte body (+20, +24, +28 the tiles) at views 0, 2 and 3.
   virtual void LayShaoSet(int view, const uint8_t* body);
   // The chair's face-down places of its restored 韶 groups.
@@ -143,8 +144,6 @@ public:
   virtual void OnTanNotify(const uint8_t* body, size_t length);
   virtual void OnTanTileNotify(const uint8_t* body, size_t length);
   void EndMeldChoice() override;
-  void StartTanFengPhase() override;
-  virtual void OnPassButton();
   int OnVariantEvent(EngineCommand command) override;
   // Event 210078: the dealer's turn of the 摊风 phase begins.
   virtual void BeginTanFengTurns();

@@ -59,6 +59,19 @@ void MahjongTableScene::RemoveFromTileList(int* list, int tile) {
       if (list[i] == tile) list[i] = -1;
 }
 
+void MahjongTableScene::OtherCopiesOfFace(int tile, int* list) {
+  if (!list) return;
+  int faces[4];
+  GetFaceTileIds(tile, faces);
+  int at = 0;
+  for (int face : faces) {
+    if (face == -1 || face == tile) continue;
+    while (at < kTileListSize && list[at] != -1) ++at;
+    if (at == kTileListSize) return;
+    list[at] = face;
+  }
+}
+
 // --- order ------------------------------------------------------------------
 
 int MahjongTableScene::SortKey(int t) {

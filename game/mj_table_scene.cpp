@@ -113,6 +113,11 @@ int MahjongTableScene::QV_GetPointTo() {
   return m_clock.nPointTo;
 }
 
+void MahjongTableScene::QV_MoveClockHand(int from, int nEnd) {
+  m_clock.nPointTo = nEnd;
+  if (from == kClockAtOwnSeat || nEnd == kClockAtOwnSeat) RebindTileControls();
+}
+
 void MahjongTableScene::SetWaitState(int value) {
   const bool changed = m_clock.waitState != value;
   m_clock.waitState = value;

@@ -33,6 +33,10 @@ const int kSkinStyles = 3;
 const int kStyleNameSize = 256;
 // Bytes of the meld record the meld layouts read.
 const size_t kMeldRecordSize = 64;
+// Button bars: the operation bar and the system bar.
+const int kOperationBar = 0;
+const int kSystemBar = 1;
+const int kButtonBars = 2;
 // No colour: the engine's transparent key.
 const COLORREF kSceneNoColour = 0xff00ff;
 
@@ -110,9 +114,136 @@ public:
   // --- events (scene_events.cpp); a handler's non-zero result frees the data ---
   virtual int OnMiscEvent(EngineCommand command);
   virtual int OnButtonEvent(EngineCommand command) { (void)command; return 1; }
-  virtual int OnScheduledEvent(EngineCommand command) { (void)command; return 1; }
+  virtual int OnScheduledEvent(EngineCommand command);
   virtual int OnTileControlEvent(EngineCommand command);
   virtual int OnVariantEvent(EngineCommand command) { (void)command; return 1; }
+
+  // --- the deal and the flower round (scene_events.cpp) ---
+  virtual void OnDealStart();
+  // Shows the hands seat by seat from the dealer, 500 ms apart.
+  virtual void StartDealSequence();
+  // Shows the shown rows that hold a tile, 300 ms apart.
+  virtual void StartFlowerRound();
+  virtual void OnShownRowStep(int view);
+  // The end of the flower round: the own first turn, the clock, the dealer.
+  virtual void StartTanFengPhase();
+  // After an own kong: the replacement tile of the 32-byte reply.
+  virtual void OnKongReplacementStep(const uint8_t* reply);
+
+  // --- player actions and claims (player_actions.cpp) ---
+  // The start control: its sound and the readiness request.
+  virtual void OnStartButton();
+  virtual void OnPengButton();
+  virtual void OnGangButton();
+  virtual void OnChiButton();
+  virtual void OnHuButton();
+  virtual void OnPassButton();
+  virtual void PengClaim();
+  virtual void KongOnDiscard();
+  virtual void ConcealedKong(int tile);
+  virtual void AddedKong(int tile);
+  virtual void ChiClaim();
+  virtual void HuClaim();
+  // Clicks on an own standing tile while a kong or a 吃 is being chosen.
+  virtual void OnKongChoiceClick(EntitySlot* slot);
+  virtual void OnChiChoiceClick(EntitySlot* slot);
+  // Only the 吃 option's candidates stay unlocked.
+  virtual void MarkChiTiles();
+  // A click on an own standing tile on the own turn.
+  virtual void OnHandTileClick(EntitySlot* slot);
+  // Discards the tile of an own hand place; the reply code.
+  virtual int DiscardTile(int place);
+  virtual void RequestSeeHand();
+  virtual void SetSelfDrawnHuOption(int options);
+  virtual void StartJokerHighlight();
+  virtual void SetupOwnFirstTurn();
+  virtual void EnableButtonControl(Control* control, int on);
+  virtual void ShowButtonBars(int on);
+
+  // --- the own turn (turn_flow.cpp) ---
+  // The own draw; 1 when a tile was drawn.
+  virtual int DrawOwnTile();
+  // Sets the flower of an own hand place aside and takes its replacement,
+  // again while replacements are flowers; 1 when a replacement was taken.
+  virtual int DiscardFlowerTile(int place);
+  // Blocks the UI thread (the pause before a flower's replacement shows).
+  virtual void WaitMs(int ms) { Sleep(static_cast<DWORD>(ms)); }
+
+  // --- requests (scene_requests.cpp); bodies start with the own header ---
+  virtual int SendHuSelf();
+  virtual int SendHuOnDiscard();
+  virtual int SendPass();
+  virtual int SendPengAnnounce();
+  // `body` gets the 64 bytes sent.
+  virtual int SendPeng(uint8_t* body);
+  virtual int SendChiAnnounce();
+  virtual int SendChi(const int pair[2], uint8_t* body);
+  // Kind 1: the kong of the 杠 option's discard; `reply` gets 48 bytes.
+  virtual int SendKongAnnounce(uint8_t* reply);
+  // Kind 2: the other three copies of an added kong's tile.
+  virtual int SendAddedKongAnnounce(int tile, const int others[3]);
+  virtual int SendKongOnDiscard(uint8_t* body, uint8_t* reply);
+  virtual int SendConcealedKong(int tile, uint8_t* body, uint8_t* reply);
+  virtual int SendAddedKong(int tile, uint8_t* body, uint8_t* reply);
+  virtual int SendFlower(int tile, uint8_t* reply);
+  virtual int SendDraw(uint8_t* reply);
+  virtual int SendDiscard(int tile);
+  // The draw body of a chair and the discard body of a chair with `count`
+  // tiles (bounded by kBody221080MaxTiles); the discard's size in bytes.
+  void FillDrawBody(uint8_t* body, int chair);
+  uint32_t FillDiscardBody(uint8_t* body, int chair, int forOfflineSeat, const int* tiles,
+                           int count);
+
+  // --- operations of other layers ---
+  // filled in by a later layer
+  virtual void QV_MoveClockHand(int from, int nEnd);
+  // filled in by a later layer
+  virtual void SetCountdown(int seconds) { m_clock.countdown = seconds; }
+  // filled in by a later layer
+  virtual int GetCountdown() const { return m_clock.countdown; }
+  // filled in by a later layer
+  virtual void StartTurnClock() {}
+  // filled in by a later layer
+  virtual void EnableButton(int number, int on) { (void)number; (void)on; }
+  // The operation button's control (1 碰 .. 7 摊), null when none.
+  // filled in by a later layer
+  virtual Control* GetButtonControl(int number) { (void)number; return nullptr; }
+  // The operation bar (0) and the system bar (1).
+  // filled in by a later layer
+  virtual Entity* GetButtonBarEntity(int which) { (void)which; return nullptr; }
+  // filled in by a later layer
+  virtual Control* GetSeeHandControl() { return nullptr; }
+  // filled in by a later layer
+  virtual void DrawBaseSilverPlate() {}
+  // filled in by a later layer
+  virtual void ClearTakenWallTiles() {}
+  // filled in by a later layer
+  virtual std::string GetActionVoiceName(int index) { (void)index; return std::string(); }
+  // filled in by a later layer
+  virtual void PlayActionVoice(int view, const char* title) { (void)view; (void)title; }
+  // filled in by a later layer
+  virtual void PlayTileVoice(int view, int tile) { (void)view; (void)tile; }
+  // filled in by a later layer
+  virtual void RecheckDeclarations() {}
+  // filled in by a later layer
+  virtual void CheckShaoAdd() {}
+  // filled in by a later layer
+  virtual void MarkShaoAddTiles() {}
+  // filled in by a later layer
+  virtual int CheckTan() { return 0; }
+  // filled in by a later layer
+  virtual int CheckShao() { return 0; }
+  // Meld layouts; `body` is a 64-byte meld record.
+  // filled in by a later layer
+  virtual void LayPeng(int view, const uint8_t* body) { (void)view; (void)body; }
+  // filled in by a later layer
+  virtual void LayChi(int view, const uint8_t* body) { (void)view; (void)body; }
+  // filled in by a later layer
+  virtual void LayExposedKong(int view, const uint8_t* body) { (void)view; (void)body; }
+  // filled in by a later layer
+  virtual void LayConcealedKong(int view, const uint8_t* body) { (void)view; (void)body; }
+  // filled in by a later layer
+  virtual void LayAddedKong(int view, const uint8_t* body) { (void)view; (void)body; }
 
   // --- hand, discard and shown-row places (hand_places.cpp) ---
   // TileLists have kTileListSize entries, -1 for an empty entry.
@@ -184,6 +315,13 @@ public:
   static void ClearTileList(int* list);
   static int CountTileList(const int* list);
   static void RemoveFromTileList(int* list, int tile);
+  // Appends the other TileIds of the tile's face to the list's empty entries.
+  virtual void OtherCopiesOfFace(int tile, int* list);
+  // The four TileIds of the tile's face; the base layer knows no faces.
+  virtual void GetFaceTileIds(int tile, int out[4]) {
+    (void)tile;
+    for (int i = 0; i < 4; ++i) out[i] = -1;
+  }
   // --- table layout (table_layout.cpp); rectangles from the world size ---
   // Variant counts: wall tiles, shown-row places, hand places walked and
   // standing hand tiles (0 here; the variant gives them).
@@ -244,40 +382,19 @@ public:
   // record of kMeldRecordSize bytes; the claiming view, -1 when dropped.
   int ReadMeldNote(int id, const uint8_t* body, size_t length, size_t least, uint8_t* record);
   void OnMeldDone(int id, const uint8_t* body, size_t length);
-  // The wall place at a server's index leaves the wall; an index outside
-  // the wall marks nothing.
-  void TakeWallPlace(int index);
   // The tile face up in the view's big-tile place, drawn.
   void ShowBigTile(int view, int tile);
 
   // --- operations the reactions call; bodies of other layers ---
   virtual void StopTurnTimers() {}
   virtual void EndMeldChoice() {}
-  virtual void EnableButton(int number, int on) { (void)number; (void)on; }  // filled in by a later layer
   virtual void ShowHuBurst(int view) { (void)view; }                         // filled in by a later layer
-  virtual std::string GetActionVoiceName(int index) { (void)index; return std::string(); }  // filled in by a later layer
-  virtual void PlayActionVoice(int view, const char* title) { (void)view; (void)title; }  // filled in by a later layer
-  virtual void PlayTileVoice(int view, int tile) { (void)view; (void)tile; }  // filled in by a later layer
   virtual void PlaySeatSound(int view, const char* file) { (void)view; (void)file; }  // filled in by a later layer
   virtual void RevealHand(int view, const int* list) { (void)view; (void)list; }  // filled in by a later layer
   virtual void RevealHandWithDrawn(int view, const int* list) { (void)view; (void)list; }  // filled in by a later layer
   virtual void ShowWinningTile(int view, int tile) { (void)view; (void)tile; }  // filled in by a later layer
-  virtual void LayPeng(int view, const uint8_t* body) { (void)view; (void)body; }
-  virtual void LayChi(int view, const uint8_t* body) { (void)view; (void)body; }
-  virtual void LayExposedKong(int view, const uint8_t* body) { (void)view; (void)body; }
-  virtual void LayConcealedKong(int view, const uint8_t* body) { (void)view; (void)body; }
-  virtual void LayAddedKong(int view, const uint8_t* body) { (void)view; (void)body; }  // filled in by a later layer
-  virtual void StartTanFengPhase() {}  // filled in by a later layer
-  virtual int SendPass() { return 0; }  // filled in by a later layer
-  // A flower tile of the own hand place swapped (229060); filled in by a later layer.
-  virtual int DiscardFlowerTile(int place) { (void)place; return 0; }
-  // Bit 0x2 of the state flags: the 摊风 phase runs.
-  int InTanFengPhase();
 
   // --- turn clock ---
-  virtual void QV_MoveClockHand(int from, int nEnd) { (void)from; m_clock.nPointTo = nEnd; }  // filled in by a later layer
-  virtual int GetCountdown() const { return m_clock.countdown; }                        // filled in by a later layer
-  virtual void SetCountdown(int seconds) { m_clock.countdown = seconds; }               // filled in by a later layer
   void SetClockWarning(int on) { m_clock.warning = on; }
   virtual int QV_GetPointTo();
   virtual int GetWaitState() const { return m_clock.waitState; }
@@ -328,6 +445,28 @@ public:
   int GetAutoPlayWait() const { return m_autoPlayWait; }
 
 protected:
+  // Helpers of the own actions (player_actions.cpp).
+  int DiscardSeconds();
+  int ClaimSeconds();
+  int InTanFengPhase();
+  void PlayOwnActionVoice(int index);
+  // Takes the big tile of a seat away and redraws the place.
+  void TakeBigTile(int view);
+  void TakeBigTileOfChair(int chair);
+  void EmptyDrawnPlace();
+  // Marks a wall place of a reply taken; other record numbers are ignored.
+  void TakeWallPlace(int recordNumber);
+  // 杠 (2) and 吃 (3) show the cancel cell while their choice runs.
+  int IsButtonCancelShown(int number);
+  void ShowButtonCell(int number, int cell);
+  // Event 210007 after 200 ms with a copy of the 32-byte reply.
+  void ScheduleReplacement(const uint8_t* reply);
+  // A chosen tile's sprite at the raised or resting height.
+  void MoveChosenSprite(EntitySlot* slot, const TileRecord& place);
+  // One flower swap of DiscardFlowerTile; *next := the place of a further
+  // flower to swap, -1 when none.
+  int SwapFlower(int place, int* next);
+
   // Binds the places 0..count-1 of a kind in use and without a sprite, and
   // gives each its picture, size, z and centre inside the area.
   void DrawTilePlaces(int kind, int view, int count, const RECT& area);

@@ -45,7 +45,6 @@ public:
   virtual void HideHand(int view);
   // 221160: a looker-on's request to see the watched hand was refused.
   virtual void OnSeeHandAnswer(const uint8_t* body, size_t length);
-  virtual void SetSelfDrawnHuOption(int options) { (void)options; }  // filled in by a later layer
 
 
   // --- turn clock ---

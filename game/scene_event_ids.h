@@ -17,12 +17,28 @@ const int kEventTileClickTan = 210068;
 // The 韶 and 摊 buttons.
 const int kEventShaoButton = 210065;
 const int kEventTanButton = 210066;
-// 1000 ms after the deal: the 摊风 phase's first turn.
+
+// Scheduled events of the deal, the flower round and the own kongs.
+const int kEventDealStart = 210002;
+const int kEventDealStep = 210003;
+const int kEventFlowerRound = 210004;
+const int kEventShownRowStep = 210005;
+const int kEventFlowerRoundDone = 210006;
+const int kEventKongReplacement = 210007;
+// Operation buttons: the mouse entered an enabled one.
+const int kEventButtonEnter = 210036;
+// The end of the own drawn tile's flight, the own discard, the joker highlight.
+const int kEventOwnDrawLanded = 210056;
+const int kEventOwnDiscardShown = 210057;
+const int kEventJokerHighlightDone = 210060;
+// The start of the 摊风 phase, after the flower round.
 const int kEventTanFengStart = 210078;
 
 // Mouse event slots of a control.
 const int kMouseSlotEnter = 2;
 const int kMouseSlotLeave = 3;
+const int kMouseSlotLeftDown = 4;
+const int kMouseSlotLeftUp = 5;
 const int kMouseSlotRightDown = 6;
 const int kMouseSlotRightUp = 7;
 const int kMouseSlotClick = 8;

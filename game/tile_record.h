@@ -47,6 +47,12 @@ struct TileRecord {
 };
 static_assert(sizeof(TileRecord) == 14 * sizeof(int), "a tile record is 14 ints");
 
+// MeldMark values.
+const int kMeldPeng = 1;
+const int kMeldAddedKong = 2;
+const int kMeldChi = 3;
+const int kMeldDeclared = 6;
+
 // Pools of the sprite scene.
 const int kEntityPoolSize = 337;    // slots 0..336; slot 0 is never handed out
 const int kControlPoolSize = 31;    // controls 1..31

@@ -28,6 +28,7 @@ public:
 
     CGameSkinManager* GetSkinManager() override { return &skinManager_; }
     CGameRequester* GetRequester() override { return &requester_; }
+    CMainRequester* MainRequester() { return &requester_; }
     CGameMsgHandler* GetMsgHandler() override { return &msgHandler_; }
     bool IsQuickCatch() const override { return SettingValue(settings_, kSetQuickCatch) != 0; }
     uint8_t* GetGameSnapshot() override;

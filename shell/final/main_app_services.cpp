@@ -21,6 +21,8 @@ std::string Text(const CString& text) { return std::string((const char*)text); }
 
 }  // namespace
 
+CMainAppServices::CMainAppServices(CMainApp* app) : app_(app), requests_(app->MainRequester()) {}
+
 GameTableScene* CMainAppServices::GetTableScene() { return &app_->Scene(); }
 
 CGameProfile* CMainAppServices::GetGameProfile() { return app_->GetGameProfile(); }

@@ -2,20 +2,20 @@
 // game reach them (the engine's AppServices), answered from CMainApp. The
 // application registers it with SetAppServices in its constructor.
 #pragma once
+#include "shell/final/scene_request_sender.h"
 #include "engine/app_services.h"
 
 class CMainApp;
 
 class CMainAppServices : public AppServices {
 public:
-    explicit CMainAppServices(CMainApp* app) : app_(app) {}
+    // The application's requester is made before its services.
+    explicit CMainAppServices(CMainApp* app);
 
     GameTableScene* GetTableScene() override;
     CGameSeatPlates* GetSeatPlates() override { return nullptr; }
     CGameProfile* GetGameProfile() override;
-    // The requests of the table reach the requester through the scene's
-    // request layer, which the requester does not answer yet.
-    GameRequester* GetRequester() override { return nullptr; }
+    GameRequester* GetRequester() override { return &requests_; }
     uint8_t* GetGameSnapshot() override;
     int IsSilent() override;
     GameSettings& GetGameSettings() override;
@@ -59,4 +59,6 @@ public:
 
 private:
     CMainApp* app_;
+    // The scene's requests, carried by the application's requester.
+    SceneRequestSender requests_;
 };

@@ -78,3 +78,14 @@ FORWARD_NOTIFICATION(OnShaoNotify)
 FORWARD_NOTIFICATION(OnTanNotify)
 FORWARD_NOTIFICATION(OnTanTileNotify)
 #undef FORWARD_NOTIFICATION
+void TableSceneAdapter::OnStartButton() { scene_->OnStartButton(); }
+
+void TableSceneAdapter::OnPengButton() { scene_->OnPengButton(); }
+
+void TableSceneAdapter::OnGangButton() { scene_->OnGangButton(); }
+
+void TableSceneAdapter::OnChiButton() { scene_->OnChiButton(); }
+
+void TableSceneAdapter::OnHuButton() { scene_->OnHuButton(); }
+
+void TableSceneAdapter::OnPassButton() { scene_->OnPassButton(); }

@@ -66,12 +66,12 @@ public:
     void OnGdiLButtonDown(UINT, int, int) override {}
     int GetWaitState() const override;
     bool IsHandVisible(int seatPosition) const override;
-    void OnStartButton() override {}
-    void OnPengButton() override {}
-    void OnGangButton() override {}
-    void OnChiButton() override {}
-    void OnHuButton() override {}
-    void OnPassButton() override {}
+    void OnStartButton() override;
+    void OnPengButton() override;
+    void OnGangButton() override;
+    void OnChiButton() override;
+    void OnHuButton() override;
+    void OnPassButton() override;
 
 private:
     GameTableScene* scene_;

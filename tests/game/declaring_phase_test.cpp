@@ -393,7 +393,7 @@ TEST_F(DeclaringTest, TanFengTurns) {
   scene_.OnSystemNotify(BodyBuilder(32).Put(12, 1).Put(16, 9).Put(20, 0x8).data(), 32);
   EXPECT_EQ(std::vector<std::string>{" <c=255>摊风结束,开始打牌!\r\n"}, app_.chatLines);
   EXPECT_EQ(257, profile_.GetStateFlags());
-  EXPECT_EQ(0, scene_.InTanFengPhase());
+  EXPECT_EQ(0, profile_.GetStateFlags() & 0x2);   // the phase is over
   EXPECT_EQ(0, scene_.Hand(0, 0)->InUse);
   EXPECT_TRUE(scene_.Has("self hu 8"));
   // A chair without a seat is dropped.

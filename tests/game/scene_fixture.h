@@ -17,8 +17,10 @@ public:
   // Never the working folder: the scene writes its settings back.
   std::string iniPath = FreshTempFolder("mrlk-scene-") + "Mrlk.ini";
   CGameProfile* profile = nullptr;
+  GameRequester* requester = nullptr;
 
   CGameProfile* GetGameProfile() override { return profile; }
+  GameRequester* GetRequester() override { return requester; }
   void GetGameIniPath(std::string& out) override { out = iniPath; }
 };
 

@@ -1,0 +1,267 @@
+// The game requests of the own seat: each builder fills a body from the
+// claim options and the own hand and hands it to the request sender.
+#include <cstring>
+#include <string>
+
+#include "engine/app_services.h"
+#include "game/mj_table_scene.h"
+
+namespace {
+
+// Offsets of the claim bodies after the request header.
+const size_t kChairAt = 16;
+const size_t kTileAt = 20;
+const size_t kFirstOwnAt = 24;
+const size_t kThirdOwnAt = 32;
+const size_t kKongKindAt = 36;
+// 229080: what the 胡 is on, and the robbed kong's type.
+const size_t kHuKindAt = 24;
+const size_t kHuKongTypeAt = 28;
+const int kHuSelfDrawn = 2;
+const int kHuOnDiscard = 1;
+const int kHuRobbingKong = 4;
+// 229015: a kong of a discard, an added kong.
+const int kKongOfDiscard = 1;
+const int kKongAdded = 2;
+// The draw and discard bodies carry no own header.
+const size_t kSeatUserAt = 0, kSeatRoomAt = 4, kSeatTableAt = 8, kSeatChairAt = 12;
+const size_t kForOfflineAt = 16, kOwnTableAt = 20, kOwnChairAt = 24, kOwnUserAt = 28;
+const size_t kMachineIdAt = 32;
+const size_t kOwnDiscardAt = 80;
+
+// Request ids of the kongs.
+const int kRequestKongOfDiscard = 229045;
+const int kRequestConcealedKong = 229047;
+const int kRequestAddedKong = 229049;
+
+void Put(uint8_t* body, size_t at, int32_t value) { std::memcpy(body + at, &value, 4); }
+
+GameRequester* Requester() {
+  AppServices* app = GetAppServices();
+  return app ? app->GetRequester() : nullptr;
+}
+
+// The own request header at the body's start.
+void PutHeader(uint8_t* body) {
+  AppServices* app = GetAppServices();
+  if (!app) return;
+  const RequestHeader h = app->GetRequestHeader();
+  std::memcpy(body, &h, sizeof h);
+}
+
+int Candidate(const ClaimOption& option, int i) {
+  return i < option.count && i < kClaimCandidates ? option.candidates[i] : -1;
+}
+
+// Header, the option's chair and tile, then `count` own tiles.
+void PutClaim(uint8_t* body, int chair, int tile, const int* own, int count) {
+  PutHeader(body);
+  Put(body, kChairAt, chair);
+  Put(body, kTileAt, tile);
+  for (int i = 0; i < count; ++i) Put(body, kFirstOwnAt + 4 * i, own[i]);
+}
+
+// 碰 and 吃 bodies: the tile, two own tiles and -1 after them.
+void PutPair(uint8_t* body, const ClaimOption& option, int first, int second) {
+  const int own[2] = {first, second};
+  PutClaim(body, option.chair, option.tile, own, 2);
+  Put(body, kThirdOwnAt, -1);
+}
+
+int OwnChair() {
+  AppServices* app = GetAppServices();
+  return app ? app->GetMyChair() : -1;
+}
+
+}  // namespace
+
+void MahjongTableScene::FillDrawBody(uint8_t* body, int chair) {
+  std::memset(body, 0, kBody229000);
+  AppServices* app = GetAppServices();
+  if (!app) return;
+  const RequestHeader h = app->GetRequestHeader();
+  Put(body, kSeatUserAt, chair == h.chair ? h.userId : app->GetSeatUserId(chair));
+  Put(body, kSeatRoomAt, h.room);
+  Put(body, kSeatTableAt, h.table);
+  Put(body, kSeatChairAt, chair);
+  Put(body, kOwnTableAt, h.table);
+  Put(body, kOwnChairAt, h.chair);
+  Put(body, kOwnUserAt, h.userId);
+}
+
+uint32_t MahjongTableScene::FillDiscardBody(uint8_t* body, int chair, int forOfflineSeat,
+                                            const int* tiles, int count) {
+  if (count < 0 || !tiles) count = 0;
+  if (count > kBody221080MaxTiles) count = kBody221080MaxTiles;
+  const uint32_t size = kBody221080Fixed + 4 * static_cast<uint32_t>(count);
+  std::memset(body, 0, size);
+  FillDrawBody(body, chair);
+  Put(body, kForOfflineAt, forOfflineSeat ? 1 : 0);
+  if (AppServices* app = GetAppServices())
+    app->GetMachineUniqueId(reinterpret_cast<char*>(body + kMachineIdAt), kMachineIdFieldSize);
+  body[kMachineIdAt + kMachineIdFieldSize - 1] = 0;
+  Put(body, kOwnDiscardAt, forOfflineSeat ? 0 : 1);
+  Put(body, kBody221080CountOffset, count);
+  for (int i = 0; i < count; ++i) Put(body, kBody221080Fixed + 4 * i, tiles[i]);
+  return size;
+}
+
+int MahjongTableScene::SendHuSelf() {
+  GameRequester* requester = Requester();
+  if (!requester) return 0;
+  uint8_t body[kBody229080] = {};
+  PutHeader(body);
+  Put(body, kChairAt, OwnChair());
+  Put(body, kTileAt, m_claims[kClaimHu].tile);
+  Put(body, kHuKindAt, kHuSelfDrawn);
+  return requester->Send229080(nullptr, body);
+}
+
+int MahjongTableScene::SendHuOnDiscard() {
+  GameRequester* requester = Requester();
+  if (!requester) return 0;
+  const ClaimOption& hu = m_claims[kClaimHu];
+  uint8_t body[kBody229080] = {};
+  PutHeader(body);
+  Put(body, kChairAt, hu.chair);
+  Put(body, kTileAt, hu.tile);
+  const bool robbing = hu.kongType == kKongOfDiscard || hu.kongType == kKongAdded;
+  Put(body, kHuKindAt, robbing ? kHuRobbingKong : kHuOnDiscard);
+  if (robbing) Put(body, kHuKongTypeAt, hu.kongType);
+  return requester->Send229080(nullptr, body);
+}
+
+int MahjongTableScene::SendPass() {
+  GameRequester* requester = Requester();
+  if (!requester) return 0;
+  uint8_t body[kBody229005] = {};
+  PutClaim(body, m_claims[kClaimPass].chair, m_claims[kClaimPass].tile, nullptr, 0);
+  return requester->Post229005(nullptr, body);
+}
+
+int MahjongTableScene::SendPengAnnounce() {
+  GameRequester* requester = Requester();
+  if (!requester) return 0;
+  const ClaimOption& peng = m_claims[kClaimPeng];
+  uint8_t body[kBody64] = {};
+  PutPair(body, peng, Candidate(peng, 0), Candidate(peng, 1));
+  return requester->Post229010(nullptr, body);
+}
+
+int MahjongTableScene::SendPeng(uint8_t* body) {
+  GameRequester* requester = Requester();
+  if (!requester || !body) return 0;
+  const ClaimOption& peng = m_claims[kClaimPeng];
+  std::memset(body, 0, kBody64);
+  PutPair(body, peng, Candidate(peng, 0), Candidate(peng, 1));
+  int code = 0;
+  requester->Send229025(nullptr, body, &code);
+  return code;
+}
+
+int MahjongTableScene::SendChiAnnounce() {
+  GameRequester* requester = Requester();
+  if (!requester) return 0;
+  const ClaimOption& chi = m_claims[kClaimChi];
+  uint8_t body[kBody64] = {};
+  PutPair(body, chi, Candidate(chi, 0), Candidate(chi, 1));
+  return requester->Post229020(nullptr, body);
+}
+
+int MahjongTableScene::SendChi(const int pair[2], uint8_t* body) {
+  GameRequester* requester = Requester();
+  if (!requester || !body || !pair) return 0;
+  std::memset(body, 0, kBody64);
+  PutPair(body, m_claims[kClaimChi], pair[0], pair[1]);
+  int code = 0;
+  requester->Send229030(nullptr, body, &code);
+  return code;
+}
+
+int MahjongTableScene::SendKongAnnounce(uint8_t* reply) {
+  GameRequester* requester = Requester();
+  if (!requester || !reply) return 0;
+  const ClaimOption& kong = m_claims[kClaimKong];
+  const int own[3] = {Candidate(kong, 0), Candidate(kong, 1), Candidate(kong, 2)};
+  uint8_t body[kBody229015] = {};
+  PutClaim(body, kong.chair, kong.tile, own, 3);
+  Put(body, kKongKindAt, kKongOfDiscard);
+  return requester->Send229015(nullptr, body, reply) == 1 ? 1 : 0;
+}
+
+int MahjongTableScene::SendAddedKongAnnounce(int tile, const int others[3]) {
+  GameRequester* requester = Requester();
+  if (!requester || !others) return 0;
+  uint8_t body[kBody229015] = {};
+  PutClaim(body, OwnChair(), tile, others, 3);
+  Put(body, kKongKindAt, kKongAdded);
+  uint8_t reply[kReply229015] = {};
+  return requester->Send229015(nullptr, body, reply) == 1 ? 1 : 0;
+}
+
+namespace {
+
+// 229045, 229047 and 229049: the reply code.
+int SendKong(int id, uint8_t* body, uint8_t* reply) {
+  GameRequester* requester = Requester();
+  if (!requester || !body || !reply) return 0;
+  int code = 0;
+  requester->SendRequest64(nullptr, id, body, reply, &code);
+  return code;
+}
+
+}  // namespace
+
+int MahjongTableScene::SendKongOnDiscard(uint8_t* body, uint8_t* reply) {
+  if (!body) return 0;
+  const ClaimOption& kong = m_claims[kClaimKong];
+  const int own[3] = {Candidate(kong, 0), Candidate(kong, 1), Candidate(kong, 2)};
+  std::memset(body, 0, kBody64);
+  PutClaim(body, kong.chair, kong.tile, own, 3);
+  return SendKong(kRequestKongOfDiscard, body, reply);
+}
+
+int MahjongTableScene::SendConcealedKong(int tile, uint8_t* body, uint8_t* reply) {
+  if (!body) return 0;
+  int faces[kTileListSize];
+  ClearTileList(faces);
+  OtherCopiesOfFace(tile, faces);
+  std::memset(body, 0, kBody64);
+  PutClaim(body, OwnChair(), tile, faces, 3);
+  return SendKong(kRequestConcealedKong, body, reply) == kReplyAccepted ? 1 : 0;
+}
+
+int MahjongTableScene::SendAddedKong(int tile, uint8_t* body, uint8_t* reply) {
+  if (!body) return 0;
+  int faces[kTileListSize];
+  ClearTileList(faces);
+  OtherCopiesOfFace(tile, faces);
+  std::memset(body, 0, kBody64);
+  PutClaim(body, OwnChair(), tile, faces, 3);
+  return SendKong(kRequestAddedKong, body, reply);
+}
+
+int MahjongTableScene::SendFlower(int tile, uint8_t* reply) {
+  GameRequester* requester = Requester();
+  if (!requester || !reply) return 0;
+  uint8_t body[kBody229060] = {};
+  PutHeader(body);
+  Put(body, kChairAt, tile);
+  return requester->Send229060(nullptr, body, reply) == 1 ? 1 : 0;
+}
+
+int MahjongTableScene::SendDraw(uint8_t* reply) {
+  GameRequester* requester = Requester();
+  if (!requester || !reply) return 0;
+  uint8_t body[kBody229000];
+  FillDrawBody(body, OwnChair());
+  return requester->Send229000(nullptr, body, reply) == 1 ? 1 : 0;
+}
+
+int MahjongTableScene::SendDiscard(int tile) {
+  GameRequester* requester = Requester();
+  if (!requester) return kReplySendFailed;
+  uint8_t body[kBody221080Fixed + 4];
+  const uint32_t size = FillDiscardBody(body, OwnChair(), 0, &tile, 1);
+  return requester->Send221080GetCode(nullptr, body, size);
+}
