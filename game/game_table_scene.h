@@ -2,7 +2,9 @@
 // application object holds the one instance.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/animation_request.h"
 #include "engine/engine_system.h"
@@ -25,6 +27,12 @@ const unsigned kVariantRuleFlags = 0xB0002010u;
 const int kShaoKeySlots = 6;
 // Seats that can be offline (view positions 0..2).
 const int kOfflineSeats = 3;
+// Window timer of the 摊风 pass for another seat.
+const UINT_PTR kTanFengPassTimer = 3000;
+// Button cells of "PGCHG.png": 摊, 韶 and the look while choosing.
+const int kCellTan = 6;
+const int kCellShao = 7;
+const int kCellChoosing = 5;
 
 // Auto-play weights, read from [AI] of the game INI.
 struct AiWeights {
@@ -131,19 +139,94 @@ public:
   virtual void OnTurnTimeout();
   // One auto-play decision, on every second call (auto_play.cpp).
   virtual void AutoPlayStep();
-  virtual void OnTanButton() {}   // filled in by a later layer
-  virtual void OnShaoButton() {}  // filled in by a later layer
-  virtual int DeclareTan(int place) { (void)place; return 0; }   // filled in by a later layer
-  virtual int DeclareShao(int place) { (void)place; return 0; }  // filled in by a later layer
-  virtual int SendTanConfirm(int tile, uint8_t* body) { (void)tile; (void)body; return 0; }  // filled in by a later layer
   int GetOfflinePlayPending() const { return m_offlinePlayPending; }
   UINT_PTR GetSeatPlayTimer() const { return static_cast<UINT_PTR>(m_offlineTimer); }
   void SetSeatOffline(int view, int offline) {
     if (view >= 0 && view < kOfflineSeats) m_offlineSeat[view] = offline;
   }
   // Meld layouts of a restored round; `body` is a zeroed 64-byte meld record.
-  virtual void LayShaoSet(int view, const uint8_t* body) { (void)view; (void)body; }
-  virtual void TrimRestoredHand(int chair, int groups) { (void)chair; (void)groups; }
+  // A 韶 of the 64-byte body (+20, +24, +28 the tiles) at views 0, 2 and 3.
+  virtual void LayShaoSet(int view, const uint8_t* body);
+  // The chair's face-down places of its restored 韶 groups.
+  virtual void TrimRestoredHand(int chair, int groups);
+
+  // --- reactions of the variant (variant_reactions.cpp) ---
+  // 211040; reads the round start the profile stored just before.
+  virtual void OnRoundStart();
+  void OnRoundResult(const uint8_t* body, size_t length) override;
+  virtual void OnDiscardNotify(const uint8_t* body, size_t length);
+  virtual void OnDrawNotify(const uint8_t* body, size_t length);
+  // 229165; its body is not read.
+  virtual void OnTimeOverNotify();
+  virtual void OnKongNotify(int id, const uint8_t* body, size_t length);
+  virtual void OnSystemNotify(const uint8_t* body, size_t length);
+  virtual void ShowReadyIcon(int chair);
+  void OnWaitForTable();
+  // Another seat played a tile: its sound and voice, the tile out of a
+  // face-up hand with the drawn tile merged, the drawn-tile place emptied,
+  // and the tile shown in the big-tile place.
+  void ShowPlayedTile(int view, int tile);
+  // Clears the nine claim options, then gives options first..last (or only
+  // first and last without `range`) the chair and tile; lists the own
+  // standing tiles and the 碰 candidates among them.
+  void OpenClaimsOn(int chair, int tile, int first, int last, bool range, int* standing);
+  // The own hand's tiles of the key (a 韶 the discard may complete); their count.
+  virtual int CollectShaoKongTiles(int* out, int key);
+
+  // --- declaring phase (declaring_phase.cpp) ---
+  virtual int CheckShao();
+  virtual int CheckTan();
+  // counts: kTileKeyCount entries by TileKey.
+  virtual int GetOpeningSet(const int* counts);
+  virtual void RecheckDeclarations();
+  virtual int IsAddableShaoKey(int key);
+  virtual void MarkShaoAddTiles();
+  virtual void CheckShaoAdd();
+  virtual void MarkTanRowTiles();
+  virtual void OnShaoButton();
+  virtual void OnTanButton();
+  virtual void OnShaoTileClick(int controlId);
+  virtual void OnTanTileClick(int controlId);
+  virtual int DeclareShao(int place);
+  virtual int DeclareTan(int place);
+  virtual int SendShaoRequest(int tile, uint8_t* body);
+  virtual int SendTanRequest(int tile, uint8_t* body);
+  virtual int SendTanConfirm(int tile, uint8_t* body);
+  virtual void LayTanTiles(int view, const uint8_t* body, size_t length);
+  virtual void LayTanSingle(int view, int tile, int replacement);
+  virtual void RemoveShaoFromHand(int view, const uint8_t* body);
+  virtual void LayShaoLeft(int group, const uint8_t* body);
+  virtual void LayShaoRight(int group, const uint8_t* body);
+  virtual void LayShaoOwn(int group, const uint8_t* body);
+  virtual void OnShaoNotify(const uint8_t* body, size_t length);
+  virtual void OnTanNotify(const uint8_t* body, size_t length);
+  virtual void OnTanTileNotify(const uint8_t* body, size_t length);
+  void EndMeldChoice() override;
+  // Event 210078: the dealer's turn of the 摊风 phase begins.
+  virtual void BeginTanFengTurns();
+  // The cell a button shows (7 韶, 6 摊, 5 choosing) and its switch.
+  virtual int GetButtonCell(int number) const;
+  virtual void SetButtonCell(int number, int cell);
+  // The variant's 229500 types 8 and 9.
+  virtual void OnTanFengNotify(int type, int chair, int options);
+  // Starts or cancels the 韶 (kClaimShao) or 摊 (kClaimTan) choice.
+  void ToggleChoice(int option);
+  // The own hand place of a clicked tile control that may be chosen, or -1.
+  int OwnPlaceOfControl(int controlId);
+  void KillTanFengPassTimer();
+
+  // --- operations of later layers that the reactions call ---
+  virtual void HideWaitAnimation();
+  // The seat plates: dealer and active marks cleared, a name repainted.
+  virtual void ClearSeatPlateMarks();
+  virtual void RepaintPlateName(int view);
+  // The declaring phase's events (210065..210068, 210078); 1 frees the data.
+  int OnDeclaringEvent(EngineCommand command);
+
+  int GetThirdTableValue() const { return m_thirdTableValue; }
+  void SetThirdTableValue(int value) { m_thirdTableValue = value; }
+  const int* GetShaoKeys() const { return m_shaoKeys; }
+  const int* GetShaoKeysThisTurn() const { return m_shaoKeysThisTurn; }
 
   // --- melds during play (melds.cpp); the rebuild's layouts while restoring ---
   // A kong claimed from a discard, or a concealed kong, completes the seat's
@@ -242,6 +325,8 @@ protected:
   CSettlementDlg m_settlementDialog;
   int m_shaoKeys[kShaoKeySlots] = {};
   int m_shaoKeysThisTurn[kShaoKeySlots] = {};
+  int m_buttonCells[kClaimOptionCount] = {0, 0, 1, 2, 3, 4, 7, 6, 0};
+  int m_thirdTableValue = 0;
   HMODULE m_bassModule = nullptr;
   char m_loadedStyle[kStyleNameSize] = {};
   FrameSkin* m_operationSkin = nullptr;
@@ -269,6 +354,9 @@ private:
 // The wall position of the next tile taken from the tail: start + (n % 2) -
 // 2 * (n / 2) - 2 for the counter n, wrapped into the wall; counts n on.
 int StepWallTail(int start, int wallSize, int* counter, int* skip);
+
+// A seat's user name for a chat line, without '<' so that it begins no tag.
+std::string ChatSafeSeatName(int chair);
 
 // bass.dll's entry points, taken when the scene loads it (null without it).
 using BassSampleGetChannelFn = DWORD(WINAPI*)(DWORD sample, BOOL onlyNew);

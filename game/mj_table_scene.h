@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,8 @@ const int kTileLayoutEntries = 33;
 // Skin styles and the length of their names.
 const int kSkinStyles = 3;
 const int kStyleNameSize = 256;
+// Bytes of the meld record the meld layouts read.
+const size_t kMeldRecordSize = 64;
 // Button bars: the operation bar and the system bar.
 const int kOperationBar = 0;
 const int kSystemBar = 1;
@@ -290,6 +293,8 @@ public:
   virtual int SuitOf(int tile) const;
   virtual int CanChi(const int* hand, int tile, int* out);
   virtual int CanPeng(const int* hand, int tile, int* out);
+  // The tiles of the list that make a kong with the tile; 1 when there are.
+  virtual int CanKong(const int* hand, int tile, int* out);
   virtual int IsJokerTile(int tile);
   virtual int IsJokerSubstitute(int tile);
   virtual int IsFlowerTile(int tile);
@@ -382,7 +387,35 @@ public:
   // The application's small-screen flag: the compact layout.
   int IsCompactLayout() const;
 
+  // --- reactions to game messages (game_reactions.cpp) ---
+  // Each takes the server's body with its length; a body too short for its
+  // layout is dropped with a log line, and every chair, count, wall index
+  // and TileId in it is range-checked before use.
+  virtual void OnHandNotify(const uint8_t* body, size_t length);
+  virtual void OnPengNotify(const uint8_t* body, size_t length);
+  virtual void OnChiNotify(const uint8_t* body, size_t length);
+  virtual void OnGangNotify(const uint8_t* body, size_t length);
+  virtual void OnFlowerNotify(const uint8_t* body, size_t length);
+  virtual void OnRoundResult(const uint8_t* body, size_t length);
+  virtual void OnPengDoneNotify(const uint8_t* body, size_t length);
+  virtual void OnChiDoneNotify(const uint8_t* body, size_t length);
+  // An action voice (index of the voice table) at a view position.
+  void PlayActionVoiceAt(int index, int view);
+  // A meld notification checked (chairs, tiles) and copied into a zeroed
+  // record of kMeldRecordSize bytes; the claiming view, -1 when dropped.
+  int ReadMeldNote(int id, const uint8_t* body, size_t length, size_t least, uint8_t* record);
+  void OnMeldDone(int id, const uint8_t* body, size_t length);
+  // The tile face up in the view's big-tile place, drawn.
+  void ShowBigTile(int view, int tile);
+
+  // --- operations the reactions call; bodies of other layers ---
+  virtual void StopTurnTimers() {}
+  virtual void EndMeldChoice() {}
+  virtual void ShowHuBurst(int view) { (void)view; }                         // filled in by a later layer
+  virtual void PlaySeatSound(int view, const char* file) { (void)view; (void)file; }  // filled in by a later layer
+
   // --- turn clock ---
+  void SetClockWarning(int on) { m_clock.warning = on; }
   virtual int QV_GetPointTo();
   virtual int GetWaitState() const { return m_clock.waitState; }
   // Stores the wait state; a change rebinds the own tile controls.

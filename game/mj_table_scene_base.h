@@ -44,6 +44,11 @@ public:
   // --- hand ---
   // Place 0 of the view's hand row is in use (0 for a view outside 0..3).
   virtual int HasDrawnTile(int view) const;
+  // Every standing hand place in use of the view shows face down; place 0 too.
+  virtual void HideHand(int view);
+  // 221160: a looker-on's request to see the watched hand was refused.
+  virtual void OnSeeHandAnswer(const uint8_t* body, size_t length);
+
 
   // --- turn clock ---
   // Hidden, position 0, frame 0, countdown 0, wait state 0, warning 0.

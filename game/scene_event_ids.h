@@ -14,6 +14,9 @@ const int kEventTileDragMove = 210020;
 const int kEventTileDragDrop = 210021;
 const int kEventTileClickShao = 210067;
 const int kEventTileClickTan = 210068;
+// The 韶 and 摊 buttons.
+const int kEventShaoButton = 210065;
+const int kEventTanButton = 210066;
 
 // Scheduled events of the deal, the flower round and the own kongs.
 const int kEventDealStart = 210002;

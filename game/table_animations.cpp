@@ -167,3 +167,7 @@ void GameTableScene::ShowWaitAnimation() {
   AnimateFrames(sprite, 0, -1, 0, 0, EngineCommand{});
   ShowEntity(sprite, 1);
 }
+
+void GameTableScene::HideWaitAnimation() {
+  if (Entity* sprite = Sprite(m_waitSpriteId)) ShowEntity(sprite, 0);
+}

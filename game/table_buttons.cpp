@@ -348,7 +348,7 @@ int GameTableScene::OnButtonEvent(EngineCommand command) {
 int GameTableScene::OnVariantEvent(EngineCommand command) {
   if (command.code >= kEventVolumeFirst && command.code <= kEventVolumeLast)
     return OnVolumePanelEvent(command);
-  return 1;
+  return OnDeclaringEvent(command);
 }
 
 // --- tips, skins and the screenshot -------------------------------------------------

@@ -47,6 +47,43 @@ int TableSceneAdapter::OnGdiRButtonUp(UINT keyFlags, int x, int y) { return scen
 
 bool TableSceneAdapter::IsHandVisible(int seatPosition) const { return scene_->IsHandVisible(seatPosition) != 0; }
 
+void TableSceneAdapter::SetThirdTableValue(int value) { scene_->SetThirdTableValue(value); }
+
+bool TableSceneAdapter::GetTanFlag() const { return scene_->MayDeclareOpening() != 0; }
+
+void TableSceneAdapter::SetTanFlag(bool on) { scene_->SetMayDeclareOpening(on ? 1 : 0); }
+
+void TableSceneAdapter::OnRoundStart() { scene_->OnRoundStart(); }
+
+void TableSceneAdapter::OnWaitForTable() { scene_->OnWaitForTable(); }
+
+void TableSceneAdapter::ShowReadyIcon(int chair) { scene_->ShowReadyIcon(chair); }
+
+void TableSceneAdapter::OnTurnNotify() { scene_->OnTimeOverNotify(); }
+
+void TableSceneAdapter::OnKongNotify(uint32_t id, const uint8_t* body, size_t length)
+{
+    scene_->OnKongNotify(static_cast<int>(id), body, length);
+}
+
+#define FORWARD_NOTIFICATION(name) \
+    void TableSceneAdapter::name(const uint8_t* body, size_t length) { scene_->name(body, length); }
+FORWARD_NOTIFICATION(OnRoundResult)
+FORWARD_NOTIFICATION(OnFlowerNotify)
+FORWARD_NOTIFICATION(OnDiscardNotify)
+FORWARD_NOTIFICATION(OnDrawNotify)
+FORWARD_NOTIFICATION(OnPengDoneNotify)
+FORWARD_NOTIFICATION(OnChiDoneNotify)
+FORWARD_NOTIFICATION(OnPengNotify)
+FORWARD_NOTIFICATION(OnChiNotify)
+FORWARD_NOTIFICATION(OnGangNotify)
+FORWARD_NOTIFICATION(OnHandNotify)
+FORWARD_NOTIFICATION(OnSeeHandAnswer)
+FORWARD_NOTIFICATION(OnSystemNotify)
+FORWARD_NOTIFICATION(OnShaoNotify)
+FORWARD_NOTIFICATION(OnTanNotify)
+FORWARD_NOTIFICATION(OnTanTileNotify)
+#undef FORWARD_NOTIFICATION
 void TableSceneAdapter::OnStartButton() { scene_->OnStartButton(); }
 
 void TableSceneAdapter::OnPengButton() { scene_->OnPengButton(); }

@@ -15,21 +15,22 @@ public:
     int GetRenderMode() const override;
     void SetPlayerCount(int count) override;
     void SetSeatLayoutCount(int count) override;
-    void SetThirdTableValue(int) override {}
+    void SetThirdTableValue(int value) override;
     bool IsRoundInProgress() const override;
     bool IsVolumePanelShown() const override;
-    bool GetTanFlag() const override { return false; }
-    void SetTanFlag(bool) override {}
+    bool GetTanFlag() const override;
+    void SetTanFlag(bool on) override;
 
     void ResetRound() override;
     void ResetTableDisplay() override;
     void RefreshTable(int part) override;
     void AppendMoveRecord(uint32_t id, const uint8_t* body, size_t length) override;
-    void OnRoundStart() override {}
+    void OnRoundStart() override;
+    // This game's scene keeps the table as the result left it until the next round start.
     void PrepareNextRound() override {}
-    void OnWaitForTable() override {}
+    void OnWaitForTable() override;
     void ShowWaitAnimation() override;
-    void ShowReadyIcon(int) override {}
+    void ShowReadyIcon(int chair) override;
     void DrawVolumePanel() override;
     void StartTurnClock() override;
     void SaveScreenshot() override;
@@ -39,23 +40,23 @@ public:
     void OnTimer(UINT_PTR timerId) override;
     void OnLButtonDown(UINT keyFlags, int x, int y) override;
 
-    void OnRoundResult(const uint8_t*, size_t) override {}
-    void OnFlowerNotify(const uint8_t*, size_t) override {}
-    void OnDiscardNotify(const uint8_t*, size_t) override {}
-    void OnDrawNotify(const uint8_t*, size_t) override {}
-    void OnTurnNotify() override {}
-    void OnPengDoneNotify(const uint8_t*, size_t) override {}
-    void OnChiDoneNotify(const uint8_t*, size_t) override {}
-    void OnPengNotify(const uint8_t*, size_t) override {}
-    void OnChiNotify(const uint8_t*, size_t) override {}
-    void OnGangNotify(const uint8_t*, size_t) override {}
-    void OnKongNotify(uint32_t, const uint8_t*, size_t) override {}
-    void OnHandNotify(const uint8_t*, size_t) override {}
-    void OnSeeHandAnswer(const uint8_t*, size_t) override {}
-    void OnSystemNotify(const uint8_t*, size_t) override {}
-    void OnShaoNotify(const uint8_t*, size_t) override {}
-    void OnTanNotify(const uint8_t*, size_t) override {}
-    void OnTanTileNotify(const uint8_t*, size_t) override {}
+    void OnRoundResult(const uint8_t* body, size_t length) override;
+    void OnFlowerNotify(const uint8_t* body, size_t length) override;
+    void OnDiscardNotify(const uint8_t* body, size_t length) override;
+    void OnDrawNotify(const uint8_t* body, size_t length) override;
+    void OnTurnNotify() override;
+    void OnPengDoneNotify(const uint8_t* body, size_t length) override;
+    void OnChiDoneNotify(const uint8_t* body, size_t length) override;
+    void OnPengNotify(const uint8_t* body, size_t length) override;
+    void OnChiNotify(const uint8_t* body, size_t length) override;
+    void OnGangNotify(const uint8_t* body, size_t length) override;
+    void OnKongNotify(uint32_t id, const uint8_t* body, size_t length) override;
+    void OnHandNotify(const uint8_t* body, size_t length) override;
+    void OnSeeHandAnswer(const uint8_t* body, size_t length) override;
+    void OnSystemNotify(const uint8_t* body, size_t length) override;
+    void OnShaoNotify(const uint8_t* body, size_t length) override;
+    void OnTanNotify(const uint8_t* body, size_t length) override;
+    void OnTanTileNotify(const uint8_t* body, size_t length) override;
 
     // The scene draws with sprites only: the GDI pane's operations are empty.
     void DrawTable(CDC*) override {}

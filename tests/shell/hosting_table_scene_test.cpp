@@ -50,6 +50,19 @@ TEST(HostingAdapterTest, ForwardsToTheScene)
     EXPECT_EQ(scene.GetMoveHistory().Count(), 1u);
 }
 
+// The fields the shell writes reach the scene.
+TEST(HostingAdapterTest, ForwardsTheFields)
+{
+    GameTableScene scene;
+    TableSceneAdapter adapter(&scene);
+    EXPECT_TRUE(adapter.GetTanFlag());
+    adapter.SetTanFlag(false);
+    EXPECT_EQ(scene.MayDeclareOpening(), 0);
+    EXPECT_FALSE(adapter.GetTanFlag());
+    adapter.SetThirdTableValue(5);
+    EXPECT_EQ(scene.GetThirdTableValue(), 5);
+}
+
 // The application as start-up leaves it, without connecting, in a program
 // folder whose table pictures are (or are not) there.
 class HostingApp : public CMainApp {
