@@ -22,11 +22,6 @@ const int kLastRunStart = 30;
 
 bool CountableKey(TileKey key) { return key > 0 && key < kTileKeyCount; }
 
-// Events of the auto-play switch: the 托管 button, then while auto-play is
-// on a left click or a right press anywhere on the table.
-const int kEventAutoPlayButton = 210033;
-const int kEventAutoPlayClickOff = 210034;
-const int kEventAutoPlayRightOff = 210035;
 // Chat colours of the system lines.
 const int kSystemTagColour = 255;
 const int kSystemTextColour = 0x4B967D;
@@ -65,8 +60,8 @@ void MahjongTableScene::ToggleAutoPlay() {
   app->AppendChatLine(line);
   m_timeoutCount = kAutoPlayCounter;
   if (button) SetControlEvent(button, kMouseSlotClick, 0);
-  SetMouseEvent(kMouseSlotClick, kEventAutoPlayClickOff, nullptr);
-  SetMouseEvent(kMouseSlotRightDown, kEventAutoPlayRightOff, nullptr);
+  SetMouseEvent(kMouseSlotClick, kEventAutoPlayClick, nullptr);
+  SetMouseEvent(kMouseSlotRightDown, kEventAutoPlayRightDown, nullptr);
 }
 
 void GameTableScene::LoadAiWeights() {

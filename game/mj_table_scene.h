@@ -240,19 +240,13 @@ public:
   // filled in by a later layer
   virtual void EnableButton(int number, int on) { (void)number; (void)on; }
   // The operation button's control (1 碰 .. 7 摊), null when none.
-  // filled in by a later layer
-  virtual Control* GetButtonControl(int number) { (void)number; return nullptr; }
   // The operation bar (0) and the system bar (1).
   // filled in by a later layer
   virtual Entity* GetButtonBarEntity(int which) { (void)which; return nullptr; }
   // filled in by a later layer
-  virtual Control* GetSeeHandControl() { return nullptr; }
-  // filled in by a later layer
   virtual void DrawBaseSilverPlate() {}
   // filled in by a later layer
   virtual void ClearTakenWallTiles() {}
-  // filled in by a later layer
-  virtual std::string GetActionVoiceName(int index) { (void)index; return std::string(); }
   // filled in by a later layer
   virtual void PlayActionVoice(int view, const char* title) { (void)view; (void)title; }
   // filled in by a later layer
@@ -411,7 +405,6 @@ public:
   // --- operations the reactions call; bodies of other layers ---
   virtual void StopTurnTimers() {}
   virtual void EndMeldChoice() {}
-  virtual void ShowHuBurst(int view) { (void)view; }                         // filled in by a later layer
   virtual void PlaySeatSound(int view, const char* file) { (void)view; (void)file; }  // filled in by a later layer
 
   // --- turn clock ---

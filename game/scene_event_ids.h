@@ -14,9 +14,6 @@ const int kEventTileDragMove = 210020;
 const int kEventTileDragDrop = 210021;
 const int kEventTileClickShao = 210067;
 const int kEventTileClickTan = 210068;
-// The 韶 and 摊 buttons.
-const int kEventShaoButton = 210065;
-const int kEventTanButton = 210066;
 
 // Scheduled events of the deal, the flower round and the own kongs.
 const int kEventDealStart = 210002;
@@ -25,8 +22,6 @@ const int kEventFlowerRound = 210004;
 const int kEventShownRowStep = 210005;
 const int kEventFlowerRoundDone = 210006;
 const int kEventKongReplacement = 210007;
-// Operation buttons: the mouse entered an enabled one.
-const int kEventButtonEnter = 210036;
 // The end of the own drawn tile's flight, the own discard, the joker highlight.
 const int kEventOwnDrawLanded = 210056;
 const int kEventOwnDiscardShown = 210057;
@@ -75,6 +70,7 @@ const int kEventAutoPlayRightDown = 210035;
 // The mouse enters an enabled operation or icon button.
 const int kEventButtonEnter = 210036;
 const int kEventScreenshotButton = 210037;
+// The 韶 and 摊 buttons.
 const int kEventShaoButton = 210065;
 const int kEventTanButton = 210066;
 // The system bar's frame: the mouse enters, leaves.

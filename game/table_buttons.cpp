@@ -69,6 +69,8 @@ const ButtonPicture kSystemPictures[] = {
     {kEventScreenshotButton, "BUFF", 6},
 };
 const char* const kSystemCaptions[kSystemButtons] = {"音乐", "换肤", "排序", "托管", "截屏"};
+// The 托管 button's place among the system buttons.
+const int kSystemAutoPlayButton = 3;
 
 // Operation button numbers 1..7 in creation order, and their bar places.
 const int kCreationOrder[] = {1, 2, 3, 4, 5, 6, 7};
