@@ -106,29 +106,31 @@ uint32_t MahjongTableScene::FillDiscardBody(uint8_t* body, int chair, int forOff
   return size;
 }
 
-int MahjongTableScene::SendHuSelf() {
+namespace {
+
+// 229080: the tile's owner, the winning tile, what the 胡 is on and a robbed kong's type.
+int SendHu(int chair, int tile, int kind, int kongType) {
   GameRequester* requester = Requester();
   if (!requester) return 0;
   uint8_t body[kBody229080] = {};
   PutHeader(body);
-  Put(body, kChairAt, OwnChair());
-  Put(body, kTileAt, m_claims[kClaimHu].tile);
-  Put(body, kHuKindAt, kHuSelfDrawn);
+  Put(body, kChairAt, chair);
+  Put(body, kTileAt, tile);
+  Put(body, kHuKindAt, kind);
+  if (kind == kHuRobbingKong) Put(body, kHuKongTypeAt, kongType);
   return requester->Send229080(nullptr, body);
 }
 
+}  // namespace
+
+int MahjongTableScene::SendHuSelf() {
+  return SendHu(OwnChair(), m_claims[kClaimHu].tile, kHuSelfDrawn, 0);
+}
+
 int MahjongTableScene::SendHuOnDiscard() {
-  GameRequester* requester = Requester();
-  if (!requester) return 0;
   const ClaimOption& hu = m_claims[kClaimHu];
-  uint8_t body[kBody229080] = {};
-  PutHeader(body);
-  Put(body, kChairAt, hu.chair);
-  Put(body, kTileAt, hu.tile);
   const bool robbing = hu.kongType == kKongOfDiscard || hu.kongType == kKongAdded;
-  Put(body, kHuKindAt, robbing ? kHuRobbingKong : kHuOnDiscard);
-  if (robbing) Put(body, kHuKongTypeAt, hu.kongType);
-  return requester->Send229080(nullptr, body);
+  return SendHu(hu.chair, hu.tile, robbing ? kHuRobbingKong : kHuOnDiscard, hu.kongType);
 }
 
 int MahjongTableScene::SendPass() {
