@@ -33,6 +33,12 @@ const int kSkinStyles = 3;
 const int kStyleNameSize = 256;
 // Bytes of the meld record the meld layouts read.
 const size_t kMeldRecordSize = 64;
+// The 32-byte reply of a draw, a flower and the kongs: the tile drawn (-1:
+// none), its wall place (a record number) and the own options word.
+const size_t kDrawReplyTileAt = 4;
+const size_t kDrawReplyWallAt = 8;
+const size_t kDrawReplyOptionsAt = 12;
+
 // Button bars: the operation bar and the system bar.
 const int kOperationBar = 0;
 const int kSystemBar = 1;
@@ -510,8 +516,10 @@ protected:
   void ShowButtonCell(int number, int cell);
   // Event 210007 after 200 ms with a copy of the 32-byte reply.
   void ScheduleReplacement(const uint8_t* reply);
-  // A chosen tile's sprite at the raised or resting height.
-  void MoveChosenSprite(EntitySlot* slot, const TileRecord& place);
+  // Toggles an unlocked own tile's choice and moves its sprite to the raised
+  // or resting height; the raised tiles into the list and their count, -1
+  // when the tile cannot be chosen.
+  int ToggleChosenTile(EntitySlot* slot, int* raised);
   // One flower swap of DiscardFlowerTile; *next := the place of a further
   // flower to swap, -1 when none.
   int SwapFlower(int place, int* next);

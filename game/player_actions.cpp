@@ -43,10 +43,6 @@ const double kDisabledButtonAlpha = 0.3;
 // Self-drawn 胡 in an options word.
 const int kOptionHu = 0x8;
 
-// The replacement reply: the tile, its wall place, the options word.
-const size_t kReplyTileAt = 4;
-const size_t kReplyWallAt = 8;
-const size_t kReplyOptionsAt = 12;
 // The meld record's replacement tile.
 const size_t kMeldReplacementAt = 40;
 
@@ -140,12 +136,6 @@ void MahjongTableScene::ScheduleReplacement(const uint8_t* reply) {
   AnimateDelay(kReplacementDelayMs, step, 0);
 }
 
-void MahjongTableScene::MoveChosenSprite(EntitySlot* slot, const TileRecord& place) {
-  slot->selected = place.Raised;
-  Entity* sprite = Sprite(slot->spriteId);
-  if (sprite) MoveEntity(sprite, sprite->GetX(), place.Raised ? RaisedTileY() : RestingTileY());
-}
-
 // --- start ---------------------------------------------------------------------
 
 void MahjongTableScene::OnStartButton() {
@@ -221,7 +211,7 @@ void MahjongTableScene::KongOnDiscard() {
   } else if (code == kReplyAccepted) {
     m_claimPending = 0;
     SetWaitState(kWaitNone);
-    Put(body, kMeldReplacementAt, At(reply, kReplyTileAt));
+    Put(body, kMeldReplacementAt, At(reply, kDrawReplyTileAt));
     m_clock.warning = 0;
     SetCountdown(DiscardSeconds());
     QV_MoveClockHand(m_clock.nPointTo, kClockAtOwnSeat);
@@ -233,14 +223,20 @@ void MahjongTableScene::KongOnDiscard() {
   }
 }
 
-void MahjongTableScene::OnKongChoiceClick(EntitySlot* slot) {
-  TileRecord* place = OwnPlaceOfSlot(slot);
-  if (!place || place->Locked) return;
-  place->Raised = place->Raised ? 0 : 1;
-  MoveChosenSprite(slot, *place);
-  int raised[kTileListSize];
+int MahjongTableScene::ToggleChosenTile(EntitySlot* slot, int* raised) {
   ClearTileList(raised);
-  if (ListRaisedTiles(raised) != 1) return;
+  TileRecord* place = OwnPlaceOfSlot(slot);
+  if (!place || place->Locked) return -1;
+  place->Raised = place->Raised ? 0 : 1;
+  slot->selected = place->Raised;
+  Entity* sprite = Sprite(slot->spriteId);
+  if (sprite) MoveEntity(sprite, sprite->GetX(), place->Raised ? RaisedTileY() : RestingTileY());
+  return ListRaisedTiles(raised);
+}
+
+void MahjongTableScene::OnKongChoiceClick(EntitySlot* slot) {
+  int raised[kTileListSize];
+  if (ToggleChosenTile(slot, raised) != 1) return;
   const int tile = raised[0];
   int others[kTileListSize];
   ClearTileList(others);
@@ -261,7 +257,7 @@ void MahjongTableScene::ConcealedKong(int tile) {
     OnGangButton();
     return;
   }
-  Put(body, kMeldReplacementAt, At(reply, kReplyTileAt));
+  Put(body, kMeldReplacementAt, At(reply, kDrawReplyTileAt));
   SetWaitState(kWaitNone);
   m_clock.warning = 0;
   SetCountdown(GetCountdown() + kConcealedKongBonusSeconds);
@@ -292,7 +288,7 @@ int MahjongTableScene::AddedKong(int tile) {
     SetWaitState(kWaitKong);
     RefreshSeatHand(kViewOwn);
   } else if (code == kReplyAccepted) {
-    Put(body, kMeldReplacementAt, At(reply, kReplyTileAt));
+    Put(body, kMeldReplacementAt, At(reply, kDrawReplyTileAt));
     m_claimPending = 0;
     SetWaitState(kWaitNone);
     m_clock.warning = 0;
@@ -309,7 +305,7 @@ int MahjongTableScene::AddedKong(int tile) {
 
 void MahjongTableScene::OnKongReplacementStep(const uint8_t* reply) {
   if (!reply) return;
-  const int tile = At(reply, kReplyTileAt);
+  const int tile = At(reply, kDrawReplyTileAt);
   const bool drawn = IsTileId(tile);
   if (drawn && IsJokerTile(tile)) StartJokerHighlight();
   if (drawn) {
@@ -318,12 +314,12 @@ void MahjongTableScene::OnKongReplacementStep(const uint8_t* reply) {
     place.Standing = 1;
     place.InUse = 1;
   }
-  TakeWallPlace(At(reply, kReplyWallAt));
+  TakeWallPlace(At(reply, kDrawReplyWallAt));
   RefreshWall();
   if (!LockNonFlowerTiles()) {
     RecheckDeclarations();
     CheckShaoAdd();
-    SetSelfDrawnHuOption(At(reply, kReplyOptionsAt));
+    SetSelfDrawnHuOption(At(reply, kDrawReplyOptionsAt));
   }
   RefreshSeatHand(kViewOwn);
 }
@@ -367,13 +363,8 @@ void MahjongTableScene::MarkChiTiles() {
 }
 
 void MahjongTableScene::OnChiChoiceClick(EntitySlot* slot) {
-  TileRecord* place = OwnPlaceOfSlot(slot);
-  if (!place || place->Locked) return;
-  place->Raised = place->Raised ? 0 : 1;
-  MoveChosenSprite(slot, *place);
   int raised[kTileListSize];
-  ClearTileList(raised);
-  if (ListRaisedTiles(raised) == 2) ChiClaim();
+  if (ToggleChosenTile(slot, raised) == 2) ChiClaim();
 }
 
 int MahjongTableScene::ChiClaim() {

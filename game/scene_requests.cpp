@@ -106,29 +106,31 @@ uint32_t MahjongTableScene::FillDiscardBody(uint8_t* body, int chair, int forOff
   return size;
 }
 
-int MahjongTableScene::SendHuSelf() {
+namespace {
+
+// 229080: the tile's owner, the winning tile, what the 胡 is on and a robbed kong's type.
+int SendHu(int chair, int tile, int kind, int kongType) {
   GameRequester* requester = Requester();
   if (!requester) return 0;
   uint8_t body[kBody229080] = {};
   PutHeader(body);
-  Put(body, kChairAt, OwnChair());
-  Put(body, kTileAt, m_claims[kClaimHu].tile);
-  Put(body, kHuKindAt, kHuSelfDrawn);
+  Put(body, kChairAt, chair);
+  Put(body, kTileAt, tile);
+  Put(body, kHuKindAt, kind);
+  if (kind == kHuRobbingKong) Put(body, kHuKongTypeAt, kongType);
   return requester->Send229080(nullptr, body);
 }
 
+}  // namespace
+
+int MahjongTableScene::SendHuSelf() {
+  return SendHu(OwnChair(), m_claims[kClaimHu].tile, kHuSelfDrawn, 0);
+}
+
 int MahjongTableScene::SendHuOnDiscard() {
-  GameRequester* requester = Requester();
-  if (!requester) return 0;
   const ClaimOption& hu = m_claims[kClaimHu];
-  uint8_t body[kBody229080] = {};
-  PutHeader(body);
-  Put(body, kChairAt, hu.chair);
-  Put(body, kTileAt, hu.tile);
   const bool robbing = hu.kongType == kKongOfDiscard || hu.kongType == kKongAdded;
-  Put(body, kHuKindAt, robbing ? kHuRobbingKong : kHuOnDiscard);
-  if (robbing) Put(body, kHuKongTypeAt, hu.kongType);
-  return requester->Send229080(nullptr, body);
+  return SendHu(hu.chair, hu.tile, robbing ? kHuRobbingKong : kHuOnDiscard, hu.kongType);
 }
 
 int MahjongTableScene::SendPass() {
@@ -139,43 +141,50 @@ int MahjongTableScene::SendPass() {
   return requester->Post229005(nullptr, body);
 }
 
-int MahjongTableScene::SendPengAnnounce() {
+namespace {
+
+using PostFn = int (GameRequester::*)(std::string* err, const void* body);
+using CodedFn = int (GameRequester::*)(std::string* err, const void* body, int* code);
+
+// 碰 and 吃 announced: the option's tile and its first two candidates, not waiting.
+int PostAnnounce(const ClaimOption& option, PostFn post) {
   GameRequester* requester = Requester();
   if (!requester) return 0;
-  const ClaimOption& peng = m_claims[kClaimPeng];
   uint8_t body[kBody64] = {};
-  PutPair(body, peng, Candidate(peng, 0), Candidate(peng, 1));
-  return requester->Post229010(nullptr, body);
+  PutPair(body, option, Candidate(option, 0), Candidate(option, 1));
+  return (requester->*post)(nullptr, body);
+}
+
+// 碰 and 吃 claimed with two own tiles: the reply code; `body` gets what was sent.
+int SendPairClaim(const ClaimOption& option, int first, int second, uint8_t* body, CodedFn send) {
+  GameRequester* requester = Requester();
+  if (!requester || !body) return 0;
+  std::memset(body, 0, kBody64);
+  PutPair(body, option, first, second);
+  int code = 0;
+  (requester->*send)(nullptr, body, &code);
+  return code;
+}
+
+}  // namespace
+
+int MahjongTableScene::SendPengAnnounce() {
+  return PostAnnounce(m_claims[kClaimPeng], &GameRequester::Post229010);
 }
 
 int MahjongTableScene::SendPeng(uint8_t* body) {
-  GameRequester* requester = Requester();
-  if (!requester || !body) return 0;
   const ClaimOption& peng = m_claims[kClaimPeng];
-  std::memset(body, 0, kBody64);
-  PutPair(body, peng, Candidate(peng, 0), Candidate(peng, 1));
-  int code = 0;
-  requester->Send229025(nullptr, body, &code);
-  return code;
+  return SendPairClaim(peng, Candidate(peng, 0), Candidate(peng, 1), body,
+                       &GameRequester::Send229025);
 }
 
 int MahjongTableScene::SendChiAnnounce() {
-  GameRequester* requester = Requester();
-  if (!requester) return 0;
-  const ClaimOption& chi = m_claims[kClaimChi];
-  uint8_t body[kBody64] = {};
-  PutPair(body, chi, Candidate(chi, 0), Candidate(chi, 1));
-  return requester->Post229020(nullptr, body);
+  return PostAnnounce(m_claims[kClaimChi], &GameRequester::Post229020);
 }
 
 int MahjongTableScene::SendChi(const int pair[2], uint8_t* body) {
-  GameRequester* requester = Requester();
-  if (!requester || !body || !pair) return 0;
-  std::memset(body, 0, kBody64);
-  PutPair(body, m_claims[kClaimChi], pair[0], pair[1]);
-  int code = 0;
-  requester->Send229030(nullptr, body, &code);
-  return code;
+  if (!pair) return 0;
+  return SendPairClaim(m_claims[kClaimChi], pair[0], pair[1], body, &GameRequester::Send229030);
 }
 
 int MahjongTableScene::SendKongAnnounce(uint8_t* reply) {
@@ -221,24 +230,27 @@ int MahjongTableScene::SendKongOnDiscard(uint8_t* body, uint8_t* reply) {
   return SendKong(kRequestKongOfDiscard, body, reply);
 }
 
-int MahjongTableScene::SendConcealedKong(int tile, uint8_t* body, uint8_t* reply) {
+namespace {
+
+// A kong of an own tile with the other three copies of its face: the code.
+int SendOwnKong(MahjongTableScene* scene, int id, int tile, uint8_t* body, uint8_t* reply) {
   if (!body) return 0;
   int faces[kTileListSize];
-  ClearTileList(faces);
-  OtherCopiesOfFace(tile, faces);
+  MahjongTableScene::ClearTileList(faces);
+  scene->OtherCopiesOfFace(tile, faces);
   std::memset(body, 0, kBody64);
   PutClaim(body, OwnChair(), tile, faces, 3);
-  return SendKong(kRequestConcealedKong, body, reply) == kReplyAccepted ? 1 : 0;
+  return SendKong(id, body, reply);
+}
+
+}  // namespace
+
+int MahjongTableScene::SendConcealedKong(int tile, uint8_t* body, uint8_t* reply) {
+  return SendOwnKong(this, kRequestConcealedKong, tile, body, reply) == kReplyAccepted ? 1 : 0;
 }
 
 int MahjongTableScene::SendAddedKong(int tile, uint8_t* body, uint8_t* reply) {
-  if (!body) return 0;
-  int faces[kTileListSize];
-  ClearTileList(faces);
-  OtherCopiesOfFace(tile, faces);
-  std::memset(body, 0, kBody64);
-  PutClaim(body, OwnChair(), tile, faces, 3);
-  return SendKong(kRequestAddedKong, body, reply);
+  return SendOwnKong(this, kRequestAddedKong, tile, body, reply);
 }
 
 int MahjongTableScene::SendFlower(int tile, uint8_t* reply) {

@@ -27,10 +27,6 @@ bool DiscardFailed(int code) {
          code == kReplyDisconnected;
 }
 
-// The draw and flower reply.
-const size_t kReplyTileAt = 4;
-const size_t kReplyWallAt = 8;
-const size_t kReplyOptionsAt = 12;
 
 const int kSoundDiscard = 29103;
 const int kSoundDraw = 29104;
@@ -107,7 +103,7 @@ int MahjongTableScene::DiscardTile(int index) {
 int MahjongTableScene::DrawOwnTile() {
   uint8_t reply[kReply229000] = {};
   if (!SendDraw(reply)) return 0;
-  const int tile = ReadLE32(reply + kReplyTileAt);
+  const int tile = ReadLE32(reply + kDrawReplyTileAt);
   if (!IsTileId(tile)) return 0;
   m_claimPending = 0;
   // The previous seat's discard was not claimed: it joins its row.
@@ -120,7 +116,7 @@ int MahjongTableScene::DrawOwnTile() {
     AddDiscard(0, big.Face);
     RefreshDiscards(0);
   }
-  TakeWallPlace(ReadLE32(reply + kReplyWallAt));
+  TakeWallPlace(ReadLE32(reply + kDrawReplyWallAt));
   RefreshWall();
 
   TileRecord& place = m_hands[kViewOwn][0];
@@ -156,7 +152,7 @@ int MahjongTableScene::DrawOwnTile() {
   } else {
     RecheckDeclarations();
     CheckShaoAdd();
-    SetSelfDrawnHuOption(ReadLE32(reply + kReplyOptionsAt));
+    SetSelfDrawnHuOption(ReadLE32(reply + kDrawReplyOptionsAt));
   }
   return 1;
 }
@@ -195,7 +191,7 @@ int MahjongTableScene::SwapFlower(int index, int* next) {
   SortDrawnTileIn(kViewOwn);
   RefreshSeatHand(kViewOwn);
 
-  const int replacement = ReadLE32(reply + kReplyTileAt);
+  const int replacement = ReadLE32(reply + kDrawReplyTileAt);
   if (!IsTileId(replacement)) {
     SetCountdown(ClaimSeconds());
     QV_MoveClockHand(kClockAtOwnSeat, kClockAtNextSeat);
@@ -207,7 +203,7 @@ int MahjongTableScene::SwapFlower(int index, int* next) {
   drawn.Standing = 1;
   drawn.InUse = 1;
   if (IsJokerTile(replacement)) StartJokerHighlight();
-  TakeWallPlace(ReadLE32(reply + kReplyWallAt));
+  TakeWallPlace(ReadLE32(reply + kDrawReplyWallAt));
   RefreshWall();
   const bool phase = InTanFengPhase() != 0;
   const bool dealer = IsDealer();
@@ -230,7 +226,7 @@ int MahjongTableScene::SwapFlower(int index, int* next) {
   } else {
     RecheckDeclarations();
     CheckShaoAdd();
-    SetSelfDrawnHuOption(ReadLE32(reply + kReplyOptionsAt));
+    SetSelfDrawnHuOption(ReadLE32(reply + kDrawReplyOptionsAt));
     if (phase) {
       EnableButton(kClaimKong, 0);
       EnableButton(kClaimPass, 1);

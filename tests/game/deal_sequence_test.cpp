@@ -23,6 +23,7 @@ struct Seen {
   int code;
   int view;   // -1 without data
   uint32_t at;
+  int boundHand[kSceneViews];   // hand places with a sprite when the event came
 };
 
 class DealScene : public ActionScene {
@@ -46,7 +47,11 @@ public:
 
 private:
   void Record(const EngineCommand& c) {
-    seen.push_back({c.code, c.data ? *static_cast<const int*>(c.data) : -1, clock->NowMs() - kStart});
+    Seen s = {c.code, c.data ? *static_cast<const int*>(c.data) : -1, clock->NowMs() - kStart, {}};
+    for (int v = 0; v < kSceneViews; ++v)
+      for (int i = 0; i < kHandRecords; ++i)
+        s.boundHand[v] += GetTileRecord(kRecordStanding, v, i)->nObject != 0;
+    seen.push_back(s);
   }
 };
 
@@ -62,6 +67,7 @@ protected:
     scene_.GetCoreManager()->SetClock(&clock_);
     scene_.SetPlayerCount(3);
     scene_.FillLayout(0);
+    scene_.createPoolsAtEntry = true;
     host_.Attach(&scene_);
     host_.FirstUpdate();
     host_.EnterGame();
@@ -128,6 +134,14 @@ TEST_F(DealTest, HandsSeatBySeatThenTheFlowerRoundAndTheFirstTurn) {
     EXPECT_GE(at, g.after) << g.code;
     EXPECT_LE(at, g.after + kFrameSlack) << g.code;
   }
+
+  // Each step drew one more seat's hand: 17 tiles for the dealer, 16 for the others.
+  const int drawnBefore[][kSceneViews] = {
+      {0, 0, 0, 0}, {0, 0, 0, 17}, {0, 0, 16, 17}, {16, 0, 16, 17}};
+  for (int step = 0; step < 4; ++step)
+    for (int v = 0; v < kSceneViews; ++v)
+      EXPECT_EQ(drawnBefore[step][v], scene_.seen[1 + step].boundHand[v]) << step << " " << v;
+  EXPECT_NE(0, scene_.Shown(2, 0).nObject);
 
   // The dealer's hand holds the drawn-tile place too.
   for (int place = 0; place < kVariantHandSize; ++place) {
