@@ -11,14 +11,14 @@
 #include "game/notification_body.h"
 #include "scene_fixture.h"
 
-struct SentRequest {
+struct ReactionRequest {
   int id;
   std::vector<uint8_t> body;
 };
 
-class RecordingRequester : public GameRequester {
+class ReactionRequester : public GameRequester {
 public:
-  std::vector<SentRequest> sent;
+  std::vector<ReactionRequest> sent;
   // Reply code per request id (10 when none is set).
   std::map<int, int> codes;
   int passes = 0;
@@ -67,14 +67,14 @@ public:
   int SendTanFengPassFor(int) override { return 1; }
   int Count(int id) const {
     int n = 0;
-    for (const SentRequest& r : sent) n += r.id == id;
+    for (const ReactionRequest& r : sent) n += r.id == id;
     return n;
   }
 };
 
 class ReactionApp : public SceneTestApp {
 public:
-  RecordingRequester requester;
+  ReactionRequester requester;
   GameRequester* GetRequester() override { return &requester; }
   // The game state is the profile's record area, as in the application.
   uint8_t* GetGameSnapshot() override { return profile ? profile->GetRoundStart() : snapshot; }
