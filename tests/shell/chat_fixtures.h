@@ -7,21 +7,21 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/classlib/classlib.h"
 
-// A w x h 24-bit BMP: a frame of one colour around a filled square of another.
-inline bool WriteFaceBmp(const std::string& path, int w, int h, COLORREF fill, COLORREF frame)
+// Writes a w x h 24-bit BMP of colourAt(x, y), y counted from the top.
+inline bool WriteBmp24(const std::string& path, int w, int h, const std::function<COLORREF(int, int)>& colourAt)
 {
     int stride = (w * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> pixels(size_t(stride) * size_t(h), 0);
+    std::vector<uint8_t> rows(size_t(stride) * size_t(h), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-            COLORREF c = edge ? frame : fill;
-            uint8_t* p = &pixels[size_t(y) * size_t(stride) + size_t(x) * 3];
+            COLORREF c = colourAt(x, y);
+            uint8_t* p = &rows[size_t(h - 1 - y) * size_t(stride) + size_t(x) * 3];
             p[0] = GetBValue(c);
             p[1] = GetGValue(c);
             p[2] = GetRValue(c);
@@ -32,57 +32,41 @@ inline bool WriteFaceBmp(const std::string& path, int w, int h, COLORREF fill, C
     info.biHeight = h;
     info.biPlanes = 1;
     info.biBitCount = 24;
-    info.biSizeImage = DWORD(pixels.size());
+    info.biSizeImage = DWORD(rows.size());
     BITMAPFILEHEADER file = {};
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + DWORD(pixels.size());
+    file.bfSize = file.bfOffBits + DWORD(rows.size());
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return false;
     std::fwrite(&file, sizeof file, 1, out);
     std::fwrite(&info, sizeof info, 1, out);
-    std::fwrite(pixels.data(), 1, pixels.size(), out);
+    std::fwrite(rows.data(), 1, rows.size(), out);
     std::fclose(out);
     return true;
+}
+
+// A w x h 24-bit BMP: a frame of one colour around a filled square of another.
+inline bool WriteFaceBmp(const std::string& path, int w, int h, COLORREF fill, COLORREF frame)
+{
+    return WriteBmp24(path, w, h, [&](int x, int y) {
+        bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+        return edge ? frame : fill;
+    });
 }
 
 // A 20 x 20 smiling face of the colour on white (white is the picker's mask colour).
 inline bool WriteSmileyBmp(const std::string& path, COLORREF face)
 {
-    const int n = 20;
-    int stride = (n * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> pixels(size_t(stride) * size_t(n), 0);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            double dx = x - 9.5, dy = y - 9.5, d = dx * dx + dy * dy;
-            COLORREF c = RGB(255, 255, 255);
-            if (d <= 9.5 * 9.5) c = d >= 8.3 * 8.3 ? RGB(120, 70, 0) : face;
-            bool eye = (x == 6 || x == 7 || x == 12 || x == 13) && (y >= 6 && y <= 8);
-            double mouth = dx * dx + (dy - 1.0) * (dy - 1.0);
-            if (eye || (dy > 2.5 && mouth >= 4.2 * 4.2 && mouth <= 5.4 * 5.4)) c = RGB(120, 70, 0);
-            uint8_t* p = &pixels[size_t(n - 1 - y) * size_t(stride) + size_t(x) * 3];
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof info;
-    info.biWidth = n;
-    info.biHeight = n;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biSizeImage = DWORD(pixels.size());
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + DWORD(pixels.size());
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    std::fwrite(&file, sizeof file, 1, out);
-    std::fwrite(&info, sizeof info, 1, out);
-    std::fwrite(pixels.data(), 1, pixels.size(), out);
-    std::fclose(out);
-    return true;
+    return WriteBmp24(path, 20, 20, [face](int x, int y) {
+        double dx = x - 9.5, dy = y - 9.5, d = dx * dx + dy * dy;
+        COLORREF c = RGB(255, 255, 255);
+        if (d <= 9.5 * 9.5) c = d >= 8.3 * 8.3 ? RGB(120, 70, 0) : face;
+        bool eye = (x == 6 || x == 7 || x == 12 || x == 13) && (y >= 6 && y <= 8);
+        double mouth = dx * dx + (dy - 1.0) * (dy - 1.0);
+        if (eye || (dy > 2.5 && mouth >= 4.2 * 4.2 && mouth <= 5.4 * 5.4)) c = RGB(120, 70, 0);
+        return c;
+    });
 }
 
 inline void WriteFaceRemark(const std::string& folder, int face, const char* remark)
@@ -190,34 +174,7 @@ inline bool SaveClientBmp(HWND window, const std::string& path)
     int w = 0, h = 0;
     std::vector<COLORREF> pixels = ClientPixels(window, &w, &h);
     if (pixels.empty()) return false;
-    int stride = (w * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> rows(size_t(stride) * size_t(h), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            COLORREF c = pixels[size_t(y) * size_t(w) + size_t(x)];
-            uint8_t* p = &rows[size_t(h - 1 - y) * size_t(stride) + size_t(x) * 3];
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof info;
-    info.biWidth = w;
-    info.biHeight = h;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biSizeImage = DWORD(rows.size());
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + DWORD(rows.size());
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    std::fwrite(&file, sizeof file, 1, out);
-    std::fwrite(&info, sizeof info, 1, out);
-    std::fwrite(rows.data(), 1, rows.size(), out);
-    std::fclose(out);
-    return true;
+    return WriteBmp24(path, w, h, [&](int x, int y) { return pixels[size_t(y) * size_t(w) + size_t(x)]; });
 }
 
 inline void PumpChatMessages(int rounds = 5)
