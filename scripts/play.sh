@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds the client, starts the test game server on 127.0.0.1
-# and lets the hall stand-in start the client, in a Wine desktop window on $DISPLAY
-# (a private Xvfb server when there is no display).
+# and lets the hall stand-in start the client, in a Wine desktop window.
+# With a display ($DISPLAY) a person plays chair 0 against the server's bots.
+# With none the client plays one round by itself on a private Xvfb server: the start
+# control is clicked, the first own time-out switches auto-play on, and a screenshot
+# of the table and one of the settlement dialog are saved.
+#   MRLK_PLAY_SEED   the server's seed (the wall of every round)
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$ROOT"
@@ -16,22 +20,34 @@ cmake --build "$BUILD" -j"$(nproc)" --target Mrlk hallstandin >"$BUILD.play-buil
   || { tail -30 "$BUILD.play-build.log"; exit 1; }
 PROGRAM=$ROOT/$BUILD/program
 RUN=$(mktemp -d /tmp/mrlk-play.XXXXXX)
+SEED=${MRLK_PLAY_SEED:-3}
 
-cleanup() { [ -n "${SERVER_PID:-}" ] && kill "$SERVER_PID" 2>/dev/null || true; [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+HEADLESS=0; [ -z "${DISPLAY:-}" ] && HEADLESS=1
+cleanup() {
+  [ -n "${SERVER_PID:-}" ] && kill "$SERVER_PID" 2>/dev/null || true
+  [ "$HEADLESS" = 1 ] && { "$(dirname "$WINE")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null; } || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
 trap cleanup EXIT
 
-/usr/bin/python3 tools/tableserver/tableserver.py --ini "$PROGRAM/Mrlk.ini" --port 0 --log "$RUN/server.log" >"$RUN/server.out" 2>&1 &
+if [ "$HEADLESS" = 1 ]; then
+  GAME=(--game --seed "$SEED" --rounds 1 --discard-seconds 4 --claim-seconds 3 --bot-delay-ms 300 --deal-ms 3000)
+else
+  GAME=(--game --seed "$SEED")
+fi
+/usr/bin/python3 tools/tableserver/tableserver.py --ini "$PROGRAM/Mrlk.ini" --port 0 --log "$RUN/server.log" \
+  "${GAME[@]}" >"$RUN/server.out" 2>&1 &
 SERVER_PID=$!
 for _ in $(seq 100); do grep -q '^LISTEN' "$RUN/server.out" 2>/dev/null && break; sleep 0.1; done
 PORT=$(sed -n 's/^LISTEN host=127.0.0.1 port=\([0-9]*\).*/\1/p' "$RUN/server.out" | head -n 1)
 [ -n "$PORT" ] || { echo "the test game server did not start:"; cat "$RUN/server.out"; exit 1; }
-echo "[play] test game server on 127.0.0.1:$PORT (log $RUN/server.log)"
+echo "[play] test game server on 127.0.0.1:$PORT, seed $SEED (log $RUN/server.log)"
 
-if [ -z "${DISPLAY:-}" ]; then
+if [ "$HEADLESS" = 1 ]; then
   for n in $(seq 90 99); do [ -e /tmp/.X11-unix/X$n ] || break; done
   Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!; export DISPLAY=":$n"; sleep 1
-  echo "[play] no display: running on a private Xvfb server $DISPLAY"
+  echo "[play] no display: the client plays a round by itself on a private Xvfb server $DISPLAY"
 fi
 
 # the hall's shared files made by the build (the chat's faces)
@@ -39,14 +55,45 @@ mkdir -p "$RUN/platform"
 if [ -d "$ROOT/$BUILD/hall" ]; then cp -r "$ROOT/$BUILD/hall/." "$RUN/platform/"; fi
 
 winpath() { echo "Z:${1//\//\\}"; }
+hall() {
+  $WINE explorer /desktop=Mrlk,1280x900 "$(winpath "$ROOT/$BUILD/tools/hall/HallStandIn.exe")" \
+    --ini "$(winpath "$PROGRAM/Mrlk.ini")" --client "$(winpath "$PROGRAM/Mrlk.exe")" \
+    --folder "$(winpath "$RUN/platform")" --server 127.0.0.1 --port "$PORT" \
+    --log "$(winpath "$RUN/hall.log")" </dev/null >"$RUN/hall.out" 2>&1
+}
+grab() { /usr/bin/python3 -c "import sys; from PIL import ImageGrab; ImageGrab.grab(xdisplay=sys.argv[1]).save(sys.argv[2])" "$DISPLAY" "$1"; }
+wait_log() { # pattern seconds
+  for _ in $(seq $(($2 * 5))); do grep -q "$1" "$RUN/server.log" 2>/dev/null && return 0; sleep 0.2; done; return 1
+}
+
 echo "[play] the hall starts the client (hall log $RUN/hall.log)"
-set +e
-$WINE explorer /desktop=Mrlk,1280x900 "$(winpath "$ROOT/$BUILD/tools/hall/HallStandIn.exe")" \
-  --ini "$(winpath "$PROGRAM/Mrlk.ini")" --client "$(winpath "$PROGRAM/Mrlk.exe")" \
-  --folder "$(winpath "$RUN/platform")" --server 127.0.0.1 --port "$PORT" \
-  --log "$(winpath "$RUN/hall.log")" </dev/null >"$RUN/hall.out" 2>&1
-set -e
-echo "[play] the client ended. What the server received:"
-grep -E '^RECV' "$RUN/server.log" | cut -c1-120 || true
-grep -E 'EXITREPORT|CLIENT' "$RUN/hall.log" | cut -c1-120 || true
-echo "[play] not yet playable to the end: the game rounds are not built yet."
+if [ "$HEADLESS" = 0 ]; then
+  set +e; hall; set -e
+  echo "[play] the client ended. Rounds played:"
+  grep -E '^RESULT' "$RUN/server.log" | cut -c1-120 || true
+  grep -E 'EXITREPORT|CLIENT' "$RUN/hall.log" | cut -c1-120 || true
+  exit 0
+fi
+
+hall & HALL_PID=$!
+wait_log 'id=200110' 60 || { echo "[play] the client did not enter the table"; tail -5 "$RUN/server.log"; exit 1; }
+# the start control, bottom centre of the table (the frame fills the 1280x900 desktop)
+started=0
+for _ in 1 2 3 4 5 6; do
+  sleep 3; xdotool mousemove 498 777 click 1
+  wait_log 'event=start' 4 && { started=1; break; }
+done
+[ "$started" = 1 ] || { echo "[play] the round did not start"; exit 1; }
+echo "[play] the round runs; the client switches to auto-play at its first own time-out"
+for _ in $(seq 600); do
+  [ "$(grep -c '^MOVE' "$RUN/server.log")" -ge 40 ] && break
+  grep -q '^RESULT' "$RUN/server.log" && break; sleep 0.5
+done
+grab "$RUN/table.png"
+wait_log '^RESULT' 300 || { echo "[play] no result within 5 minutes"; exit 1; }
+sleep 4
+grab "$RUN/settlement.png"
+echo "[play] $(grep '^RESULT' "$RUN/server.log" | head -n 1 | cut -c1-120)"
+illegal=$(grep -c '^ILLEGAL' "$RUN/server.log" || true)
+echo "[play] illegal requests: $illegal"
+echo "[play] screenshots: $RUN/table.png (mid-round) and $RUN/settlement.png (the settlement dialog)"
