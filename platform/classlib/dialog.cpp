@@ -37,19 +37,43 @@ const DLGTEMPLATE* CDialog::LoadTemplate(const char* name) const
     return block ? static_cast<const DLGTEMPLATE*>(::LockResource(block)) : nullptr;
 }
 
+namespace {
+
+// A pop-up dialog that was hidden and did not move or show itself during its
+// initialisation is centred over its owner (over the work area without one).
+void CentreAfterInit(CDialog* dialog, HWND hwnd, const RECT& before, DWORD styleBefore)
+{
+    if (!::IsWindow(hwnd) || dialog->GetSafeHwnd() != hwnd) return;
+    if (styleBefore & WS_VISIBLE) return;
+    if (::GetWindowLongA(hwnd, GWL_STYLE) & (WS_VISIBLE | WS_CHILD)) return;
+    RECT after;
+    ::GetWindowRect(hwnd, &after);
+    if (after.left != before.left || after.top != before.top) return;
+    HWND owner = ::GetWindow(hwnd, GW_OWNER);
+    if (owner && !::IsWindowVisible(owner)) return;
+    dialog->CenterWindow();
+}
+
+}  // namespace
+
 INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 {
     if (message != WM_INITDIALOG) return FALSE;
     CDialog* dialog = static_cast<CDialog*>(CWnd::FromHandlePermanent(hwnd));
     if (!dialog || !dialog->IsKindOf(RUNTIME_CLASS(CDialog))) return TRUE;
+    RECT before;
+    ::GetWindowRect(hwnd, &before);
+    const DWORD styleBefore = DWORD(::GetWindowLongA(hwnd, GWL_STYLE));
+    BOOL result = TRUE;
     try {
-        return dialog->OnInitDialog();
+        result = dialog->OnInitDialog();
     } catch (const std::exception& e) {
         AfxTrace("classlib: OnInitDialog threw: %s\n", e.what());
     } catch (...) {
         AfxTrace("classlib: OnInitDialog threw\n");
     }
-    return TRUE;
+    CentreAfterInit(dialog, hwnd, before, styleBefore);
+    return result;
 }
 
 HWND CDialog::CreateFromTemplate(const DLGTEMPLATE* dialogTemplate, HWND parent)

@@ -595,6 +595,18 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
     }
     int w = self.right - self.left, h = self.bottom - self.top;
     int x = (area.left + area.right - w) / 2, y = (area.top + area.bottom - h) / 2;
+    if (!(GetStyle() & WS_CHILD)) {
+        // a pop-up stays on its monitor's work area (its top-left corner first)
+        MONITORINFO monitor = {sizeof monitor};
+        HMONITOR nearest = ::MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST);
+        if (nearest && ::GetMonitorInfoA(nearest, &monitor)) {
+            const RECT& work = monitor.rcWork;
+            if (x + w > work.right) x = work.right - w;
+            if (y + h > work.bottom) y = work.bottom - h;
+            if (x < work.left) x = work.left;
+            if (y < work.top) y = work.top;
+        }
+    }
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -1,6 +1,7 @@
 // The stand-in skin library: keeps the bitmaps named by a skin's
 // [BitmapResource] section and paints the windows it was given (frames,
-// buttons, dialogs) from them.
+// buttons, dialogs) from them. A push button without text inside a skinned
+// frame shows the skin's bitmap "Button<control id>" when the skin has one.
 #define QVSKIN_BUILDING
 #include "platform/skin/qvskin.h"
 
@@ -23,8 +24,10 @@ constexpr DWORD kValueChars = 260;
 constexpr UINT_PTR kSubclassId = 0x51564B4E;   // "QVKN"
 constexpr COLORREF kDefaultFrameColor = 0xC8D0D4;
 constexpr COLORREF kDefaultDialogColor = 0xC8D0D4;
+constexpr char kPictureButtonPrefix[] = "Button";   // + the control id: a text-less push button's picture
+constexpr int kPressedShift = 1;                     // a pressed picture moves right and down
 
-enum class Kind { Frame, Button, Dialog };
+enum class Kind { Frame, Button, Dialog, PictureButton };
 
 struct Skinned {
     Kind kind = Kind::Frame;
@@ -153,6 +156,74 @@ HBITMAP FindBitmap(const char* name)
     return it == g_skin.bitmaps.end() ? nullptr : it->second;
 }
 
+HBITMAP FindButtonPicture(HWND button)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%d", kPictureButtonPrefix, ::GetDlgCtrlID(button));
+    return FindBitmap(name);
+}
+
+bool IsTextlessPushButton(HWND window)
+{
+    char cls[16] = {};
+    if (!::GetClassNameA(window, cls, sizeof cls) || lstrcmpiA(cls, "Button") != 0) return false;
+    LONG type = ::GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK;
+    if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) return false;
+    return ::GetWindowTextLengthA(window) == 0;
+}
+
+// Draws button's picture (moved by kPressedShift while pushed); false when
+// the current skin has no picture for it.
+bool PaintButtonPicture(HWND button, HDC dc)
+{
+    const bool pushed = (::SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+    Lock lock;
+    HBITMAP picture = g_skin.loaded ? FindButtonPicture(button) : nullptr;
+    if (!picture) return false;
+    BITMAP info = {};
+    ::GetObjectA(picture, sizeof info, &info);
+    if (info.bmWidth <= 0 || info.bmHeight <= 0) return false;
+    RECT client;
+    ::GetClientRect(button, &client);
+    const int shift = pushed ? kPressedShift : 0;
+    HDC mem = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(mem, picture);
+    if (shift) {
+        // the strip the moved picture leaves open shows the picture's corner colour
+        HBRUSH edge = ::CreateSolidBrush(::GetPixel(mem, 0, 0));
+        ::FillRect(dc, &client, edge);
+        ::DeleteObject(edge);
+    }
+    ::SetStretchBltMode(dc, COLORONCOLOR);
+    ::StretchBlt(dc, shift, shift, client.right, client.bottom, mem, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+    return true;
+}
+
+void RepaintButtonPicture(HWND button)
+{
+    if (!::IsWindow(button) || !::IsWindowVisible(button)) return;
+    HDC dc = ::GetDC(button);
+    if (!dc) return;
+    PaintButtonPicture(button, dc);
+    ::ReleaseDC(button, dc);
+}
+
+// The button control paints some state changes at once, outside WM_PAINT.
+bool RepaintsOnItsOwn(UINT message)
+{
+    switch (message) {
+    case BM_SETSTATE: case BM_SETSTYLE: case BM_SETCHECK: case BM_CLICK:
+    case WM_ENABLE: case WM_SETFOCUS: case WM_KILLFOCUS: case WM_SETTEXT: case WM_UPDATEUISTATE:
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_LBUTTONUP: case WM_MOUSEMOVE: case WM_MOUSELEAVE:
+    case WM_KEYDOWN: case WM_KEYUP: case WM_CAPTURECHANGED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Tiles bitmap over rect, or fills it with color when there is none.
 void PaintBackground(HDC dc, const RECT& rect, HBITMAP bitmap, COLORREF color)
 {
@@ -190,6 +261,8 @@ bool EraseSkinned(HWND window, HDC dc)
     case Kind::Dialog:
         PaintBackground(dc, client, FindBitmap("DialogBK"), g_skin.dialogColor);
         return true;
+    case Kind::PictureButton:
+        return FindButtonPicture(window) != nullptr;   // the picture covers it all
     case Kind::Button: {
         HWND parent = ::GetParent(window);
         auto p = g_windows.find(parent);
@@ -211,6 +284,28 @@ void Forget(HWND window)
 
 LRESULT CALLBACK SkinSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
+    bool picture = false;
+    {
+        Lock lock;
+        auto it = g_windows.find(window);
+        picture = it != g_windows.end() && it->second.kind == Kind::PictureButton && g_skin.loaded &&
+                  FindButtonPicture(window) != nullptr;   // else the control's own look
+    }
+    if (picture) {
+        if (message == WM_PAINT) {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(window, &ps);
+            PaintButtonPicture(window, dc);
+            ::EndPaint(window, &ps);
+            return 0;
+        } else if (message == WM_PRINTCLIENT) {
+            if (PaintButtonPicture(window, reinterpret_cast<HDC>(wParam))) return 0;
+        } else if (RepaintsOnItsOwn(message)) {
+            LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
+            RepaintButtonPicture(window);
+            return result;
+        }
+    }
     switch (message) {
     case WM_ERASEBKGND:
         if (EraseSkinned(window, reinterpret_cast<HDC>(wParam))) return 1;
@@ -299,9 +394,26 @@ QVSKIN_API BOOL qvEndSkin()
     return TRUE;
 }
 
+namespace {
+
+BOOL CALLBACK SkinPictureButton(HWND window, LPARAM)
+{
+    if (!IsTextlessPushButton(window)) return TRUE;
+    {
+        Lock lock;
+        if (g_windows.count(window)) return TRUE;   // given to the library already
+    }
+    Register(window, Kind::PictureButton, true);
+    return TRUE;
+}
+
+}  // namespace
+
 QVSKIN_API BOOL qvSkinFrame(HWND frame, int)
 {
-    return Register(frame, Kind::Frame, true);
+    if (!Register(frame, Kind::Frame, true)) return FALSE;
+    ::EnumChildWindows(frame, &SkinPictureButton, 0);
+    return TRUE;
 }
 
 QVSKIN_API BOOL qvPrepareButton(HWND button, int)

@@ -17,7 +17,10 @@ QVSKIN_API BOOL qvEndSkin();
 QVSKIN_API BOOL qvLoadSkin(const char* skinIniPath, int flags);
 // ordinal 5: changes to another skin and repaints what is skinned
 QVSKIN_API BOOL qvChangeSkin(const char* skinIniPath, int flags);
-// ordinal 12: skins a frame window (style 128: caption and background)
+// ordinal 12: skins a frame window (style 128: caption and background) and
+// the text-less push buttons inside it: each shows the skin's bitmap
+// "Button<control id>" (stretched over it, moved by a pixel while pressed),
+// or its usual look when the skin has none
 QVSKIN_API BOOL qvSkinFrame(HWND frame, int style);
 // ordinal 37: prepares a button (its background comes from its parent's background DC)
 QVSKIN_API BOOL qvPrepareButton(HWND button, int style);

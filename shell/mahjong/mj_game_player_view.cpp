@@ -132,8 +132,18 @@ void ShowCornerPopup(CPopupNotifyDlg* popup, UINT templateId, int width, int hei
     else ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &main, 0);
     CRect work;
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    popup->SetLeft(main.right - width - ScaleByDpiX(kLookCardPopupMargin));
+    const int margin = ScaleByDpiX(kLookCardPopupMargin);
+    popup->SetLeft(main.right - width - margin);
     popup->RaiseBottom(ScaleByDpiY(kLookCardPopupMargin) + (work.bottom - main.bottom));
     popup->SetStaySeconds(kLookCardPopupSeconds);
-    popup->Show(templateId, foreground);
+    if (!popup->Show(templateId, foreground)) return;
+    // A dialog font taller than the sizes were made for lays the controls out
+    // lower: the popup rises to its template's full size, answers included.
+    CRect made;
+    ::GetWindowRect(popup->GetSafeHwnd(), &made);
+    if (made.Width() > width || made.Height() > height) {
+        const int grownWidth = made.Width() > width ? made.Width() : width;
+        popup->SetSize(grownWidth, made.Height() > height ? made.Height() : height);
+        popup->SetLeft(main.right - grownWidth - margin);
+    }
 }

@@ -12,6 +12,7 @@ constexpr UINT WM_QUIT_REQUEST_ANSWER = WM_APP + 3360;  // 36128
 
 constexpr UINT kQuitPopupTemplate = 1187;
 constexpr UINT kQuitPopupPortraitId = 1177;
+constexpr UINT kQuitPopupCaptionId = 1178;   // "请求\r\n退出"
 constexpr UINT kQuitPopupNameId = 1179;
 constexpr UINT kQuitPopupAgreeId = 1180;
 constexpr UINT kQuitPopupRefuseId = 1183;

@@ -1,11 +1,15 @@
 // The operate strip: its buttons' layout, the skin's button size and
-// background, and what the buttons do.
+// background, the pictures the skin library shows on its buttons, and what
+// the buttons do.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "shell/framework/game_frame_messages.h"
 #include "shell/framework/skin_manager.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_operate_view.h"
+#include "tests/shell/e2e_fixture.h"
 #include "tests/shell/table_view_fixture.h"
 
 namespace {
@@ -182,6 +186,166 @@ TEST_F(OperateViewTest, SettingsOpensTheDialogSpareDoesNothingExitClosesTheMainW
     EXPECT_EQ(g_closes, 1);
     ::SendMessageA(view->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);   // nothing
     EXPECT_EQ(g_closes, 1);
+}
+
+// The program folder's skin library, bound by its ordinals and names.
+class ProgramSkinLibrary : public SkinLibrary {
+public:
+    explicit ProgramSkinLibrary(const std::string& dll) : module_(::LoadLibraryA(dll.c_str()))
+    {
+        if (!module_) return;
+        load_ = LoadFn(::GetProcAddress(module_, MAKEINTRESOURCEA(3)));
+        end_ = EndFn(::GetProcAddress(module_, MAKEINTRESOURCEA(2)));
+        frame_ = WindowIntFn(::GetProcAddress(module_, MAKEINTRESOURCEA(12)));
+        bitmap_ = BitmapFn(::GetProcAddress(module_, "skinppGetBitmapRes"));
+        SetSkinLibrary(this);
+    }
+    ~ProgramSkinLibrary() override
+    {
+        SetSkinLibrary(nullptr);
+        if (end_) end_();
+        if (module_) ::FreeLibrary(module_);
+    }
+    bool Bound() const { return load_ && end_ && frame_ && bitmap_; }
+    BOOL LoadSkin(const char* path, int flags) override { return load_(path, flags); }
+    BOOL ChangeSkin(const char* path, int flags) override { return load_(path, flags); }
+    BOOL EndSkin() override { return end_(); }
+    BOOL SkinFrame(HWND frame, int style) override { return frame_(frame, style); }
+    BOOL PrepareButton(HWND, int) override { return FALSE; }
+    BOOL BeforeHideChild(HWND) override { return TRUE; }
+    HBITMAP GetBitmapRes(const char* name) override { return bitmap_(name); }
+    BOOL SetBackgroundDC(HWND, HDC) override { return FALSE; }
+    BOOL SetDialogEraseBkgnd(HWND, BOOL) override { return FALSE; }
+
+private:
+    using LoadFn = BOOL (*)(const char*, int);
+    using EndFn = BOOL (*)();
+    using WindowIntFn = BOOL (*)(HWND, int);
+    using BitmapFn = HBITMAP (*)(const char*);
+    HMODULE module_;
+    LoadFn load_ = nullptr;
+    EndFn end_ = nullptr;
+    WindowIntFn frame_ = nullptr;
+    BitmapFn bitmap_ = nullptr;
+};
+
+// A bitmap's pixels, top row first.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<COLORREF> at;
+    COLORREF operator()(int x, int y) const { return at[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+Pixels ReadPixels(HDC dc, int width, int height)
+{
+    Pixels p;
+    p.width = width;
+    p.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) p.at.push_back(::GetPixel(dc, x, y));
+    return p;
+}
+
+Pixels FilePixels(const std::string& file)
+{
+    Pixels p;
+    HBITMAP bitmap = HBITMAP(::LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    if (!bitmap) return p;
+    BITMAP info = {};
+    ::GetObjectA(bitmap, sizeof info, &info);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    p = ReadPixels(dc, info.bmWidth, info.bmHeight);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(bitmap);
+    return p;
+}
+
+// What the button paints of itself (WM_PRINTCLIENT), over a white field.
+Pixels PrintedPixels(HWND button)
+{
+    RECT client;
+    ::GetClientRect(button, &client);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bits = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = ::SelectObject(dc, bits);
+    ::FillRect(dc, &client, HBRUSH(::GetStockObject(WHITE_BRUSH)));
+    ::SendMessageA(button, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT);
+    Pixels p = ReadPixels(dc, client.right, client.bottom);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bits);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return p;
+}
+
+// The generated skins give each of the four buttons a picture of the skin's
+// button size ([BitmapResource] Button1001 to Button1004); in a skinned frame
+// each button shows its own, moved a pixel right and down while pressed.
+TEST(OperateStripPictures, EachButtonShowsItsPictureFromTheSkin)
+{
+    const std::string program = e2e::ExeFolder() + "..\\program\\";
+    const std::string ini = program + "skins\\skin1\\skin.ini";
+    ASSERT_TRUE(e2e::Exists(ini)) << "skins not generated";
+    ProgramSkinLibrary library(program + "qvSkin.dll");
+    ASSERT_TRUE(library.Bound());
+
+    Pixels pictures[kOperateButtonCount];
+    const UINT ids[kOperateButtonCount] = {kRulesButtonId, kSettingsButtonId, kSpareButtonId, kExitButtonId};
+    for (int i = 0; i < kOperateButtonCount; ++i) {
+        char key[16], file[MAX_PATH] = {};
+        wsprintfA(key, "Button%u", ids[i]);
+        ::GetPrivateProfileStringA("BitmapResource", key, "", file, sizeof file, ini.c_str());
+        pictures[i] = FilePixels(program + "skins\\skin1\\" + file);
+        ASSERT_GT(pictures[i].width, 2) << key;
+        EXPECT_EQ(pictures[i].width, int(::GetPrivateProfileIntA("DLGBAR", "BTNWidth", 0, ini.c_str())));
+        EXPECT_EQ(pictures[i].height, int(::GetPrivateProfileIntA("DLGBAR", "BTNHeight", 0, ini.c_str())));
+    }
+    EXPECT_NE(pictures[0].at, pictures[3].at);
+
+    OperateApp app;
+    app.skins.width = pictures[0].width;
+    app.skins.height = pictures[0].height;
+    ASSERT_TRUE(library.LoadSkin(ini.c_str(), kSkinLoadFlags));
+    CWnd frame;
+    frame.CreateEx(0, AfxRegisterWndClass(0), "operate skin test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                   400, 200, nullptr, nullptr);
+    ASSERT_TRUE(frame.GetSafeHwnd());
+    app.m_pMainWnd = &frame;
+    auto* view = new CMJOperateView;
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 40}, &frame,
+                             AFX_IDW_PANE_FIRST, nullptr));
+    ::SendMessageA(view->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
+    view->LoadSkin();
+    view->LayoutButtons(300, 40);
+    HWND first = view->Button(0).GetSafeHwnd();
+    const Pixels plain = PrintedPixels(first);   // before the frame is skinned: the control's own look
+    library.SkinFrame(frame.GetSafeHwnd(), kSkinFrameStyle);
+
+    for (int i = 0; i < kOperateButtonCount; ++i) {
+        SCOPED_TRACE(i);
+        HWND button = view->Button(i).GetSafeHwnd();
+        const Pixels& want = pictures[i];
+        Pixels shown = PrintedPixels(button);
+        ASSERT_EQ(shown.width, want.width);
+        ASSERT_EQ(shown.height, want.height);
+        EXPECT_EQ(shown.at, want.at);
+        ::SendMessageA(button, BM_SETSTATE, TRUE, 0);
+        Pixels pressed = PrintedPixels(button);
+        ::SendMessageA(button, BM_SETSTATE, FALSE, 0);
+        int moved = 0, total = 0;
+        for (int y = 0; y + 1 < want.height; ++y)
+            for (int x = 0; x + 1 < want.width; ++x, ++total) moved += pressed(x + 1, y + 1) == want(x, y);
+        EXPECT_EQ(moved, total);
+    }
+    EXPECT_NE(plain.at, pictures[0].at);
+
+    library.EndSkin();   // the buttons show their own look again
+    EXPECT_EQ(PrintedPixels(first).at, plain.at);
+    app.m_pMainWnd = nullptr;
+    ::DestroyWindow(frame.Detach());
 }
 
 }  // namespace

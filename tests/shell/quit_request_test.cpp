@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/client_helpers.h"
 #include "requester_test_server.h"
 #include "shell/controls/popup_notify_dlg.h"
 #include "shell/final/main_requester.h"
@@ -175,6 +176,42 @@ TEST_F(QuitRequestTest, PopupShowsTheAskerAndBothAnswersReachTheServer)
         EXPECT_EQ(lines[i].Field("reply"), "0");
         EXPECT_EQ(lines[i].Field("body"), HexOf(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
     }
+}
+
+// Risen to its full height, the popup shows every control of its template,
+// the two answers included, whatever the dialog font's size; it is never
+// smaller than its set size and keeps its right margin.
+TEST_F(QuitRequestTest, RisenPopupShowsItsWholeTemplate)
+{
+    const std::string reason = "有事先走";
+    ShowQuitRequestPopup(view, kAsker, reinterpret_cast<const uint8_t*>(reason.data()), reason.size());
+    HWND popup = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindQuitPopup, reinterpret_cast<LPARAM>(&popup));
+    ASSERT_NE(popup, nullptr);
+    Tick(popup, kPopupMoveTimer, 200);   // the rise ends at the full height and waits
+    ASSERT_TRUE(::IsWindow(popup));
+    RECT shown;
+    ::GetWindowRect(popup, &shown);
+    EXPECT_GE(shown.right - shown.left, ScaleByDpiX(kQuitPopupWidth));
+    EXPECT_GE(shown.bottom - shown.top, ScaleByDpiX(kQuitPopupHeight));
+    RECT work;   // no main window here: the work area stands in for it
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(shown.right, work.right - ScaleByDpiX(kLookCardPopupMargin));
+    RECT client;
+    ::GetClientRect(popup, &client);
+    ::MapWindowPoints(popup, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    for (UINT id : {kQuitPopupPortraitId, kQuitPopupNameId, kQuitPopupAgreeId, kQuitPopupRefuseId,
+                    kQuitPopupReasonId, kQuitPopupCaptionId}) {
+        HWND control = ::GetDlgItem(popup, int(id));
+        ASSERT_NE(control, nullptr) << id;
+        RECT r;
+        ::GetWindowRect(control, &r);
+        EXPECT_GE(r.left, client.left) << id;
+        EXPECT_GE(r.top, client.top) << id;
+        EXPECT_LE(r.right, client.right) << id;
+        EXPECT_LE(r.bottom, client.bottom) << id;
+    }
+    ::DestroyWindow(popup);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The settings dialog, run modally: the check boxes filled from the copy,
 // changed, and read back at OK; a changed silence reaches the application and
-// the open volume panel at once; Cancel changes nothing.
+// the open volume panel at once; Cancel changes nothing; it opens centred
+// over its owner, inside the work area.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
 
 #include "fake_table_game.h"
 #include "shell/final/settings_dlg.h"
+#include "tests/shell/table_view_fixture.h"
 
 namespace {
 
@@ -89,6 +91,72 @@ TEST(SettingsDlgTest, FilledChangedAndReadBack)
         EXPECT_EQ(app.QuickCatch, c.in.QuickCatch) << "only Silence is applied before the dialog returns";
         EXPECT_EQ(scene.Count("DrawVolumePanel"), c.panelDraws);
     }
+}
+
+// Notes where it stands once it is up, then ends.
+class PlacedSettingsDlg : public CSettingsDlg {
+public:
+    using CSettingsDlg::CSettingsDlg;
+    RECT shown = {};
+    BOOL OnInitDialog() override
+    {
+        BOOL result = CSettingsDlg::OnInitDialog();
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return result;
+    }
+    void OnCancel() override
+    {
+        ::GetWindowRect(m_hWnd, &shown);
+        CSettingsDlg::OnCancel();
+    }
+};
+
+TEST(SettingsDlgTest, OpensCentredOverItsOwnerInsideTheWorkArea)
+{
+    CWnd* owner = PaneTestParent();   // a shown top-level window
+    HWND ownerWnd = owner->GetSafeHwnd();
+    RECT kept;
+    ::GetWindowRect(ownerWnd, &kept);
+    RECT work;
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int ownerW = 800, ownerH = 600;
+    struct Case {
+        const char* name;
+        int ownerX, ownerY;
+        enum { Centred, AtBottomRight, AtTopLeft } where;
+    };
+    const Case cases[] = {
+        {"owner inside the screen", 100, 50, Case::Centred},
+        {"owner past the bottom right", work.right - 200, work.bottom - 100, Case::AtBottomRight},
+        {"owner past the top left", work.left - 700, work.top - 500, Case::AtTopLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::SetWindowPos(ownerWnd, nullptr, c.ownerX, c.ownerY, ownerW, ownerH, SWP_NOZORDER | SWP_NOACTIVATE);
+        PlacedSettingsDlg dlg(owner);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        const RECT& r = dlg.shown;
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        ASSERT_GT(w, 0);
+        ASSERT_LT(w, ownerW);
+        ASSERT_LT(h, ownerH);
+        switch (c.where) {
+        case Case::Centred:
+            EXPECT_EQ(r.left, c.ownerX + (ownerW - w) / 2);
+            EXPECT_EQ(r.top, c.ownerY + (ownerH - h) / 2);
+            break;
+        case Case::AtBottomRight:
+            EXPECT_EQ(r.right, work.right);
+            EXPECT_EQ(r.bottom, work.bottom);
+            break;
+        case Case::AtTopLeft:
+            EXPECT_EQ(r.left, work.left);
+            EXPECT_EQ(r.top, work.top);
+            break;
+        }
+    }
+    ::SetWindowPos(ownerWnd, nullptr, kept.left, kept.top, kept.right - kept.left, kept.bottom - kept.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace

@@ -23,6 +23,54 @@ BITMAPS = {
 }
 
 
+# The operate strip's buttons: the skin library shows [BitmapResource]
+# "Button<control id>" on a push button without text; one picture per button,
+# of the skin's [DLGBAR] button size.
+BUTTON_WIDTH = 56
+BUTTON_HEIGHT = 30
+BUTTON_PICTURES = {
+    1001: ("button_rules.bmp", "page"),      # the rules page
+    1002: ("button_settings.bmp", "ring"),   # the settings dialog
+    1003: ("button_spare.bmp", "dots"),      # does nothing
+    1004: ("button_exit.bmp", "cross"),      # closes the client
+}
+GLYPH_COLOUR = (255, 255, 255)
+EXIT_COLOUR = (200, 40, 40)
+
+
+def glyph(kind, x, y, cx, cy):
+    """True where the button's sign covers (x, y); (cx, cy) is the centre."""
+    dx, dy = x - cx, y - cy
+    if kind == "page":        # a page of three lines
+        inside = abs(dx) <= 7 and abs(dy) <= 9
+        return inside and (abs(dx) == 7 or abs(dy) == 9 or (abs(dx) <= 4 and dy in (-4, 0, 4)))
+    if kind == "ring":        # a ring with four teeth
+        d2 = dx * dx + dy * dy
+        tooth = (abs(dx) <= 1 and 6 <= abs(dy) <= 10) or (abs(dy) <= 1 and 6 <= abs(dx) <= 10)
+        return 16 <= d2 <= 49 or tooth
+    if kind == "dots":        # three dots
+        return any((dx - ox) ** 2 + dy * dy <= 4 for ox in (-8, 0, 8))
+    if kind == "cross":       # a cross
+        return abs(dx) <= 8 and abs(dy) <= 8 and (abs(dx - dy) <= 1 or abs(dx + dy) <= 1)
+    return False
+
+
+def button_pixel(kind, width, height, base, accent):
+    """The picture of one button: a framed face shaded from the accent down
+    to the base colour, with its sign in the middle."""
+    frame = mix(base, (0, 0, 0), 0.5)
+    sign = EXIT_COLOUR if kind == "cross" else GLYPH_COLOUR
+    cx, cy = width // 2, height // 2
+
+    def pixel(x, y):
+        if x in (0, width - 1) or y in (0, height - 1):
+            return frame
+        if glyph(kind, x, y, cx, cy):
+            return sign
+        return mix(accent, base, y / max(1, height - 1))
+    return pixel
+
+
 def bmp_bytes(width, height, pixel):
     """A 24-bit bottom-up BMP; pixel(x, y) gives (r, g, b) with y from the top."""
     stride = (width * 3 + 3) // 4 * 4
@@ -78,10 +126,12 @@ def colour_text(rgb):
 def skin_ini(name, base, accent):
     lines = [
         "[SKIN]", "Name=%s" % name, "",
-        "[DLGBAR]", "AdvertLeft=3", "AdvertTop=3", "BTNWidth=72", "BTNHeight=24", "",
+        "[DLGBAR]", "AdvertLeft=3", "AdvertTop=3",
+        "BTNWidth=%d" % BUTTON_WIDTH, "BTNHeight=%d" % BUTTON_HEIGHT, "",
         "[BitmapResource]", "DlgBarBKLeftWidth=4",
     ]
     lines += ["%s=%s" % (key, spec[0]) for key, spec in BITMAPS.items()]
+    lines += ["Button%d=%s" % (cid, spec[0]) for cid, spec in BUTTON_PICTURES.items()]
     lines += ["", "[JPGResource]", "",
               "[SPLITTER]", "VerWidth=8", "HorHeight=6", "",
               "[FRAMECOLOR]",
@@ -115,6 +165,10 @@ def write_skins(out):
         for file, width, height, kind in BITMAPS.values():
             write_if_changed(os.path.join(target, file),
                              bmp_bytes(width, height, pattern(kind, width, height, base, accent)))
+        for file, kind in BUTTON_PICTURES.values():
+            write_if_changed(os.path.join(target, file),
+                             bmp_bytes(BUTTON_WIDTH, BUTTON_HEIGHT,
+                                       button_pixel(kind, BUTTON_WIDTH, BUTTON_HEIGHT, base, accent)))
         write_if_changed(os.path.join(target, "skin.ico"),
                          ico_bytes(32, pattern("vertical", 32, 32, base, accent)))
 

@@ -33,3 +33,19 @@ def test_skins_name_every_bitmap_they_ship(tmp_path):
         assert cfg["SPLITTER"]["VerWidth"] == "8"
         assert len(cfg["FRAMECOLOR"]["LeftOut"].split()) == 3
         assert (tmp_path / folder / "skin.ico").read_bytes()[:6] == struct.pack("<HHH", 0, 1, 1)
+
+
+def test_operate_buttons_have_pictures_of_the_button_size(tmp_path):
+    skingen.write_skins(str(tmp_path))
+    for folder, _, _, _ in skingen.SKINS:
+        cfg = configparser.ConfigParser(interpolation=None)
+        cfg.optionxform = str
+        cfg.read_string((tmp_path / folder / "skin.ini").read_bytes().decode("gbk"))
+        size = (int(cfg["DLGBAR"]["BTNWidth"]), int(cfg["DLGBAR"]["BTNHeight"]))
+        images = []
+        for button in (1001, 1002, 1003, 1004):
+            data = (tmp_path / folder / cfg["BitmapResource"]["Button%d" % button]).read_bytes()
+            assert data[:2] == b"BM"
+            assert struct.unpack_from("<ii", data, 18) == size
+            images.append(data[54:])
+        assert len(set(images)) == 4   # each button its own sign
