@@ -24,15 +24,18 @@ constexpr int kDiscardsPerSeat = 12; // tiles already out, per seat
 constexpr int kPhysicalTiles = 136;  // the three suits and the honours; no flowers
 constexpr uint32_t kSeed = 20120305;
 constexpr int kRounds = 7;  // best of
+constexpr int kShortPassReps = 200;  // passes per round of the cheap passes
+constexpr int kDecisionReps = 5;
 constexpr double kGoalMs = 1.0;
 
-// Best time of one pass over every hand, in seconds.
-double Time(const std::function<void()>& pass) {
+// Best mean time of one pass over every hand, in seconds (each round runs
+// `reps` passes, so that the short passes outlast the clock's noise).
+double Time(const std::function<void()>& pass, int reps) {
     double best = 1e9;
     for (int r = 0; r < kRounds; ++r) {
         const double t0 = Now();
-        pass();
-        best = std::min(best, Now() - t0);
+        for (int i = 0; i < reps; ++i) pass();
+        best = std::min(best, (Now() - t0) / reps);
     }
     return best;
 }
@@ -103,13 +106,13 @@ int main() {
     volatile int sink = 0;
     const double layS = Time([&] {
         for (const Deal& d : deals) scene.Lay(d);
-    });
+    }, kDecisionReps);
     const double decideS = Time([&] {
         for (const Deal& d : deals) {
             scene.Lay(d);
             sink = sink + scene.ChooseDiscard();
         }
-    });
+    }, kDecisionReps);
 
     // EvaluateHand alone: each hand with every place skipped in turn.
     int lists[kHands][kTileListSize];
@@ -124,7 +127,7 @@ int main() {
         for (auto& list : lists)
             for (int skip = 0; skip < kHandTiles; ++skip)
                 sink = sink + scene.EvaluateHand(list, remaining, suits, skip);
-    });
+    }, kDecisionReps);
 
     // The reference: count the same hand's tile keys.
     const double countS = Time([&] {
@@ -136,7 +139,7 @@ int main() {
             }
             sink = sink + count[d.hand[0] % kTileKeyCount];
         }
-    });
+    }, kShortPassReps);
 
     const double decideMs = (decideS - layS) * 1e3 / kHands;
     const double evaluateUs = evaluateS * 1e6 / (kHands * kHandTiles);
