@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "engine/blit.h"
 #include "engine/blit_draw_image.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 constexpr int kW = 1024, kH = 768;
 constexpr int kRounds = 7;  // best of
-
-double Now() {
-  static LARGE_INTEGER f = [] { LARGE_INTEGER v; QueryPerformanceFrequency(&v); return v; }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 // Best time of one call, in seconds (each round runs `reps` calls).
 double Time(const std::function<void()>& fn, int reps, const std::function<void()>& before = nullptr) {

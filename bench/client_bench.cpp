@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "engine/engine_system.h"                 // kEngineAnimInterval
 #include "shell/framework/vn_game_table_view.h"  // kFrameTimerMs
 #include "tests/fixtures/temp_folder.h"
@@ -45,14 +46,6 @@ constexpr double kStartGoalMs = 1000;   // beyond the reference
 constexpr double kPeakGoalMb = 100;
 constexpr double kIdleGoalPercent = 1;
 constexpr char kFirstFrameLine[] = "table: first frame shown";  // shell/framework/vn_game_table_view.cpp
-
-double Now()
-{
-    static LARGE_INTEGER f = [] { LARGE_INTEGER v; QueryPerformanceFrequency(&v); return v; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

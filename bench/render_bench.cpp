@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "engine/core_manager.h"
 #include "engine/picture_entity.h"
 #include "engine/render_layer_kind_data.h"
@@ -29,13 +30,6 @@ constexpr int kHandCell = 76, kHandCells = 8;  // the clock hand's strip: eight 
 constexpr int kSlideStep = 6;                  // pixels a sliding tile moves per frame
 constexpr int kRounds = 7;  // best of
 constexpr int kReps = 20;
-
-double Now() {
-    static LARGE_INTEGER f = [] { LARGE_INTEGER v; QueryPerformanceFrequency(&v); return v; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 // Best mean time of one call, in seconds.
 double Time(const std::function<void()>& fn, const std::function<void()>& before = nullptr) {

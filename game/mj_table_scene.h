@@ -109,8 +109,10 @@ public:
   Control* GetButtonControl(int number);
   Control* GetStartControl();
   Control* GetSeeHandControl();
-  // Control on/off with its look and events.
-  virtual void SlideSystemBarOut() {}  // filled in by a later layer
+  // The system bar's slide on a small screen: in while the mouse is on it,
+  // out to its resting place otherwise (elsewhere only marked in and out).
+  virtual void SlideSystemBarIn();
+  virtual void SlideSystemBarOut();
   // The variant's tooltip of a system button.
   virtual void ShowButtonTip(const char* caption) { (void)caption; }
   // The variant's burst beside a winner.
@@ -164,6 +166,12 @@ public:
   virtual int OnScheduledEvent(EngineCommand command);
   virtual int OnTileControlEvent(EngineCommand command);
   virtual int OnVariantEvent(EngineCommand command) { (void)command; return 1; }
+  // The system bar's frame (table_buttons.cpp): the mouse enters or leaves
+  // it, its slide out has ended.
+  int OnSystemBarEvent(EngineCommand command);
+  // The x of the system bar's resting place on a small screen: the width of
+  // its right piece less half its width.
+  int GetSystemBarOutX();
 
   // --- the deal and the flower round (scene_events.cpp) ---
   virtual void OnDealStart();
@@ -594,4 +602,6 @@ protected:
   int m_operationBarId = 0;
   int m_systemBarId = 0;
   uint32_t m_arrowSpriteId = 0;
+  // 1 while the system bar is slid in.
+  int m_systemBarIn = 0;
 };

@@ -76,6 +76,8 @@ const int kEventTanButton = 210066;
 // The system bar's frame: the mouse enters, leaves.
 const int kEventSystemBarEnter = 210050;
 const int kEventSystemBarLeave = 210051;
+// The end of the system bar's slide out: its arrow shows.
+const int kEventSystemBarOut = 210041;
 // A system button's tip: show (data: the caption, kept by the button), hide.
 const int kEventShowTip = 210053;
 const int kEventHideTip = 210054;

@@ -102,6 +102,10 @@ int MahjongTableScene::OnMiscEvent(EngineCommand command) {
         AnimateFade(sweep, kSweepFadeStep, 0.0, m_sweepEventId, 0, EngineCommand{}, 0);
       return 1;
     }
+    case kEventSystemBarEnter:
+    case kEventSystemBarLeave:
+    case kEventSystemBarOut:
+      return OnSystemBarEvent(command);
     case kEventMouseLeftEntity:
       if (MouseController* mouse = GetMouseController()) mouse->SetCursorByName(IDC_ARROW);
       return 1;

@@ -10,6 +10,7 @@
 #include "engine/button_frame.h"
 #include "engine/core_manager.h"
 #include "engine/entity.h"
+#include "engine/geometry.h"
 #include "engine/mouse_controller.h"
 #include "engine/picture_entity.h"
 #include "engine/plane_entity.h"
@@ -41,6 +42,9 @@ const int kSystemBarBottomGap = 7;
 const int kOperationBarRightGap = 20;
 const int kOperationBarBottomGap = 10;
 const int kArrowAboveBar = 100;
+// The system bar's slide: pixels per step, ms per step.
+const int kSystemBarSlideSpeed = 50;
+const int kSystemBarSlideTickMs = 30;
 const int kStartCellW = 80;
 const int kStartCellH = 30;
 const int kSeeHandX = 40;
@@ -245,6 +249,71 @@ int GameTableScene::GetSystemBarHeight() {
   return bar ? bar->GetHeight() : 0;
 }
 
+Entity* GameTableScene::GetButtonBarEntity(int which) {
+  BUTTONFRAME* bar = FrameOf(GetCoreManager(), which == kSystemBar ? m_systemBarId : m_operationBarId);
+  return bar ? bar->GetRoot() : nullptr;
+}
+
+// --- the system bar's slide -------------------------------------------------------
+
+int MahjongTableScene::GetSystemBarOutX() {
+  BUTTONFRAME* bar = FrameOf(GetCoreManager(), m_systemBarId);
+  if (!bar) return 0;
+  Entity* right = bar->GetPiece(1);
+  // Without a right piece nothing would stay on the screen: the bar rests in.
+  return right ? right->GetWidth() - bar->GetWidth() / 2 : bar->GetWidth() / 2;
+}
+
+void MahjongTableScene::SlideSystemBarIn() {
+  BUTTONFRAME* bar = FrameOf(GetCoreManager(), m_systemBarId);
+  Entity* root = bar ? bar->GetRoot() : nullptr;
+  if (!root) return;
+  m_systemBarIn = 1;
+  if (!IsCompactLayout()) {
+    ShowEntity(root, 1);
+    return;
+  }
+  // A move of the bar without a sequence first stops its running moves.
+  AnimateMoveEx(root, 0, bar->GetWidth() / 2, root->GetY(), kSystemBarSlideSpeed, 0, 0, 0.0,
+                kSystemBarSlideTickMs, EngineCommand{}, 0);
+  if (Entity* arrow = Sprite(m_arrowSpriteId)) ShowEntity(arrow, 0);
+}
+
+void MahjongTableScene::SlideSystemBarOut() {
+  BUTTONFRAME* bar = FrameOf(GetCoreManager(), m_systemBarId);
+  Entity* root = bar ? bar->GetRoot() : nullptr;
+  if (!root) return;
+  m_systemBarIn = 0;
+  if (!IsCompactLayout()) return;
+  EngineCommand end{};
+  end.code = kEventSystemBarOut;
+  AnimateMoveEx(root, 0, GetSystemBarOutX(), root->GetY(), kSystemBarSlideSpeed, 0, 0, 0.0,
+                kSystemBarSlideTickMs, end, 0);
+}
+
+int MahjongTableScene::OnSystemBarEvent(EngineCommand command) {
+  BUTTONFRAME* bar = FrameOf(GetCoreManager(), m_systemBarId);
+  Entity* root = bar ? bar->GetRoot() : nullptr;
+  if (!root) return 1;
+  if (command.code == kEventSystemBarOut) {
+    // The arrow lies on the part of the bar left on the screen.
+    Entity* arrow = Sprite(m_arrowSpriteId);
+    Entity* right = bar->GetPiece(1);
+    if (arrow && right) {
+      MoveEntity(arrow, right->GetX(), right->GetY());
+      ShowEntity(arrow, 1);
+    }
+    return 1;
+  }
+  const MouseState* mouse = static_cast<const MouseState*>(command.data);
+  const bool over = mouse && PointInTurnedRect(mouse->x, mouse->y, root->GetX(), root->GetY(),
+                                               root->GetWidth(), root->GetHeight(),
+                                               root->GetAngle());
+  if (command.code == kEventSystemBarEnter && over && !m_systemBarIn) SlideSystemBarIn();
+  if (command.code == kEventSystemBarLeave && !over && m_systemBarIn) SlideSystemBarOut();
+  return 1;
+}
+
 void GameTableScene::ShowStartControl(int show) { ShowControl(GetStartControl(), show); }
 
 void GameTableScene::ShowSeeHandControl(int show) { ShowControl(GetSeeHandControl(), show); }
@@ -293,7 +362,7 @@ void GameTableScene::LayoutButtons() {
     const int sw = system->GetWidth();
     const int sh = system->GetHeight();
     if (IsCompactLayout()) {
-      system->MoveTo(m_systemPieces[1].width - sw / 2, h - sh / 2 - ownFromBottom);
+      system->MoveTo(GetSystemBarOutX(), h - sh / 2 - ownFromBottom);
       system->SetEvent(kFrameEnterSlot, kEventSystemBarEnter, 0);
       system->SetEvent(kFrameLeaveSlot, kEventSystemBarLeave, 0);
     } else {

@@ -93,11 +93,7 @@ public:
   void DisableAllButtons() override {
     for (int i = 1; i <= 7; ++i) buttons[i] = 0;
   }
-  std::string GetActionVoiceName(int index) override {
-    static const char* kNames[] = {"peng0", "peng1", "gang0", "gang1", "gang1", "gang2", "gang1",
-                                   "gang2", "chi0", "chi1", "hu0", "hu1", "hua0", "hua1"};
-    return index >= 0 && index < 14 ? kNames[index] : "";
-  }
+  // The titles come from the scene's own action voice table.
   void PlayActionVoice(int view, const char* title) override {
     events.push_back("voice " + std::string(title) + " " + std::to_string(view));
   }

@@ -19,7 +19,16 @@ int ImageId(EngineSystem& scene, const char* name) {
   return scene.GetResourceManager()->FindImageId(name);
 }
 
-class TableButtons : public TableTest {};
+class TableButtons : public TableTest {
+protected:
+  // The system bar once the table's layout has settled.
+  BUTTONFRAME* SettledSystemBar() {
+    Enter();
+    scene.LayoutButtons();
+    Run(300);
+    return scene.Bar(1);
+  }
+};
 
 TEST_F(TableButtons, EveryButtonHasItsPictureCell) {
   Enter();
@@ -167,6 +176,113 @@ TEST_F(TableButtons, LayoutOfASmallScreenSlidesTheSystemBar) {
   ASSERT_NE(nullptr, own_control);
   EXPECT_EQ(210050, own_control->GetEvent(2)->code);
   EXPECT_EQ(210051, own_control->GetEvent(3)->code);
+}
+
+// The system bar's pieces from the skin: left, one per place, right.
+struct BarPieces {
+  int left, middle, right;
+};
+BarPieces SystemBarPieces(EngineSystem& scene) {
+  return {scene.GetImageFrameByName("系统栏左", 0).width,
+          scene.GetImageFrameByName("系统栏中", 0).width,
+          scene.GetImageFrameByName("系统栏右", 0).width};
+}
+
+TEST_F(TableButtons, SmallScreenSystemBarSlidesInAndOutWithTheMouse) {
+  small = 1;
+  BUTTONFRAME* system = SettledSystemBar();
+  Entity* root = system->GetRoot();
+  Entity* arrow = scene.SystemBarArrow();
+  ASSERT_NE(nullptr, arrow);
+  const BarPieces p = SystemBarPieces(scene);
+  const int w = p.left + 5 * p.middle + p.right;
+  ASSERT_EQ(w, system->GetWidth());
+  const int outX = p.right - w / 2;
+  const int inX = w / 2;
+  const int y = root->GetY();
+  // At rest the bar is out and its arrow lies on the right piece left on screen.
+  const int rightPieceX = outX - (w + 1) / 2 + p.left + 5 * p.middle + (p.right + 1) / 2;
+  auto expectOut = [&](const char* when) {
+    EXPECT_EQ(0, scene.SystemBarIn()) << when;
+    EXPECT_EQ(outX, root->GetX()) << when;
+    EXPECT_EQ(y, root->GetY()) << when;
+    EXPECT_TRUE(arrow->IsVisible()) << when;
+    EXPECT_EQ(rightPieceX, arrow->GetX()) << when;
+    EXPECT_EQ(y, arrow->GetY()) << when;
+  };
+  auto expectIn = [&](const char* when) {
+    EXPECT_EQ(1, scene.SystemBarIn()) << when;
+    EXPECT_EQ(inX, root->GetX()) << when;
+    EXPECT_EQ(y, root->GetY()) << when;
+    EXPECT_FALSE(arrow->IsVisible()) << when;
+  };
+  expectOut("after the layout");
+
+  // Entering elsewhere than on the bar, or leaving while out, changes nothing.
+  Fire(210050, rightPieceX + p.right + 5, y);
+  Fire(210051, 300, 300);
+  Run(300);
+  expectOut("enter off the bar, leave while out");
+
+  // The mouse on the strip: the bar slides in, 50 pixels a step, no faster.
+  Fire(210050, rightPieceX, y);
+  EXPECT_EQ(1, scene.SystemBarIn());
+  EXPECT_FALSE(arrow->IsVisible());
+  Run(30);
+  EXPECT_LE(outX, root->GetX());
+  EXPECT_GE(outX + 50, root->GetX());
+  Run(300);
+  expectIn("slid in");
+
+  // Entering again while in, and leaving onto a button of the bar, keep it in.
+  Fire(210050, inX, y);
+  Fire(210051, inX - w / 2 + 1, y);
+  Run(300);
+  expectIn("still on the bar");
+
+  // Leaving the bar: it slides back and the arrow shows at the end.
+  Fire(210051, inX, y + system->GetHeight());
+  EXPECT_EQ(0, scene.SystemBarIn());
+  Run(30);
+  EXPECT_FALSE(arrow->IsVisible());
+  Run(300);
+  expectOut("slid out");
+}
+
+TEST_F(TableButtons, NormalScreenSystemBarOnlyMarksItsSlide) {
+  BUTTONFRAME* system = SettledSystemBar();
+  Entity* root = system->GetRoot();
+  Entity* arrow = scene.SystemBarArrow();
+  const int x = system->GetWidth() / 2 + 50;
+  EXPECT_EQ(x, root->GetX());
+  EXPECT_EQ(0, scene.SystemBarIn());
+  EXPECT_FALSE(arrow->IsVisible());
+  EXPECT_EQ(-100, arrow->GetX());
+  scene.ShowEntity(root, 0);
+  scene.SlideSystemBarIn();
+  Run(300);
+  EXPECT_EQ(1, scene.SystemBarIn());
+  EXPECT_TRUE(root->IsVisible());
+  EXPECT_EQ(x, root->GetX());
+  scene.SlideSystemBarOut();
+  Run(300);
+  EXPECT_EQ(0, scene.SystemBarIn());
+  EXPECT_EQ(x, root->GetX());
+  EXPECT_FALSE(arrow->IsVisible());
+}
+
+TEST_F(TableButtons, BarsShowForAPlayerAndOnlyTheOperationBarForALooker) {
+  for (int looker : {0, 1}) {
+    SCOPED_TRACE(looker);
+    if (!host) Enter();
+    app.lookingOn = looker;
+    scene.ShowButtonBars(1);
+    EXPECT_TRUE(scene.Bar(0)->GetRoot()->IsVisible());
+    EXPECT_EQ(!looker, scene.Bar(1)->GetRoot()->IsVisible());
+    scene.ShowButtonBars(0);
+    EXPECT_FALSE(scene.Bar(0)->GetRoot()->IsVisible());
+    EXPECT_FALSE(scene.Bar(1)->GetRoot()->IsVisible());
+  }
 }
 
 TEST_F(TableButtons, ButtonEventsReachTheirActions) {

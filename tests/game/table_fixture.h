@@ -59,9 +59,12 @@ public:
         (GeneratedProgramFolder() + "sound\\" + name + "\\").c_str());
     return 1;
   }
+  // Set before Enter: BASS as the game data's initialisation takes it.
+  int keepBass = 0;
   // Without BASS, whatever bass.dll another test program puts beside this one.
   void InitGameData() override {
     GameTableScene::InitGameData();
+    if (keepBass) return;
     if (m_bassModule) FreeLibrary(m_bassModule);
     m_bassModule = nullptr;
     g_bassSampleGetChannel = nullptr;
@@ -104,7 +107,10 @@ public:
   BUTTONFRAME* Bar(int which);   // 0 operation bar, 1 system bar
   Control* SystemButton(int i) { return GetCoreManager()->GetControl(m_systemButtonIds[i]); }
   int TileLayoutAt(int i) const { return m_tileLayout[i]; }
+  int SystemBarIn() const { return m_systemBarIn; }
+  Entity* SystemBarArrow() { return Sprite(m_arrowSpriteId); }
   void SetMusicSwitch(int on) { m_musicOn = on; }
+  HMODULE BassModule() const { return m_bassModule; }
 };
 
 // Sound calls through the engine's seams.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "table_fixture.h"
 
@@ -86,6 +89,124 @@ TEST_F(TableSounds, TileAndActionVoicesNameTheirFiles) {
   // The generated folders hold the files the table names.
   for (const char* f : {"11.wav", "31.wav", "tan.wav", "dice.wav", "liuju.wav"})
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((Folder("10") + f).c_str())) << f;
+}
+
+TEST_F(TableSounds, EachSeatSpeaksFromItsOwnVoiceFolder) {
+  iniText += "[GAMESET]\r\nfangyan=1\r\n";
+  Enter();
+  // Own chair 0 at view 3; chair 1 (next) at view 0, chair 2 (previous) at view 2.
+  const int types[] = {1, 0, 1};
+  for (int chair = 0; chair < 3; ++chair) {
+    app.seats[chair].userId = 10 + chair;
+    app.seats[chair].voiceType = types[chair];
+  }
+  struct Case {
+    int view;
+    const char* set;
+    int tile;
+    const char* tileFile;   // the sort key: suit * 10 + rank
+    int action;
+    const char* actionFile;
+  };
+  const Case cases[] = {
+      {0, "01", 80, "29.wav", 9, "chi1.wav"},    // 九洞 (suit 2, rank 9), 吃 announced
+      {2, "11", 113, "36.wav", 13, "hua1.wav"},  // 发财 (suit 3, rank 6), a flower replaced
+      {3, "11", 0, "1.wav", 0, "peng0.wav"},     // 一万, the own 碰
+  };
+  for (const Case& c : cases) {
+    Sounds().files.clear();
+    scene.PlayTileVoice(c.view, c.tile);
+    scene.PlayActionVoice(c.view, scene.GetActionVoiceName(c.action).c_str());
+    ASSERT_EQ(2u, Sounds().files.size()) << c.view;
+    EXPECT_EQ(Folder(c.set) + c.tileFile, Sounds().files[0]);
+    EXPECT_EQ(Folder(c.set) + c.actionFile, Sounds().files[1]);
+  }
+}
+
+// The stand-in bass.dll beside the test program for one test, loaded by the
+// game data's initialisation.
+class TableSoundsWithBass : public TableSounds {
+protected:
+  void SetUp() override {
+    TableSounds::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(CopyFileA(ExeFolder("fake_bass2.dll").c_str(), ExeFolder("bass.dll").c_str(), FALSE));
+    scene.keepBass = 1;
+  }
+  void TearDown() override {
+    TableSounds::TearDown();
+    if (scene.BassModule()) FreeLibrary(scene.BassModule());
+    g_bassSampleGetChannel = nullptr;
+    g_bassChannelSetAttribute = nullptr;
+    g_bassChannelPlay = nullptr;
+    ResourceManager::GetInstance()->FreeBass();
+    DeleteFileA(ExeFolder("bass.dll").c_str());
+  }
+  static std::string ExeFolder(const char* file) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s = path;
+    return s.substr(0, s.find_last_of('\\') + 1) + file;
+  }
+  // The stand-in's record of calls, one line each; emptied after reading.
+  std::vector<std::string> BassCalls() {
+    using LogFn = const char*(WINAPI*)();
+    using ResetFn = void(WINAPI*)();
+    HMODULE module = scene.BassModule();
+    auto log = reinterpret_cast<LogFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_Log")));
+    auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_Reset")));
+    std::vector<std::string> lines;
+    if (!log || !reset) return lines;
+    std::istringstream in(log());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    reset();
+    return lines;
+  }
+};
+
+TEST_F(TableSoundsWithBass, VoicesReachBassAtTheSoundVolume) {
+  Enter();
+  ASSERT_NE(nullptr, scene.BassModule());
+  app.seats[0].userId = 10;
+  app.seats[0].voiceType = 1;
+  app.seats[1].userId = 11;
+  app.seats[1].voiceType = 0;
+  app.settings.Volume = 60;
+  BassCalls();
+  Sounds().files.clear();
+
+  // 一条 at the own seat: loaded from the seat's folder, a channel of the
+  // sample at volume 60 * 0.01, played from the start.
+  scene.PlayTileVoice(3, 36);
+  std::vector<std::string> calls = BassCalls();
+  ASSERT_EQ(4u, calls.size());
+  const std::string load = "load file " + Folder("10") + "11.wav ";
+  EXPECT_EQ(load, calls[0].substr(0, load.size()));
+  unsigned long sample = 0, channel = 0, attribute = 0;
+  float volume = 0;
+  int onlyNew = -1, restart = -1;
+  ASSERT_EQ(2, std::sscanf(calls[1].c_str(), "channel %lu %d", &sample, &onlyNew));
+  EXPECT_EQ(0, onlyNew);
+  ASSERT_EQ(3, std::sscanf(calls[2].c_str(), "attribute %lu %lu %f", &channel, &attribute, &volume));
+  EXPECT_EQ(2u, attribute);
+  EXPECT_NEAR(0.6, volume, 1e-6);
+  unsigned long played = 0;
+  ASSERT_EQ(2, std::sscanf(calls[3].c_str(), "play %lu %d", &played, &restart));
+  EXPECT_EQ(channel, played);
+  EXPECT_EQ(1, restart);
+
+  // The same voice again keeps its sample; the same title from another
+  // seat's folder is a sample of its own. Nothing reaches the wave player.
+  scene.PlayTileVoice(3, 45);   // another 一条
+  calls = BassCalls();
+  ASSERT_EQ(3u, calls.size());
+  EXPECT_EQ("channel " + std::to_string(sample) + " 0", calls[0]);
+  scene.PlayTileVoice(0, 36);
+  calls = BassCalls();
+  ASSERT_EQ(4u, calls.size());
+  const std::string other = "load file " + Folder("00") + "11.wav ";
+  EXPECT_EQ(other, calls[0].substr(0, other.size()));
+  EXPECT_TRUE(Sounds().files.empty());
 }
 
 TEST_F(TableSounds, SilenceMutesVoicesButNotTheMusic) {

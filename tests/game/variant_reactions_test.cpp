@@ -140,8 +140,9 @@ TEST_F(VariantReactionTest, KongsLayAndSetTheCountdown) {
     int countdown;
   };
   const Case cases[] = {
-      {229195, "lay exposed 0", "voice gang1 0", 8},
-      {229199, "lay added 0", "voice gang1 0", 8},
+      // Voice indexes 4 and 6 say gang0, index 3 gang1.
+      {229195, "lay exposed 0", "voice gang0 0", 8},
+      {229199, "lay added 0", "voice gang0 0", 8},
       {229197, "lay concealed 0", "voice gang1 0", 23},   // 3 s more
   };
   for (const Case& c : cases) {
