@@ -261,6 +261,7 @@ public:
   virtual void SaveScreenshot();
   int GetSystemBarZ() override;
   int GetSystemBarHeight() override;
+  Entity* GetButtonBarEntity(int which) override;
 
   // --- volume panel (volume_panel.cpp) ---
   virtual void ToggleVolumePanel();

@@ -240,6 +240,11 @@ int GameTableScene::GetSystemBarZ() {
   return root ? root->GetZ() : 0;
 }
 
+Entity* GameTableScene::GetButtonBarEntity(int which) {
+  BUTTONFRAME* bar = FrameOf(GetCoreManager(), which == kSystemBar ? m_systemBarId : m_operationBarId);
+  return bar ? bar->GetRoot() : nullptr;
+}
+
 int GameTableScene::GetSystemBarHeight() {
   BUTTONFRAME* bar = FrameOf(GetCoreManager(), m_systemBarId);
   return bar ? bar->GetHeight() : 0;
