@@ -263,6 +263,7 @@ void GameTableScene::EnableButton(int number, int on) {
   if (!on) return;
   const int cell = kEnabledCell[number];
   if (cell) {
+    m_buttonCells[number] = cell;
     const int w = m_tileLayout[TileLayout::ButtonCellW];
     const int h = m_tileLayout[TileLayout::ButtonCellH];
     if (Entity* sprite = control->GetEntity()) {

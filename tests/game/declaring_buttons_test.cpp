@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/picture_entity.h"
 #include "table_fixture.h"
 
 namespace {
@@ -96,6 +97,7 @@ struct DealerCase {
   std::vector<int> hand;
   int tan, shao, pass;
   std::vector<int> tanKeys;
+  int choice, normalCell;   // the offered choice's button and its own cell
 };
 void PrintTo(const DealerCase& c, std::ostream* os) { *os << c.what; }
 
@@ -112,12 +114,25 @@ TEST_P(DealerPhaseStart, OffersTheDeclarationsOfTheHand) {
   EXPECT_EQ(0, LastEnabled(kKong));
   const ClaimOption* tan = scene.GetClaimOption(kTan);
   EXPECT_EQ(c.tanKeys, std::vector<int>(tan->candidates, tan->candidates + tan->count));
+  // Its button starts the choice with the choosing cell and cancels it with its own cell.
+  const int w = scene.TileLayoutAt(TileLayout::ButtonCellW);
+  Entity* button = EntityOf(scene.GetButtonControl(c.choice));
+  ASSERT_NE(nullptr, button);
+  ASSERT_EQ(6, scene.GetClockState().nPointTo);
+  const int waits[] = {c.choice == kTan ? kWaitTan : kWaitShao, kWaitNone};
+  const int cells[] = {5, c.normalCell};
+  for (int press = 0; press < 2; ++press) {
+    if (c.choice == kTan) scene.OnTanButton(); else scene.OnShaoButton();
+    EXPECT_EQ(waits[press], scene.GetWaitState()) << press;
+    EXPECT_EQ(cells[press] * w, BitSingle::Data(button)->sourceX) << press;
+    EXPECT_EQ(cells[press], scene.GetButtonCell(c.choice)) << press;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hands, DealerPhaseStart,
-    ::testing::Values(DealerCase{"three dragons", kDragonsHand, 1, 0, 1, {35, 36, 37}},
-                      DealerCase{"three 一洞", kShaoHand, 0, 1, 1, {}}));
+    ::testing::Values(DealerCase{"three dragons", kDragonsHand, 1, 0, 1, {35, 36, 37}, kTan, 6},
+                      DealerCase{"three 一洞", kShaoHand, 0, 1, 1, {}, kShao, 7}));
 
 TEST_F(TanFengButtons, AnotherChairsTurnComesToTheOwnChair) {
   EnterPhase(1);
