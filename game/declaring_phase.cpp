@@ -247,6 +247,7 @@ int GameTableScene::GetButtonCell(int number) const {
 
 void GameTableScene::SetButtonCell(int number, int cell) {
   if (number >= 0 && number < kClaimOptionCount) m_buttonCells[number] = cell;
+  if (number >= 1 && number < kOperationButtons) ShowButtonCell(number, cell);
 }
 
 namespace {

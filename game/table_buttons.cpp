@@ -244,6 +244,11 @@ int GameTableScene::GetSystemBarZ() {
   return root ? root->GetZ() : 0;
 }
 
+Entity* GameTableScene::GetButtonBarEntity(int which) {
+  BUTTONFRAME* bar = FrameOf(GetCoreManager(), which == kSystemBar ? m_systemBarId : m_operationBarId);
+  return bar ? bar->GetRoot() : nullptr;
+}
+
 int GameTableScene::GetSystemBarHeight() {
   BUTTONFRAME* bar = FrameOf(GetCoreManager(), m_systemBarId);
   return bar ? bar->GetHeight() : 0;
@@ -327,6 +332,7 @@ void GameTableScene::EnableButton(int number, int on) {
   if (!on) return;
   const int cell = kEnabledCell[number];
   if (cell) {
+    m_buttonCells[number] = cell;
     const int w = m_tileLayout[TileLayout::ButtonCellW];
     const int h = m_tileLayout[TileLayout::ButtonCellH];
     if (Entity* sprite = control->GetEntity()) {
