@@ -275,7 +275,7 @@ public:
   // --- sounds and music (table_sounds.cpp) ---
   virtual void PlayTileVoice(int view, int tile);
   virtual void PlayActionVoice(int view, const char* title);
-  virtual void PlaySeatSound(int view, const char* file);
+  void PlaySeatSound(int view, const char* file) override;
   virtual void PlaySoundFile(const char* name);
   // Stops a playing music, else starts the style's music.
   virtual void ToggleMusic();

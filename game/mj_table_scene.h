@@ -250,30 +250,18 @@ public:
   uint32_t FillDiscardBody(uint8_t* body, int chair, int forOfflineSeat, const int* tiles,
                            int count);
 
-  // --- operations of other layers ---
-  // filled in by a later layer
+  // --- operations the variant scene supplies ---
   virtual void EnableButton(int number, int on) { (void)number; (void)on; }
-  // The operation button's control (1 碰 .. 7 摊), null when none.
-  // The operation bar (0) and the system bar (1).
-  // filled in by a later layer
+  // The root entity of the operation bar (0) or of the system bar (1).
   virtual Entity* GetButtonBarEntity(int which) { (void)which; return nullptr; }
-  // filled in by a later layer
   virtual void DrawBaseSilverPlate() {}
-  // filled in by a later layer
   virtual void ClearTakenWallTiles() {}
-  // filled in by a later layer
   virtual void PlayActionVoice(int view, const char* title) { (void)view; (void)title; }
-  // filled in by a later layer
   virtual void PlayTileVoice(int view, int tile) { (void)view; (void)tile; }
-  // filled in by a later layer
   virtual void RecheckDeclarations() {}
-  // filled in by a later layer
   virtual void CheckShaoAdd() {}
-  // filled in by a later layer
   virtual void MarkShaoAddTiles() {}
-  // filled in by a later layer
   virtual int CheckTan() { return 0; }
-  // filled in by a later layer
   virtual int CheckShao() { return 0; }
 
   // --- hand, discard and shown-row places (hand_places.cpp) ---
@@ -419,7 +407,7 @@ public:
   // --- operations the reactions call; bodies of other layers ---
   virtual void StopTurnTimers() {}
   virtual void EndMeldChoice() {}
-  virtual void PlaySeatSound(int view, const char* file) { (void)view; (void)file; }  // filled in by a later layer
+  virtual void PlaySeatSound(int view, const char* file) { (void)view; (void)file; }
 
   // --- turn clock ---
   void SetClockWarning(int on) { m_clock.warning = on; }

@@ -254,11 +254,6 @@ int GameTableScene::GetSystemBarHeight() {
   return bar ? bar->GetHeight() : 0;
 }
 
-Entity* GameTableScene::GetButtonBarEntity(int which) {
-  BUTTONFRAME* bar = FrameOf(GetCoreManager(), which == kSystemBar ? m_systemBarId : m_operationBarId);
-  return bar ? bar->GetRoot() : nullptr;
-}
-
 // --- the system bar's slide -------------------------------------------------------
 
 int MahjongTableScene::GetSystemBarOutX() {
