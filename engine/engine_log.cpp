@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "net/log_file.h"
+#include "base/log_file.h"
 
 namespace {
 

@@ -23,8 +23,10 @@ void ScriptInterpreter::ReportError(const char* text) {
     if (!core_->PostCommand(kScriptErrorCommand, copy)) FreeCommandData(copy);
 }
 
-void SetScriptInterpreterFactory(ScriptInterpreterFactory factory) { g_factory = factory; }
-
-ScriptInterpreter* NewScriptInterpreter() {
-    return g_factory ? g_factory() : NewDefaultScriptInterpreter();
+ScriptInterpreterFactory SetScriptInterpreterFactory(ScriptInterpreterFactory factory) {
+    ScriptInterpreterFactory previous = g_factory;
+    g_factory = factory;
+    return previous;
 }
+
+ScriptInterpreter* NewScriptInterpreter() { return g_factory ? g_factory() : new ScriptInterpreter; }

@@ -1,7 +1,8 @@
 // The script interpreter as the engine sees it: an engine object the engine
 // creates at start-up, registers and gives its own control. The interpreter
-// proper derives from this class in the script library, which also defines
-// NewDefaultScriptInterpreter; the engine includes nothing of that library.
+// proper derives from this class in the script library; the program installs
+// that library's factory at start-up (SetScriptInterpreterFactory), so the
+// engine neither includes nor links anything of it.
 #pragma once
 
 #include <cstdint>
@@ -50,11 +51,10 @@ private:
     EngineSystem* engine_ = nullptr;
 };
 
-// Makes the interpreter the engine creates; null restores the default.
+// Makes the interpreter the engine creates. Installed once at start-up by the
+// program; null leaves the engine the plain interpreter above. Returns the
+// factory it replaces, so that a test can put it back.
 using ScriptInterpreterFactory = ScriptInterpreter* (*)();
-void SetScriptInterpreterFactory(ScriptInterpreterFactory factory);
-// The installed factory's interpreter, else NewDefaultScriptInterpreter's.
+ScriptInterpreterFactory SetScriptInterpreterFactory(ScriptInterpreterFactory factory);
+// The installed factory's interpreter, else a plain one that compiles nothing.
 ScriptInterpreter* NewScriptInterpreter();
-// The full interpreter; defined by the script library, which every program
-// that links the engine links as well.
-ScriptInterpreter* NewDefaultScriptInterpreter();

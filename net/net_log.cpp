@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "net/log_file.h"
+#include "base/log_file.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ private:
 
 }  // namespace
 
-ScriptInterpreter* NewDefaultScriptInterpreter() { return new ScriptRunTime; }
+ScriptInterpreter* NewScriptRunTime() { return new ScriptRunTime; }
 
 ScriptRunTime::ScriptRunTime() : library_(this, &globals_) {}
 

@@ -108,3 +108,6 @@ private:
     uint32_t steps_ = 0;
     uint32_t stepBudget_ = kDefaultStepBudget;
 };
+
+// The full interpreter, for SetScriptInterpreterFactory at the program's start-up.
+ScriptInterpreter* NewScriptRunTime();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/engine_log.h"
-#include "net/log_file.h"
+#include "base/log_file.h"
 #include "tests/engine/resource_test_dir.h"
 
 namespace {

@@ -215,7 +215,7 @@ TEST(ScriptRunTime, PendingResumeOutlivesItsInterpreterHarmlessly) {
     EXPECT_EQ(CommandDataLiveCount(), blocks);
 }
 
-// The engine's own start-up makes the full interpreter, with no factory set.
+// The engine's own start-up makes the full interpreter the program installed.
 TEST(ScriptRunTime, EngineCreatesTheInterpreterAndRunsAScript) {
     std::vector<std::string> lines;
     static std::vector<std::string>* sink = nullptr;

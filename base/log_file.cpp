@@ -1,4 +1,4 @@
-#include "net/log_file.h"
+#include "base/log_file.h"
 
 #include <windows.h>
 
@@ -6,9 +6,6 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-
-#include "net/system_utils.h"
-#include "net/text_utils.h"
 
 namespace {
 
@@ -23,6 +20,19 @@ std::string& FolderOverride()
 {
     static std::string folder;
     return folder;
+}
+
+// The running program's folder, ending in a separator.
+bool ProgramFolder(std::string* folder)
+{
+    char path[MAX_PATH + 1] = {0};
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    const char* end = path + n;
+    while (end > path && end[-1] != '\\' && end[-1] != '/') --end;
+    if (end == path) return false;
+    folder->assign(path, static_cast<size_t>(end - path));
+    return true;
 }
 
 LogTime SystemLocalTime()
@@ -58,10 +68,8 @@ bool AppendLogLine(const char* prefix, const LogTime& time, const char* line, si
     std::string path;
     if (!FolderOverride().empty()) {
         path = FolderOverride();
-    } else {
-        char folder[kMaxPathChars + 1];
-        if (!GetExeDirectory(folder)) return false;
-        path = folder;
+    } else if (!ProgramFolder(&path)) {
+        return false;
     }
     path.append(prefix, strnlen(prefix, kMaxLogPrefixChars));
     char date[32];
