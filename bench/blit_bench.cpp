@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/blit.h"
-#include "engine/blit_draw_image.h"
+#include "engine/render/blit.h"
+#include "engine/render/blit_draw_image.h"
 
 namespace {
 

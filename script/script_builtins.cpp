@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core_manager.h"
-#include "engine/engine_log.h"
-#include "engine/engine_system.h"
-#include "engine/entity.h"
-#include "engine/picture_entity.h"
+#include "engine/core/core_manager.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/engine_system.h"
+#include "engine/entities/entity.h"
+#include "engine/entities/picture_entity.h"
 #include "script/script_builtin_args.h"
 #include "script/script_builtin_words.h"
 #include "script/script_run_time.h"

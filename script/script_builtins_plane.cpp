@@ -1,8 +1,8 @@
 // The built-in functions that make and draw into planes.
-#include "engine/core_manager.h"
-#include "engine/engine_system.h"
-#include "engine/entity.h"
-#include "engine/plane_entity.h"
+#include "engine/core/core_manager.h"
+#include "engine/core/engine_system.h"
+#include "engine/entities/entity.h"
+#include "engine/entities/plane_entity.h"
 #include "script/script_builtin_args.h"
 #include "script/script_builtin_words.h"
 #include "script/script_run_time.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/core_manager.h"
-#include "engine/engine_command.h"
+#include "engine/core/core_manager.h"
+#include "engine/core/engine_command.h"
 #include "script/script_builtin_words.h"
 #include "script/script_lexer.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/script_interpreter.h"
+#include "engine/core/script_interpreter.h"
 #include "script/script_compiler.h"
 #include "script/script_context.h"
 #include "script/script_library.h"

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/clock.h"
+#include "engine/core/clock.h"
 #include "shell/controls/chat_messages.h"
 #include "shell/controls/chat_rich_edit.h"
 #include "shell/controls/face_picker.h"

@@ -2,7 +2,7 @@
 // frame). It keeps the turn-clock timer, the cursor chosen by a mode, the
 // skin's table cloth stretched to the pane and the table colour.
 #pragma once
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "shell/framework/game_form_view.h"
 #include "shell/framework/player_records.h"
 #include "shell/framework/table_game_services.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/resource_manager.h"
+#include "engine/media/resource_manager.h"
 
 namespace {
 // The test program's start-up installs the script library's interpreter, as
