@@ -22,11 +22,76 @@ BlitRect ClipRectOfPlacement(const PixelBuffer& dest, const BlitPlacement& p) {
 
 namespace {
 
+void InvertIndexedPairs(const BlitArgs& a) { InvertIndexedShape(a, true); }
+void InvertIndexedBytes(const BlitArgs& a) { InvertIndexedShape(a, false); }
+
+constexpr uint32_t kInvert = DRAW_PICK_INVERT, kVisible = DRAW_PICK_VISIBLE;
+constexpr uint32_t kOverOpaque = DRAW_PICK_OVER_OPAQUE, kSmooth = DRAW_PICK_SMOOTH;
+constexpr uint32_t kSeeThrough = DRAW_PICK_SEE_THROUGH;
+constexpr DrawTurn kUpright = DrawTurn::kUpright, kTurned = DrawTurn::kTurned, kEither = DrawTurn::kEither;
+
+// (kind, turned, pick bits under mask == value) -> blitter; the first row that
+// matches wins, and every kind ends in a row that takes the rest.
+const DrawRule kDrawRules[] = {
+    {DrawKind::kAlpha32, kEither, kInvert | kVisible, kInvert | kVisible, InvertShape32, "InvertShape32"},
+    {DrawKind::kAlpha32, kEither, kInvert, kInvert, nullptr, "nothing (alpha 0)"},
+    {DrawKind::kAlpha32, kUpright, kOverOpaque, kOverOpaque, BlitAlpha32OverOpaque, "BlitAlpha32OverOpaque"},
+    {DrawKind::kAlpha32, kUpright, 0, 0, BlitAlpha32, "BlitAlpha32"},
+    {DrawKind::kAlpha32, kTurned, kSmooth, kSmooth, BlitSmooth32, "BlitSmooth32"},
+    {DrawKind::kAlpha32, kTurned, 0, 0, BlitAlpha32Rotated, "BlitAlpha32Rotated"},
+    {DrawKind::kPlain32, kEither, kInvert | kVisible, kInvert | kVisible, InvertShape32, "InvertShape32"},
+    {DrawKind::kPlain32, kEither, kInvert, kInvert, nullptr, "nothing (alpha 0)"},
+    {DrawKind::kPlain32, kUpright, kSeeThrough, kSeeThrough, BlitMasked32, "BlitMasked32"},
+    {DrawKind::kPlain32, kUpright, 0, 0, BlitCopy32, "BlitCopy32"},
+    {DrawKind::kPlain32, kTurned, kSmooth, kSmooth, BlitSmooth32, "BlitSmooth32"},
+    {DrawKind::kPlain32, kTurned, 0, 0, BlitMasked32Rotated, "BlitMasked32Rotated"},
+    {DrawKind::kIndexedAlpha, kEither, kInvert, kInvert, InvertIndexedPairs, "InvertIndexedShape(pairs)"},
+    {DrawKind::kIndexedAlpha, kUpright, kOverOpaque, kOverOpaque, BlitIndexedAlphaOverOpaque,
+     "BlitIndexedAlphaOverOpaque"},
+    {DrawKind::kIndexedAlpha, kUpright, 0, 0, BlitIndexedAlpha, "BlitIndexedAlpha"},
+    {DrawKind::kIndexedAlpha, kTurned, kSmooth, kSmooth, BlitIndexedAlphaSmooth, "BlitIndexedAlphaSmooth"},
+    {DrawKind::kIndexedAlpha, kTurned, 0, 0, BlitIndexedAlphaRotated, "BlitIndexedAlphaRotated"},
+    {DrawKind::kIndexed, kEither, kInvert, kInvert, InvertIndexedBytes, "InvertIndexedShape(bytes)"},
+    {DrawKind::kIndexed, kUpright, 0, 0, BlitIndexed, "BlitIndexed"},
+    {DrawKind::kIndexed, kTurned, kSmooth, kSmooth, BlitIndexedSmooth, "BlitIndexedSmooth"},
+    {DrawKind::kIndexed, kTurned, 0, 0, BlitIndexedRotated, "BlitIndexedRotated"},
+};
+
 // The scaled copy of a draw, kept between draws so that a scaled picture
 // does not cost a fresh allocation each frame.
 thread_local std::vector<uint8_t> g_scaled;
 
 }  // namespace
+
+const DrawRule* DrawRules(size_t* count) {
+  *count = sizeof kDrawRules / sizeof kDrawRules[0];
+  return kDrawRules;
+}
+
+const DrawRule* PickDrawRule(DrawKind kind, bool turned, uint32_t pick) {
+  for (const DrawRule& r : kDrawRules) {
+    if (r.kind != kind || (pick & r.mask) != r.value) continue;
+    if (r.turned == DrawTurn::kEither || (r.turned == DrawTurn::kTurned) == turned) return &r;
+  }
+  return nullptr;  // not reached: every kind ends in a row for the rest
+}
+
+const DrawRule* PickDrawRule(const EngineImage& pic, const BlitPlacement& placement, double alpha) {
+  const bool indexed = (pic.flags & (IMAGE_GLOBAL_PALETTE | IMAGE_LOCAL_PALETTE)) != 0;
+  const bool has_alpha = (pic.flags & IMAGE_ALPHA) != 0;
+  const DrawKind kind = indexed ? (has_alpha ? DrawKind::kIndexedAlpha : DrawKind::kIndexed)
+                                : (has_alpha ? DrawKind::kAlpha32 : DrawKind::kPlain32);
+  // Pictures with alpha turn at any angle; the others only from a whole degree.
+  const bool turned = has_alpha ? placement.angle != 0.0 : std::trunc(placement.angle) != 0.0;
+  const uint32_t f = placement.draw_flags;
+  uint32_t pick = 0;
+  if ((f & DRAW_INVERT) && (pic.flags & IMAGE_COLOR_KEY)) pick |= DRAW_PICK_INVERT;
+  if (alpha != 0.0) pick |= DRAW_PICK_VISIBLE;
+  if (f & DRAW_OVER_OPAQUE) pick |= DRAW_PICK_OVER_OPAQUE;
+  if (f & DRAW_SMOOTH) pick |= DRAW_PICK_SMOOTH;
+  if ((pic.flags & IMAGE_COLOR_KEY) || alpha < 1.0) pick |= DRAW_PICK_SEE_THROUGH;
+  return PickDrawRule(kind, turned, pick);
+}
 
 void DrawImage(PixelBuffer* dest, BlitPlacement* placement, const EngineImage* pic, int sx,
                int sy, int width, int height, double alpha, uint32_t back_color,
@@ -53,7 +118,6 @@ void DrawImage(PixelBuffer* dest, BlitPlacement* placement, const EngineImage* p
 
   // 2. Top-left corner.
   const bool turned = placement->angle != 0.0;
-  const bool turned_by_int = std::trunc(placement->angle) != 0.0;
   int x, y;
   if (!turned) {
     x = placement->view_x - (pw + 1) / 2;
@@ -115,31 +179,7 @@ void DrawImage(PixelBuffer* dest, BlitPlacement* placement, const EngineImage* p
     if (a.clip.left >= a.clip.right || a.clip.top >= a.clip.bottom) a.clip = {0, 0, 0, 0};
   }
 
-  // 6. Dispatch.
-  const uint32_t f = placement->draw_flags;
-  const bool invert = (f & DRAW_INVERT) && (pic->flags & IMAGE_COLOR_KEY);
-  if (!indexed) {
-    if (invert) {
-      if (alpha != 0.0) InvertShape32(a);
-    } else if (has_alpha) {
-      if (!turned) (f & DRAW_OVER_OPAQUE) ? BlitAlpha32OverOpaque(a) : BlitAlpha32(a);
-      else (f & DRAW_SMOOTH) ? BlitSmooth32(a) : BlitAlpha32Rotated(a);
-    } else if (!turned_by_int) {
-      if ((pic->flags & IMAGE_COLOR_KEY) || alpha < 1.0) BlitMasked32(a);
-      else BlitCopy32(a);
-    } else {
-      (f & DRAW_SMOOTH) ? BlitSmooth32(a) : BlitMasked32Rotated(a);
-    }
-    return;
-  }
-  if (invert) {
-    InvertIndexedShape(a, has_alpha);
-  } else if (has_alpha) {
-    if (!turned) (f & DRAW_OVER_OPAQUE) ? BlitIndexedAlphaOverOpaque(a) : BlitIndexedAlpha(a);
-    else (f & DRAW_SMOOTH) ? BlitIndexedAlphaSmooth(a) : BlitIndexedAlphaRotated(a);
-  } else if (!turned_by_int) {
-    BlitIndexed(a);
-  } else {
-    (f & DRAW_SMOOTH) ? BlitIndexedSmooth(a) : BlitIndexedRotated(a);
-  }
+  // 6. The blitter of the table's first row that matches.
+  const DrawRule* rule = PickDrawRule(*pic, *placement, alpha);
+  if (rule->draw != nullptr) rule->draw(a);
 }

@@ -1,7 +1,9 @@
 // DrawImage: the entry of every picture draw. Clamps the source rectangle,
-// scales it to the drawn size and dispatches to one blitter of the family.
+// scales it to the drawn size and draws with the blitter that a table of
+// (picture kind, turned, flags) picks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/render/blit.h"
@@ -28,6 +30,40 @@ struct BlitPlacement {
   uint32_t draw_flags;
   BlitRect clip;
 };
+
+// The picture forms the blitters take.
+enum class DrawKind : uint8_t {
+  kPlain32,       // 32-bit, the alpha byte a mask
+  kAlpha32,       // 32-bit with per-pixel alpha (IMAGE_ALPHA)
+  kIndexed,       // one palette index per pixel
+  kIndexedAlpha,  // (index, alpha) pairs
+};
+// Whether a row takes upright or turned placements. A picture with alpha is
+// turned at any angle other than 0, the others only from a whole degree.
+enum class DrawTurn : uint8_t { kUpright, kTurned, kEither };
+// What else picks the blitter.
+enum : uint32_t {
+  DRAW_PICK_INVERT = 0x1,       // DRAW_INVERT on a picture with IMAGE_COLOR_KEY
+  DRAW_PICK_VISIBLE = 0x2,      // alpha != 0.0
+  DRAW_PICK_OVER_OPAQUE = 0x4,  // DRAW_OVER_OPAQUE
+  DRAW_PICK_SMOOTH = 0x8,       // DRAW_SMOOTH
+  DRAW_PICK_SEE_THROUGH = 0x10, // IMAGE_COLOR_KEY or alpha < 1.0
+};
+// One row of the table: (kind, turned, (pick & mask) == value) -> draw; a
+// null draw draws nothing.
+struct DrawRule {
+  DrawKind kind;
+  DrawTurn turned;
+  uint32_t mask, value;
+  void (*draw)(const BlitArgs&);
+  const char* name;
+};
+// The table, in the order it is searched.
+const DrawRule* DrawRules(size_t* count);
+// Its first row that matches (never null).
+const DrawRule* PickDrawRule(DrawKind kind, bool turned, uint32_t pick);
+// The row DrawImage draws the picture with at this placement and alpha.
+const DrawRule* PickDrawRule(const EngineImage& picture, const BlitPlacement& placement, double alpha);
 
 BlitRect ClipRectOfPlacement(const PixelBuffer& dest, const BlitPlacement& placement);
 

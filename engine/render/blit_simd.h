@@ -1,7 +1,7 @@
-// Wide-vector row kernels of the blitters (AVX2, AVX-512), chosen at run time
-// by CPUID, and the detection itself. SSE2 is the baseline every build may
-// assume; these are only called when the processor and the system run them.
-// No Windows header.
+// Row kernels of the blitters: SSE2, the baseline every build may assume
+// (blit_sse2.cpp), and the wide-vector AVX2 and AVX-512 rows chosen at run
+// time by CPUID (blit_simd.cpp), with the detection itself. The wide rows are
+// only called when the processor and the system run them. No Windows header.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +15,13 @@ int BlitCpuLevel();
 //   s.alpha 0: d unchanged; d.alpha 0: d := s.rgb | f << 24;
 //   else d.c := (s.c x f + d.c x (255 - f)) >> 8, d.alpha := max(d.alpha, f).
 // Each does whole vectors only and returns how many pixels it did (a
-// multiple of 8 or 16); the caller does the rest.
+// multiple of 4, 8 or 16); the caller does the rest.
+int Alpha32RowSse2(uint32_t* d, const uint32_t* s, int n, bool partial, uint32_t e8);
 int Alpha32RowAvx2(uint32_t* d, const uint32_t* s, int n, bool partial, uint32_t e8);
 int Alpha32RowAvx512(uint32_t* d, const uint32_t* s, int n, bool partial, uint32_t e8);
 
 // One row of the masked copy at full alpha: pixels of s.alpha 0 skipped,
 // the others copied. Whole vectors only, as above.
+int Masked32RowSse2(uint32_t* d, const uint32_t* s, int n);
 int Masked32RowAvx2(uint32_t* d, const uint32_t* s, int n);
 int Masked32RowAvx512(uint32_t* d, const uint32_t* s, int n);

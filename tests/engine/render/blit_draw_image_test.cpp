@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/blit.h"
-#include "tests/engine/blit_test_util.h"
+#include "engine/render/blit.h"
+#include "tests/engine/render/blit_test_util.h"
 
 namespace {
 
@@ -236,6 +236,7 @@ TEST(BlitDrawImage, RandomDrawsStayInsideTheDestination) {
   const double angles[] = {0, 0.5, 37, 90, -200.25};
   std::vector<uint8_t> pal(768, 1);
   constexpr uint32_t kGuard = 0x5A5A5A5A;
+  uint64_t hash = 1469598103934665603ull;
   for (int it = 0; it < 3000; ++it) {
     const int w = 1 + rng() % 20, h = 1 + rng() % 20, fr = 1 + rng() % 3;
     const uint32_t flags = rng() & 0x3F;
@@ -263,7 +264,89 @@ TEST(BlitDrawImage, RandomDrawsStayInsideTheDestination) {
       ASSERT_EQ(whole[i], kGuard) << "before, round " << it;
       ASSERT_EQ(whole[whole.size() - 1 - i], kGuard) << "after, round " << it;
     }
+    for (uint32_t v : whole) hash = (hash ^ v) * 1099511628211ull;
   }
+  EXPECT_EQ(hash, 8353953273322575038ull) << "the drawn pixels changed";
+}
+
+// The picture drawer's table, walked row by row: each row is reached by its
+// own key (no row hides behind an earlier one), and the cases below, written
+// from the drawing rules, pick the blitter they name; every row is picked.
+TEST(BlitDrawImage, DispatchTableRowByRow) {
+  size_t count = 0;
+  const DrawRule* rules = DrawRules(&count);
+  ASSERT_GT(count, 0u);
+  for (size_t i = 0; i < count; ++i) {
+    const DrawRule& r = rules[i];
+    SCOPED_TRACE(r.name);
+    for (bool turned : {false, true}) {
+      if (r.turned == DrawTurn::kUpright && turned) continue;
+      if (r.turned == DrawTurn::kTurned && !turned) continue;
+      EXPECT_EQ(PickDrawRule(r.kind, turned, r.value), &r) << "turned " << turned;
+    }
+  }
+  using Fn = void (*)(const BlitArgs&);
+  struct Case {
+    uint32_t picture_flags;
+    double angle;
+    uint32_t draw_flags;
+    double alpha;
+    Fn expected;  // null: nothing drawn
+  };
+  const uint32_t pal = IMAGE_LOCAL_PALETTE, key = IMAGE_COLOR_KEY, al = IMAGE_ALPHA;
+  const Case cases[] = {
+      // 32-bit with alpha: turned at any angle; smooth only when turned.
+      {al, 0, 0, 1.0, BlitAlpha32},
+      {al, 0, DRAW_OVER_OPAQUE, 0.5, BlitAlpha32OverOpaque},
+      {al, 0, DRAW_SMOOTH, 1.0, BlitAlpha32},
+      {al, 0.5, 0, 1.0, BlitAlpha32Rotated},
+      {al, 37, DRAW_SMOOTH | DRAW_OVER_OPAQUE, 1.0, BlitSmooth32},
+      {al | key, 37, DRAW_INVERT, 0.5, InvertShape32},
+      {al | key, 0, DRAW_INVERT, 0.0, nullptr},
+      {al, 0, DRAW_INVERT, 1.0, BlitAlpha32},  // no key: no inversion
+      // 32-bit masks: turned only from a whole degree.
+      {0, 0, 0, 1.0, BlitCopy32},
+      {0, 0.5, 0, 1.0, BlitCopy32},
+      {0, 0, 0, 0.5, BlitMasked32},
+      {key, 0, DRAW_OVER_OPAQUE, 1.0, BlitMasked32},
+      {0, -1, 0, 1.0, BlitMasked32Rotated},
+      {key, 90, DRAW_SMOOTH, 1.0, BlitSmooth32},
+      {key, 90, DRAW_INVERT, 1.0, InvertShape32},
+      {key, 0, DRAW_INVERT, 0.0, nullptr},
+      // (index, alpha) pairs.
+      {pal | al, 0, 0, 1.0, BlitIndexedAlpha},
+      {pal | al, 0, DRAW_OVER_OPAQUE, 1.0, BlitIndexedAlphaOverOpaque},
+      {pal | al, 0.5, 0, 1.0, BlitIndexedAlphaRotated},
+      {pal | al, 0.5, DRAW_SMOOTH, 1.0, BlitIndexedAlphaSmooth},
+      {pal | al | key, 0.5, DRAW_INVERT, 0.0, nullptr},  // inverted as pairs, checked below
+      // single index bytes.
+      {pal, 0.5, 0, 1.0, BlitIndexed},
+      {IMAGE_GLOBAL_PALETTE, 0, DRAW_OVER_OPAQUE, 0.5, BlitIndexed},
+      {pal, 200, 0, 1.0, BlitIndexedRotated},
+      {pal, 200, DRAW_SMOOTH, 1.0, BlitIndexedSmooth},
+      {pal | key, 200, DRAW_INVERT, 1.0, nullptr},  // inverted as bytes, checked below
+  };
+  std::vector<bool> picked(count, false);
+  for (const Case& c : cases) {
+    EngineImage img = {};
+    img.flags = c.picture_flags;
+    BlitPlacement p = Place(5, 5, 4, 4, c.angle, c.draw_flags);
+    const DrawRule* r = PickDrawRule(img, p, c.alpha);
+    ASSERT_NE(r, nullptr);
+    picked[static_cast<size_t>(r - rules)] = true;
+    const bool indexed_invert = (c.picture_flags & (pal | IMAGE_GLOBAL_PALETTE)) && (c.draw_flags & DRAW_INVERT) &&
+                                (c.picture_flags & key);
+    if (indexed_invert) {
+      // Indexed shapes are inverted at any alpha, as pairs or as bytes.
+      EXPECT_NE(r->draw, nullptr) << r->name;
+      EXPECT_EQ(r->kind, (c.picture_flags & al) ? DrawKind::kIndexedAlpha : DrawKind::kIndexed);
+      EXPECT_EQ(r->value & DRAW_PICK_INVERT, DRAW_PICK_INVERT) << r->name;
+      continue;
+    }
+    EXPECT_EQ(r->draw, c.expected) << r->name << ", flags " << c.picture_flags << ", angle " << c.angle
+                                   << ", draw flags " << c.draw_flags << ", alpha " << c.alpha;
+  }
+  for (size_t i = 0; i < count; ++i) EXPECT_TRUE(picked[i]) << "no case picks " << rules[i].name;
 }
 
 // Fast paths against the plain loops: many random draws, every result compared
@@ -318,6 +401,7 @@ TEST(BlitFastPaths, MatchThePlainLoopsBitForBit) {
     }
   }
   EXPECT_NE(hash, 0u);
+  EXPECT_EQ(hash, 454196610560506913ull) << "the plain loops drew other pixels";
 }
 
 }  // namespace
