@@ -29,7 +29,8 @@ void SetLogFolder(const char* folder);
 // are never below 0x40, so no character is cut.
 void ReplaceControlChars(char* text);
 
-// Longest prefix, in characters.
+// Longest prefix, in characters: MAX_PATH less the terminator, as the
+// file name must fit a path.
 constexpr size_t kMaxLogPrefixChars = 259;
 
 // Appends the bytes of one finished line (stamp and line end included) to the

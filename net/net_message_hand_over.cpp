@@ -4,6 +4,8 @@
 
 #include "net/net_log.h"
 
+static_assert(WM_NET_MESSAGE == WM_USER + 1001, "WM_NET_MESSAGE is WM_USER + 1001");
+
 namespace {
 
 std::atomic<size_t> g_pendingBytes{0};

@@ -8,9 +8,11 @@
 #include "net/byte_buffer.h"
 #include "net/packet_codec.h"
 
-// Posted to a connection's owner: wparam a heap MessageEnvelope, lparam a
-// heap MessageRecord (WM_USER + 1001).
-constexpr unsigned WM_NET_MESSAGE = 2025;
+// Posted by a connection's worker thread to its owner: wparam a heap
+// MessageEnvelope, lparam a heap MessageRecord. WM_USER + 1001, written with
+// WM_USER's value (0x0400): this header takes no Windows header, so that the
+// codec builds natively for fuzzing (net_message_hand_over.cpp checks it).
+constexpr unsigned WM_NET_MESSAGE = 0x0400 + 1001;
 
 // Ids of the two events the library raises itself.
 constexpr uint32_t kNetEventClosed = 1;

@@ -20,7 +20,7 @@ bool CallIs(const ScriptContext* context, const char* name) {
     return Is(context->GetCallName(), name);
 }
 
-// (red & 255) + (green & 255) x 256 + (blue & 255) x 65536.
+// (red & 255) + (green & 255) * 256 + (blue & 255) * 65536.
 uint32_t ColourOf(int red, int green, int blue) {
     return (static_cast<uint32_t>(red) & 255u) | ((static_cast<uint32_t>(green) & 255u) << 8) |
            ((static_cast<uint32_t>(blue) & 255u) << 16);

@@ -126,6 +126,7 @@ ScriptCompiler::Unary ScriptCompiler::UnaryAt(std::string_view text, size_t inde
 bool ScriptCompiler::PushOutput(const Entry& entry) {
     if (output_count_ >= kMaxOutputEntries) {
         limit_hit_ = true;
+        hit_limit_ = "kMaxOutputEntries";
         return false;
     }
     output_[output_count_++] = entry;
@@ -135,6 +136,7 @@ bool ScriptCompiler::PushOutput(const Entry& entry) {
 bool ScriptCompiler::PushStack(const Entry& entry) {
     if (operator_count_ >= kMaxPendingOperators) {
         limit_hit_ = true;
+        hit_limit_ = "kMaxPendingOperators";
         return false;
     }
     operators_[operator_count_++] = entry;
@@ -168,6 +170,7 @@ bool ScriptCompiler::PushOperator(const Entry& entry) {
 bool ScriptCompiler::PushOperand(const ScriptValue& operand) {
     if (operand_count_ >= kMaxOperands) {
         limit_hit_ = true;
+        hit_limit_ = "kMaxOperands";
         return false;
     }
     operands_[operand_count_++] = operand;
@@ -187,7 +190,13 @@ ScriptValue ScriptCompiler::NewTemporary() const {
 
 ScriptValue ScriptCompiler::Reject(std::string_view text) {
     limit_hit_ = true;
-    Report(FormatScriptMessage(kMsgExpressionTooComplex, text));
+    // A stack that ran full, or else the temporaries (no free 缓存 name left).
+    if (!hit_limit_) hit_limit_ = "kTemporaryCount";
+    std::string message = FormatScriptMessage(kMsgExpressionTooComplex, text);
+    message += " [";
+    message += hit_limit_;
+    message += "]";
+    Report(ScriptValue(message));
     return ScriptValue();
 }
 
@@ -196,6 +205,7 @@ ScriptValue ScriptCompiler::CompileExpression(std::string_view text) {
     output_count_ = 0;
     operand_count_ = 0;
     limit_hit_ = false;
+    hit_limit_ = nullptr;
     ended_empty_ = false;
 
     size_t position = 0;
@@ -302,6 +312,7 @@ ScriptValue ScriptCompiler::CompileExpression(std::string_view text) {
 
 ScriptValue ScriptCompiler::CompileStatement(std::string_view text) {
     limit_hit_ = false;
+    hit_limit_ = nullptr;
     std::string lines;
     std::string_view rest = text;
     ScriptValue target;

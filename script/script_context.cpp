@@ -205,6 +205,9 @@ bool ScriptContext::PushBlock(uint32_t entry) {
     return true;
 }
 
+// statement: word [operands] ";" | "{" | "}"; one per call, dispatched on
+// the word (脚本结束 and 返回 end the script; 匹配完毕 and %ForBeGin% are
+// passed; 并行 and the type words set a mode).
 int ScriptContext::Step() {
     if (position_ >= text_.GetLength()) {
         state_ = kScriptFinished;
@@ -265,6 +268,7 @@ int ScriptContext::Step() {
     return Fail(FormatScriptMessage(kMsgUnknownWord, w));
 }
 
+// 变量 name [= value];  全局变量 name [= value];
 int ScriptContext::DoVariable(bool global) {
     ScriptValue error;
     ScriptLexeme name = ScriptLexer::ReadPrefix(Rest(), &error);
@@ -323,6 +327,7 @@ int ScriptContext::BindNames(std::string_view list) {
     return kScriptContinue;
 }
 
+// 传入 name [, name]...;  (the parameters, in order, into locals)
 int ScriptContext::DoTakeIn() {
     int result = BindNames(Rest());
     if (result != kScriptContinue) return result;
@@ -330,6 +335,7 @@ int ScriptContext::DoTakeIn() {
     return kScriptContinue;
 }
 
+// 传出 value [, value]...;  (a value: a name, a number or "text")
 int ScriptContext::DoGiveOut() {
     ClearParams();
     std::string_view list = Rest();
@@ -369,6 +375,7 @@ int ScriptContext::DoGiveOut() {
     return kScriptContinue;
 }
 
+// 函数 name;  函数 @variable;  (the call of the given parameters)
 int ScriptContext::DoFunction() {
     ScriptValue error;
     ScriptLexeme name = ScriptLexer::ReadPrefix(Rest(), &error);
@@ -382,6 +389,7 @@ int ScriptContext::DoFunction() {
     return kScriptCallPending;
 }
 
+// 跳转 label;
 int ScriptContext::DoJump() {
     ScriptValue error;
     ScriptLexeme name = ScriptLexer::ReadPrefix(Rest(), &error);
@@ -395,6 +403,7 @@ int ScriptContext::DoJump() {
     return kScriptContinue;
 }
 
+// 标记 label;
 int ScriptContext::DoLabel() {
     ScriptValue error;
     ScriptLexeme name = ScriptLexer::ReadPrefix(Rest(), &error);
@@ -404,6 +413,7 @@ int ScriptContext::DoLabel() {
     return kScriptContinue;
 }
 
+// 运算 operator;  (on the first two parameters; the result the only one)
 int ScriptContext::DoOperate() {
     std::string_view rest = Rest();
     if (params_.size() < 2) return Fail(FormatScriptMessage(kMsgOperandsMissing, Remaining()));
@@ -480,6 +490,7 @@ int ScriptContext::DoOperate() {
     return kScriptContinue;
 }
 
+// 脚本开始 name [(name [, name]...)];
 int ScriptContext::DoScriptBegin() {
     ScriptLexeme name = ScriptLexer::ReadName(Rest(), &error_);
     if (!name.Ok()) {
@@ -495,6 +506,7 @@ int ScriptContext::DoScriptBegin() {
     return kScriptContinue;
 }
 
+// 解释器 version;
 int ScriptContext::DoInterpreter() {
     ScriptValue error;
     ScriptLexeme version = ScriptLexer::ReadPrefix(Rest(), &error);
@@ -505,6 +517,7 @@ int ScriptContext::DoInterpreter() {
     return kScriptContinue;
 }
 
+// 匹配 variable; ... 标记 value; ... 匹配完毕;
 int ScriptContext::DoMatch() {
     ScriptValue error;
     ScriptLexeme name = ScriptLexer::ReadPrefix(Rest(), &error);
@@ -573,6 +586,7 @@ bool ScriptContext::SkipBlock(int start_count, bool stop_at_one) {
     return false;
 }
 
+// 如果 temporary; { ... }  或者 temporary; { ... }
 int ScriptContext::DoIf() {
     ScriptValue condition;
     if (ReadTemporary(&condition) != kScriptContinue) return kScriptError;
@@ -582,6 +596,7 @@ int ScriptContext::DoIf() {
     return kScriptContinue;
 }
 
+// 否则 { ... }  (after the block of 如果 or 或者, whose result it pops)
 int ScriptContext::DoElse() {
     if (params_.empty()) return Fail(FormatScriptMessage(kMsgElseWithoutIf, Remaining()));
     if (!PopParam().ToBool()) return kScriptContinue;
@@ -590,6 +605,8 @@ int ScriptContext::DoElse() {
     return kScriptContinue;
 }
 
+// %WhileStart% condition 当 temporary; { ... }
+// %ForStart% step %ForBeGin% condition %ForIF% temporary; { ... }
 int ScriptContext::DoLoopStart(bool for_loop) {
     if (!PushBlock(position_)) {
         state_ = kScriptError;
@@ -614,10 +631,13 @@ int ScriptContext::SkipBlockUnless(int skipFrom, bool loop, const char* bracesMe
     return kScriptContinue;
 }
 
+// 当 temporary; { ... }
 int ScriptContext::DoWhile() { return SkipBlockUnless(1, true, kMsgWhileBraces); }
 
+// %ForIF% temporary; { ... }
 int ScriptContext::DoForIf() { return SkipBlockUnless(0, false, kMsgIfBraces); }
 
+// 跳出;
 int ScriptContext::DoBreak() {
     if (depth_ == 0) return kScriptContinue;
     std::string_view text = text_.GetText();
@@ -654,6 +674,7 @@ int ScriptContext::DoBreak() {
     return Fail(FormatScriptMessage(kMsgBreakFailed, rest));
 }
 
+// {
 int ScriptContext::DoOpenBlock() {
     if (!PushBlock(0)) {
         state_ = kScriptError;
@@ -663,6 +684,7 @@ int ScriptContext::DoOpenBlock() {
     return kScriptContinue;
 }
 
+// }  (a loop's block goes back to its start marker)
 int ScriptContext::DoCloseBlock() {
     if (depth_ == 0) return Fail(kMsgCloseWithoutOpen);
     uint32_t top = blocks_[depth_ - 1];

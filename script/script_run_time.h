@@ -37,9 +37,12 @@ constexpr uint32_t kScriptColourKey = 0xFF00FF;
 
 class ScriptRunTime : public ScriptInterpreter, private ScriptErrorSink {
 public:
-    // Serial calls (and 触发脚本) nest on the C stack: at most this deep.
+    // Serial calls (and 触发脚本) nest on the C stack: at most this deep, so
+    // that a script calling itself ends with "调用层数过多" before the stack does.
     static constexpr int kMaxCallDepth = 64;
-    // Statements one engine entry (RunScript from outside, a command) may run.
+    // Statements one engine entry (RunScript from outside, a command) may run
+    // ("运行步数超出限制" beyond): a script that loops forever cannot hang the
+    // frame loop.
     static constexpr uint32_t kDefaultStepBudget = 1000000;
 
     ScriptRunTime();

@@ -51,7 +51,7 @@ constexpr uint32_t kBody229571 = 196;
 constexpr uint32_t kBody221070 = 16;
 constexpr uint32_t kReply229000 = 32;     // also 229060 and the 64-byte requests
 constexpr uint32_t kReply229015 = 48;
-// Discard body 221080: 104 bytes of fixed part, then count x 4 bytes of
+// Discard body 221080: 104 bytes of fixed part, then count * 4 bytes of
 // tile ids; the count is the int at offset 100.
 constexpr uint32_t kBody221080Fixed = 104;
 constexpr uint32_t kBody221080CountOffset = 100;

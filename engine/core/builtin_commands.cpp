@@ -80,10 +80,10 @@ int EngineSystem::OnBuiltinCommand(EngineCommand command) {
     }
 
     switch (code) {
-        case 66:
-        case 68:
-        case 81:
-        case 87:
+        case BUILTIN_RESERVED_66:
+        case BUILTIN_RESERVED_68:
+        case BUILTIN_RESERVED_81:
+        case BUILTIN_RESERVED_87:
             FreeCommandData(command.data);
             return 0;
         case BUILTIN_RESET_FRAME: {

@@ -17,12 +17,16 @@ enum BuiltinCommand : int {
     BUILTIN_RELEASED_LOOK = 40,
     BUILTIN_FIRE_SLOT = 43,       // fires the control's slot kBuiltinFireSlot
     BUILTIN_DRAG = 45,
+    BUILTIN_RESERVED_66 = 66,     // reserved: the data freed, nothing done
     BUILTIN_RESET_FRAME = 67,
+    BUILTIN_RESERVED_68 = 68,     // reserved, as 66
+    BUILTIN_RESERVED_81 = 81,     // reserved, as 66
     BUILTIN_DEBUG_PRINT = 82,
     BUILTIN_MOVE_TO_CURSOR = 83,
     BUILTIN_REFRESH_MOUSE = 84,
     BUILTIN_SET_CURSOR = 85,
     BUILTIN_EDGE_SCROLL = 86,
+    BUILTIN_RESERVED_87 = 87,     // reserved, as 66
     BUILTIN_FLOAT_TEXT = 88,
     BUILTIN_CUSTOM = 91,
     BUILTIN_CUSTOM_SIGNAL = 92,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/core/builtin_commands.h"
 #include "engine/core/core_object.h"
 
 class EngineSystem;
@@ -14,7 +15,7 @@ class Entity;
 struct MouseState;
 
 // Untargeted engine command that re-tests the resting cursor.
-constexpr int kCommandRefreshMouse = 84;
+constexpr int kCommandRefreshMouse = BUILTIN_REFRESH_MOUSE;
 // Binding flags of a control object's own control.
 constexpr uint32_t kControlObjectBinding = 0x90;
 

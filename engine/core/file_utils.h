@@ -57,7 +57,7 @@ std::string QuotedPart(const std::string& value);
 void* GrowArrayHeap(void* block, size_t elementSize, uint32_t* capacity, uint32_t extra);
 void FreeArrayHeap(void* block);
 
-// Blocks of count x (element size + 8) bytes; each new block holds one free
+// Blocks of count * (element_size + 8) bytes; each new block holds one free
 // chunk covering it.
 class MemPool {
 public:

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
+#include "engine/core/builtin_commands.h"
 #include "engine/core/core_object.h"
 
 class EngineSystem;
 
-// Untargeted engine command that carries a script error text (heap copy).
-constexpr int kScriptErrorCommand = 88;
+// Untargeted engine command that carries a script error text (heap copy):
+// the engine shows it as a floating text.
+constexpr int kScriptErrorCommand = BUILTIN_FLOAT_TEXT;
 
 // Feature bits: groups of built-in functions scripts may call.
 enum : uint32_t {

@@ -59,7 +59,7 @@ long ParticleLiveCount();
 
 // alpha 1.0, life 100, velocity rand() % 10 - 5 on both axes.
 Particle* DefaultParticleNew(void* parameters);
-// Moves by the velocity; alpha := life / 100 before the step.
+// Moves by the velocity; alpha = life / 100 before the step.
 int DefaultParticleStep(Particle* particle, void* parameters);
 
 // The rising factory's parameter block; every range <= 0 takes no random

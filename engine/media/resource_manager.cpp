@@ -482,6 +482,8 @@ uint8_t* ResourceManager::ReadBytes(ResourceRecord* record) {
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     uint8_t* buffer = nullptr;
+    if (length > kMaxResourceFileBytes)
+        WriteGameLogF("文件%s 超过 kMaxResourceFileBytes (%ld)!", record->path.c_str(), kMaxResourceFileBytes);
     if (length >= 0 && length <= kMaxResourceFileBytes) {
         if (record->size == 0) record->size = static_cast<int>(length);
         const long offset = record->offset;

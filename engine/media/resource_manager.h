@@ -44,7 +44,8 @@ constexpr uint32_t RM_BASS_V1 = 0x2;  // the BASS 1.x interface is in use
 
 // Exit code of the fatal resource error.
 constexpr unsigned kFatalResourceExitCode = 1;
-// Largest resource file read into memory.
+// Largest resource file read into memory: far above any picture or sound of
+// the game, and below what a 32-bit process can still find in one block.
 constexpr long kMaxResourceFileBytes = 256L * 1024 * 1024;
 // Key index of a palette picture without a transparent index.
 constexpr uint32_t kNoKeyIndex = 256;

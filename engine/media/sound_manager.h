@@ -41,7 +41,7 @@ public:
     void CloseMusic();
     DWORD RewindMusic();
     void PollMusic();
-    // "setaudio <path> volume to <volume x 10>" on the open track (0 to 100).
+    // "setaudio <path> volume to <volume * 10>" on the open track (0 to 100).
     void SetMusicVolume(int volume);
     const char* GetMusicPath() const { return musicPath_; }
     bool IsOpen() const { return open_ != 0; }

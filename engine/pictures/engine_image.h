@@ -8,7 +8,7 @@
 enum : uint32_t {
   IMAGE_COLOR_KEY = 0x1,       // the colour key applies
   IMAGE_GLOBAL_PALETTE = 0x2,  // palette names a shared palette (32-byte name until resolved)
-  IMAGE_LOCAL_PALETTE = 0x4,   // palette is owned: palette entries x 3 bytes, R G B
+  IMAGE_LOCAL_PALETTE = 0x4,   // palette is owned: palette_entries * 3 bytes, R G B
   IMAGE_ALPHA = 0x8,           // per-pixel alpha
   IMAGE_DURATIONS = 0x10,      // durations holds one value per frame
   IMAGE_HOTSPOT = 0x20,        // hotspot is set
@@ -20,7 +20,7 @@ constexpr uint32_t kDefaultColorKey = 0xff00ff;
 struct EngineImage {
   uint32_t resource_id;
   uint16_t width;        // of one frame
-  uint16_t height;       // of one frame; frame i starts at row i x height
+  uint16_t height;       // of one frame; frame i starts at row i * height
   uint8_t* pixels;       // all frames stacked vertically
   uint32_t data_size;    // bytes of all frames
   uint32_t color_key;    // key index, or a 0x00BBGGRR key colour

@@ -12,7 +12,8 @@ constexpr size_t kPpsHeaderSize = 32;
 constexpr size_t kPpsFrameHeaderSize = 20;
 constexpr size_t kPpsPaletteNameSize = 32;
 constexpr size_t kPpsHotspotSize = 4;
-// Largest decoded picture accepted (all frames together); bounds every allocation.
+// Largest decoded picture accepted (all frames together); bounds every
+// allocation a picture file (outside input) can ask for.
 constexpr uint32_t kPpsMaxDecodedSize = 64u * 1024 * 1024;
 // A local palette buffer always holds this many entries, so that any index byte
 // is a valid entry (entries past the file's count are black).

@@ -21,7 +21,7 @@ class GlobalPalette {
   // null bytes change nothing. A file too short for its entries is refused
   // with -1 and changes nothing. More than 256 entries keep the first 256.
   int Load(const uint8_t* bytes, size_t length);
-  // name copied (at most 31 characters), count := min(count, 256).
+  // name copied (at most 31 characters), count = min(count, 256).
   void Set(const uint8_t* entries, uint32_t count, const char* name);
 
   int FindNearest(int red, int green, int blue) const;

@@ -13,7 +13,7 @@ namespace {
 int g_level = BlitCpuLevel();
 
 constexpr double kPi = 3.14159;  // the engine's angle constant
-// Largest radius the 10-bit mapping turns (keeps dx C + ey S inside 32 bits).
+// Largest radius the 10-bit mapping turns (keeps dx * C + ey * S inside 32 bits).
 constexpr int kMaxRotatedRadius = 1 << 19;
 
 inline uint32_t B(uint32_t p) { return p & 0xFF; }
@@ -22,8 +22,8 @@ inline uint32_t R(uint32_t p) { return (p >> 16) & 0xFF; }
 inline uint32_t A(uint32_t p) { return p >> 24; }
 inline uint32_t Max(uint32_t a, uint32_t b) { return a > b ? a : b; }
 
-// (s.c x a + t.c x (255 - a)) >> 8 for blue, green, red; alpha byte 0.
-// Red and blue share one multiply: each lane's sum is at most 255 x 255, so
+// (s.c * a + t.c * (255 - a)) >> 8 for blue, green, red; alpha byte 0.
+// Red and blue share one multiply: each lane's sum is at most 255 * 255, so
 // no carry crosses into the other.
 inline uint32_t Mix3(uint32_t s, uint32_t t, uint32_t a) {
   const uint32_t n = 255 - a;
@@ -49,7 +49,7 @@ inline uint32_t Load32(const uint8_t* p) {
   return v;
 }
 
-// a8 := trunc(alpha x 255); alphas far outside [0, 1] (and NaN) are held in
+// a8 = (int)(alpha * 255); alphas far outside [0, 1] (and NaN) are held in
 // a range where the conversion is defined.
 inline int A8(double alpha) {
   if (!(alpha > -1e6)) alpha = alpha < 0 ? -1e6 : 0;
@@ -132,8 +132,8 @@ SrcRange RangeOf(const BlitArgs& a) {
 }
 
 // 10-bit nearest-neighbour mapping over the square of side 2r from the
-// corner: dx := i - r, ey := r - j, u := ((dx C + ey S) >> 10) + hw,
-// v := hh - ((ey C - dx S) >> 10). Calls op(dst pixel, sx + u, sy + v).
+// corner: dx = i - r, ey = r - j, u = ((dx * C + ey * S) >> 10) + hw,
+// v = hh - ((ey * C - dx * S) >> 10). Calls op(dst pixel, sx + u, sy + v).
 template <class Op>
 void ForEachRotated(const BlitArgs& a, Op op) {
   if (!std::isfinite(a.angle)) return;
@@ -164,8 +164,8 @@ void ForEachRotated(const BlitArgs& a, Op op) {
   }
 }
 
-// 16.16 mapping of the smooth members: U := dx C + ey S + (w + 1) 32768,
-// V := dx S - ey C + (h + 1) 32768, u := U >> 16, v := V >> 16.
+// 16.16 mapping of the smooth members: U = dx * C + ey * S + (w + 1) * 32768,
+// V = dx * S - ey * C + (h + 1) * 32768, u = U >> 16, v = V >> 16.
 // Calls op(dst pixel, u, v, U, V) for u, v inside the rectangle.
 template <class Op>
 void ForEachSmooth(const BlitArgs& a, Op op) {
@@ -644,7 +644,7 @@ uint8_t* ScaleIndexed(const uint8_t* src, int src_stride, int sx, int sy, int sw
   const int bpp = (picture_flags & 0x8) ? 2 : 1;
   uint8_t* out = Scale(src, src_stride, sx, sy, sw, sh, new_width, new_height, bpp);
   if (out == nullptr || bpp == 2) return out;
-  // Single index bytes: the buffer is still new width x new height x 2 bytes.
+  // Single index bytes: the buffer is still new_width * new_height * 2 bytes.
   const size_t n = static_cast<size_t>(new_width) * new_height;
   uint8_t* wide = new (std::nothrow) uint8_t[n * 2]();
   if (wide != nullptr) std::memcpy(wide, out, n);

@@ -1,9 +1,9 @@
 // The blitter family: per-pixel loops that put 32-bit and indexed pictures
 // into a 32-bit 0xAARRGGBB destination (bytes B, G, R, A). No Windows header.
 //
-// Rounding, everywhere: a channel mix is (s x a + d x (255 - a)) >> 8 of the
+// Rounding, everywhere: a channel mix is (s * a + d * (255 - a)) >> 8 of the
 // unsigned sum (a shift, not a division by 255); the overall alpha factor is
-// a8 := trunc(alpha x 255).
+// a8 = (int)(alpha * 255).
 #pragma once
 
 #include <cstddef>
@@ -57,16 +57,16 @@ void BlitIndexedSmooth(const BlitArgs& a);
 // Pairs (or single index bytes with pairs = false): invert under the shape.
 void InvertIndexedShape(const BlitArgs& a, bool pairs);
 
-// b := (s.alpha x a) >> 8; onto a transparent pixel the colour is copied with
+// b = (s.alpha * a) >> 8; onto a transparent pixel the colour is copied with
 // alpha b, otherwise mixed with alpha max(b, 255 - b).
 void BlendPixel32(uint32_t* d, uint32_t s, uint8_t a);
 
 // Nearest-neighbour scaling, 10-bit steps. New buffers (delete[]), every byte written;
 // null when the new width or height is not above 0 or too large.
-// ScalePixels32: 32-bit pixels, new width x new height x 4 bytes.
+// ScalePixels32: 32-bit pixels, new_width * new_height * 4 bytes.
 uint8_t* ScalePixels32(const uint8_t* src, int src_stride, int sx, int sy, int sw, int sh,
                        int new_width, int new_height);
-// ScaleIndexed: new width x new height x 2 bytes; pairs with picture flag 0x8,
+// ScaleIndexed: new_width * new_height * 2 bytes; pairs with picture flag 0x8,
 // single index bytes otherwise.
 uint8_t* ScaleIndexed(const uint8_t* src, int src_stride, int sx, int sy, int sw, int sh,
                       int new_width, int new_height, uint32_t picture_flags);
@@ -74,7 +74,8 @@ uint8_t* ScaleIndexed(const uint8_t* src, int src_stride, int sx, int sy, int sw
 // bytes_per_pixel 4, 2 or 1; false when nothing is made.
 bool ScaleRect(std::vector<uint8_t>* out, const uint8_t* src, int src_stride, int sx, int sy, int sw,
                int sh, int new_width, int new_height, int bytes_per_pixel);
-// Largest scaled copy made (bytes).
+// Largest scaled copy made (bytes): a 4096 * 4096 picture of 32-bit pixels,
+// so that a placement of an absurd size never asks for gigabytes.
 constexpr uint32_t kBlitMaxScaledBytes = 64u * 1024 * 1024;
 
 // One point of a point-list item, in layer coordinates.

@@ -3,10 +3,10 @@
 #include <cpuid.h>
 #include <immintrin.h>
 
-// The channel mix (s.c x f + d.c x (255 - f)) >> 8 is done with one
+// The channel mix (s.c * f + d.c * (255 - f)) >> 8 is done with one
 // multiply-add of unsigned weights (f, 255 - f) by signed bytes: the
 // pixel bytes are moved down by 128, so the pair sums
-// f (s - 128) + (255 - f)(d - 128) = f s + (255 - f) d - 32640 lie in
+// f * (s - 128) + (255 - f) * (d - 128) == f * s + (255 - f) * d - 32640 lie in
 // [-32640, 32385] and never saturate; adding 32640 back (modulo 2^16) gives
 // the exact sum in [0, 65025], shifted right by 8 as an unsigned word.
 // (MinGW keeps the stack 16-byte aligned only: this file is assembled with

@@ -11,9 +11,9 @@
 int BlitCpuLevel();
 
 // One row of BlitAlpha32 without back colour and not over-opaque: for each
-// pixel with f := s.alpha (full) or (s.alpha x e8) >> 8 (partial):
-//   s.alpha 0: d unchanged; d.alpha 0: d := s.rgb | f << 24;
-//   else d.c := (s.c x f + d.c x (255 - f)) >> 8, d.alpha := max(d.alpha, f).
+// pixel with f = s.alpha (full) or (s.alpha * e8) >> 8 (partial):
+//   s.alpha 0: d unchanged; d.alpha 0: d = s.rgb | f << 24;
+//   else d.c = (s.c * f + d.c * (255 - f)) >> 8, d.alpha = max(d.alpha, f).
 // Each does whole vectors only and returns how many pixels it did (a
 // multiple of 4, 8 or 16); the caller does the rest.
 int Alpha32RowSse2(uint32_t* d, const uint32_t* s, int n, bool partial, uint32_t e8);

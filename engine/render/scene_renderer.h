@@ -26,7 +26,8 @@ constexpr int kBackgroundFill = 4;
 constexpr int kBackgroundTwoPictures = 5;
 // Background flag: keep the background pre-drawn in its own buffer.
 constexpr uint32_t kBackgroundPredrawn = 0x1;
-// Largest view side the buffers are made for.
+// Largest view side the buffers are made for: beyond any screen of the time,
+// and 8192 * 8192 * 4 bytes still fits a 32-bit size.
 constexpr int kMaxViewSide = 8192;
 // The work buffer's colour key.
 constexpr uint32_t kWorkColorKey = 0xff00ff;

@@ -320,7 +320,7 @@ void TextLayout::Blend(const uint32_t* glyph, int advance, int top) {
                 p = c << 24 | gr << 16 | gg << 8 | gb;
                 continue;
             }
-            // (glyph x c + old x (255 - c)) >> 8 per channel
+            // (glyph * c + old * (255 - c)) >> 8 per channel
             const uint32_t r = (gr * c + ((p >> 16) & 0xff) * (255 - c)) >> 8;
             const uint32_t gn = (gg * c + ((p >> 8) & 0xff) * (255 - c)) >> 8;
             const uint32_t bl = (gb * c + (p & 0xff) * (255 - c)) >> 8;

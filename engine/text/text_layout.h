@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-// Side of the glyph bitmap; a size of this or more draws nothing.
+// Side of the glyph bitmap (one glyph is drawn into it and blended from it);
+// a size of this or more draws nothing.
 constexpr int kTextMaxSize = 300;
 constexpr int kTextFaceBytes = 32;  // face name with its NUL
 // Most bytes between '<' and '>' that make a tag.
