@@ -63,8 +63,8 @@ struct MessageRecord {
     uint32_t reserved0 = 0;
     uint32_t id = 0;  // request id, notification id or reply code
     uint32_t reserved[4] = {0, 0, 0, 0};
-    int32_t length = 0;        // data bytes
-    uint8_t* data = nullptr;   // new[] block of length bytes, or null
+    int32_t length = 0;       // data bytes
+    uint8_t* data = nullptr;  // new[] block of length bytes, or null
 
     // Frees the data block (delete[]) and nulls the pointer; null is allowed.
     static void FreeData(MessageRecord* record);
@@ -98,8 +98,8 @@ size_t JoinChunks(const ByteBuffer& input, ByteBuffer& output, int maxPayload);
 
 // Writes one whole frame for the header and chunk into out (replacing its
 // contents): B, header, L, chunk; with withCrc the CRC flag and CRC are set.
-bool BuildSegmentFrame(const SegmentHeader& header, const uint8_t* chunk, size_t chunkLength,
-                       bool withCrc, ByteBuffer& out);
+bool BuildSegmentFrame(const SegmentHeader& header, const uint8_t* chunk, size_t chunkLength, bool withCrc,
+                       ByteBuffer& out);
 // CRC of a whole frame computed with its CRC flag and CRC fields taken as 0.
 uint32_t ComputeFrameCrc(const uint8_t* frame, size_t length);
 // A whole frame (length == B + 4): B in range for maxPayload and, when the
@@ -107,8 +107,8 @@ uint32_t ComputeFrameCrc(const uint8_t* frame, size_t length);
 bool VerifyFrame(const uint8_t* frame, size_t length, int maxPayload);
 // Reads a verified frame's header; requires kind 1 or 2, message id and
 // segment index above 0 and a chunk length of B - 56.
-bool ParseSegmentFrame(const uint8_t* frame, size_t length, SegmentHeader* header,
-                       const uint8_t** chunk, size_t* chunkLength);
+bool ParseSegmentFrame(const uint8_t* frame, size_t length, SegmentHeader* header, const uint8_t** chunk,
+                       size_t* chunkLength);
 
 // Cuts a received byte stream, given in pieces of any size, into verified
 // frames. A body length out of range is seen as soon as its 4 bytes are in;
@@ -138,6 +138,6 @@ private:
 
 // Decodes a reassembled message: leading envelope, chunk list. On success
 // *envelope and *record are new heap blocks the caller frees (FreeNetMessage).
-bool DecodeMessage(const uint8_t* bytes, size_t length, const uint8_t* key, int keyBits,
-                   uint32_t cipherFlags, uint32_t compressFlags, int maxPayload,
-                   MessageEnvelope** envelope, MessageRecord** record);
+bool DecodeMessage(const uint8_t* bytes, size_t length, const uint8_t* key, int keyBits, uint32_t cipherFlags,
+                   uint32_t compressFlags, int maxPayload, MessageEnvelope** envelope,
+                   MessageRecord** record);

@@ -29,8 +29,8 @@ size_t LoopStartAt(std::string_view text, size_t i) {
 std::string_view WordAt(std::string_view text) {
     size_t start = ScriptLexer::SkipBlanks(text, 0);
     size_t end = start;
-    while (end < text.size() && !ScriptLexer::IsBlank(text[end]) && text[end] != '(' &&
-           text[end] != ';' && text[end] != '{')
+    while (end < text.size() && !ScriptLexer::IsBlank(text[end]) && text[end] != '(' && text[end] != ';' &&
+           text[end] != '{')
         ++end;
     return text.substr(start, end - start);
 }
@@ -220,8 +220,8 @@ int ScriptContext::Step() {
     if (!read.Ok()) return Fail(FormatScriptMessage(kMsgUnknownWord, WordAt(Rest())));
     position_ += static_cast<uint32_t>(read.consumed);
     const std::string& w = read.value.GetText();
-    word_ended_statement_ = !w.empty() && w != kWordOpenBlock && w != kWordCloseBlock &&
-                            text_.GetText()[position_ - 1] == ';';
+    word_ended_statement_ =
+        !w.empty() && w != kWordOpenBlock && w != kWordCloseBlock && text_.GetText()[position_ - 1] == ';';
 
     if (w == kWordVariable) return DoVariable(false);
     if (w == kWordGlobal) return DoVariable(true);
@@ -253,8 +253,8 @@ int ScriptContext::Step() {
         ++parallel_;
         return kScriptContinue;
     }
-    static const char* const kModes[] = {kWordTypeDefault, kWordTypeInt, kWordTypeUnsigned,
-                                         kWordTypeDouble, kWordTypeText};
+    static const char* const kModes[] = {kWordTypeDefault, kWordTypeInt, kWordTypeUnsigned, kWordTypeDouble,
+                                         kWordTypeText};
     for (int mode = 0; mode < 5; ++mode) {
         if (w == kModes[mode]) {
             type_mode_ = mode;
@@ -275,8 +275,7 @@ int ScriptContext::DoVariable(bool global) {
     if (!name.Ok()) return FailLexer(error);
     std::string_view rest = Rest();
     // Without '=' the value is empty and the next statement stays unread.
-    bool has_value = name.consumed > 0 && name.consumed <= rest.size() &&
-                     rest[name.consumed - 1] == '=';
+    bool has_value = name.consumed > 0 && name.consumed <= rest.size() && rest[name.consumed - 1] == '=';
     position_ += static_cast<uint32_t>(name.consumed);
     ScriptValue value{std::string()};
     if (has_value) {
@@ -452,9 +451,8 @@ int ScriptContext::DoOperate() {
             if (ok) result = ScriptValue::FromInt(remainder);
         }
         if (!ok) {
-            bool by_zero = (o == "/" && left.GetType() == kScriptTypeDouble)
-                               ? right.ToDouble() == 0.0
-                               : right.ToInt() == 0;
+            bool by_zero = (o == "/" && left.GetType() == kScriptTypeDouble) ? right.ToDouble() == 0.0
+                                                                             : right.ToInt() == 0;
             return Fail(FormatScriptMessage(by_zero ? kMsgDivideByZero : kMsgOverflow, Remaining()));
         }
     } else if (o == "==") {
@@ -466,12 +464,10 @@ int ScriptContext::DoOperate() {
     } else if (o == ">=") {
         result = ScriptValue::FromBool(ScriptValue::GreaterOrEqual(left, right));
     } else if (o == "<=") {
-        result = ScriptValue::FromBool(ScriptValue::Less(left, right) ||
-                                       ScriptValue::Equals(left, right));
+        result = ScriptValue::FromBool(ScriptValue::Less(left, right) || ScriptValue::Equals(left, right));
     } else if (o == ">") {
         // Under the same type rule as the other comparisons.
-        result = ScriptValue::FromBool(!ScriptValue::Less(left, right) &&
-                                       !ScriptValue::Equals(left, right));
+        result = ScriptValue::FromBool(!ScriptValue::Less(left, right) && !ScriptValue::Equals(left, right));
     } else if (o == "&&") {
         result = ScriptValue::FromBool(left.ToBool() && right.ToBool());
     } else if (o == "||") {
@@ -615,8 +611,7 @@ int ScriptContext::DoLoopStart(bool for_loop) {
     if (for_loop) {
         std::string_view text = text_.GetText();
         size_t begin = text.find(kMarkForBegin, position_);
-        position_ = static_cast<uint32_t>(begin == kNone ? text.size()
-                                                         : begin + std::strlen(kMarkForBegin));
+        position_ = static_cast<uint32_t>(begin == kNone ? text.size() : begin + std::strlen(kMarkForBegin));
     }
     return kScriptContinue;
 }

@@ -33,8 +33,8 @@ struct ScriptToken {
     ScriptTokenKind kind = ScriptTokenKind::End;
     ScriptValue text;
     int count = 0;
-    size_t start = 0;     // offset of the token after the leading blanks
-    size_t consumed = 0;  // leading blanks included; a function's '(' included
+    size_t start = 0;       // offset of the token after the leading blanks
+    size_t consumed = 0;    // leading blanks included; a function's '(' included
     bool unclosed = false;  // a function whose '(' has no closing ')'
 };
 

@@ -41,7 +41,7 @@ constexpr uint32_t kBody229060 = 44;
 constexpr uint32_t kBody229015 = 64;
 constexpr uint32_t kBody229025 = 64;
 constexpr uint32_t kBody229030 = 64;
-constexpr uint32_t kBody64 = 64;          // 229045, 229047, 229049, 229010, 229020
+constexpr uint32_t kBody64 = 64;  // 229045, 229047, 229049, 229010, 229020
 constexpr uint32_t kBody229005 = 40;
 constexpr uint32_t kBody229500 = 32;
 constexpr uint32_t kBody221050 = 32;
@@ -49,7 +49,7 @@ constexpr uint32_t kBody229565 = 64;
 constexpr uint32_t kBody229570 = 196;
 constexpr uint32_t kBody229571 = 196;
 constexpr uint32_t kBody221070 = 16;
-constexpr uint32_t kReply229000 = 32;     // also 229060 and the 64-byte requests
+constexpr uint32_t kReply229000 = 32;  // also 229060 and the 64-byte requests
 constexpr uint32_t kReply229015 = 48;
 // Discard body 221080: 104 bytes of fixed part, then count * 4 bytes of
 // tile ids; the count is the int at offset 100.
@@ -77,9 +77,9 @@ struct GameSettings {
 
 // The fields of a seat's player record that the table game reads.
 struct SeatInfo {
-    int32_t userId = 0;              // 0: the seat is free
+    int32_t userId = 0;  // 0: the seat is free
     char userName[kSeatNameMax + 1] = {};
-    int32_t voiceType = 0;           // 0 or 1 select a voice set
+    int32_t voiceType = 0;  // 0 or 1 select a voice set
     int32_t pictureId = 0;
 };
 
@@ -101,9 +101,8 @@ public:
     // up to `replyCapacity` bytes go to `replyBody` (`*replySize` gets the
     // count copied). Returns 1 when sent (also with the connection down),
     // 0 when nothing could be sent or a recovery ran.
-    virtual int SendRequest(std::string* err, int id, const void* body, uint32_t bodySize,
-                            int* replyCode, void* replyBody, uint32_t replyCapacity,
-                            uint32_t* replySize, bool wait) = 0;
+    virtual int SendRequest(std::string* err, int id, const void* body, uint32_t bodySize, int* replyCode,
+                            void* replyBody, uint32_t replyCapacity, uint32_t* replySize, bool wait) = 0;
 
     // 48-byte body; returns the reply code, 0 when nothing was sent.
     virtual int Send229080(std::string* err, const void* body) = 0;
@@ -117,8 +116,7 @@ public:
     virtual int Send229025(std::string* err, const void* body, int* code) = 0;
     virtual int Send229030(std::string* err, const void* body, int* code) = 0;
     // id 229045, 229047 or 229049 with a 64-byte body and a 32-byte reply.
-    virtual int SendRequest64(std::string* err, int id, const void* body, void* reply,
-                              int* code) = 0;
+    virtual int SendRequest64(std::string* err, int id, const void* body, void* reply, int* code) = 0;
     // Discard 221080: `bodySize` is the bytes the caller holds; a tile count
     // outside 0..kBody221080MaxTiles or past `bodySize` is refused (10100).
     virtual int Send221080GetCode(std::string* err, const void* body, uint32_t bodySize) = 0;
@@ -179,7 +177,7 @@ public:
     virtual int GetMyUserId() = 0;
     virtual int GetMyRoom() = 0;
     virtual int GetMyTable() = 0;
-    virtual int GetMyChair() = 0;       // -1 until the command line is read
+    virtual int GetMyChair() = 0;  // -1 until the command line is read
     virtual RequestHeader GetRequestHeader() = 0;
     virtual int GetSeatUserId(int chair) = 0;
     virtual void GetSeatName(std::string& out, int chair) = 0;

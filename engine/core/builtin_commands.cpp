@@ -148,9 +148,8 @@ int EngineSystem::OnBuiltinCommand(EngineCommand command) {
             return 1;
         }
         case BUILTIN_FLOAT_TEXT:
-            ShowFloatText(static_cast<const char*>(command.data), kMessageBoxButtons,
-                          kFloatTextDuration, kFloatTextCentre, kFloatTextCentre, kFloatTextWidth,
-                          kFloatTextHeight, 0, 0, 0);
+            ShowFloatText(static_cast<const char*>(command.data), kMessageBoxButtons, kFloatTextDuration,
+                          kFloatTextCentre, kFloatTextCentre, kFloatTextWidth, kFloatTextHeight, 0, 0, 0);
             return 1;
         case BUILTIN_CUSTOM:
             return OnCustomCommand(command.data);

@@ -93,9 +93,7 @@ int Control::NotifyOwner(int code, void* data) {
     return Notify(&command);
 }
 
-int Control::Notify(EngineCommand* command) {
-    return owner_ ? owner_->OnCommand(command) : 0;
-}
+int Control::Notify(EngineCommand* command) { return owner_ ? owner_->OnCommand(command) : 0; }
 
 void Control::Reset() {
     id_ = 0;

@@ -15,9 +15,9 @@ constexpr int kControlSlotCount = 30;
 
 // Binding flags.
 enum : uint32_t {
-    CONTROL_TAKES_ENTITY = 0x10,     // deleting the control deletes its bound entity
-    CONTROL_OWNS_USER_DATA = 0x20,   // user data is freed with the control
-    ENTITY_TAKES_CONTROL = 0x80,     // deleting the entity deletes the control
+    CONTROL_TAKES_ENTITY = 0x10,    // deleting the control deletes its bound entity
+    CONTROL_OWNS_USER_DATA = 0x20,  // user data is freed with the control
+    ENTITY_TAKES_CONTROL = 0x80,    // deleting the entity deletes the control
     CONTROL_BIND_BOTH = 0x90,
 };
 

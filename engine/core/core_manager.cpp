@@ -10,17 +10,17 @@ namespace {
 
 bool IsFactoryKind(int kind) {
     switch (kind) {
-    case ENTITY_PLAIN:
-    case BIT_SINGLE:
-    case ENTITY_ANIMATION:
-    case ENTITY_POINTS:
-    case ENTITY_RECTS:
-    case ENTITY_MIRROR:
-    case ENTITY_PLANE:
-    case ENTITY_PARTICLES:
-        return true;
-    default:
-        return false;
+        case ENTITY_PLAIN:
+        case BIT_SINGLE:
+        case ENTITY_ANIMATION:
+        case ENTITY_POINTS:
+        case ENTITY_RECTS:
+        case ENTITY_MIRROR:
+        case ENTITY_PLANE:
+        case ENTITY_PARTICLES:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -97,7 +97,7 @@ void CoreManager::DeleteEntityById(uint32_t id) {
 void CoreManager::DeleteEntity(Entity* entity) {
     if (!entity) return;
     uint32_t id = static_cast<uint32_t>(entity->GetId());
-    if (FindEntity(id) != entity) return;            // not one of ours
+    if (FindEntity(id) != entity) return;              // not one of ours
     if (!deletingEntities_.insert(id).second) return;  // already going
 
     // Every reference that names the entity goes with it.
@@ -269,8 +269,7 @@ int CoreManager::DeleteControlRecord(Control* control) {
     if (focusId_ == id) focusId_ = 0;
     if (owner) {
         EngineObject* object = dynamic_cast<EngineObject*>(owner);
-        if (object)
-            UnregisterObject(object);
+        if (object) UnregisterObject(object);
     }
     return 1;
 }

@@ -43,8 +43,8 @@ public:
     void SetRenderer(std::unique_ptr<SceneRenderer> renderer);
 
     // Entities.
-    Entity* CreateEntity(int kind, const char* name, int x, int y, int width, int height,
-                         double angle, int z, int visible, double alpha);
+    Entity* CreateEntity(int kind, const char* name, int x, int y, int width, int height, double angle, int z,
+                         int visible, double alpha);
     Entity* FindEntity(uint32_t id);
     void DeleteEntityById(uint32_t id);
     void DeleteEntity(Entity* entity);
@@ -98,9 +98,8 @@ public:
     uint32_t AddRequest(uint32_t entityId, const AnimParams& params, AnimCallback callback,
                         uint32_t sequenceId, int32_t flags, int32_t pauseCode, int32_t level);
     // As AddRequest; 0 for a sequence id never issued.
-    uint32_t AddRequestInSequence(uint32_t entityId, const AnimParams* params,
-                                  AnimCallback callback, uint32_t sequenceId, int32_t flags,
-                                  int32_t pauseCode, int32_t level);
+    uint32_t AddRequestInSequence(uint32_t entityId, const AnimParams* params, AnimCallback callback,
+                                  uint32_t sequenceId, int32_t flags, int32_t pauseCode, int32_t level);
     void PostRequestMessage(const AnimControlMessage& message);
     void ProcessInbox();
     void FinishRequest(AnimRequest* request, int dispatchEndCommand);

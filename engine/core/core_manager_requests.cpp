@@ -14,9 +14,8 @@ int CoreManager::GetRequestCount() const {
     return count;
 }
 
-uint32_t CoreManager::AddRequest(uint32_t entityId, const AnimParams& params,
-                                 AnimCallback callback, uint32_t sequenceId, int32_t flags,
-                                 int32_t pauseCode, int32_t level) {
+uint32_t CoreManager::AddRequest(uint32_t entityId, const AnimParams& params, AnimCallback callback,
+                                 uint32_t sequenceId, int32_t flags, int32_t pauseCode, int32_t level) {
     if (entityId != 0) {
         Entity* entity = FindEntity(entityId);
         if (!entity || !entity->IsOnLayer()) return 0;
@@ -34,9 +33,9 @@ uint32_t CoreManager::AddRequest(uint32_t entityId, const AnimParams& params,
     return entry.request.id;
 }
 
-uint32_t CoreManager::AddRequestInSequence(uint32_t entityId, const AnimParams* params,
-                                           AnimCallback callback, uint32_t sequenceId,
-                                           int32_t flags, int32_t pauseCode, int32_t level) {
+uint32_t CoreManager::AddRequestInSequence(uint32_t entityId, const AnimParams* params, AnimCallback callback,
+                                           uint32_t sequenceId, int32_t flags, int32_t pauseCode,
+                                           int32_t level) {
     if (!params || sequenceId > sequenceCounter_) return 0;
     return AddRequest(entityId, *params, callback, sequenceId, flags, pauseCode, level);
 }
@@ -67,8 +66,7 @@ void CoreManager::ProcessInbox() {
         AnimRequest& request = entry.request;
         if (request.sequenceId != 0) {
             for (AnimRequest& other : active_) {
-                if (other.id != 0 && other.sequenceId == request.sequenceId &&
-                    other.successorId == 0) {
+                if (other.id != 0 && other.sequenceId == request.sequenceId && other.successorId == 0) {
                     other.successorId = request.id;
                     request.paused = 1;
                     break;

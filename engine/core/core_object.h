@@ -19,7 +19,10 @@ public:
     virtual void DestroyInPlace() {}
     // Owner notification from a control; non-zero lets the sender free the
     // command's data (engine_command.h).
-    virtual int OnCommand(EngineCommand* command) { (void)command; return 1; }
+    virtual int OnCommand(EngineCommand* command) {
+        (void)command;
+        return 1;
+    }
     virtual void SetCore(CoreManager* core) { core_ = core; }
     // Called once the object is registered and owns its control.
     virtual void OnRegister() {}

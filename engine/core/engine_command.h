@@ -23,10 +23,10 @@ struct EngineCommand {
 //    owner) is dropped and its data freed by the router.
 //  - A control's event slot hands its data over with the fired command: the
 //    slot's data is cleared when it fires, so the block has one owner.
-void* AllocCommandData(size_t size);   // zeroed
+void* AllocCommandData(size_t size);  // zeroed
 void* CopyCommandData(const void* source, size_t size);
 char* CopyCommandText(const char* text);
-void FreeCommandData(void* data);      // null is ignored
+void FreeCommandData(void* data);  // null is ignored
 
 // Blocks made and not yet freed (for leak checks).
 long CommandDataLiveCount();

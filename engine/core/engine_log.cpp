@@ -18,9 +18,8 @@ void WriteToFile(const char* text) {
     text = clean;
     LogTime t = LogNow();
     char line[kEngineLogMessageMax + 64];
-    int n = std::snprintf(line, sizeof line, "%02d/%02d/%02d     %02d:%02d:%02d      %.*s\r\n",
-                          t.year, t.month, t.day, t.hour, t.minute, t.second,
-                          kEngineLogMessageMax, text);
+    int n = std::snprintf(line, sizeof line, "%02d/%02d/%02d     %02d:%02d:%02d      %.*s\r\n", t.year,
+                          t.month, t.day, t.hour, t.minute, t.second, kEngineLogMessageMax, text);
     if (n < 0) return;
     size_t length = static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1;
     AppendLogLine(kGameLogPrefix, t, line, length);

@@ -168,10 +168,14 @@ void EngineSystem::Resize(HDC target, int width, int height) {
 
 HDC EngineSystem::OutputDc() const {
     switch (output_) {
-    case Output::BackBuffer: return backBuffer_.dc;
-    case Output::Overlay: return overlay_.dc;
-    case Output::Stretch: return stretch_.dc;
-    default: return nullptr;
+        case Output::BackBuffer:
+            return backBuffer_.dc;
+        case Output::Overlay:
+            return overlay_.dc;
+        case Output::Stretch:
+            return stretch_.dc;
+        default:
+            return nullptr;
     }
 }
 

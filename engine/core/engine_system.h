@@ -42,7 +42,10 @@ public:
     virtual void OnGameStart() {}
     virtual void OnTimer(UINT_PTR timerId) { (void)timerId; }
     // Non-zero asks the pump to free the command's data.
-    virtual int OnEvent(EngineCommand command) { (void)command; return 1; }
+    virtual int OnEvent(EngineCommand command) {
+        (void)command;
+        return 1;
+    }
     virtual void SaveSettings() {}
     virtual void Relayout() {}
     virtual void OnFrame() {}
@@ -55,7 +58,10 @@ public:
     virtual void Resize(HDC target, int width, int height);
     virtual void OnDrawOverlay() {}
     virtual void OnHiddenCommand() {}
-    virtual int OnCustomCommand(void* data) { (void)data; return 0; }
+    virtual int OnCustomCommand(void* data) {
+        (void)data;
+        return 0;
+    }
     virtual int OnCustomSignal() { return 0; }
     virtual int CreateScriptInterpreter();
     // Registers the object with the core and gives it an own control (its
@@ -98,23 +104,23 @@ public:
 
     // Animation builders (animation_request_builders.cpp): the new request
     // id, 0 when nothing was added. An interval <= 0 means the default.
-    uint32_t AnimateMoveEx(Entity* entity, uint32_t sequenceId, int targetX, int targetY,
-                           int speed, int speedLimit, int acceleration, double growth,
-                           int interval, EngineCommand end, int deleteWhenDone);
+    uint32_t AnimateMoveEx(Entity* entity, uint32_t sequenceId, int targetX, int targetY, int speed,
+                           int speedLimit, int acceleration, double growth, int interval, EngineCommand end,
+                           int deleteWhenDone);
     uint32_t AnimateMove(Entity* entity, uint32_t sequenceId, int targetX, int targetY, int speed,
                          int interval, EngineCommand end);
     uint32_t AnimateDelay(int delayMs, EngineCommand end, uint32_t sequenceId);
     uint32_t AnimateNotify(int interval, EngineCommand end, uint32_t sequenceId);
-    uint32_t AnimateFrames(Entity* entity, int mode, int count, int startFrame,
-                           uint32_t sequenceId, EngineCommand end);
+    uint32_t AnimateFrames(Entity* entity, int mode, int count, int startFrame, uint32_t sequenceId,
+                           EngineCommand end);
     uint32_t AnimateDelete(Entity* entity, uint32_t sequenceId, EngineCommand end);
     uint32_t AnimateShow(Entity* entity, int show, uint32_t sequenceId, int interval, int endCode,
                          void* endData, int deleteWhenDone);
-    uint32_t AnimateFade(Entity* entity, double step, double targetAlpha, uint32_t sequenceId,
-                         int interval, EngineCommand end, int deleteWhenDone);
+    uint32_t AnimateFade(Entity* entity, double step, double targetAlpha, uint32_t sequenceId, int interval,
+                         EngineCommand end, int deleteWhenDone);
     uint32_t AnimateStepSize(Entity* entity, int startWidth, int startHeight, int targetWidth,
-                             int targetHeight, int widthStep, int heightStep,
-                             uint32_t sequenceId, int interval, EngineCommand end);
+                             int targetHeight, int widthStep, int heightStep, uint32_t sequenceId,
+                             int interval, EngineCommand end);
     uint32_t ApplyRequest(uint32_t entityId, const AnimParams& params, AnimCallback callback,
                           uint32_t sequenceId, int32_t flags, int32_t pauseCode, int32_t level);
     struct RequestRecord {
@@ -134,11 +140,10 @@ public:
 
     // Helpers (engine_helpers.cpp). Created entities start hidden, z 1, on
     // the named layer; null when the entity could not be made or placed.
-    Entity* CreateSprite(int layer, int x, int y, int pictureId, int sourceX, int sourceY,
-                         int width, int height, const char* name, COLORREF backColor);
-    Entity* CreateSpriteEx(int layer, int x, int y, int pictureId, int sourceX, int sourceY,
-                           int width, int height, int ignored, const char* name,
-                           COLORREF backColor);
+    Entity* CreateSprite(int layer, int x, int y, int pictureId, int sourceX, int sourceY, int width,
+                         int height, const char* name, COLORREF backColor);
+    Entity* CreateSpriteEx(int layer, int x, int y, int pictureId, int sourceX, int sourceY, int width,
+                           int height, int ignored, const char* name, COLORREF backColor);
     Entity* CreateAnimation(int layer, int x, int y, AnimationFrameList* list, const char* name);
     Entity* FindEntity(uint32_t id) { return coreManager_.FindEntity(id); }
     Control* CreateControl(uint32_t entityId, uint32_t bindingFlags) {
@@ -190,19 +195,15 @@ public:
     // Particles, pictures, resources and the view (engine_helpers.cpp).
     // An emitter of kind ENTITY_PARTICLES at (x, y), width x height, its
     // bitmap cut from the picture; the callbacks only when both are given.
-    Entity* CreateParticles(int layer, int x, int y, int pictureId, int sourceX, int sourceY,
-                            int width, int height, int ignored,
-                            struct Particle* (*factory)(void* parameters),
-                            int (*step)(struct Particle* particle, void* parameters),
-                            const char* name);
+    Entity* CreateParticles(int layer, int x, int y, int pictureId, int sourceX, int sourceY, int width,
+                            int height, int ignored, struct Particle* (*factory)(void* parameters),
+                            int (*step)(struct Particle* particle, void* parameters), const char* name);
     // Starts the emitter and drives it with ActionParticles (builders file).
-    uint32_t StartParticles(Entity* emitter, uint32_t sequenceId, int endCode, void* endData,
-                            int32_t flags);
+    uint32_t StartParticles(Entity* emitter, uint32_t sequenceId, int endCode, void* endData, int32_t flags);
     // Registers the picture (name null: the path's title) unless the name is taken.
     void LoadImageFile(const char* path, const char* name, int ignored, int relative);
     // Registers the picture and turns its key colour into transparency; the id.
-    int LoadKeyedImage(const char* path, int loadNow, const char* name, COLORREF key,
-                       int relative);
+    int LoadKeyedImage(const char* path, int loadNow, const char* name, COLORREF key, int relative);
     // Copies the picture's record; 0 when the id is unknown.
     int GetImageInfo(struct EngineImage* buffer, int pictureId);
     void* NewMemRes(int size, void (*release)(void* block), int flag);
@@ -229,8 +230,8 @@ public:
     // Buttons and button frames (engine_helpers_button.cpp): registered,
     // with an own control and this engine, initialised.
     // A one-shot button (a click deletes it) with its plane on layer 4.
-    class AdvancedButton* CreateAdvancedButton(int code, int target, int x, int y, int width,
-                                               int height, int shown);
+    class AdvancedButton* CreateAdvancedButton(int code, int target, int x, int y, int width, int height,
+                                               int shown);
     class BUTTONFRAME* CreateButtonFrame(int placeCount, struct FrameSkin* skin);
     // {no pieces, 0, 0, style}, a block of the resource manager.
     struct FrameSkin* NewFrameSkin(int style);
@@ -243,17 +244,16 @@ public:
     Entity* CreateBlankPlane(int layer, int x, int y, int width, int height, COLORREF backColour);
     // The plane writers: 999999 when drawn, 0 for a missing plane (logged)
     // or a picture wholly outside it. A null renderer means the shared one.
-    int WritePlane(uint32_t planeId, int x, int y, const char* text,
-                   class RichTextRenderer* renderer);
+    int WritePlane(uint32_t planeId, int x, int y, const char* text, class RichTextRenderer* renderer);
     // The picture's source rectangle scaled to width x height (0: the source
     // size) centred at (x, y).
-    int DrawPlane(uint32_t planeId, int x, int y, int width, int height, int pictureId,
-                  int sourceX, int sourceY, int sourceWidth, int sourceHeight, int ignored,
-                  double angle, double alpha, COLORREF backColour, int ignored2);
+    int DrawPlane(uint32_t planeId, int x, int y, int width, int height, int pictureId, int sourceX,
+                  int sourceY, int sourceWidth, int sourceHeight, int ignored, double angle, double alpha,
+                  COLORREF backColour, int ignored2);
     // The same with (x, y) the top-left corner.
-    int DrawPlaneAt(uint32_t planeId, int x, int y, int width, int height, int pictureId,
-                    int sourceX, int sourceY, int sourceWidth, int sourceHeight, int ignored,
-                    double angle, double alpha, COLORREF backColour, int ignored2);
+    int DrawPlaneAt(uint32_t planeId, int x, int y, int width, int height, int pictureId, int sourceX,
+                    int sourceY, int sourceWidth, int sourceHeight, int ignored, double angle, double alpha,
+                    COLORREF backColour, int ignored2);
     class RichTextRenderer* GetTextRenderer();
     void SetFont(int size, int weight, const char* face);
     void SetTextColour(COLORREF colour);
@@ -262,8 +262,8 @@ public:
     // Built-in reactions, message box, floating text and debug console
     // (builtin_commands.cpp, engine_message_box.cpp, debug_console.cpp).
     // The floating text's plane id, 0 when no plane could be made.
-    uint32_t ShowFloatText(const char* text, int flags, int duration, int x, int y, int width,
-                           int height, int okCode, int cancelCode, int target);
+    uint32_t ShowFloatText(const char* text, int flags, int duration, int x, int y, int width, int height,
+                           int okCode, int cancelCode, int target);
     void EnableControlFeedback(Control* control, int on);
     void ResetFrameButtons(class BUTTONFRAME* frame);
     void ShowStatus();
@@ -280,7 +280,10 @@ public:
     int GetDeviceWidth() const { return deviceWidth_; }
     int GetDeviceHeight() const { return deviceHeight_; }
     void SetFixedLogicalSize(int width, int height);
-    void SetWindowOrigin(int x, int y) { windowX_ = x; windowY_ = y; }
+    void SetWindowOrigin(int x, int y) {
+        windowX_ = x;
+        windowY_ = y;
+    }
     POINT GetWindowOrigin() const { return {windowX_, windowY_}; }
     void SetAverageFrameTime(int ms) { averageFrameTime_ = ms; }
     int GetAverageFrameTime() const { return averageFrameTime_; }

@@ -9,36 +9,31 @@ uint32_t IntervalOr(int interval, uint32_t fallback) {
     return interval > 0 ? static_cast<uint32_t>(interval) : fallback;
 }
 
-uint32_t EntityIdOf(Entity* entity) {
-    return entity ? static_cast<uint32_t>(entity->GetId()) : 0;
-}
+uint32_t EntityIdOf(Entity* entity) { return entity ? static_cast<uint32_t>(entity->GetId()) : 0; }
 
 }  // namespace
 
-uint32_t EngineSystem::ApplyRequest(uint32_t entityId, const AnimParams& params,
-                                    AnimCallback callback, uint32_t sequenceId, int32_t flags,
-                                    int32_t pauseCode, int32_t level) {
+uint32_t EngineSystem::ApplyRequest(uint32_t entityId, const AnimParams& params, AnimCallback callback,
+                                    uint32_t sequenceId, int32_t flags, int32_t pauseCode, int32_t level) {
     if (sequenceId != 0)
-        return coreManager_.AddRequestInSequence(entityId, &params, callback, sequenceId, flags,
-                                                 pauseCode, level);
+        return coreManager_.AddRequestInSequence(entityId, &params, callback, sequenceId, flags, pauseCode,
+                                                 level);
     return coreManager_.AddRequest(entityId, params, callback, 0, flags, pauseCode, level);
 }
 
 uint32_t EngineSystem::ApplyRequestInSequence(const RequestRecord& record) {
     return coreManager_.AddRequestInSequence(record.entityId, &record.params, record.callback,
-                                             record.sequenceId, record.flags, record.pauseCode,
-                                             record.level);
+                                             record.sequenceId, record.flags, record.pauseCode, record.level);
 }
 
-uint32_t EngineSystem::AnimateMoveEx(Entity* entity, uint32_t sequenceId, int targetX,
-                                     int targetY, int speed, int speedLimit, int acceleration,
-                                     double growth, int interval, EngineCommand end,
-                                     int deleteWhenDone) {
+uint32_t EngineSystem::AnimateMoveEx(Entity* entity, uint32_t sequenceId, int targetX, int targetY, int speed,
+                                     int speedLimit, int acceleration, double growth, int interval,
+                                     EngineCommand end, int deleteWhenDone) {
     if (!entity) return 0;
     if (sequenceId == 0) StopEntityAnimations(EntityIdOf(entity), kMoveExStopLevel, 1);
     AnimParams p;
-    InitAnimParams(&p, &coreManager_, IntervalOr(interval, coreManager_.GetAnimInterval()),
-                   end.code, end.data, end.target);
+    InitAnimParams(&p, &coreManager_, IntervalOr(interval, coreManager_.GetAnimInterval()), end.code,
+                   end.data, end.target);
     p.targetX = targetX;
     p.targetY = targetY;
     p.v(7) = speed * 100;
@@ -49,12 +44,12 @@ uint32_t EngineSystem::AnimateMoveEx(Entity* entity, uint32_t sequenceId, int ta
                         deleteWhenDone ? kRequestDeleteEntity : 0, 0, kBuilderLevel);
 }
 
-uint32_t EngineSystem::AnimateMove(Entity* entity, uint32_t sequenceId, int targetX, int targetY,
-                                   int speed, int interval, EngineCommand end) {
+uint32_t EngineSystem::AnimateMove(Entity* entity, uint32_t sequenceId, int targetX, int targetY, int speed,
+                                   int interval, EngineCommand end) {
     if (!entity) return 0;
     AnimParams p;
-    InitAnimParams(&p, &coreManager_, IntervalOr(interval, coreManager_.GetAnimInterval()),
-                   end.code, end.data, end.target);
+    InitAnimParams(&p, &coreManager_, IntervalOr(interval, coreManager_.GetAnimInterval()), end.code,
+                   end.data, end.target);
     p.targetX = targetX;
     p.targetY = targetY;
     p.v(7) = speed * 100;
@@ -63,8 +58,7 @@ uint32_t EngineSystem::AnimateMove(Entity* entity, uint32_t sequenceId, int targ
 
 uint32_t EngineSystem::AnimateDelay(int delayMs, EngineCommand end, uint32_t sequenceId) {
     AnimParams p;
-    InitAnimParams(&p, &coreManager_, coreManager_.GetAnimInterval(), end.code, end.data,
-                   end.target);
+    InitAnimParams(&p, &coreManager_, coreManager_.GetAnimInterval(), end.code, end.data, end.target);
     p.action = delayMs;
     p.v(6) = 0;
     return ApplyRequest(0, p, ActionDelay, sequenceId, 0, 0, kBuilderLevel);
@@ -72,19 +66,19 @@ uint32_t EngineSystem::AnimateDelay(int delayMs, EngineCommand end, uint32_t seq
 
 uint32_t EngineSystem::AnimateNotify(int interval, EngineCommand end, uint32_t sequenceId) {
     AnimParams p;
-    InitAnimParams(&p, &coreManager_, static_cast<uint32_t>(interval < 0 ? 0 : interval),
-                   end.code, end.data, end.target);
+    InitAnimParams(&p, &coreManager_, static_cast<uint32_t>(interval < 0 ? 0 : interval), end.code, end.data,
+                   end.target);
     return ApplyRequest(0, p, ActionDone, sequenceId, 0, 0, kBuilderLevel);
 }
 
-uint32_t EngineSystem::AnimateFrames(Entity* entity, int mode, int count, int startFrame,
-                                     uint32_t sequenceId, EngineCommand end) {
+uint32_t EngineSystem::AnimateFrames(Entity* entity, int mode, int count, int startFrame, uint32_t sequenceId,
+                                     EngineCommand end) {
     if (!entity || mode < 0 || mode > 3) return 0;
     int duration = BitSingle::SelectFrame(entity, startFrame);
     AnimParams p;
     InitAnimParams(&p, &coreManager_,
-                   duration > 0 ? static_cast<uint32_t>(duration) : coreManager_.GetAnimInterval(),
-                   end.code, end.data, end.target);
+                   duration > 0 ? static_cast<uint32_t>(duration) : coreManager_.GetAnimInterval(), end.code,
+                   end.data, end.target);
     p.v(7) = mode;
     p.v(8) = count;
     // A finite count in mode 0 becomes a time limit: the rest of the first
@@ -100,46 +94,43 @@ uint32_t EngineSystem::AnimateFrames(Entity* entity, int mode, int count, int st
 uint32_t EngineSystem::AnimateDelete(Entity* entity, uint32_t sequenceId, EngineCommand end) {
     if (!entity) return 0;
     AnimParams p;
-    InitAnimParams(&p, &coreManager_, coreManager_.GetAnimInterval(), end.code, end.data,
-                   end.target);
+    InitAnimParams(&p, &coreManager_, coreManager_.GetAnimInterval(), end.code, end.data, end.target);
     return ApplyRequest(EntityIdOf(entity), p, ActionDone, sequenceId, kRequestDeleteEntity, 0,
                         kBuilderLevel);
 }
 
-uint32_t EngineSystem::AnimateShow(Entity* entity, int show, uint32_t sequenceId, int interval,
-                                   int endCode, void* endData, int deleteWhenDone) {
+uint32_t EngineSystem::AnimateShow(Entity* entity, int show, uint32_t sequenceId, int interval, int endCode,
+                                   void* endData, int deleteWhenDone) {
     if (!entity) return 0;
     AnimParams p;
-    InitAnimParams(&p, &coreManager_, IntervalOr(interval, coreManager_.GetAnimInterval()),
-                   endCode, endData, 0);
+    InitAnimParams(&p, &coreManager_, IntervalOr(interval, coreManager_.GetAnimInterval()), endCode, endData,
+                   0);
     p.v(7) = show ? 1 : 0;
     return ApplyRequest(EntityIdOf(entity), p, ActionShow, sequenceId,
                         deleteWhenDone ? kRequestDeleteEntity : 0, 0, kBuilderLevel);
 }
 
-uint32_t EngineSystem::AnimateFade(Entity* entity, double step, double targetAlpha,
-                                   uint32_t sequenceId, int interval, EngineCommand end,
-                                   int deleteWhenDone) {
+uint32_t EngineSystem::AnimateFade(Entity* entity, double step, double targetAlpha, uint32_t sequenceId,
+                                   int interval, EngineCommand end, int deleteWhenDone) {
     if (!entity) return 0;
     AnimParams p;
-    InitAnimParams(&p, &coreManager_, IntervalOr(interval, coreManager_.GetAnimInterval()),
-                   end.code, end.data, end.target);
+    InitAnimParams(&p, &coreManager_, IntervalOr(interval, coreManager_.GetAnimInterval()), end.code,
+                   end.data, end.target);
     p.v(7) = static_cast<int32_t>(step * 100);
     p.v(8) = static_cast<int32_t>(targetAlpha * 100);
     return ApplyRequest(EntityIdOf(entity), p, ActionFadeTo, sequenceId,
                         deleteWhenDone ? kRequestDeleteEntity : 0, 0, kBuilderLevel);
 }
 
-uint32_t EngineSystem::AnimateStepSize(Entity* entity, int startWidth, int startHeight,
-                                       int targetWidth, int targetHeight, int widthStep,
-                                       int heightStep, uint32_t sequenceId, int interval,
-                                       EngineCommand end) {
+uint32_t EngineSystem::AnimateStepSize(Entity* entity, int startWidth, int startHeight, int targetWidth,
+                                       int targetHeight, int widthStep, int heightStep, uint32_t sequenceId,
+                                       int interval, EngineCommand end) {
     if (!entity) return 0;
     entity->SetSize(startWidth, startHeight);
     entity->Commit();
     AnimParams p;
-    InitAnimParams(&p, &coreManager_, IntervalOr(interval, coreManager_.GetAnimInterval()),
-                   end.code, end.data, end.target);
+    InitAnimParams(&p, &coreManager_, IntervalOr(interval, coreManager_.GetAnimInterval()), end.code,
+                   end.data, end.target);
     p.v(7) = targetWidth;
     p.v(8) = targetHeight;
     p.v(9) = widthStep;
@@ -147,14 +138,13 @@ uint32_t EngineSystem::AnimateStepSize(Entity* entity, int startWidth, int start
     return ApplyRequest(EntityIdOf(entity), p, ActionStepSize, sequenceId, 0, 0, kBuilderLevel);
 }
 
-uint32_t EngineSystem::StartParticles(Entity* emitter, uint32_t sequenceId, int endCode,
-                                      void* endData, int32_t flags) {
+uint32_t EngineSystem::StartParticles(Entity* emitter, uint32_t sequenceId, int endCode, void* endData,
+                                      int32_t flags) {
     if (!ParticleEmitter::Data(emitter)) return 0;
     ParticleEmitter::Start(emitter, 1, coreManager_.GetLastNowMs());
     AnimParams p;
     InitAnimParams(&p, &coreManager_, coreManager_.GetAnimInterval(), endCode, endData, 0);
-    return ApplyRequest(EntityIdOf(emitter), p, ActionParticles, sequenceId, flags, 0,
-                        kBuilderLevel);
+    return ApplyRequest(EntityIdOf(emitter), p, ActionParticles, sequenceId, flags, 0, kBuilderLevel);
 }
 
 void EngineSystem::StopEntityAnimations(uint32_t entityId, int level, int mode) {

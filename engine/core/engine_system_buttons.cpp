@@ -20,8 +20,8 @@ Object* Adopt(EngineSystem* engine, Object* object) {
 
 }  // namespace
 
-AdvancedButton* EngineSystem::CreateAdvancedButton(int code, int target, int x, int y, int width,
-                                                   int height, int shown) {
+AdvancedButton* EngineSystem::CreateAdvancedButton(int code, int target, int x, int y, int width, int height,
+                                                   int shown) {
     AdvancedButton* button = Adopt(this, new OneShotButton(BUTTON_STYLE_PICTURE));
     button->Init(target, code, nullptr, x, y, width, height, shown);
     return button;
@@ -34,8 +34,7 @@ BUTTONFRAME* EngineSystem::CreateButtonFrame(int placeCount, FrameSkin* skin) {
 }
 
 FrameSkin* EngineSystem::NewFrameSkin(int style) {
-    void* block = ResourceManager::GetInstance()->NewMemRes(static_cast<int>(sizeof(FrameSkin)),
-                                                            nullptr);
+    void* block = ResourceManager::GetInstance()->NewMemRes(static_cast<int>(sizeof(FrameSkin)), nullptr);
     if (!block) return nullptr;
     return new (block) FrameSkin{nullptr, {0, 0}, style};
 }

@@ -66,20 +66,42 @@ int EngineSystem::OnConsoleCommand(const char* text) {
         }
     if (!found) return 0;
     switch (found->action) {
-        case CONSOLE_SHOW_SYSTEM: ShowStatus(); break;
-        case CONSOLE_LOG_ON: SetLogSwitch(1); break;
-        case CONSOLE_LOG_OFF: SetLogSwitch(0); break;
-        case CONSOLE_SHOW_FPS: SetShowFrameTime(1); break;
-        case CONSOLE_HIDE_FPS: SetShowFrameTime(0); break;
-        case CONSOLE_REDRAW_DIRTY: GetRenderer()->SetFullRedraw(0); break;
-        case CONSOLE_REDRAW_FULL: GetRenderer()->SetFullRedraw(1); break;
-        case CONSOLE_SHOW_DIRTY: SetShowDirtyRects(1); break;
-        case CONSOLE_HIDE_DIRTY: SetShowDirtyRects(0); break;
+        case CONSOLE_SHOW_SYSTEM:
+            ShowStatus();
+            break;
+        case CONSOLE_LOG_ON:
+            SetLogSwitch(1);
+            break;
+        case CONSOLE_LOG_OFF:
+            SetLogSwitch(0);
+            break;
+        case CONSOLE_SHOW_FPS:
+            SetShowFrameTime(1);
+            break;
+        case CONSOLE_HIDE_FPS:
+            SetShowFrameTime(0);
+            break;
+        case CONSOLE_REDRAW_DIRTY:
+            GetRenderer()->SetFullRedraw(0);
+            break;
+        case CONSOLE_REDRAW_FULL:
+            GetRenderer()->SetFullRedraw(1);
+            break;
+        case CONSOLE_SHOW_DIRTY:
+            SetShowDirtyRects(1);
+            break;
+        case CONSOLE_HIDE_DIRTY:
+            SetShowDirtyRects(0);
+            break;
         case CONSOLE_END_GAME:
             if (HWND main = GetMainWindowHandle()) PostMessageA(main, WM_QUIT, 0, 0);
             break;
-        case CONSOLE_SHOW_GAME_SET: ShowGameSet(); break;
-        case CONSOLE_HIDDEN: OnHiddenCommand(); break;
+        case CONSOLE_SHOW_GAME_SET:
+            ShowGameSet();
+            break;
+        case CONSOLE_HIDDEN:
+            OnHiddenCommand();
+            break;
     }
     return 1;
 }
@@ -109,11 +131,11 @@ void EngineSystem::ShowStatus() {
                   "核心类：<color=%d>%d<color=%d;break> 系统内存：<color=%d>%d<color=%d;break> "
                   "消息：<color=%d>%d<color=%d;break> 音效：<color=%d>%d<color=%d;break> "
                   "加载脚本：<color=%d>%d<color=%d;break> 运行脚本：<color=%d>%d<color=%d;break>",
-                  r, values[0], w, r, values[1], w, r, values[2], w, r, values[3], w, r, values[4],
-                  w, r, values[5], w, r, values[6], w, r, values[7], w, r, values[8], w, r,
-                  values[9], w, r, values[10], w);
-    ShowFloatText(text, kMessageBoxButtons, kStatusDuration, kFloatTextCentre, kFloatTextCentre,
-                  kStatusWidth, kStatusHeight, 0, 0, 0);
+                  r, values[0], w, r, values[1], w, r, values[2], w, r, values[3], w, r, values[4], w, r,
+                  values[5], w, r, values[6], w, r, values[7], w, r, values[8], w, r, values[9], w, r,
+                  values[10], w);
+    ShowFloatText(text, kMessageBoxButtons, kStatusDuration, kFloatTextCentre, kFloatTextCentre, kStatusWidth,
+                  kStatusHeight, 0, 0, 0);
 }
 
 void EngineSystem::ShowGameSet() {
@@ -123,8 +145,8 @@ void EngineSystem::ShowGameSet() {
                   "屏幕逻辑宽度:/c(%d)%d/c(%d)/n 屏幕逻辑高度:/c(%d)%d/c(%d)/n\t"
                   "屏幕设备宽度:/c(%d)%d/c(%d)/n 屏幕设备高度:/c(%d)%d/c(%d)/n "
                   "鼠标移动速度:/c(%d)%d/c(%d)/n",
-                  r, logicalWidth_, w, r, logicalHeight_, w, r, deviceWidth_, w, r,
-                  deviceHeight_, w, r, edgeScrollStep_, w);
-    ShowFloatText(text, kMessageBoxButtons, kStatusDuration, kFloatTextCentre, kFloatTextCentre,
-                  kStatusWidth, kStatusHeight, 0, 0, 0);
+                  r, logicalWidth_, w, r, logicalHeight_, w, r, deviceWidth_, w, r, deviceHeight_, w, r,
+                  edgeScrollStep_, w);
+    ShowFloatText(text, kMessageBoxButtons, kStatusDuration, kFloatTextCentre, kFloatTextCentre, kStatusWidth,
+                  kStatusHeight, 0, 0, 0);
 }

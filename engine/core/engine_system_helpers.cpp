@@ -31,35 +31,33 @@ Entity* PlaceOrDrop(CoreManager* core, Entity* entity, int layer) {
 
 }  // namespace
 
-Entity* EngineSystem::CreateSprite(int layer, int x, int y, int pictureId, int sourceX,
-                                   int sourceY, int width, int height, const char* name,
-                                   COLORREF backColor) {
+Entity* EngineSystem::CreateSprite(int layer, int x, int y, int pictureId, int sourceX, int sourceY,
+                                   int width, int height, const char* name, COLORREF backColor) {
     if (pictureId != 0 && (width <= 0 || height <= 0)) {
         if (const EngineImage* image = LookupPicture(pictureId)) {
             if (width <= 0) width = image->width;
             if (height <= 0) height = image->height;
         }
     }
-    Entity* e = coreManager_.CreateEntity(BIT_SINGLE, name ? name : "", x, y, width, height, 0.0,
-                                          kHelperZ, 0, 1.0);
+    Entity* e =
+        coreManager_.CreateEntity(BIT_SINGLE, name ? name : "", x, y, width, height, 0.0, kHelperZ, 0, 1.0);
     if (!e) return nullptr;
     BitSingle::SetImage(e, pictureId, sourceX, sourceY, width, height, backColor);
     return PlaceOrDrop(&coreManager_, e, layer);
 }
 
-Entity* EngineSystem::CreateSpriteEx(int layer, int x, int y, int pictureId, int sourceX,
-                                     int sourceY, int width, int height, int ignored,
-                                     const char* name, COLORREF backColor) {
+Entity* EngineSystem::CreateSpriteEx(int layer, int x, int y, int pictureId, int sourceX, int sourceY,
+                                     int width, int height, int ignored, const char* name,
+                                     COLORREF backColor) {
     (void)ignored;
     return CreateSprite(layer, x, y, pictureId, sourceX, sourceY, width, height, name, backColor);
 }
 
-Entity* EngineSystem::CreateAnimation(int layer, int x, int y, AnimationFrameList* list,
-                                      const char* name) {
+Entity* EngineSystem::CreateAnimation(int layer, int x, int y, AnimationFrameList* list, const char* name) {
     const int w = list ? list->frameWidth : 0;
     const int h = list ? list->frameHeight : 0;
-    Entity* e = coreManager_.CreateEntity(ENTITY_ANIMATION, name ? name : "", x, y, w, h, 0.0,
-                                          kHelperZ, 0, 1.0);
+    Entity* e =
+        coreManager_.CreateEntity(ENTITY_ANIMATION, name ? name : "", x, y, w, h, 0.0, kHelperZ, 0, 1.0);
     if (!e) return nullptr;
     AnimationEntity::Create(e, list, 1.0, 20);
     return PlaceOrDrop(&coreManager_, e, layer);
@@ -121,10 +119,10 @@ EngineSystem::FrameRect EngineSystem::GetImageFrame(int pictureId, int frameInde
     if (!image) return r;
     r.pictureId = pictureId;
     r.sourceX = 0;
-    r.sourceY = image->frame_count > 0
-                    ? (static_cast<int>(static_cast<unsigned>(frameIndex) % image->frame_count)) *
-                          image->height
-                    : 0;
+    r.sourceY =
+        image->frame_count > 0
+            ? (static_cast<int>(static_cast<unsigned>(frameIndex) % image->frame_count)) * image->height
+            : 0;
     r.width = image->width;
     r.height = image->height;
     r.pixels = image->pixels;
@@ -141,8 +139,8 @@ EngineSystem::FrameRect EngineSystem::GetImageFrameByName(const char* name, int 
 int EngineSystem::IsMouseOver(Entity* entity) {
     const MouseState* state = GetMouseState();
     if (!entity || !state) return 0;
-    return PointInTurnedRect(state->x, state->y, entity->GetX(), entity->GetY(),
-                             entity->GetWidth(), entity->GetHeight(), entity->GetAngle())
+    return PointInTurnedRect(state->x, state->y, entity->GetX(), entity->GetY(), entity->GetWidth(),
+                             entity->GetHeight(), entity->GetAngle())
                ? 1
                : 0;
 }
@@ -227,20 +225,17 @@ void EngineSystem::FlushDeletes() {
 
 // --- particles ----------------------------------------------------------------
 
-Entity* EngineSystem::CreateParticles(int layer, int x, int y, int pictureId, int sourceX,
-                                      int sourceY, int width, int height, int ignored,
+Entity* EngineSystem::CreateParticles(int layer, int x, int y, int pictureId, int sourceX, int sourceY,
+                                      int width, int height, int ignored,
                                       Particle* (*factory)(void* parameters),
-                                      int (*step)(Particle* particle, void* parameters),
-                                      const char* name) {
+                                      int (*step)(Particle* particle, void* parameters), const char* name) {
     (void)ignored;
-    Entity* e = coreManager_.CreateEntity(ENTITY_PARTICLES, name ? name : "", x, y, width, height,
-                                          0.0, kHelperZ, 0, 1.0);
+    Entity* e = coreManager_.CreateEntity(ENTITY_PARTICLES, name ? name : "", x, y, width, height, 0.0,
+                                          kHelperZ, 0, 1.0);
     if (!e) return nullptr;
-    ParticleEmitter::Setup(e, pictureId, sourceX, sourceY, width, height,
-                           coreManager_.GetLastNowMs());
+    ParticleEmitter::Setup(e, pictureId, sourceX, sourceY, width, height, coreManager_.GetLastNowMs());
     e = PlaceOrDrop(&coreManager_, e, layer);
-    if (e && factory && step)
-        ParticleEmitter::SetCallbacks(e, factory, step, coreManager_.GetLastNowMs());
+    if (e && factory && step) ParticleEmitter::SetCallbacks(e, factory, step, coreManager_.GetLastNowMs());
     return e;
 }
 
@@ -283,8 +278,8 @@ void KeyTrueColourPicture(EngineImage* image, COLORREF key) {
     const size_t count = PixelCount(*image, 4);
     for (size_t i = 0; i < count; ++i) {
         uint8_t* px = image->pixels + 4 * i;  // B, G, R, A
-        const uint32_t colour = static_cast<uint32_t>(px[0]) << 16 |
-                                static_cast<uint32_t>(px[1]) << 8 | px[2];
+        const uint32_t colour =
+            static_cast<uint32_t>(px[0]) << 16 | static_cast<uint32_t>(px[1]) << 8 | px[2];
         if (colour == key)
             px[3] = 0;
         else if (px[3] == 0)
@@ -347,8 +342,8 @@ void EngineSystem::ReleaseResources(const int* ids, int start, int end) {
 // --- background and view ------------------------------------------------------
 
 int EngineSystem::SetBackgroundImage(const BackgroundSpec& spec) {
-    return GetRenderer()->SetBackgroundImage(spec.pictureId, spec.sourceX, spec.sourceY,
-                                             spec.width, spec.height, kBackgroundPredrawn);
+    return GetRenderer()->SetBackgroundImage(spec.pictureId, spec.sourceX, spec.sourceY, spec.width,
+                                             spec.height, kBackgroundPredrawn);
 }
 
 void EngineSystem::RefreshBackground() { GetRenderer()->RedrawBackground(); }

@@ -24,10 +24,10 @@ void EngineSystem::InitDefaultFont() {
 
 RichTextRenderer* EngineSystem::GetTextRenderer() { return GetSharedTextRenderer(); }
 
-Entity* EngineSystem::CreatePlane(int layer, int x, int y, int width, int height,
-                                  COLORREF backColour, const char* name) {
-    Entity* e = coreManager_.CreateEntity(ENTITY_PLANE, name ? name : "", x, y, width, height, 0.0,
-                                          kPlaneZ, 0, 1.0);
+Entity* EngineSystem::CreatePlane(int layer, int x, int y, int width, int height, COLORREF backColour,
+                                  const char* name) {
+    Entity* e =
+        coreManager_.CreateEntity(ENTITY_PLANE, name ? name : "", x, y, width, height, 0.0, kPlaneZ, 0, 1.0);
     if (!e) return nullptr;
     // A plane that got no surface or no place on the layer goes again.
     if (!PlaneEntity::Create(e, width, height, backColour) ||
@@ -39,13 +39,11 @@ Entity* EngineSystem::CreatePlane(int layer, int x, int y, int width, int height
     return e;
 }
 
-Entity* EngineSystem::CreateBlankPlane(int layer, int x, int y, int width, int height,
-                                       COLORREF backColour) {
+Entity* EngineSystem::CreateBlankPlane(int layer, int x, int y, int width, int height, COLORREF backColour) {
     return CreatePlane(layer, x, y, width, height, backColour, "");
 }
 
-int EngineSystem::WritePlane(uint32_t planeId, int x, int y, const char* text,
-                             RichTextRenderer* renderer) {
+int EngineSystem::WritePlane(uint32_t planeId, int x, int y, const char* text, RichTextRenderer* renderer) {
     PlaneSurface* s = PlaneEntity::Surface(coreManager_.FindEntity(planeId));
     if (!s || !s->head.pixels) {
         WriteGameLog("写平面错误,目标不存在!");
@@ -56,10 +54,9 @@ int EngineSystem::WritePlane(uint32_t planeId, int x, int y, const char* text,
     return kPlaneDrawn;
 }
 
-int EngineSystem::DrawPlane(uint32_t planeId, int x, int y, int width, int height, int pictureId,
-                            int sourceX, int sourceY, int sourceWidth, int sourceHeight,
-                            int ignored, double angle, double alpha, COLORREF backColour,
-                            int ignored2) {
+int EngineSystem::DrawPlane(uint32_t planeId, int x, int y, int width, int height, int pictureId, int sourceX,
+                            int sourceY, int sourceWidth, int sourceHeight, int ignored, double angle,
+                            double alpha, COLORREF backColour, int ignored2) {
     (void)ignored;
     (void)ignored2;
     PlaneSurface* s = PlaneEntity::Surface(coreManager_.FindEntity(planeId));
@@ -69,18 +66,15 @@ int EngineSystem::DrawPlane(uint32_t planeId, int x, int y, int width, int heigh
     }
     if (width == 0) width = sourceWidth;
     if (height == 0) height = sourceHeight;
-    return PlaneEntity::DrawPictureCentred(s, LookupPicture(pictureId), sourceX, sourceY,
-                                           sourceWidth, sourceHeight, x, y, width, height, angle,
-                                           alpha, backColour);
+    return PlaneEntity::DrawPictureCentred(s, LookupPicture(pictureId), sourceX, sourceY, sourceWidth,
+                                           sourceHeight, x, y, width, height, angle, alpha, backColour);
 }
 
-int EngineSystem::DrawPlaneAt(uint32_t planeId, int x, int y, int width, int height,
-                              int pictureId, int sourceX, int sourceY, int sourceWidth,
-                              int sourceHeight, int ignored, double angle, double alpha,
-                              COLORREF backColour, int ignored2) {
-    return DrawPlane(planeId, x + width / 2, y + height / 2, width, height, pictureId, sourceX,
-                     sourceY, sourceWidth, sourceHeight, ignored, angle, alpha, backColour,
-                     ignored2);
+int EngineSystem::DrawPlaneAt(uint32_t planeId, int x, int y, int width, int height, int pictureId,
+                              int sourceX, int sourceY, int sourceWidth, int sourceHeight, int ignored,
+                              double angle, double alpha, COLORREF backColour, int ignored2) {
+    return DrawPlane(planeId, x + width / 2, y + height / 2, width, height, pictureId, sourceX, sourceY,
+                     sourceWidth, sourceHeight, ignored, angle, alpha, backColour, ignored2);
 }
 
 void EngineSystem::SetFont(int size, int weight, const char* face) {

@@ -86,8 +86,10 @@ const char* GetProgramDir() {
         if (n >= sizeof path) n = 0;
         path[n] = 0;
         char* slash = std::strrchr(path, '\\');
-        if (slash) slash[1] = 0;
-        else path[0] = 0;
+        if (slash)
+            slash[1] = 0;
+        else
+            path[0] = 0;
         CopyBounded(dir, sizeof dir, path, nullptr);
         found = true;
     }
@@ -154,8 +156,8 @@ std::string GetPathTitle(const char* path) {
     if (!path) return std::string();
     const size_t start = NameStart(path);
     const size_t dot = DotInName(path, start);
-    std::string title = dot == std::string::npos ? std::string(path + start)
-                                                 : std::string(path + start, dot - start);
+    std::string title =
+        dot == std::string::npos ? std::string(path + start) : std::string(path + start, dot - start);
     if (title.size() > kEnginePathMax) title.resize(kEnginePathMax);
     return title;
 }

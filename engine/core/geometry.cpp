@@ -27,8 +27,8 @@ bool Opposite(int a, int b) { return (a == 1 && b == -1) || (a == -1 && b == 1);
 
 double GeometryRound(double v) { return std::trunc(v > 0 ? v + 0.5 : v - 0.5); }
 
-int SegmentsCross(double ax, double ay, double bx, double by, double cx, double cy, double dx,
-                  double dy, PointD* at) {
+int SegmentsCross(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy,
+                  PointD* at) {
     const double qC = Cross(ax, ay, bx, by, cx, cy);
     const double qD = Cross(ax, ay, bx, by, dx, dy);
     const int o1 = Orientation(qC);

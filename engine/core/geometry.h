@@ -21,8 +21,8 @@ struct PointI {
 };
 
 // Segment AB against segment CD; the crossing point goes to `at` when given.
-int SegmentsCross(double ax, double ay, double bx, double by, double cx, double cy, double dx,
-                  double dy, PointD* at = nullptr);
+int SegmentsCross(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy,
+                  PointD* at = nullptr);
 
 // Turns (x, y) about (cx, cy) by `angle` degrees. Flag 0: clockwise on the
 // screen (y grows downward), back into an item's own frame; non-zero: the

@@ -31,8 +31,7 @@ int HashJS(const char* text) {
 int HashBKDR(const char* text) {
     uint32_t h = 0;
     if (text) {
-        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-            h = h * 31u + *p;
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) h = h * 31u + *p;
     }
     return static_cast<int>(h);
 }

@@ -8,8 +8,8 @@
 #include "engine/entities/particle_emitter.h"
 #include "engine/entities/picture_entity.h"
 
-void InitAnimParams(AnimParams* params, CoreManager* core, uint32_t interval, int32_t endCode,
-                    void* endData, int32_t endTarget) {
+void InitAnimParams(AnimParams* params, CoreManager* core, uint32_t interval, int32_t endCode, void* endData,
+                    int32_t endTarget) {
     if (!params) return;
     *params = AnimParams{};
     uint32_t now = core ? core->GetLastNowMs() : 0;
@@ -91,8 +91,7 @@ int ActionDelay(Entity*, AnimParams* p, CoreManager*, unsigned now) {
         p->v(6) = 1;
         p->v(7) = static_cast<int32_t>(now);
     }
-    return static_cast<uint32_t>(now - static_cast<uint32_t>(p->v(7))) >=
-                   static_cast<uint32_t>(p->action)
+    return static_cast<uint32_t>(now - static_cast<uint32_t>(p->v(7))) >= static_cast<uint32_t>(p->action)
                ? 1
                : 0;
 }
@@ -104,39 +103,39 @@ int ActionFrames(Entity* entity, AnimParams* p, CoreManager* core, unsigned now)
     ++p->v(6);
     const int mode = p->v(7);
     switch (mode) {
-    case 0: {
-        if (BitSingle::GetFrameCount(entity) == 0) return 1;
-        if (p->action != 0 && static_cast<uint32_t>(now - p->start) > static_cast<uint32_t>(p->action)) {
-            BitSingle::SelectFrame(entity, BitSingle::GetFrameCount(entity) - 1);
-            return 1;
+        case 0: {
+            if (BitSingle::GetFrameCount(entity) == 0) return 1;
+            if (p->action != 0 && static_cast<uint32_t>(now - p->start) > static_cast<uint32_t>(p->action)) {
+                BitSingle::SelectFrame(entity, BitSingle::GetFrameCount(entity) - 1);
+                return 1;
+            }
+            if (BitSingle::GetFrame(entity) == BitSingle::GetFrameCount(entity) - 1 && p->v(8) >= 0) {
+                p->v(8) -= 1;
+                if (p->v(8) <= 0) return 1;
+            }
+            break;
         }
-        if (BitSingle::GetFrame(entity) == BitSingle::GetFrameCount(entity) - 1 && p->v(8) >= 0) {
-            p->v(8) -= 1;
+        case 1: {
             if (p->v(8) <= 0) return 1;
+            p->v(8) -= 1;
+            int duration = BitSingle::NextFrame(entity);
+            p->interval = static_cast<uint32_t>(duration);
+            return p->v(8) == 0 ? 1 : 0;
         }
-        break;
-    }
-    case 1: {
-        if (p->v(8) <= 0) return 1;
-        p->v(8) -= 1;
-        int duration = BitSingle::NextFrame(entity);
-        p->interval = static_cast<uint32_t>(duration);
-        return p->v(8) == 0 ? 1 : 0;
-    }
-    case 2:
-        p->action = static_cast<int32_t>(now - p->start);
-        if (p->v(8) >= 0 && p->action > p->v(8)) return 1;
-        break;
-    case 3:
-        BitSingle::SelectFrame(entity, p->v(8) & 0xffff);
-        return 1;
-    default:
-        return 1;
+        case 2:
+            p->action = static_cast<int32_t>(now - p->start);
+            if (p->v(8) >= 0 && p->action > p->v(8)) return 1;
+            break;
+        case 3:
+            BitSingle::SelectFrame(entity, p->v(8) & 0xffff);
+            return 1;
+        default:
+            return 1;
     }
     if (now != p->start) {
         int duration = BitSingle::SelectFrameAtTime(entity, now - p->start);
-        p->interval = duration > 0 ? static_cast<uint32_t>(duration)
-                                   : (core ? core->GetAnimInterval() : p->interval);
+        p->interval =
+            duration > 0 ? static_cast<uint32_t>(duration) : (core ? core->GetAnimInterval() : p->interval);
     }
     return 0;
 }
@@ -166,9 +165,8 @@ int ActionRepeatMessage(Entity*, AnimParams* p, CoreManager* core, unsigned) {
         command.code = p->endCode;
         command.target = p->endTarget;
         const int size = p->v(6);
-        command.data = p->endData && size > 0
-                           ? CopyCommandData(p->endData, static_cast<size_t>(size))
-                           : nullptr;
+        command.data =
+            p->endData && size > 0 ? CopyCommandData(p->endData, static_cast<size_t>(size)) : nullptr;
         core->DispatchCommand(&command, 0);
     }
     if (p->action == 0) p->endCode = 0;

@@ -45,7 +45,7 @@ struct AnimParams {
 using AnimCallback = int (*)(Entity* entity, AnimParams* params, CoreManager* core, unsigned now);
 
 struct AnimRequest {
-    uint32_t id = 0;        // 0: stopped
+    uint32_t id = 0;  // 0: stopped
     int32_t flags = 0;
     AnimParams params = {};
     uint32_t entityId = 0;  // looked up at each tick; 0 = no entity
@@ -61,14 +61,14 @@ struct AnimControlMessage {
     int32_t type = 0;
     uint32_t targetId = 0;  // entity id (512) or request id (8192)
     int32_t level = 0;
-    int32_t mode = 0;       // low byte only
+    int32_t mode = 0;  // low byte only
     int32_t code = 0;
 };
 
 // Fills the block: last tick and start := the core's last clock reading,
 // target unused, values and owned data zero, the end command given.
-void InitAnimParams(AnimParams* params, CoreManager* core, uint32_t interval, int32_t endCode,
-                    void* endData, int32_t endTarget);
+void InitAnimParams(AnimParams* params, CoreManager* core, uint32_t interval, int32_t endCode, void* endData,
+                    int32_t endTarget);
 
 // Built-in callbacks.
 int ActionMoveTo(Entity* entity, AnimParams* params, CoreManager* core, unsigned now);

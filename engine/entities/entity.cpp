@@ -10,17 +10,14 @@ void DefaultFreeKindData(void* data, int size) {
     if (size != 0) delete[] static_cast<uint8_t*>(data);
 }
 
-
-int RoundHalfAway(double v) {
-    return v > 0 ? static_cast<int>(v + 0.5) : static_cast<int>(v - 0.5);
-}
+int RoundHalfAway(double v) { return v > 0 ? static_cast<int>(v + 0.5) : static_cast<int>(v - 0.5); }
 
 double EngineRadians(double degrees) { return degrees * 3.14159 / 180; }
 
 Entity::Entity(int kind, KindFreeFn freeFn) : kind_(kind), freeFn_(freeFn) {}
 
-void Entity::InitCommon(const char* name, int x, int y, int width, int height, double angle,
-                        int z, int visible, double alpha) {
+void Entity::InitCommon(const char* name, int x, int y, int width, int height, double angle, int z,
+                        int visible, double alpha) {
     (void)name;
     placement_ = {};
     placement_.x = x;
@@ -230,8 +227,7 @@ int Entity::HitTest(int px, int py, int children) const {
     }
     int hw = (placement_.width + 1) / 2;
     int hh = (placement_.height + 1) / 2;
-    if (placement_.x - hw < tx && tx < placement_.x + hw && placement_.y - hh < ty &&
-        ty < placement_.y + hh)
+    if (placement_.x - hw < tx && tx < placement_.x + hw && placement_.y - hh < ty && ty < placement_.y + hh)
         return 1;
     if (children != 0) {
         for (const ChildLink& link : links_)
@@ -252,8 +248,7 @@ int Entity::LinkChild(Entity* child, uint32_t flags) {
     // A self-link or a link under one's own descendant would make a cycle.
     if (IsAncestorOrSelf(child)) return 0;
     if (flags & LINK_SAME_ITEM) {
-        if (!renderer_ || layer_ == -1 ||
-            renderer_->GetItemEntityId(layer_, child->item_) != child->id_)
+        if (!renderer_ || layer_ == -1 || renderer_->GetItemEntityId(layer_, child->item_) != child->id_)
             return 0;
     }
     if (child->parent_) child->parent_->UnlinkChild(child->id_);

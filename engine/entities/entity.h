@@ -62,7 +62,7 @@ struct EntityPlacement {
 struct EntityKindBlock {
     int kind;
     uintptr_t resource;
-    int dataSize;     // 0: the free callback does not free data
+    int dataSize;  // 0: the free callback does not free data
     int width;
     int height;
     void* data;
@@ -90,8 +90,8 @@ class Entity {
 public:
     explicit Entity(int kind = ENTITY_PLAIN, KindFreeFn freeFn = DefaultFreeKindData);
 
-    void InitCommon(const char* name, int x, int y, int width, int height, double angle, int z,
-                    int visible, double alpha);
+    void InitCommon(const char* name, int x, int y, int width, int height, double angle, int z, int visible,
+                    double alpha);
 
     // Life (called by the core manager).
     uint32_t AddToLayer(SceneRenderer* renderer, int layer);
@@ -148,9 +148,7 @@ public:
     uint32_t GetLinkCount() const { return static_cast<uint32_t>(links_.size()); }
     const ChildLink* GetLink(uint32_t i) const { return i < links_.size() ? &links_[i] : nullptr; }
     Entity* GetParent() const { return parent_; }
-    int IsCulledVisible() const {
-        return (placement_.drawFlags & kDrawCulledVisible) == kDrawCulledVisible;
-    }
+    int IsCulledVisible() const { return (placement_.drawFlags & kDrawCulledVisible) == kDrawCulledVisible; }
     void ToLayerPoint(POINT* out, int x, int y) const;
 
     int GetKind() const { return kind_; }

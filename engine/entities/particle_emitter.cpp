@@ -37,8 +37,7 @@ void FreeEmitterData(void* data, int) {
 // The rectangle of a 32-bit picture, cut to the picture; an empty bitmap
 // for a missing or indexed picture.
 void CopyBitmap(EmitterData* d, const EngineImage* pic, int x, int y, int width, int height) {
-    if (!pic || !pic->pixels || (pic->flags & (IMAGE_GLOBAL_PALETTE | IMAGE_LOCAL_PALETTE)))
-        return;
+    if (!pic || !pic->pixels || (pic->flags & (IMAGE_GLOBAL_PALETTE | IMAGE_LOCAL_PALETTE))) return;
     const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
     const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(x) + width, pic->width);
     const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(y) + height, pic->height);
@@ -50,8 +49,7 @@ void CopyBitmap(EmitterData* d, const EngineImage* pic, int x, int y, int width,
     const auto* src = reinterpret_cast<const uint32_t*>(pic->pixels);
     for (int row = 0; row < h; ++row)
         std::memcpy(d->bitmap + static_cast<size_t>(row) * w,
-                    src + static_cast<size_t>(y0 + row) * pic->width + x0,
-                    static_cast<size_t>(w) * 4);
+                    src + static_cast<size_t>(y0 + row) * pic->width + x0, static_cast<size_t>(w) * 4);
     d->bitmapWidth = w;
     d->bitmapHeight = h;
 }

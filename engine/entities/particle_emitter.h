@@ -15,7 +15,7 @@ struct Particle {
     double alpha;
     int life;
     int velocityX, velocityY;
-    int random;            // 0 .. 19, for custom step callbacks
+    int random;  // 0 .. 19, for custom step callbacks
     Particle* next;
 };
 
@@ -26,17 +26,17 @@ using ParticleStepFn = int (*)(Particle* particle, void* parameters);
 
 struct EmitterData {
     int bitmapWidth, bitmapHeight;
-    int live;               // particles in the list
-    uint32_t* bitmap;       // bitmapWidth x bitmapHeight pixels, 0xAARRGGBB
+    int live;          // particles in the list
+    uint32_t* bitmap;  // bitmapWidth x bitmapHeight pixels, 0xAARRGGBB
     Particle* head;
     Particle* tail;
-    void* parameters;       // owned: an AllocCommandData block handed to both callbacks
+    void* parameters;  // owned: an AllocCommandData block handed to both callbacks
     ParticleNewFn factory;
     ParticleStepFn step;
     int emitting;
-    int finished;           // set by ActionParticles once nothing is left
+    int finished;  // set by ActionParticles once nothing is left
     int toEmit;
-    uint32_t interval;      // ms between releases
+    uint32_t interval;  // ms between releases
     uint32_t lastRelease;
     int layer;              // the entity's layer, copied at each update
     uint32_t pictureFlags;  // the source picture's flags

@@ -81,8 +81,8 @@ int SetImage(Entity* entity, int pictureId, int sourceX, int sourceY, int width,
     return 1;
 }
 
-int SetPicture(Entity* entity, int pictureId, int sourceX, int sourceY, int width, int height,
-               int ignored, COLORREF backColor) {
+int SetPicture(Entity* entity, int pictureId, int sourceX, int sourceY, int width, int height, int ignored,
+               COLORREF backColor) {
     (void)ignored;
     return SetImage(entity, pictureId, sourceX, sourceY, width, height, backColor);
 }
@@ -129,9 +129,7 @@ int NextFrame(Entity* entity) {
     return HasDurations(image) ? static_cast<int>(image->durations[frame]) : 0;
 }
 
-int GetFrameDuration(Entity* entity, int index) {
-    return DurationOf(PictureOf(Data(entity)), index);
-}
+int GetFrameDuration(Entity* entity, int index) { return DurationOf(PictureOf(Data(entity)), index); }
 
 int SumDurations(Entity* entity, int first, int end) {
     const EngineImage* image = PictureOf(Data(entity));
@@ -154,8 +152,7 @@ int SelectFrameAtTime(Entity* entity, uint32_t t) {
     const EngineImage* image = PictureOf(data);
     if (t == 0 || !image || image->frame_count < 2) return 0;
     uint32_t total = 0;
-    for (int i = 0; i < image->frame_count; ++i)
-        total += static_cast<uint32_t>(DurationOf(image, i));
+    for (int i = 0; i < image->frame_count; ++i) total += static_cast<uint32_t>(DurationOf(image, i));
     if (total == 0) return 0;  // nothing to time the frames by
     uint32_t r = t % total;
     uint32_t running = 0;

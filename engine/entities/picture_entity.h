@@ -25,8 +25,8 @@ namespace BitSingle {
 SinglePictureData* Data(Entity* entity);
 int SetImage(Entity* entity, int pictureId, int sourceX, int sourceY, int width, int height,
              COLORREF backColor);
-int SetPicture(Entity* entity, int pictureId, int sourceX, int sourceY, int width, int height,
-               int ignored, COLORREF backColor);
+int SetPicture(Entity* entity, int pictureId, int sourceX, int sourceY, int width, int height, int ignored,
+               COLORREF backColor);
 COLORREF GetBackColor(Entity* entity);
 void SetBackColor(Entity* entity, COLORREF color);
 int GetFrame(Entity* entity);

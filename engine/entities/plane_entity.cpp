@@ -116,9 +116,8 @@ int Create(Entity* entity, int width, int height, int ignored, COLORREF backColo
 void Clear(Entity* entity) {
     PlaneSurface* s = Surface(entity);
     if (!s || !s->head.pixels) return;
-    const uint32_t fill = s->head.backColor == s->head.colorKey
-                              ? 0u
-                              : ToPixel(s->head.backColor, s->head.colorKey);
+    const uint32_t fill =
+        s->head.backColor == s->head.colorKey ? 0u : ToPixel(s->head.backColor, s->head.colorKey);
     uint32_t* p = s->head.pixels;
     for (size_t i = 0, n = PixelCount(s->head); i < n; ++i) p[i] = fill;
 }
@@ -179,8 +178,8 @@ void Resize(Entity* entity, int width, int height) {
     if (!s || !s->head.pixels || width < 1 || height < 1) return;
     if (width == s->head.width && height == s->head.height) return;
     if (!SizeAllowed(width, height)) return;
-    uint8_t* scaled = ScalePixels32(reinterpret_cast<const uint8_t*>(s->head.pixels), s->head.width,
-                                    0, 0, s->head.width, s->head.height, width, height);
+    uint8_t* scaled = ScalePixels32(reinterpret_cast<const uint8_t*>(s->head.pixels), s->head.width, 0, 0,
+                                    s->head.width, s->head.height, width, height);
     if (!scaled) return;
     if (s->head.pixelBytes != 0) delete[] reinterpret_cast<uint8_t*>(s->head.pixels);
     s->head.pixels = reinterpret_cast<uint32_t*>(scaled);
@@ -215,9 +214,9 @@ void ResizeToText(Entity* entity, const char* text) {
     KeyToTransparent(entity);
 }
 
-int DrawPictureCentred(PlaneSurface* surface, const EngineImage* picture, int sourceX,
-                       int sourceY, int sourceWidth, int sourceHeight, int cx, int cy, int width,
-                       int height, double angle, double alpha, COLORREF backColour) {
+int DrawPictureCentred(PlaneSurface* surface, const EngineImage* picture, int sourceX, int sourceY,
+                       int sourceWidth, int sourceHeight, int cx, int cy, int width, int height, double angle,
+                       double alpha, COLORREF backColour) {
     if (!surface || !surface->head.pixels) return 0;
     const int radius = width > 0 && height > 0 ? BoundingRadius(width, height) : 0;
     int left, top, right, bottom;
@@ -234,8 +233,7 @@ int DrawPictureCentred(PlaneSurface* surface, const EngineImage* picture, int so
     }
     const int w = surface->head.width, h = surface->head.height;
     if (right < 0 || left >= w || top >= h || bottom < 0) return 0;
-    PixelBuffer target = {reinterpret_cast<uint8_t*>(surface->head.pixels), w, h, 4,
-                          kPlaneColorKey};
+    PixelBuffer target = {reinterpret_cast<uint8_t*>(surface->head.pixels), w, h, 4, kPlaneColorKey};
     BlitPlacement placement = {};
     placement.angle = angle;
     placement.view_x = placement.x = cx;
@@ -244,22 +242,19 @@ int DrawPictureCentred(PlaneSurface* surface, const EngineImage* picture, int so
     placement.height = height;
     placement.radius = radius;
     placement.clip = {0, 0, w, h};
-    ::DrawImage(&target, &placement, picture, sourceX, sourceY, sourceWidth, sourceHeight, alpha,
-                backColour);
+    ::DrawImage(&target, &placement, picture, sourceX, sourceY, sourceWidth, sourceHeight, alpha, backColour);
     return kPlaneDrawn;
 }
 
-void DrawImage(Entity* entity, int x, int y, int pictureId, int sourceX, int sourceY,
-               int sourceWidth, int sourceHeight, int width, int height, double angle,
-               double alpha, COLORREF backColour) {
+void DrawImage(Entity* entity, int x, int y, int pictureId, int sourceX, int sourceY, int sourceWidth,
+               int sourceHeight, int width, int height, double angle, double alpha, COLORREF backColour) {
     PlaneSurface* s = Surface(entity);
     const EngineImage* picture = LookupPicture(pictureId);
     if (!s || !picture) return;
     if (width == 0) width = s->head.width;
     if (height == 0) height = s->head.height;
-    DrawPictureCentred(s, picture, sourceX, sourceY, sourceWidth, sourceHeight,
-                       x + (width + 1) / 2, y + (height + 1) / 2, width, height, angle, alpha,
-                       backColour);
+    DrawPictureCentred(s, picture, sourceX, sourceY, sourceWidth, sourceHeight, x + (width + 1) / 2,
+                       y + (height + 1) / 2, width, height, angle, alpha, backColour);
     KeyToTransparent(entity);
 }
 

@@ -67,16 +67,15 @@ void ResizeToText(Entity* entity, const char* text);
 // Draws the picture's rectangle (source x, y, width, height) scaled to
 // width x height (0: the surface's) with its top-left at (x, y); then
 // KeyToTransparent. Nothing when the picture is not loaded.
-void DrawImage(Entity* entity, int x, int y, int pictureId, int sourceX, int sourceY,
-               int sourceWidth, int sourceHeight, int width, int height, double angle,
-               double alpha, COLORREF backColour);
+void DrawImage(Entity* entity, int x, int y, int pictureId, int sourceX, int sourceY, int sourceWidth,
+               int sourceHeight, int width, int height, double angle, double alpha, COLORREF backColour);
 // The same for a frame rectangle (EngineSystem::FrameRect: picture id,
 // source x and y, width, height).
 template <typename FrameRectT>
-void DrawImage(Entity* entity, int x, int y, const FrameRectT& frame, int width, int height,
-               double angle, double alpha, COLORREF backColour) {
-    DrawImage(entity, x, y, frame.pictureId, frame.sourceX, frame.sourceY, frame.width,
-              frame.height, width, height, angle, alpha, backColour);
+void DrawImage(Entity* entity, int x, int y, const FrameRectT& frame, int width, int height, double angle,
+               double alpha, COLORREF backColour) {
+    DrawImage(entity, x, y, frame.pictureId, frame.sourceX, frame.sourceY, frame.width, frame.height, width,
+              height, angle, alpha, backColour);
 }
 
 // The renderer must outlive the plane (the shared one lives as long as the program).
@@ -89,8 +88,8 @@ void SetFont(Entity* entity, int size, int weight, const char* face);
 // Draws the picture centred at (cx, cy) at width x height into the surface
 // when its bounding box meets it: kPlaneDrawn, else 0 (a null picture draws
 // nothing).
-int DrawPictureCentred(PlaneSurface* surface, const EngineImage* picture, int sourceX,
-                       int sourceY, int sourceWidth, int sourceHeight, int cx, int cy, int width,
-                       int height, double angle, double alpha, COLORREF backColour);
+int DrawPictureCentred(PlaneSurface* surface, const EngineImage* picture, int sourceX, int sourceY,
+                       int sourceWidth, int sourceHeight, int cx, int cy, int width, int height, double angle,
+                       double alpha, COLORREF backColour);
 
 }  // namespace PlaneEntity

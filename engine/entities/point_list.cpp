@@ -63,8 +63,8 @@ int Create(Entity* entity) {
 int AddPoint(Entity* entity, int x, int y, COLORREF color, uint8_t alpha) {
     PointListData* d = Data(entity);
     if (!d) return 0;
-    const int size = static_cast<int>((sizeof(ListPoint) + alignof(ListPoint) - 1) /
-                                      alignof(ListPoint) * alignof(ListPoint));
+    const int size = static_cast<int>((sizeof(ListPoint) + alignof(ListPoint) - 1) / alignof(ListPoint) *
+                                      alignof(ListPoint));
     void* at = nullptr;
     for (MemPool::Block* b = d->pool.GetFirstBlock(); b && !at; b = b->next) at = Carve(b, size);
     if (!at) {

@@ -10,13 +10,13 @@
 #include "engine/core/file_utils.h"
 
 struct ListPoint {
-    int x, y;        // layer coordinates
+    int x, y;  // layer coordinates
     uint8_t blue, green, red, alpha;
     ListPoint* next;
 };
 
 struct PointListData {
-    MemPool pool;    // the points' storage
+    MemPool pool;  // the points' storage
     ListPoint* head;
     ListPoint* tail;
     int count;

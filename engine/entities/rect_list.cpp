@@ -29,7 +29,8 @@ int Set(Entity* entity, int* rects, int count, int own) {
             entity->SetKindBlock(block);
         }
         auto* d = static_cast<RectListData*>(block->data);
-        if (rects && count > 0) d->values.insert(d->values.end(), rects, rects + 4 * static_cast<size_t>(count));
+        if (rects && count > 0)
+            d->values.insert(d->values.end(), rects, rects + 4 * static_cast<size_t>(count));
         result = 1;
     }
     if (own == 1) delete[] rects;

@@ -63,8 +63,10 @@ bool ConvertDecoded(imaging::DecodedImage& decoded, imaging::ImageFormat format,
     const int height = decoded.IsEmpty() ? 0 : decoded.Height();
     if (width > 0xffff || height > 0xffff) return false;
     int frames = decoded.FrameCount();
-    if (frames > 0) flags |= IMAGE_DURATIONS;
-    else frames = 1;
+    if (frames > 0)
+        flags |= IMAGE_DURATIONS;
+    else
+        frames = 1;
     if (frames > 0xffff) return false;
     const int stored = decoded.IsEmpty() ? 0 : decoded.StoredFrames();
 
@@ -213,8 +215,8 @@ int ResourceManager::AddResource(const char* path, const char* name, const char*
                      0, 0);
 }
 
-int ResourceManager::AddRecord(const char* key, const char* path, uint32_t flags, int typeHash,
-                               int extHash, int offset, int size) {
+int ResourceManager::AddRecord(const char* key, const char* path, uint32_t flags, int typeHash, int extHash,
+                               int offset, int size) {
     if (!key) return 0;
     return InsertRecord(HashRS(key), HashJS(key), HashBKDR(key), path, flags, typeHash, extHash, offset,
                         size);
@@ -227,8 +229,8 @@ int ResourceManager::FindIdByHashes(int rs, int js, int bkdr) const {
     return 0;
 }
 
-int ResourceManager::InsertRecord(int rs, int js, int bkdr, const char* path, uint32_t flags,
-                                  int typeHash, int extHash, int offset, int size) {
+int ResourceManager::InsertRecord(int rs, int js, int bkdr, const char* path, uint32_t flags, int typeHash,
+                                  int extHash, int offset, int size) {
     // The same key registered before, under whichever rotation it got: it
     // keeps its id and takes the new path and flags.
     if (int old = FindIdByHashes(rs, js, bkdr)) RemoveResource(old);
@@ -483,7 +485,8 @@ uint8_t* ResourceManager::ReadBytes(ResourceRecord* record) {
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     uint8_t* buffer = nullptr;
     if (length > kMaxResourceFileBytes)
-        WriteGameLogF("文件%s 超过 kMaxResourceFileBytes (%ld)!", record->path.c_str(), kMaxResourceFileBytes);
+        WriteGameLogF("文件%s 超过 kMaxResourceFileBytes (%ld)!", record->path.c_str(),
+                      kMaxResourceFileBytes);
     if (length >= 0 && length <= kMaxResourceFileBytes) {
         if (record->size == 0) record->size = static_cast<int>(length);
         const long offset = record->offset;
@@ -555,8 +558,10 @@ void* ResourceManager::NewMemRes(int size, MemReleaseFn release) {
     if (!block) {
         WriteGameLog("ResourceManager::NewMemRes,内存申请失败");
         ShowMessageBox(nullptr, "系统内存不足!请重新启动您的电脑。", nullptr, MB_OK);
-        if (HWND main = GetMainWindowHandle()) PostMessageA(main, WM_QUIT, 0, 0);
-        else PostQuitMessage(0);
+        if (HWND main = GetMainWindowHandle())
+            PostMessageA(main, WM_QUIT, 0, 0);
+        else
+            PostQuitMessage(0);
         return nullptr;
     }
     MemBlock& entry = memBlocks_.front();
@@ -568,8 +573,10 @@ void* ResourceManager::NewMemRes(int size, MemReleaseFn release) {
 
 void ResourceManager::FreeBlock(const MemBlock& block) {
     if (!block.block) return;
-    if (block.release) block.release(block.block);
-    else delete[] static_cast<uint8_t*>(block.block);
+    if (block.release)
+        block.release(block.block);
+    else
+        delete[] static_cast<uint8_t*>(block.block);
 }
 
 int ResourceManager::FreeMemRes(void* block) {
@@ -679,8 +686,7 @@ DWORD ResourceManager::FindSample(const char* name) const {
 
 DWORD ResourceManager::BassSampleLoad(BOOL mem, const void* file, DWORD length) {
     if (!(flags_ & RM_BASS_LOADED)) return 0;
-    if (flags_ & RM_BASS_V1)
-        return bass_.sampleLoad1(mem, file, 0, length, kBassSampleMax, kBassSampleFlags);
+    if (flags_ & RM_BASS_V1) return bass_.sampleLoad1(mem, file, 0, length, kBassSampleMax, kBassSampleFlags);
     return bass_.sampleLoad2(mem, file, 0, length, kBassSampleMax, kBassSampleFlags);
 }
 

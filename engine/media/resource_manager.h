@@ -24,11 +24,11 @@ class ScriptInterpreter;
 constexpr int kFirstUniqueId = 19840323;
 
 // Type ids: HashRS of the type strings.
-constexpr int kTypeIdImage = 1397249876;   // ".imge"
-constexpr int kTypeIdScript = 543995969;   // ".script"
-constexpr int kTypeIdSound = 522717461;    // ".sound"
-constexpr int kTypeIdQuad = 1833991565;    // ".quad"
-constexpr int kTypeIdUnknown = 1766688376; // ".unkown"
+constexpr int kTypeIdImage = 1397249876;    // ".imge"
+constexpr int kTypeIdScript = 543995969;    // ".script"
+constexpr int kTypeIdSound = 522717461;     // ".sound"
+constexpr int kTypeIdQuad = 1833991565;     // ".quad"
+constexpr int kTypeIdUnknown = 1766688376;  // ".unkown"
 // HashRS of the extension ".pps".
 constexpr int kExtHashPps = 1612805297;
 
@@ -63,7 +63,7 @@ struct ResourceRecord {
     uint32_t flags = 0;
     std::string path;
     int offset = 0;
-    int size = 0;       // 0: the whole file (the first read stores the length)
+    int size = 0;            // 0: the whole file (the first read stores the length)
     void* object = nullptr;  // EngineImage for pictures, new[] bytes for raw resources
 };
 
@@ -82,12 +82,12 @@ struct BassApi {
     BOOL(WINAPI* start)() = nullptr;
     BOOL(WINAPI* stop)() = nullptr;
     BOOL(WINAPI* release)() = nullptr;
-    DWORD(WINAPI* sampleLoad1)(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD max,
-                               DWORD flags) = nullptr;
-    DWORD(WINAPI* sampleLoad2)(BOOL mem, const void* file, uint64_t offset, DWORD length, DWORD max,
-                               DWORD flags) = nullptr;
-    DWORD(WINAPI* samplePlayEx)(DWORD sample, DWORD start, int freq, int volume, int pan,
-                                BOOL loop) = nullptr;
+    DWORD(WINAPI* sampleLoad1)
+    (BOOL mem, const void* file, DWORD offset, DWORD length, DWORD max, DWORD flags) = nullptr;
+    DWORD(WINAPI* sampleLoad2)
+    (BOOL mem, const void* file, uint64_t offset, DWORD length, DWORD max, DWORD flags) = nullptr;
+    DWORD(WINAPI* samplePlayEx)
+    (DWORD sample, DWORD start, int freq, int volume, int pan, BOOL loop) = nullptr;
     DWORD(WINAPI* sampleGetChannel)(DWORD sample, BOOL onlyNew) = nullptr;
     BOOL(WINAPI* channelPlay)(DWORD channel, BOOL restart) = nullptr;
 };
@@ -99,10 +99,10 @@ public:
 
     // Registration and lookup.
     int AddResource(const char* path, const char* name, const char* type, int loadNow, int relative);
-    int AddRecord(const char* key, const char* path, uint32_t flags, int typeHash, int extHash,
-                  int offset, int size);
-    int InsertRecord(int rs, int js, int bkdr, const char* path, uint32_t flags, int typeHash,
-                     int extHash, int offset, int size);
+    int AddRecord(const char* key, const char* path, uint32_t flags, int typeHash, int extHash, int offset,
+                  int size);
+    int InsertRecord(int rs, int js, int bkdr, const char* path, uint32_t flags, int typeHash, int extHash,
+                     int offset, int size);
     int FindIdByName(const char* key);
     int FindImageId(const char* name);
     int HasId(int id, int checkKey1, int checkKey2) const;

@@ -99,8 +99,8 @@ int AdvanceFrames(AnimationData* d, uint32_t now) {
     return 0;
 }
 
-void BuildStripFrames(AnimationFrameList* list, int count, int pictureId, int frameWidth,
-                      int frameHeight, int duration) {
+void BuildStripFrames(AnimationFrameList* list, int count, int pictureId, int frameWidth, int frameHeight,
+                      int duration) {
     if (!list) return;
     delete[] list->frames;
     list->frames = nullptr;

@@ -26,7 +26,7 @@ enum : uint32_t {
     ANIM_PLAYING = 0x1,
     ANIM_RENDERER_ADVANCES = 0x2,
     ANIM_REPLAY_LAST = 0x8,
-    ANIM_MEMRES = 0x10,     // the current list and its frames are NewMemRes blocks
+    ANIM_MEMRES = 0x10,  // the current list and its frames are NewMemRes blocks
     ANIM_REWIND_SIGNAL = 0x20,
     ANIM_REWIND = 0x40,
 };
@@ -37,14 +37,14 @@ constexpr int kAnimationDone = 999999;
 struct AnimationData {
     int valid;
     AnimationFrameList* list;
-    uint32_t start;    // 0: not started
+    uint32_t start;  // 0: not started
     int index;
     uint32_t elapsed;  // scaled time at which the current frame begins
     int repeats;
-    int pictureId;     // 0: nothing to draw
+    int pictureId;  // 0: nothing to draw
     int x, y;
     int width, height;
-    double speed;      // 0 stops the animation
+    double speed;  // 0 stops the animation
     uint32_t flags;
 };
 
@@ -55,8 +55,8 @@ int SumFrameDurations(AnimationFrameList* list);
 int AdvanceFrames(AnimationData* data, uint32_t now);
 // Fills the list with count frames cut side by side from one picture; the
 // frame array is made with new[] and the old one freed with delete[].
-void BuildStripFrames(AnimationFrameList* list, int count, int pictureId, int frameWidth,
-                      int frameHeight, int duration);
+void BuildStripFrames(AnimationFrameList* list, int count, int pictureId, int frameWidth, int frameHeight,
+                      int duration);
 
 namespace AnimationEntity {
 AnimationData* Data(Entity* entity);

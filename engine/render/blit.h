@@ -14,24 +14,24 @@
 constexpr uint32_t kNoBackColor = 0xff00ff;
 
 struct BlitRect {
-  int left, top, right, bottom;
+    int left, top, right, bottom;
 };
 
 // The common parameters of the family members.
 struct BlitArgs {
-  uint32_t* dst;             // destination pixels
-  int x, y;                  // destination top-left corner
-  int dst_width, dst_height; // dst_width is the row stride
-  BlitRect clip;             // writes stay inside it (and inside the destination)
-  const uint8_t* src;        // source pixels: 4 bytes, 2 (index, alpha) or 1 (index) per pixel
-  int sx, sy;                // source rectangle's corner
-  int src_width, src_height; // src_width is the row stride in pixels; src_height all rows
-  int width, height;         // source rectangle's size
-  double angle;              // degrees, rotating members
-  const uint8_t* palette;    // indexed members: 256 R, G, B entries
-  uint32_t color_key;        // indexed members: key index (256: none)
-  double alpha;              // overall opacity, 1.0 opaque
-  uint32_t back_color;       // COLORREF to blend onto, kNoBackColor for none; top byte a threshold
+    uint32_t* dst;              // destination pixels
+    int x, y;                   // destination top-left corner
+    int dst_width, dst_height;  // dst_width is the row stride
+    BlitRect clip;              // writes stay inside it (and inside the destination)
+    const uint8_t* src;         // source pixels: 4 bytes, 2 (index, alpha) or 1 (index) per pixel
+    int sx, sy;                 // source rectangle's corner
+    int src_width, src_height;  // src_width is the row stride in pixels; src_height all rows
+    int width, height;          // source rectangle's size
+    double angle;               // degrees, rotating members
+    const uint8_t* palette;     // indexed members: 256 R, G, B entries
+    uint32_t color_key;         // indexed members: key index (256: none)
+    double alpha;               // overall opacity, 1.0 opaque
+    uint32_t back_color;        // COLORREF to blend onto, kNoBackColor for none; top byte a threshold
 };
 
 // 32-bit sources with per-pixel alpha.
@@ -64,24 +64,24 @@ void BlendPixel32(uint32_t* d, uint32_t s, uint8_t a);
 // Nearest-neighbour scaling, 10-bit steps. New buffers (delete[]), every byte written;
 // null when the new width or height is not above 0 or too large.
 // ScalePixels32: 32-bit pixels, new_width * new_height * 4 bytes.
-uint8_t* ScalePixels32(const uint8_t* src, int src_stride, int sx, int sy, int sw, int sh,
-                       int new_width, int new_height);
+uint8_t* ScalePixels32(const uint8_t* src, int src_stride, int sx, int sy, int sw, int sh, int new_width,
+                       int new_height);
 // ScaleIndexed: new_width * new_height * 2 bytes; pairs with picture flag 0x8,
 // single index bytes otherwise.
-uint8_t* ScaleIndexed(const uint8_t* src, int src_stride, int sx, int sy, int sw, int sh,
-                      int new_width, int new_height, uint32_t picture_flags);
+uint8_t* ScaleIndexed(const uint8_t* src, int src_stride, int sx, int sy, int sw, int sh, int new_width,
+                      int new_height, uint32_t picture_flags);
 // The same into a buffer the caller keeps (grown when too small), at
 // bytes_per_pixel 4, 2 or 1; false when nothing is made.
-bool ScaleRect(std::vector<uint8_t>* out, const uint8_t* src, int src_stride, int sx, int sy, int sw,
-               int sh, int new_width, int new_height, int bytes_per_pixel);
+bool ScaleRect(std::vector<uint8_t>* out, const uint8_t* src, int src_stride, int sx, int sy, int sw, int sh,
+               int new_width, int new_height, int bytes_per_pixel);
 // Largest scaled copy made (bytes): a 4096 * 4096 picture of 32-bit pixels,
 // so that a placement of an absurd size never asks for gigabytes.
 constexpr uint32_t kBlitMaxScaledBytes = 64u * 1024 * 1024;
 
 // One point of a point-list item, in layer coordinates.
 struct BlitPoint {
-  int x, y;
-  uint32_t color;  // 0xAARRGGBB with the point's own alpha
+    int x, y;
+    uint32_t color;  // 0xAARRGGBB with the point's own alpha
 };
 
 void DrawPointList(uint32_t* dst, int dst_width, int dst_height, int origin_x, int origin_y,

@@ -9,8 +9,8 @@
 struct EngineSurface {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
-    HGDIOBJ displaced = nullptr;   // what the DC held before the bitmap
-    PixelBuffer pixels = {};       // null pixels for a 0-size surface
+    HGDIOBJ displaced = nullptr;  // what the DC held before the bitmap
+    PixelBuffer pixels = {};      // null pixels for a 0-size surface
 };
 
 // (Re)creates the surface compatible with `target` (null: the screen) at

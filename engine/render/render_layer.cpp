@@ -8,7 +8,6 @@ namespace {
 
 int HalfUp(int v) { return (v + 1) / 2; }
 
-
 bool Intersects(const RECT& a, const RECT& b) {
     RECT out;
     return IntersectRect(&out, &a, &b) != 0;
@@ -87,8 +86,7 @@ int RenderLayer::ItemMeetsRect(const EntityPlacement& p, const RECT& r) {
         RotatePoint(cx + hw, cy + hh, cx, cy, p.angle, 1),
         RotatePoint(cx - hw, cy + hh, cx, cy, p.angle, 1),
     };
-    const PointI edges[4] = {
-        {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    const PointI edges[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
     for (int i = 0; i < 4; ++i) {
         const PointI& a = corners[i];
         const PointI& b = corners[(i + 1) % 4];
@@ -99,8 +97,8 @@ int RenderLayer::ItemMeetsRect(const EntityPlacement& p, const RECT& r) {
         }
     }
     if (PointIn(r, cx, cy)) return 1;
-    const PointI centre = RotatePoint((r.left + r.right + 1) / 2, (r.top + r.bottom + 1) / 2, cx,
-                                      cy, p.angle, 0);
+    const PointI centre =
+        RotatePoint((r.left + r.right + 1) / 2, (r.top + r.bottom + 1) / 2, cx, cy, p.angle, 0);
     return PointIn(box, centre.x, centre.y) ? 1 : 0;
 }
 
@@ -124,8 +122,8 @@ void RenderLayer::Cull() {
 
 // --- items ------------------------------------------------------------------
 
-uint32_t RenderLayer::AddItem(const char* name, int entityId, EntityPlacement* placement,
-                              double alpha, int shown, EntityKindBlock* kind) {
+uint32_t RenderLayer::AddItem(const char* name, int entityId, EntityPlacement* placement, double alpha,
+                              int shown, EntityKindBlock* kind) {
     (void)name;
     if (!placement) return 0;
     LayerItem item;
@@ -244,8 +242,7 @@ RECT RenderLayer::DirtyRectOf(EntityPlacement* s) const {
     RECT r;
     if (s->angle != 0) {
         if (s->radius <= 0) s->radius = BoundingRadius(s->width, s->height);
-        r = {s->viewX - s->radius, s->viewY - s->radius, s->viewX + s->radius,
-             s->viewY + s->radius};
+        r = {s->viewX - s->radius, s->viewY - s->radius, s->viewX + s->radius, s->viewY + s->radius};
     } else {
         r.left = s->viewX - HalfUp(s->width);
         r.top = s->viewY - HalfUp(s->height);
@@ -278,8 +275,7 @@ void RenderLayer::CollectDirtyRects(std::vector<RECT>* list) {
                 taken = true;
             } else if (EqualRect(&u, &e)) {
                 taken = true;
-            } else if ((r.left == e.left && r.right == e.right) ||
-                       (r.top == e.top && r.bottom == e.bottom)) {
+            } else if ((r.left == e.left && r.right == e.right) || (r.top == e.top && r.bottom == e.bottom)) {
                 e = u;
                 taken = true;
             }

@@ -17,9 +17,9 @@
 
 // The renderer's view: copied out whole by SceneRenderer::GetViewport.
 struct Viewport {
-    int halfWidth, halfHeight;   // view size / 2, truncated
+    int halfWidth, halfHeight;  // view size / 2, truncated
     int viewWidth, viewHeight;
-    int centreX, centreY;        // layer point shown at the middle of the view
+    int centreX, centreY;  // layer point shown at the middle of the view
     int worldWidth, worldHeight;
 };
 
@@ -29,14 +29,14 @@ constexpr uint32_t kDrawPixelHit = 0x4;  // hit only where the picture is not tr
 struct LayerItem {
     uint32_t handle = 0;
     int entityId = 0;
-    EntityPlacement snapshot = {};          // what was last culled in view or published
-    EntityPlacement* placement = nullptr;   // the entity's live placement
+    EntityPlacement snapshot = {};         // what was last culled in view or published
+    EntityPlacement* placement = nullptr;  // the entity's live placement
     int shown = 0;
     int inView = 0;
-    int forceRedraw = 0;                    // draw-list entries: draw next frame regardless
+    int forceRedraw = 0;  // draw-list entries: draw next frame regardless
     double alpha = 1.0;
     EntityKindBlock* kind = nullptr;
-    int clickable = 0;                      // mirrors membership of the clickable set
+    int clickable = 0;  // mirrors membership of the clickable set
 };
 
 class RenderLayer {
@@ -53,8 +53,8 @@ public:
     const EntityPlacement& GetView() const { return view_; }
 
     // Items (the name is not used). Handles start at 1 and are never 0.
-    uint32_t AddItem(const char* name, int entityId, EntityPlacement* placement, double alpha,
-                     int shown, EntityKindBlock* kind);
+    uint32_t AddItem(const char* name, int entityId, EntityPlacement* placement, double alpha, int shown,
+                     EntityKindBlock* kind);
     // shown: 1 or 0 sets it, any other value keeps the current one.
     void UpdateItem(uint32_t handle, int shown, double alpha);
     void UpdateItemPlacement(uint32_t handle, int shown, double alpha, EntityPlacement* placement);

@@ -11,25 +11,25 @@
 
 // BIT_SINGLE kind data.
 struct SinglePictureData {
-    int pictureId;           // 0: none
-    int sourceX, sourceY;    // top-left of the shown rectangle
+    int pictureId;         // 0: none
+    int sourceX, sourceY;  // top-left of the shown rectangle
     int width, height;
-    COLORREF backColor;      // 0xff00ff: none
-    uint16_t frame;          // current frame
-    EngineImage* picture;    // cached when set; the renderer resolves the id instead
+    COLORREF backColor;    // 0xff00ff: none
+    uint16_t frame;        // current frame
+    EngineImage* picture;  // cached when set; the renderer resolves the id instead
 };
 
 // ENTITY_MIRROR kind data.
 struct MirrorData {
-    int sourceItem;   // item handle of the mirrored entity
+    int sourceItem;  // item handle of the mirrored entity
     int sourceLayer;
 };
 
 // ENTITY_PLANE kind data, the fields ahead of the text style.
 struct PlaneSurfaceHead {
     int width, height;
-    uint32_t* pixels;        // width x height, 0xAARRGGBB
-    int pixelBytes;          // 0: not owned
+    uint32_t* pixels;  // width x height, 0xAARRGGBB
+    int pixelBytes;    // 0: not owned
     COLORREF backColor;
     COLORREF colorKey;
     COLORREF drawBackColor;  // blended onto when drawn; 0xff00ff: none

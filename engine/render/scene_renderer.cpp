@@ -17,7 +17,6 @@ namespace {
 
 int HalfUp(int v) { return (v + 1) / 2; }
 
-
 // The size of the bitmap selected into a DC; false when there is none.
 bool SelectedBitmapSize(HDC dc, int* width, int* height) {
     if (!dc) return false;
@@ -154,8 +153,8 @@ HBITMAP SceneRenderer::CreateSurfaceBitmap(HDC target, int width, int height) {
         info.masks[2] = 0x001F;
     }
     void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(target, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
-                                   &bits, nullptr, 0);
+    HBITMAP dib =
+        CreateDIBSection(target, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dib || !bits) {
         if (dib) DeleteObject(dib);
         return compatible;  // written whole each frame
@@ -220,8 +219,7 @@ void SceneRenderer::ScrollTo(int x, int y, int redrawBackground) {
     viewport_.centreX = x;
     viewport_.centreY = y;
     ClampScroll();
-    if ((backgroundFlags_ & kBackgroundPredrawn) && redrawBackground)
-        DrawBackground(&background_.view);
+    if ((backgroundFlags_ & kBackgroundPredrawn) && redrawBackground) DrawBackground(&background_.view);
     ScrollLayers();
 }
 
@@ -258,9 +256,10 @@ int SceneRenderer::SetBackgroundMode(int mode) {
 }
 
 int SceneRenderer::SetMode(int mode) {
-    static const struct { int mode, a, b, c; } kTriples[] = {
-        {0, 0, 256, 2}, {1, 2, 512, 2}, {2, 2, 256, 2},
-        {4, 2, 256, 4}, {8, 2, 256, 8}, {4096, 1, 256, 8},
+    static const struct {
+        int mode, a, b, c;
+    } kTriples[] = {
+        {0, 0, 256, 2}, {1, 2, 512, 2}, {2, 2, 256, 2}, {4, 2, 256, 4}, {8, 2, 256, 8}, {4096, 1, 256, 8},
     };
     for (const auto& t : kTriples) {
         if (t.mode == mode) {
@@ -279,8 +278,8 @@ void SceneRenderer::SetFillColor(COLORREF color) {
     InvalidateAll();
 }
 
-int SceneRenderer::SetBackgroundImage(int imageId, int sourceX, int sourceY, int width,
-                                      int height, uint32_t flags) {
+int SceneRenderer::SetBackgroundImage(int imageId, int sourceX, int sourceY, int width, int height,
+                                      uint32_t flags) {
     const EngineImage* pic = images_.Find(imageId);
     if (!pic || !pic->pixels) return 0;
     height = std::min(height, static_cast<int>(pic->height) - sourceY);
@@ -331,34 +330,34 @@ void SceneRenderer::DrawBackground(PixelBuffer* buffer) {
     if (!buffer || !buffer->pixels) return;
     EntityPlacement view = ViewPlacement();
     switch (backgroundMode_) {
-    case kBackgroundPicture:
-        if (tileCount_ == 0) {
+        case kBackgroundPicture:
+            if (tileCount_ == 0) {
+                ClearBuffer(buffer);
+                return;
+            }
             ClearBuffer(buffer);
+            DrawImage(buffer, &view, images_.Find(tiles_[0].imageId), tiles_[0].sourceX, tiles_[0].sourceY,
+                      tiles_[0].width, tiles_[0].height, 1.0, kNoBackColor);
+            return;
+        case kBackgroundTwoPictures: {
+            ClearBuffer(buffer);
+            if (tileCount_ != 2) return;
+            DrawImage(buffer, &view, images_.Find(tiles_[0].imageId), tiles_[0].sourceX, tiles_[0].sourceY,
+                      tiles_[0].width, tiles_[0].height, 1.0, kNoBackColor);
+            EntityPlacement second = view;
+            second.width = tileWidth_;
+            second.height = tileHeight_;
+            DrawImage(buffer, &second, images_.Find(tiles_[1].imageId), tiles_[1].sourceX, tiles_[1].sourceY,
+                      tiles_[1].width, tiles_[1].height, 1.0, kNoBackColor);
             return;
         }
-        ClearBuffer(buffer);
-        DrawImage(buffer, &view, images_.Find(tiles_[0].imageId), tiles_[0].sourceX,
-                  tiles_[0].sourceY, tiles_[0].width, tiles_[0].height, 1.0, kNoBackColor);
-        return;
-    case kBackgroundTwoPictures: {
-        ClearBuffer(buffer);
-        if (tileCount_ != 2) return;
-        DrawImage(buffer, &view, images_.Find(tiles_[0].imageId), tiles_[0].sourceX,
-                  tiles_[0].sourceY, tiles_[0].width, tiles_[0].height, 1.0, kNoBackColor);
-        EntityPlacement second = view;
-        second.width = tileWidth_;
-        second.height = tileHeight_;
-        DrawImage(buffer, &second, images_.Find(tiles_[1].imageId), tiles_[1].sourceX,
-                  tiles_[1].sourceY, tiles_[1].width, tiles_[1].height, 1.0, kNoBackColor);
-        return;
-    }
-    case kBackgroundFill:
-        FillShape(buffer, view, fillColor_);
-        return;
-    default:
-        ClearBuffer(buffer);
-        if (tileCount_ != 0) DrawTileGrid(buffer);
-        return;
+        case kBackgroundFill:
+            FillShape(buffer, view, fillColor_);
+            return;
+        default:
+            ClearBuffer(buffer);
+            if (tileCount_ != 0) DrawTileGrid(buffer);
+            return;
     }
 }
 
@@ -386,8 +385,8 @@ void SceneRenderer::DrawTileGrid(PixelBuffer* buffer) {
                 for (int x = x0; x < x1; ++x) {
                     const int bx = x - L;
                     if (bx < 0 || bx >= buffer->width) continue;
-                    const uint64_t i = static_cast<uint64_t>(y - r * tileHeight_) * tile.width +
-                                       (x - c * tileWidth_);
+                    const uint64_t i =
+                        static_cast<uint64_t>(y - r * tileHeight_) * tile.width + (x - c * tileWidth_);
                     if (i >= available) continue;
                     out[static_cast<size_t>(by) * buffer->width + bx] = src[i];
                 }
@@ -398,8 +397,8 @@ void SceneRenderer::DrawTileGrid(PixelBuffer* buffer) {
 
 void SceneRenderer::FillShape(PixelBuffer* buffer, const EntityPlacement& p, COLORREF color) {
     if (!buffer || !buffer->pixels || buffer->bytes_per_pixel != 4) return;
-    const uint32_t value = 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) |
-                           GetBValue(color);
+    const uint32_t value =
+        0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
     int left, top, right, bottom;
     if (p.angle == 0) {
         left = p.viewX - HalfUp(p.width);
@@ -438,9 +437,7 @@ void SceneRenderer::InvalidateRect(int left, int top, int right, int bottom) {
 
 void SceneRenderer::InvalidateRect(const RECT& r) { InvalidateRect(r.left, r.top, r.right, r.bottom); }
 
-void SceneRenderer::InvalidateAll() {
-    InvalidateRect(0, 0, work_.view.width, work_.view.height);
-}
+void SceneRenderer::InvalidateAll() { InvalidateRect(0, 0, work_.view.width, work_.view.height); }
 
 void SceneRenderer::CollectDirtyRects() {
     dirtyRects_.clear();
@@ -492,8 +489,7 @@ int SceneRenderer::RenderFrame(uint32_t now, HDC target) {
         } else {
             written = bitmap_ && WriteSurface(bitmap_);
         }
-        if (written && target)
-            BlitDirtyRects(target, memoryDc_, dirtyRects_.data(), dirtyRects_.size());
+        if (written && target) BlitDirtyRects(target, memoryDc_, dirtyRects_.data(), dirtyRects_.size());
     } else if (target) {
         WriteSurface(static_cast<HBITMAP>(GetCurrentObject(target, OBJ_BITMAP)));
     }
@@ -506,8 +502,8 @@ void SceneRenderer::ClipDirtyRects() {
     frameRects_.clear();
     int64_t area = 0;
     for (const RECT& r : dirtyRects_) {
-        const RECT c = {std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0),
-                        std::min<LONG>(r.right, w.width), std::min<LONG>(r.bottom, w.height)};
+        const RECT c = {std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, w.width),
+                        std::min<LONG>(r.bottom, w.height)};
         if (c.left >= c.right || c.top >= c.bottom) continue;
         frameRects_.push_back(c);
         area += static_cast<int64_t>(c.right - c.left) * (c.bottom - c.top);
@@ -518,8 +514,7 @@ void SceneRenderer::ClipDirtyRects() {
 bool SceneRenderer::BackgroundIsPredrawn() const {
     const PixelBuffer& w = work_.view;
     const PixelBuffer& b = background_.view;
-    return (backgroundFlags_ & kBackgroundPredrawn) && b.pixels && b.width == w.width &&
-           b.height == w.height;
+    return (backgroundFlags_ & kBackgroundPredrawn) && b.pixels && b.width == w.width && b.height == w.height;
 }
 
 bool SceneRenderer::ComposesByRects() const {
@@ -543,8 +538,8 @@ void SceneRenderer::PrepareBackgroundRects() {
     uint32_t* out = w.Pixels32();
     const bool predrawn = BackgroundIsPredrawn();
     const uint32_t* in = background_.view.Pixels32();
-    const uint32_t fill = 0xFF000000u | (GetRValue(fillColor_) << 16) |
-                          (GetGValue(fillColor_) << 8) | GetBValue(fillColor_);
+    const uint32_t fill =
+        0xFF000000u | (GetRValue(fillColor_) << 16) | (GetGValue(fillColor_) << 8) | GetBValue(fillColor_);
     for (const RECT& r : frameRects_) {
         const size_t n = static_cast<size_t>(r.right - r.left);
         for (LONG y = r.top; y < r.bottom; ++y) {
@@ -665,55 +660,54 @@ void SceneRenderer::DrawItem(const LayerItem& item, const EntityKindBlock* kind,
     if (!kind || !kind->data || !item.placement) return;
     PixelBuffer* dest = &work_.view;
     switch (kind->kind) {
-    case BIT_SINGLE: {
-        const auto* data = static_cast<const SinglePictureData*>(kind->data);
-        if (data->pictureId == 0) return;
-        DrawImage(dest, item.placement, images_.Find(data->pictureId), data->sourceX,
-                  data->sourceY, data->width, data->height, item.alpha, data->backColor, drawBound_);
-        return;
-    }
-    case ENTITY_MIRROR: {
-        if (viaMirror) return;  // a mirror of a mirror draws nothing
-        const auto* data = static_cast<const MirrorData*>(kind->data);
-        const RenderLayer* source = GetLayer(data->sourceLayer);
-        const LayerItem* from =
-            source ? source->FindItem(static_cast<uint32_t>(data->sourceItem)) : nullptr;
-        if (from) DrawItem(item, from->kind, true);
-        return;
-    }
-    case ENTITY_PLANE: {
-        const auto* s = static_cast<const PlaneSurfaceHead*>(kind->data);
-        if (!s->pixels || s->width <= 0 || s->height <= 0 || s->width > 0xFFFF ||
-            s->height > 0xFFFF)
+        case BIT_SINGLE: {
+            const auto* data = static_cast<const SinglePictureData*>(kind->data);
+            if (data->pictureId == 0) return;
+            DrawImage(dest, item.placement, images_.Find(data->pictureId), data->sourceX, data->sourceY,
+                      data->width, data->height, item.alpha, data->backColor, drawBound_);
             return;
-        planeImage_ = {};
-        planeImage_.width = static_cast<uint16_t>(s->width);
-        planeImage_.height = static_cast<uint16_t>(s->height);
-        planeImage_.pixels = reinterpret_cast<uint8_t*>(s->pixels);
-        planeImage_.data_size = static_cast<uint32_t>(s->width) * s->height * 4;
-        planeImage_.frame_count = 1;
-        planeImage_.flags = IMAGE_ALPHA;
-        DrawImage(dest, item.placement, &planeImage_, 0, 0, s->width, s->height, item.alpha,
-                  s->drawBackColor, drawBound_);
-        return;
-    }
-    case ENTITY_ANIMATION: {
-        auto* data = static_cast<AnimationData*>(kind->data);
-        if (data->flags & ANIM_RENDERER_ADVANCES) AdvanceFrames(data, frameTime_);
-        if (data->pictureId == 0) return;
-        DrawImage(dest, item.placement, images_.Find(data->pictureId), data->x, data->y,
-                  data->width, data->height, item.alpha, kNoBackColor, drawBound_);
-        return;
-    }
-    case ENTITY_POINTS:
-        DrawPoints(item, kind);
-        return;
-    case ENTITY_PARTICLES:
-        DrawParticles(kind, item.alpha);
-        return;
-    default:
-        // Plain and rectangle-list items draw nothing.
-        return;
+        }
+        case ENTITY_MIRROR: {
+            if (viaMirror) return;  // a mirror of a mirror draws nothing
+            const auto* data = static_cast<const MirrorData*>(kind->data);
+            const RenderLayer* source = GetLayer(data->sourceLayer);
+            const LayerItem* from =
+                source ? source->FindItem(static_cast<uint32_t>(data->sourceItem)) : nullptr;
+            if (from) DrawItem(item, from->kind, true);
+            return;
+        }
+        case ENTITY_PLANE: {
+            const auto* s = static_cast<const PlaneSurfaceHead*>(kind->data);
+            if (!s->pixels || s->width <= 0 || s->height <= 0 || s->width > 0xFFFF || s->height > 0xFFFF)
+                return;
+            planeImage_ = {};
+            planeImage_.width = static_cast<uint16_t>(s->width);
+            planeImage_.height = static_cast<uint16_t>(s->height);
+            planeImage_.pixels = reinterpret_cast<uint8_t*>(s->pixels);
+            planeImage_.data_size = static_cast<uint32_t>(s->width) * s->height * 4;
+            planeImage_.frame_count = 1;
+            planeImage_.flags = IMAGE_ALPHA;
+            DrawImage(dest, item.placement, &planeImage_, 0, 0, s->width, s->height, item.alpha,
+                      s->drawBackColor, drawBound_);
+            return;
+        }
+        case ENTITY_ANIMATION: {
+            auto* data = static_cast<AnimationData*>(kind->data);
+            if (data->flags & ANIM_RENDERER_ADVANCES) AdvanceFrames(data, frameTime_);
+            if (data->pictureId == 0) return;
+            DrawImage(dest, item.placement, images_.Find(data->pictureId), data->x, data->y, data->width,
+                      data->height, item.alpha, kNoBackColor, drawBound_);
+            return;
+        }
+        case ENTITY_POINTS:
+            DrawPoints(item, kind);
+            return;
+        case ENTITY_PARTICLES:
+            DrawParticles(kind, item.alpha);
+            return;
+        default:
+            // Plain and rectangle-list items draw nothing.
+            return;
     }
 }
 
@@ -735,12 +729,11 @@ void SceneRenderer::DrawPoints(const LayerItem& item, const EntityKindBlock* kin
     points.reserve(static_cast<size_t>(list->count > 0 ? list->count : 0));
     for (const ListPoint* p = list->head; p; p = p->next)
         points.push_back({p->x, p->y,
-                          static_cast<uint32_t>(p->alpha) << 24 |
-                              static_cast<uint32_t>(p->red) << 16 |
+                          static_cast<uint32_t>(p->alpha) << 24 | static_cast<uint32_t>(p->red) << 16 |
                               static_cast<uint32_t>(p->green) << 8 | p->blue});
     const BlitRect a = {area.left, area.top, area.right, area.bottom};
-    DrawPointList(w.Pixels32(), w.width, w.height, origin.x, origin.y, a, points.data(),
-                  points.size(), item.alpha);
+    DrawPointList(w.Pixels32(), w.width, w.height, origin.x, origin.y, a, points.data(), points.size(),
+                  item.alpha);
 }
 
 void SceneRenderer::DrawParticles(const EntityKindBlock* kind, double alpha) {
@@ -803,9 +796,8 @@ const RenderLayer* SceneRenderer::GetLayer(int layer) const {
     return layer >= 0 && layer < kLayerCount ? &layers_[layer] : nullptr;
 }
 
-uint32_t SceneRenderer::AddItem(int layer, const char* name, int entityId,
-                                EntityPlacement* placement, double alpha, int shown,
-                                EntityKindBlock* kind) {
+uint32_t SceneRenderer::AddItem(int layer, const char* name, int entityId, EntityPlacement* placement,
+                                double alpha, int shown, EntityKindBlock* kind) {
     RenderLayer* l = GetLayer(layer);
     return l ? l->AddItem(name, entityId, placement, alpha, shown, kind) : 0;
 }

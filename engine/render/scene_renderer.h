@@ -20,7 +20,7 @@
 constexpr int kRenderSuccess = 999999;
 constexpr int kBackgroundTileCount = 100;
 // Background modes.
-constexpr int kBackgroundReadBack = 1;   // keep what the target shows
+constexpr int kBackgroundReadBack = 1;  // keep what the target shows
 constexpr int kBackgroundPicture = 2;
 constexpr int kBackgroundFill = 4;
 constexpr int kBackgroundTwoPictures = 5;
@@ -71,8 +71,7 @@ public:
     // --- background ---
     virtual int SetBackgroundMode(int mode);
     int GetBackgroundMode() const { return backgroundMode_; }
-    int SetBackgroundImage(int imageId, int sourceX, int sourceY, int width, int height,
-                           uint32_t flags);
+    int SetBackgroundImage(int imageId, int sourceX, int sourceY, int width, int height, uint32_t flags);
     void RedrawBackground();
     int PrepareBackground();
     void DrawBackground(PixelBuffer* buffer);
@@ -106,9 +105,8 @@ public:
     bool WriteSurface(HBITMAP bitmap);
 
     // --- items, forwarded to the layer with the given number ---
-    virtual uint32_t AddItem(int layer, const char* name, int entityId,
-                             EntityPlacement* placement, double alpha, int shown,
-                             EntityKindBlock* kind);
+    virtual uint32_t AddItem(int layer, const char* name, int entityId, EntityPlacement* placement,
+                             double alpha, int shown, EntityKindBlock* kind);
     virtual void UpdateItem(int layer, uint32_t item, int shown, double alpha);
     virtual void UpdateItemPlacement(int layer, uint32_t item, int shown, double alpha,
                                      EntityPlacement* placement);
@@ -181,7 +179,7 @@ private:
     OwnedBuffer work_{};
     int backgroundMode_ = kBackgroundFill;
     OwnedBuffer background_{};
-    std::vector<uint8_t> convert_;          // the screen-form copy handed to SetBitmapBits
+    std::vector<uint8_t> convert_;  // the screen-form copy handed to SetBitmapBits
     BackgroundTile tiles_[kBackgroundTileCount] = {};
     int tileCount_ = 0, tileWidth_ = 0, tileHeight_ = 0, columns_ = 0, rows_ = 0;
     uint32_t backgroundFlags_ = 0;

@@ -21,28 +21,28 @@ bool ShapeFits(int width, int height, int bpp, int stride, size_t bytes) {
 
 void ConvertRowFrom32(const uint32_t* s, int count, int dstBytesPerPixel, uint8_t* row) {
     switch (dstBytesPerPixel) {
-    case 2:
-        for (int x = 0; x < count; ++x) {
-            const uint16_t c = PixelTo565(s[x]);
-            row[2 * x] = static_cast<uint8_t>(c);
-            row[2 * x + 1] = static_cast<uint8_t>(c >> 8);
-        }
-        break;
-    case 3:
-        for (int x = 0; x < count; ++x) {
-            row[3 * x] = static_cast<uint8_t>(s[x]);
-            row[3 * x + 1] = static_cast<uint8_t>(s[x] >> 8);
-            row[3 * x + 2] = static_cast<uint8_t>(s[x] >> 16);
-        }
-        break;
-    default:
-        std::memcpy(row, s, static_cast<size_t>(count) * 4);
-        break;
+        case 2:
+            for (int x = 0; x < count; ++x) {
+                const uint16_t c = PixelTo565(s[x]);
+                row[2 * x] = static_cast<uint8_t>(c);
+                row[2 * x + 1] = static_cast<uint8_t>(c >> 8);
+            }
+            break;
+        case 3:
+            for (int x = 0; x < count; ++x) {
+                row[3 * x] = static_cast<uint8_t>(s[x]);
+                row[3 * x + 1] = static_cast<uint8_t>(s[x] >> 8);
+                row[3 * x + 2] = static_cast<uint8_t>(s[x] >> 16);
+            }
+            break;
+        default:
+            std::memcpy(row, s, static_cast<size_t>(count) * 4);
+            break;
     }
 }
 
-bool ConvertFrom32(const PixelBuffer& src, int dstBytesPerPixel, uint8_t* dst, int dstWidth,
-                   int dstHeight, int dstStride, size_t dstBytes) {
+bool ConvertFrom32(const PixelBuffer& src, int dstBytesPerPixel, uint8_t* dst, int dstWidth, int dstHeight,
+                   int dstStride, size_t dstBytes) {
     if (!src.pixels || src.bytes_per_pixel != 4 || !dst) return false;
     if (dstBytesPerPixel < 2 || dstBytesPerPixel > 4) return false;
     if (!ShapeFits(dstWidth, dstHeight, dstBytesPerPixel, dstStride, dstBytes)) return false;
@@ -62,8 +62,8 @@ bool ConvertFrom32(const PixelBuffer& src, int dstBytesPerPixel, uint8_t* dst, i
     return true;
 }
 
-bool ConvertTo32(const uint8_t* src, int srcBytesPerPixel, int srcWidth, int srcHeight,
-                 int srcStride, size_t srcBytes, PixelBuffer* dst) {
+bool ConvertTo32(const uint8_t* src, int srcBytesPerPixel, int srcWidth, int srcHeight, int srcStride,
+                 size_t srcBytes, PixelBuffer* dst) {
     if (!src || !dst || !dst->pixels || dst->bytes_per_pixel != 4) return false;
     if (srcBytesPerPixel < 2 || srcBytesPerPixel > 4) return false;
     if (!ShapeFits(srcWidth, srcHeight, srcBytesPerPixel, srcStride, srcBytes)) return false;
@@ -74,17 +74,17 @@ bool ConvertTo32(const uint8_t* src, int srcBytesPerPixel, int srcWidth, int src
         const uint8_t* row = src + static_cast<size_t>(y) * srcStride;
         uint32_t* d = out + static_cast<size_t>(y) * dst->width;
         switch (srcBytesPerPixel) {
-        case 2:
-            for (int x = 0; x < w; ++x)
-                d[x] = PixelFrom565(static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8)));
-            break;
-        case 3:
-            for (int x = 0; x < w; ++x)
-                d[x] = row[3 * x] | (row[3 * x + 1] << 8) | (static_cast<uint32_t>(row[3 * x + 2]) << 16);
-            break;
-        default:
-            std::memcpy(d, row, static_cast<size_t>(w) * 4);
-            break;
+            case 2:
+                for (int x = 0; x < w; ++x)
+                    d[x] = PixelFrom565(static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8)));
+                break;
+            case 3:
+                for (int x = 0; x < w; ++x)
+                    d[x] = row[3 * x] | (row[3 * x + 1] << 8) | (static_cast<uint32_t>(row[3 * x + 2]) << 16);
+                break;
+            default:
+                std::memcpy(d, row, static_cast<size_t>(w) * 4);
+                break;
         }
     }
     return true;

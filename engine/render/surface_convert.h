@@ -14,8 +14,7 @@ int DdbRowBytes(int width, int bitsPerPixel);
 
 // 0xAARRGGBB -> 5-6-5: top five, six and five bits of red, green, blue.
 inline uint16_t PixelTo565(uint32_t p) {
-    return static_cast<uint16_t>((((p >> 19) & 0x1F) << 11) | (((p >> 10) & 0x3F) << 5) |
-                                 ((p >> 3) & 0x1F));
+    return static_cast<uint16_t>((((p >> 19) & 0x1F) << 11) | (((p >> 10) & 0x3F) << 5) | ((p >> 3) & 0x1F));
 }
 // 5-6-5 -> 0xAARRGGBB: each channel's bits at the top, low bits and alpha 0.
 inline uint32_t PixelFrom565(uint16_t c) {
@@ -29,12 +28,12 @@ void ConvertRowFrom32(const uint32_t* src, int count, int dstBytesPerPixel, uint
 // all) as 2, 3 or 4 bytes per pixel. Rows and columns beyond either side
 // are left out; padding bytes are zeroed. False when nothing could be
 // written (null, not 32-bit, unknown form, a stride too small).
-bool ConvertFrom32(const PixelBuffer& src, int dstBytesPerPixel, uint8_t* dst, int dstWidth,
-                   int dstHeight, int dstStride, size_t dstBytes);
+bool ConvertFrom32(const PixelBuffer& src, int dstBytesPerPixel, uint8_t* dst, int dstWidth, int dstHeight,
+                   int dstStride, size_t dstBytes);
 
 // Reads a screen-form image (2, 3 or 4 bytes per pixel, srcStride bytes a
 // row) into the 32-bit destination: 5-6-5 pixels become 32-bit as above,
 // 3- and 4-byte pixels are taken as B, G, R (, A). Rows and columns beyond
 // either side are left out.
-bool ConvertTo32(const uint8_t* src, int srcBytesPerPixel, int srcWidth, int srcHeight,
-                 int srcStride, size_t srcBytes, PixelBuffer* dst);
+bool ConvertTo32(const uint8_t* src, int srcBytesPerPixel, int srcWidth, int srcHeight, int srcStride,
+                 size_t srcBytes, PixelBuffer* dst);

@@ -35,8 +35,7 @@ int Div(int a, int b) { return b ? a / b : 0; }
 
 }  // namespace
 
-void FitTextToBox(int W, int H, char* text, TextStyle* style, int mx, int my, int s, int* x,
-                  int* y) {
+void FitTextToBox(int W, int H, char* text, TextStyle* style, int mx, int my, int s, int* x, int* y) {
     int localX = 0, localY = 0;
     if (!x) x = &localX;
     if (!y) y = &localY;

@@ -79,8 +79,9 @@ std::string FaceOfValue(const char* value) {
 }
 
 int ClampToInt(int64_t v) {
-    return v > 0x7fffffffLL ? 0x7fffffff : v < -0x80000000LL ? static_cast<int>(-0x80000000LL)
-                                                              : static_cast<int>(v);
+    return v > 0x7fffffffLL    ? 0x7fffffff
+           : v < -0x80000000LL ? static_cast<int>(-0x80000000LL)
+                               : static_cast<int>(v);
 }
 
 }  // namespace
@@ -143,8 +144,7 @@ void TextLayout::SetFontSize(int size) { SelectFont(size, style_.weight, style_.
 
 // --- layout ------------------------------------------------------------------
 
-void TextLayout::DrawText(uint32_t* pixels, int width, int height, int x, int y,
-                          const char* text) {
+void TextLayout::DrawText(uint32_t* pixels, int width, int height, int x, int y, const char* text) {
     widest_ = 0;
     reached_ = 0;
     if (!text || style_.size >= kTextMaxSize) return;

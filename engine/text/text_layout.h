@@ -28,15 +28,15 @@ extern const char kTextDefaultFace[];
 
 struct TextStyle {
     char face[kTextFaceBytes];
-    uint32_t colour;   // COLORREF 0x00BBGGRR; the high byte is ignored
-    int size;          // character height in pixels
-    int advance;       // of a double-byte character; a single byte advances (size + 1) / 2
-    int weight;        // 400 normal, 700 bold
-    int pitch;         // extra pixels before a character (twice before a double-byte one)
-    int rowSpace;      // extra pixels between lines
+    uint32_t colour;  // COLORREF 0x00BBGGRR; the high byte is ignored
+    int size;         // character height in pixels
+    int advance;      // of a double-byte character; a single byte advances (size + 1) / 2
+    int weight;       // 400 normal, 700 bold
+    int pitch;        // extra pixels before a character (twice before a double-byte one)
+    int rowSpace;     // extra pixels between lines
     int leftMargin;
     int rightMargin;
-    int wrap;          // 1: continue on the next line; 0: cut at the right margin
+    int wrap;  // 1: continue on the next line; 0: cut at the right margin
     int underline;
     int italic;
 };
@@ -84,7 +84,10 @@ public:
 protected:
     // Makes and selects the font for the style's face, size, weight, italic
     // and underline; false when none could be made.
-    virtual bool CreateFontFor(const TextStyle& style) { (void)style; return true; }
+    virtual bool CreateFontFor(const TextStyle& style) {
+        (void)style;
+        return true;
+    }
     // Renders one glyph (1 or 2 bytes) at the top-left of a kTextMaxSize
     // square bitmap of 32-bit pixels whose red channel is the coverage;
     // null when there is nothing to blend.
@@ -130,7 +133,7 @@ private:
     int64_t lineStartX_ = 0;
     size_t emptyLineAt_ = 0;  // where a line was last ended with nothing on it
     TextStyle lineStartStyle_ = {};
-    int drawing_ = 0;      // 0 while a line is measured, 1 while it is drawn
+    int drawing_ = 0;  // 0 while a line is measured, 1 while it is drawn
     int measureOnly_ = 0;
     int64_t widest_ = 0;
     int reached_ = 0;
@@ -143,5 +146,5 @@ private:
 // text sits centred in a width x height box; may shorten the text in place
 // (the buffer must be writable). *x and *y get the text's top-left; they
 // keep what they held when the text is emptied for want of room.
-void FitTextToBox(int width, int height, char* text, TextStyle* style, int marginX, int marginY,
-                  int size, int* x, int* y);
+void FitTextToBox(int width, int height, char* text, TextStyle* style, int marginX, int marginY, int size,
+                  int* x, int* y);

@@ -56,9 +56,9 @@ void RichTextRenderer::Init() {
     info.header.biCompression = BI_RGB;
     info.colours[0] = RGBQUAD{0xff, 0xff, 0xff, 0};
     void* bits = nullptr;
-    bitmap_ = dc_ ? CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
-                                     &bits, nullptr, 0)
-                  : nullptr;
+    bitmap_ =
+        dc_ ? CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0)
+            : nullptr;
     bits_ = static_cast<uint32_t*>(bits);
     if (!bitmap_ || !bits_) {
         WriteGameLog("字体创建错误，m_hBitmap==NULL||m_data==NULL");

@@ -41,13 +41,12 @@ AdvancedButton::~AdvancedButton() {
 }
 
 Entity* AdvancedButton::GetPlane() const {
-    return core_ && record_.planeId ? core_->FindEntity(static_cast<uint32_t>(record_.planeId))
-                                    : nullptr;
+    return core_ && record_.planeId ? core_->FindEntity(static_cast<uint32_t>(record_.planeId)) : nullptr;
 }
 
 void AdvancedButton::OnRegister() {
-    for (int slot : {MOUSE_EVENT_ENTER, MOUSE_EVENT_LEAVE, MOUSE_EVENT_LDOWN, MOUSE_EVENT_LUP,
-                     MOUSE_EVENT_CLICK})
+    for (int slot :
+         {MOUSE_EVENT_ENTER, MOUSE_EVENT_LEAVE, MOUSE_EVENT_LDOWN, MOUSE_EVENT_LUP, MOUSE_EVENT_CLICK})
         ControlObject::SetEvent(slot, slot, nullptr);
 }
 
@@ -56,11 +55,9 @@ void AdvancedButton::AfterPlaneMade(Entity* plane) {
     PlaneEntity::SetSecondColour(plane, record_.planeColour);
 }
 
-int AdvancedButton::Init(int target, int code, void* data, int x, int y, int width, int height,
-                         int shown) {
-    Entity* plane = engine_ ? engine_->CreatePlane(kButtonLayer, x, y, width, height,
-                                                   kNoBackColor, "")
-                            : nullptr;
+int AdvancedButton::Init(int target, int code, void* data, int x, int y, int width, int height, int shown) {
+    Entity* plane =
+        engine_ ? engine_->CreatePlane(kButtonLayer, x, y, width, height, kNoBackColor, "") : nullptr;
     if (!plane) {
         FreeCommandData(data);  // the click command would have owned it
         return 0;
@@ -81,8 +78,8 @@ int AdvancedButton::Init(int target, int code, void* data, int x, int y, int wid
 
 int AdvancedButton::InitPlain(int code, int x, int y, int width, int height, int visible) {
     if (!core_) return 0;
-    Entity* plane = core_->CreateEntity(ENTITY_PLANE, kPlainButtonName, x, y, width, height, 0.0,
-                                        kButtonZ, visible, 1.0);
+    Entity* plane =
+        core_->CreateEntity(ENTITY_PLANE, kPlainButtonName, x, y, width, height, 0.0, kButtonZ, visible, 1.0);
     if (!plane) return 0;
     PlaneEntity::Create(plane, width, height, 0, kNoBackColor);
     if (plane->AddToLayer(core_->GetRenderer(), kButtonLayer) == 0) {
@@ -124,14 +121,13 @@ void AdvancedButton::SetCaption(int x, int y, const char* text, int redraw) {
     if (redraw) Redraw();
 }
 
-void AdvancedButton::SetCaptionCentred(const char* text, int marginX, int marginY, int redraw,
-                                       int size) {
+void AdvancedButton::SetCaptionCentred(const char* text, int marginX, int marginY, int redraw, int size) {
     CopyCaption(record_.caption, text);
     Entity* plane = GetPlane();
     TextStyle* style = PlaneEntity::GetTextStyle(plane);
     if (plane && style)
-        FitTextToBox(plane->GetWidth(), plane->GetHeight(), record_.caption, style, marginX,
-                     marginY, size, &record_.captionX, &record_.captionY);
+        FitTextToBox(plane->GetWidth(), plane->GetHeight(), record_.caption, style, marginX, marginY, size,
+                     &record_.captionX, &record_.captionY);
     if (redraw) Redraw();
 }
 
@@ -178,16 +174,14 @@ void AdvancedButton::Redraw() {
         PlaneEntity::SetBackColour(plane, record_.backColour);
     else if (record_.style == BUTTON_STYLE_PICTURE)
         PlaneEntity::DrawImage(plane, 0, 0, record_.picture.pictureId, record_.picture.sourceX,
-                               record_.picture.sourceY, record_.picture.width,
-                               record_.picture.height, 0, 0, record_.pictureAngle,
-                               record_.pictureAlpha, kNoBackColor);
+                               record_.picture.sourceY, record_.picture.width, record_.picture.height, 0, 0,
+                               record_.pictureAngle, record_.pictureAlpha, kNoBackColor);
     if (record_.borderColour != kNoBackColor) PlaneEntity::DrawBorder(plane, record_.borderColour);
 
     if (!plane->IsVisible()) {
         SetLowState(BUTTON_IDLE, BUTTON_HOVERED);
         Control* control = GetOwnControl();
-        plane->SetAlpha(control && control->IsClickable() ? kButtonAlphaIdle
-                                                          : kButtonAlphaPressed);
+        plane->SetAlpha(control && control->IsClickable() ? kButtonAlphaIdle : kButtonAlphaPressed);
     } else if (record_.state & BUTTON_PRESSED) {
         plane->SetAlpha(kButtonAlphaPressed);
     } else if (record_.state & BUTTON_HOVERED) {
@@ -222,84 +216,84 @@ int AdvancedButton::OnCommand(EngineCommand* command) {
     if (!command) return 1;
     const auto* state = static_cast<const MouseState*>(command->data);
     switch (command->code) {
-    case MOUSE_EVENT_ENTER:
-        SetLowState(BUTTON_HOVERED, BUTTON_IDLE);
-        PlaySound(record_.enterSound);
-        SetPlaneAlpha(kButtonAlphaHover);
-        return 1;
-    case MOUSE_EVENT_LEAVE:
-        SetLowState(BUTTON_IDLE, BUTTON_HOVERED);
-        PlaySound(record_.leaveSound);
-        SetPlaneAlpha(kButtonAlphaIdle);
-        return 1;
-    case MOUSE_EVENT_LDOWN:
-        SetLowState(BUTTON_PRESSED, 0);
-        PlaySound(record_.pressSound);
-        SetPlaneAlpha(kButtonAlphaPressed);
-        return 1;
-    case MOUSE_EVENT_LUP:
-        SetLowState(BUTTON_IDLE, 0xff);
-        SetPlaneAlpha(kButtonAlphaHover);
-        return 1;
-    case MOUSE_EVENT_CLICK:
-        Click();
-        return 1;
-    case MOUSE_EVENT_LDRAG:
-        if (state) MoveTo(state->x, state->y);
-        return 1;
-    case BUTTON_NOTIFY_REDRAW:
-        Redraw();
-        return 1;
-    case MOUSE_EVENT_KEY_DOWN: {
-        if (!state || record_.hotKey == 0 || state->keyDown != record_.hotKey) return 1;
-        Control* control = GetOwnControl();
-        Entity* plane = GetPlane();
-        if (control && control->IsClickable() && plane && plane->IsVisible()) {
+        case MOUSE_EVENT_ENTER:
+            SetLowState(BUTTON_HOVERED, BUTTON_IDLE);
+            PlaySound(record_.enterSound);
+            SetPlaneAlpha(kButtonAlphaHover);
+            return 1;
+        case MOUSE_EVENT_LEAVE:
+            SetLowState(BUTTON_IDLE, BUTTON_HOVERED);
+            PlaySound(record_.leaveSound);
+            SetPlaneAlpha(kButtonAlphaIdle);
+            return 1;
+        case MOUSE_EVENT_LDOWN:
+            SetLowState(BUTTON_PRESSED, 0);
             PlaySound(record_.pressSound);
+            SetPlaneAlpha(kButtonAlphaPressed);
+            return 1;
+        case MOUSE_EVENT_LUP:
+            SetLowState(BUTTON_IDLE, 0xff);
+            SetPlaneAlpha(kButtonAlphaHover);
+            return 1;
+        case MOUSE_EVENT_CLICK:
             Click();
+            return 1;
+        case MOUSE_EVENT_LDRAG:
+            if (state) MoveTo(state->x, state->y);
+            return 1;
+        case BUTTON_NOTIFY_REDRAW:
+            Redraw();
+            return 1;
+        case MOUSE_EVENT_KEY_DOWN: {
+            if (!state || record_.hotKey == 0 || state->keyDown != record_.hotKey) return 1;
+            Control* control = GetOwnControl();
+            Entity* plane = GetPlane();
+            if (control && control->IsClickable() && plane && plane->IsVisible()) {
+                PlaySound(record_.pressSound);
+                Click();
+            }
+            return 1;
         }
-        return 1;
-    }
-    case NOTIFY_DISABLED:
-        SetLowState(BUTTON_PRESSED, 0);
-        SetPlaneAlpha(kButtonAlphaPressed);
-        return 1;
-    case NOTIFY_ENABLED:
-        SetLowState(0, BUTTON_PRESSED);
-        SetPlaneAlpha(kButtonAlphaIdle);
-        return 1;
-    case BUTTON_NOTIFY_CAPTION:
-        SetCaptionCentred(static_cast<const char*>(command->data), 0, 0, 1, 0);
-        return 1;
-    case BUTTON_NOTIFY_GET_STATE:
-        if (command->data) std::memcpy(command->data, &record_, sizeof record_);
-        return 0;
-    case BUTTON_NOTIFY_SET_STATE:
-        if (command->data) {
-            // The plane and the owned user data stay this button's: a record
-            // taken from another button must not make two owners of either.
-            const int planeId = record_.planeId;
-            void* userData = record_.userData;
-            const int userDataSize = record_.userDataSize;
-            void* clickData = record_.clickCommand.data;
-            std::memcpy(&record_, command->data, sizeof record_);
-            record_.caption[kButtonCaptionBytes - 1] = '\0';
-            record_.planeId = planeId;
-            record_.userData = userData;
-            record_.userDataSize = userDataSize;
-            record_.clickCommand.data = clickData;
-        }
-        return 0;
-    case BUTTON_NOTIFY_GET_USER:
-        if (command->data && record_.userData && record_.userDataSize > 0)
-            std::memcpy(command->data, record_.userData, static_cast<size_t>(record_.userDataSize));
-        return 0;
-    case BUTTON_NOTIFY_SET_USER:
-        if (command->data && record_.userData && record_.userDataSize > 0)
-            std::memcpy(record_.userData, command->data, static_cast<size_t>(record_.userDataSize));
-        return 0;
-    default:
-        return 1;
+        case NOTIFY_DISABLED:
+            SetLowState(BUTTON_PRESSED, 0);
+            SetPlaneAlpha(kButtonAlphaPressed);
+            return 1;
+        case NOTIFY_ENABLED:
+            SetLowState(0, BUTTON_PRESSED);
+            SetPlaneAlpha(kButtonAlphaIdle);
+            return 1;
+        case BUTTON_NOTIFY_CAPTION:
+            SetCaptionCentred(static_cast<const char*>(command->data), 0, 0, 1, 0);
+            return 1;
+        case BUTTON_NOTIFY_GET_STATE:
+            if (command->data) std::memcpy(command->data, &record_, sizeof record_);
+            return 0;
+        case BUTTON_NOTIFY_SET_STATE:
+            if (command->data) {
+                // The plane and the owned user data stay this button's: a record
+                // taken from another button must not make two owners of either.
+                const int planeId = record_.planeId;
+                void* userData = record_.userData;
+                const int userDataSize = record_.userDataSize;
+                void* clickData = record_.clickCommand.data;
+                std::memcpy(&record_, command->data, sizeof record_);
+                record_.caption[kButtonCaptionBytes - 1] = '\0';
+                record_.planeId = planeId;
+                record_.userData = userData;
+                record_.userDataSize = userDataSize;
+                record_.clickCommand.data = clickData;
+            }
+            return 0;
+        case BUTTON_NOTIFY_GET_USER:
+            if (command->data && record_.userData && record_.userDataSize > 0)
+                std::memcpy(command->data, record_.userData, static_cast<size_t>(record_.userDataSize));
+            return 0;
+        case BUTTON_NOTIFY_SET_USER:
+            if (command->data && record_.userData && record_.userDataSize > 0)
+                std::memcpy(record_.userData, command->data, static_cast<size_t>(record_.userDataSize));
+            return 0;
+        default:
+            return 1;
     }
 }
 
@@ -317,8 +311,7 @@ int AdvancedButton::OnCommandDelete(EngineCommand* command) {
     Entity* entity = core->FindEntity(static_cast<uint32_t>(control->GetEntityId()));
     if (!entity) return result;
     Entity* parent = entity->GetParent();
-    const uint32_t target = static_cast<uint32_t>(
-        deleteParent && parent ? parent->GetId() : entity->GetId());
+    const uint32_t target = static_cast<uint32_t>(deleteParent && parent ? parent->GetId() : entity->GetId());
     core->DeleteEntityById(target);  // takes the control and this object
     return result;
 }

@@ -37,10 +37,10 @@ constexpr double kButtonAlphaPressed = 0.3;
 // Notifications a button answers besides the input events.
 enum : int {
     BUTTON_NOTIFY_REDRAW = 14,
-    BUTTON_NOTIFY_CAPTION = 71,     // data: the caption text
-    BUTTON_NOTIFY_GET_STATE = 72,   // data: a ButtonStateRecord to fill
-    BUTTON_NOTIFY_SET_STATE = 73,   // data: a ButtonStateRecord to take
-    BUTTON_NOTIFY_GET_USER = 75,    // data: a block of the user data's size
+    BUTTON_NOTIFY_CAPTION = 71,    // data: the caption text
+    BUTTON_NOTIFY_GET_STATE = 72,  // data: a ButtonStateRecord to fill
+    BUTTON_NOTIFY_SET_STATE = 73,  // data: a ButtonStateRecord to take
+    BUTTON_NOTIFY_GET_USER = 75,   // data: a block of the user data's size
     BUTTON_NOTIFY_SET_USER = 76,
 };
 
@@ -51,18 +51,18 @@ struct ButtonStateRecord {
     int style;
     char caption[kButtonCaptionBytes];
     int captionX, captionY;
-    COLORREF planeColour;   // what the plane is drawn onto
-    COLORREF backColour;    // style 2
-    COLORREF borderColour;  // 1-pixel border; 0xff00ff = none
+    COLORREF planeColour;             // what the plane is drawn onto
+    COLORREF backColour;              // style 2
+    COLORREF borderColour;            // 1-pixel border; 0xff00ff = none
     EngineSystem::FrameRect picture;  // style 3
     double pictureAlpha;
     double pictureAngle;
     uint32_t state;
-    int hotKey;             // key that clicks the button; 0 = none
+    int hotKey;  // key that clicks the button; 0 = none
     EngineCommand clickCommand;
     int enterSound, pressSound, leaveSound;  // "sound" resource ids; 0 = silent
-    const char* tipText;    // not owned; shown by the table's button classes
-    void* userData;         // owned when userDataSize is not 0
+    const char* tipText;                     // not owned; shown by the table's button classes
+    void* userData;                          // owned when userDataSize is not 0
     int userDataSize;
 };
 

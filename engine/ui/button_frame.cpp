@@ -102,11 +102,9 @@ void BUTTONFRAME::BuildFrameBitmap() {
     root->Commit();
     const int z = root->GetZ() + kPieceZOffset;
     auto makePiece = [&](const EngineSystem::FrameRect& r) {
-        Entity* piece = core_->CreateEntity(BIT_SINGLE, kPieceName, 0, 0, r.width, r.height, 0.0,
-                                            z, 0, 1.0);
+        Entity* piece = core_->CreateEntity(BIT_SINGLE, kPieceName, 0, 0, r.width, r.height, 0.0, z, 0, 1.0);
         if (!piece) return;
-        BitSingle::SetPicture(piece, r.pictureId, r.sourceX, r.sourceY, r.width, r.height, 0,
-                              kNoBackColor);
+        BitSingle::SetPicture(piece, r.pictureId, r.sourceX, r.sourceY, r.width, r.height, 0, kNoBackColor);
         if (piece->AddToLayer(core_->GetRenderer(), kModalLayer) == 0) {
             core_->DeleteEntity(piece);
             return;
@@ -188,8 +186,8 @@ Control* BUTTONFRAME::OffButton(int i) {
     if (!control) return nullptr;
     const int controlId = control->GetId();
     if (Entity* entity = ButtonEntity(control))
-        if (rootId_) core_->UnlinkChild(static_cast<uint32_t>(rootId_),
-                                        static_cast<uint32_t>(entity->GetId()));
+        if (rootId_)
+            core_->UnlinkChild(static_cast<uint32_t>(rootId_), static_cast<uint32_t>(entity->GetId()));
     places_[static_cast<size_t>(i)].controlId = 0;
     LayoutButtons();
     return core_->GetControl(controlId);
@@ -267,8 +265,7 @@ void BUTTONFRAME::EnableButtons(int flag) {
     for (int i = 0; i < GetPlaceCount(); ++i) {
         Control* control = GetButton(i);
         Entity* entity = ButtonEntity(control);
-        if (!entity || (entity->GetKind() != BIT_SINGLE && entity->GetKind() != ENTITY_PLANE))
-            continue;
+        if (!entity || (entity->GetKind() != BIT_SINGLE && entity->GetKind() != ENTITY_PLANE)) continue;
         const int id = control->GetId();
         control->SetEnabled(flag);
         if (Control* still = core_->GetControl(id)) still->NotifyOwner(kNotifyRedraw, nullptr);
@@ -302,17 +299,17 @@ int BUTTONFRAME::OnCommand(EngineCommand* command) {
     if (!command) return 1;
     const auto* state = static_cast<const MouseState*>(command->data);
     switch (command->code) {
-    case MOUSE_EVENT_ENTER:
-        if (style_ & FRAME_STYLE_HOVER_FADE) return OnEnter(state);
-        break;
-    case MOUSE_EVENT_LEAVE:
-        if (style_ & FRAME_STYLE_HOVER_FADE) return OnLeave(state);
-        break;
-    case kNotifyRedraw:
-        if (style_ & FRAME_STYLE_ENABLE_ON_SHOW) EnableButtons(1);
-        break;
-    default:
-        break;
+        case MOUSE_EVENT_ENTER:
+            if (style_ & FRAME_STYLE_HOVER_FADE) return OnEnter(state);
+            break;
+        case MOUSE_EVENT_LEAVE:
+            if (style_ & FRAME_STYLE_HOVER_FADE) return OnLeave(state);
+            break;
+        case kNotifyRedraw:
+            if (style_ & FRAME_STYLE_ENABLE_ON_SHOW) EnableButtons(1);
+            break;
+        default:
+            break;
     }
     // The frame keeps no command data: the router frees it.
     return 1;

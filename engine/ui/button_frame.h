@@ -14,8 +14,8 @@
 
 // Style bits.
 enum : uint32_t {
-    FRAME_STYLE_HOVER_FADE = 0x1,     // fade in and out on hover
-    FRAME_STYLE_ENABLE_ON_SHOW = 0x2, // enable and redraw the buttons at the end of a fade-in
+    FRAME_STYLE_HOVER_FADE = 0x1,      // fade in and out on hover
+    FRAME_STYLE_ENABLE_ON_SHOW = 0x2,  // enable and redraw the buttons at the end of a fade-in
 };
 
 // Link flags of the pieces and buttons under the root (LINK_DELETE included).

@@ -47,9 +47,8 @@ double FloatTextFadeOutStep(int duration) {
     return -100.0 / duration;
 }
 
-uint32_t EngineSystem::ShowFloatText(const char* text, int flags, int duration, int x, int y,
-                                     int width, int height, int okCode, int cancelCode,
-                                     int target) {
+uint32_t EngineSystem::ShowFloatText(const char* text, int flags, int duration, int x, int y, int width,
+                                     int height, int okCode, int cancelCode, int target) {
     std::unique_ptr<MessageBoxSpec> spec(new MessageBoxSpec{});
     spec->flags = flags;
     CopyMessageBoxText(spec->text, text);
@@ -126,8 +125,8 @@ void EngineSystem::BuildMessageBox(MessageBoxSpec* spec) {
     const int y = plane->GetBottom() - line;
     const int z = plane->GetZ();
     for (int i = 0; i < count; ++i) {
-        AdvancedButton* button = CreateAdvancedButton(places[i].code, spec->target, places[i].x,
-                                                      y, 3 * line, 2 * line, 0);
+        AdvancedButton* button =
+            CreateAdvancedButton(places[i].code, spec->target, places[i].x, y, 3 * line, 2 * line, 0);
         Entity* entity = button ? button->GetPlane() : nullptr;
         if (!entity) continue;
         button->SetBackColour(kButtonBackColour, 0);

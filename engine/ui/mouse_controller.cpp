@@ -66,8 +66,7 @@ int MouseController::OnMouseMove(int x, int y, UINT) {
 
     if (state_.hoveredId != 0) {
         // A deleted entity is no longer hit, so it counts as left.
-        if (state_.hitId == state_.hoveredId &&
-            core_->FindEntity(static_cast<uint32_t>(state_.hoveredId))) {
+        if (state_.hitId == state_.hoveredId && core_->FindEntity(static_cast<uint32_t>(state_.hoveredId))) {
             if (HoveredControlExists()) {
                 Target(MOUSE_EVENT_MOVE);
                 state_.flags &= ~MOUSE_MOVE_PENDING;
@@ -108,8 +107,7 @@ int MouseController::OnLButtonDown(int, int, UINT) {
     }
     if (HoveredControlExists() && doubleClick && Target(MOUSE_EVENT_DBLCLICK)) return 0;
     sincePress_ = 0;
-    if (HoveredControlExists() && (state_.flags & MOUSE_LEFT_HELD) &&
-        !(state_.flags & MOUSE_MOVE_PENDING)) {
+    if (HoveredControlExists() && (state_.flags & MOUSE_LEFT_HELD) && !(state_.flags & MOUSE_MOVE_PENDING)) {
         Target(MOUSE_EVENT_LDOWN);
         state_.capturedId = state_.hoveredId;
     }
@@ -137,8 +135,7 @@ int MouseController::OnRButtonDown(int, int, UINT) {
     state_.flags |= MOUSE_RIGHT_HELD;
     state_.flags &= ~MOUSE_HOVER_HOLD;
     PostEvent(MOUSE_EVENT_RDOWN);
-    if (HoveredControlExists() && (state_.flags & MOUSE_RIGHT_HELD) &&
-        !(state_.flags & MOUSE_MOVE_PENDING))
+    if (HoveredControlExists() && (state_.flags & MOUSE_RIGHT_HELD) && !(state_.flags & MOUSE_MOVE_PENDING))
         Target(MOUSE_EVENT_RDOWN);
     return 0;
 }

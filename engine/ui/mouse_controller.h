@@ -47,7 +47,7 @@ enum : int {
 constexpr int kHoverThresholdMs = 1500;
 constexpr int kDoubleClickMs = 500;  // also the key-hold threshold
 constexpr int kMouseTickMs = 100;
-constexpr int kNoPressMs = 5000;     // time since press after a move or a double click
+constexpr int kNoPressMs = 5000;  // time since press after a move or a double click
 constexpr int kMouseOutside = -10000;
 
 // The data of every input event whose slot has no data of its own.

@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr size_t kMaxSkinBitmaps = 256;        // entries of [BitmapResource] taken
-constexpr size_t kMaxBitmapNameChars = 64;     // longer names are skipped
-constexpr DWORD kSectionBufferChars = 32768;   // GetPrivateProfileSection buffer
+constexpr size_t kMaxSkinBitmaps = 256;       // entries of [BitmapResource] taken
+constexpr size_t kMaxBitmapNameChars = 64;    // longer names are skipped
+constexpr DWORD kSectionBufferChars = 32768;  // GetPrivateProfileSection buffer
 constexpr DWORD kValueChars = 260;
-constexpr UINT_PTR kSubclassId = 0x51564B4E;   // "QVKN"
+constexpr UINT_PTR kSubclassId = 0x51564B4E;  // "QVKN"
 constexpr COLORREF kDefaultFrameColor = 0xC8D0D4;
 constexpr COLORREF kDefaultDialogColor = 0xC8D0D4;
 
@@ -28,14 +28,14 @@ enum class Kind { Frame, Button, Dialog };
 
 struct Skinned {
     Kind kind = Kind::Frame;
-    bool ownBackground = false;   // the window paints its own background
-    HDC backgroundDc = nullptr;   // memory DC of its background (for its buttons)
+    bool ownBackground = false;  // the window paints its own background
+    HDC backgroundDc = nullptr;  // memory DC of its background (for its buttons)
     bool subclassed = false;
 };
 
 struct SkinState {
     std::string iniPath;
-    std::map<std::string, HBITMAP> bitmaps;   // lower-case name -> bitmap
+    std::map<std::string, HBITMAP> bitmaps;  // lower-case name -> bitmap
     COLORREF frameColor = kDefaultFrameColor;
     COLORREF dialogColor = kDefaultDialogColor;
     bool loaded = false;
@@ -50,32 +50,29 @@ struct Lock {
     ~Lock() { ::LeaveCriticalSection(&g_lock); }
 };
 
-std::string Lower(const char* text)
-{
+std::string Lower(const char* text) {
     std::string out(text ? text : "");
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
-std::string Trim(const std::string& s)
-{
+std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
     return s.substr(b, e - b);
 }
 
-std::string FolderOf(const std::string& path)
-{
+std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // A [BitmapResource] value names a file inside the skin's folder: a relative
 // name without a drive, a leading separator or a ".." part.
-bool IsNameInsideFolder(const std::string& value)
-{
-    if (value.empty() || value[0] == '\\' || value[0] == '/' || value.find(':') != std::string::npos) return false;
+bool IsNameInsideFolder(const std::string& value) {
+    if (value.empty() || value[0] == '\\' || value[0] == '/' || value.find(':') != std::string::npos)
+        return false;
     size_t part = 0;
     for (size_t i = 0; i <= value.size(); ++i) {
         if (i == value.size() || value[i] == '\\' || value[i] == '/') {
@@ -87,8 +84,7 @@ bool IsNameInsideFolder(const std::string& value)
 }
 
 // "r g b" (up to three decimals) -> r | g << 8 | b << 16; empty gives fallback.
-COLORREF ReadColor(const char* ini, const char* section, const char* key, COLORREF fallback)
-{
+COLORREF ReadColor(const char* ini, const char* section, const char* key, COLORREF fallback) {
     char text[64] = {};
     ::GetPrivateProfileStringA(section, key, "", text, sizeof text, ini);
     if (!text[0]) return fallback;
@@ -105,8 +101,7 @@ COLORREF ReadColor(const char* ini, const char* section, const char* key, COLORR
 }
 
 // Reads a skin: every [BitmapResource] value that names a loadable bitmap file.
-SkinState ReadSkin(const char* iniPath)
-{
+SkinState ReadSkin(const char* iniPath) {
     SkinState skin;
     if (!iniPath || !iniPath[0] || ::GetFileAttributesA(iniPath) == INVALID_FILE_ATTRIBUTES) return skin;
     skin.iniPath = iniPath;
@@ -123,12 +118,13 @@ SkinState ReadSkin(const char* iniPath)
         if (eq == std::string::npos) continue;
         std::string name = Trim(line.substr(0, eq));
         std::string value = Trim(line.substr(eq + 1));
-        if (name.empty() || name.size() > kMaxBitmapNameChars || value.empty() || value.size() >= kValueChars) continue;
-        if (!IsNameInsideFolder(value)) continue;   // "..\..\x.bmp", "C:\x.bmp", "\\host\x.bmp"
+        if (name.empty() || name.size() > kMaxBitmapNameChars || value.empty() || value.size() >= kValueChars)
+            continue;
+        if (!IsNameInsideFolder(value)) continue;  // "..\..\x.bmp", "C:\x.bmp", "\\host\x.bmp"
         std::string file = folder + value;
         HBITMAP bitmap = static_cast<HBITMAP>(
             ::LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-        if (!bitmap) continue;   // not a bitmap (a width, a missing file)
+        if (!bitmap) continue;  // not a bitmap (a width, a missing file)
         std::string key = Lower(name.c_str());
         auto old = skin.bitmaps.find(key);
         if (old != skin.bitmaps.end()) ::DeleteObject(old->second);
@@ -139,23 +135,20 @@ SkinState ReadSkin(const char* iniPath)
     return skin;
 }
 
-void FreeSkin(SkinState& skin)
-{
+void FreeSkin(SkinState& skin) {
     for (auto& entry : skin.bitmaps) ::DeleteObject(entry.second);
     skin.bitmaps.clear();
     skin.loaded = false;
     skin.iniPath.clear();
 }
 
-HBITMAP FindBitmap(const char* name)
-{
+HBITMAP FindBitmap(const char* name) {
     auto it = g_skin.bitmaps.find(Lower(name));
     return it == g_skin.bitmaps.end() ? nullptr : it->second;
 }
 
 // Tiles bitmap over rect, or fills it with color when there is none.
-void PaintBackground(HDC dc, const RECT& rect, HBITMAP bitmap, COLORREF color)
-{
+void PaintBackground(HDC dc, const RECT& rect, HBITMAP bitmap, COLORREF color) {
     if (bitmap) {
         BITMAP info = {};
         ::GetObjectA(bitmap, sizeof info, &info);
@@ -176,56 +169,53 @@ void PaintBackground(HDC dc, const RECT& rect, HBITMAP bitmap, COLORREF color)
 }
 
 // Erases window's background the skin's way; false: leave it to the window.
-bool EraseSkinned(HWND window, HDC dc)
-{
+bool EraseSkinned(HWND window, HDC dc) {
     Lock lock;
     auto it = g_windows.find(window);
     if (it == g_windows.end() || it->second.ownBackground || !g_skin.loaded) return false;
     RECT client;
     ::GetClientRect(window, &client);
     switch (it->second.kind) {
-    case Kind::Frame:
-        PaintBackground(dc, client, FindBitmap("FrameBK"), g_skin.frameColor);
-        return true;
-    case Kind::Dialog:
-        PaintBackground(dc, client, FindBitmap("DialogBK"), g_skin.dialogColor);
-        return true;
-    case Kind::Button: {
-        HWND parent = ::GetParent(window);
-        auto p = g_windows.find(parent);
-        if (p == g_windows.end() || !p->second.backgroundDc) return false;
-        POINT at = {0, 0};
-        ::MapWindowPoints(window, parent, &at, 1);
-        ::BitBlt(dc, 0, 0, client.right, client.bottom, p->second.backgroundDc, at.x, at.y, SRCCOPY);
-        return true;
-    }
+        case Kind::Frame:
+            PaintBackground(dc, client, FindBitmap("FrameBK"), g_skin.frameColor);
+            return true;
+        case Kind::Dialog:
+            PaintBackground(dc, client, FindBitmap("DialogBK"), g_skin.dialogColor);
+            return true;
+        case Kind::Button: {
+            HWND parent = ::GetParent(window);
+            auto p = g_windows.find(parent);
+            if (p == g_windows.end() || !p->second.backgroundDc) return false;
+            POINT at = {0, 0};
+            ::MapWindowPoints(window, parent, &at, 1);
+            ::BitBlt(dc, 0, 0, client.right, client.bottom, p->second.backgroundDc, at.x, at.y, SRCCOPY);
+            return true;
+        }
     }
     return false;
 }
 
-void Forget(HWND window)
-{
+void Forget(HWND window) {
     Lock lock;
     g_windows.erase(window);
 }
 
-LRESULT CALLBACK SkinSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
-{
+LRESULT CALLBACK SkinSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR) {
     switch (message) {
-    case WM_ERASEBKGND:
-        if (EraseSkinned(window, reinterpret_cast<HDC>(wParam))) return 1;
-        break;
-    case WM_NCDESTROY:
-        ::RemoveWindowSubclass(window, SkinSubclassProc, kSubclassId);
-        Forget(window);
-        break;
+        case WM_ERASEBKGND:
+            if (EraseSkinned(window, reinterpret_cast<HDC>(wParam))) return 1;
+            break;
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(window, SkinSubclassProc, kSubclassId);
+            Forget(window);
+            break;
     }
     return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
 // Registers window; subclasses it (on its own thread) when it is to be painted.
-BOOL Register(HWND window, Kind kind, bool paint)
-{
+BOOL Register(HWND window, Kind kind, bool paint) {
     if (!window || !::IsWindow(window)) return FALSE;
     bool subclass = false;
     {
@@ -243,19 +233,18 @@ BOOL Register(HWND window, Kind kind, bool paint)
     return TRUE;
 }
 
-void RepaintSkinned()
-{
+void RepaintSkinned() {
     std::vector<HWND> windows;
     {
         Lock lock;
         for (auto& entry : g_windows) windows.push_back(entry.first);
     }
     for (HWND w : windows)
-        if (::IsWindow(w)) ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        if (::IsWindow(w))
+            ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-BOOL TakeSkin(const char* path)
-{
+BOOL TakeSkin(const char* path) {
     SkinState fresh = ReadSkin(path);
     BOOL ok = fresh.loaded ? TRUE : FALSE;
     SkinState old;
@@ -270,20 +259,15 @@ BOOL TakeSkin(const char* path)
 
 }  // namespace
 
-QVSKIN_API BOOL qvLoadSkin(const char* skinIniPath, int)
-{
-    return TakeSkin(skinIniPath);
-}
+QVSKIN_API BOOL qvLoadSkin(const char* skinIniPath, int) { return TakeSkin(skinIniPath); }
 
-QVSKIN_API BOOL qvChangeSkin(const char* skinIniPath, int)
-{
+QVSKIN_API BOOL qvChangeSkin(const char* skinIniPath, int) {
     BOOL ok = TakeSkin(skinIniPath);
     RepaintSkinned();
     return ok;
 }
 
-QVSKIN_API BOOL qvEndSkin()
-{
+QVSKIN_API BOOL qvEndSkin() {
     std::vector<std::pair<HWND, bool>> windows;
     SkinState old;
     {
@@ -299,18 +283,11 @@ QVSKIN_API BOOL qvEndSkin()
     return TRUE;
 }
 
-QVSKIN_API BOOL qvSkinFrame(HWND frame, int)
-{
-    return Register(frame, Kind::Frame, true);
-}
+QVSKIN_API BOOL qvSkinFrame(HWND frame, int) { return Register(frame, Kind::Frame, true); }
 
-QVSKIN_API BOOL qvPrepareButton(HWND button, int)
-{
-    return Register(button, Kind::Button, true);
-}
+QVSKIN_API BOOL qvPrepareButton(HWND button, int) { return Register(button, Kind::Button, true); }
 
-QVSKIN_API BOOL qvBeforeHideChild(HWND child)
-{
+QVSKIN_API BOOL qvBeforeHideChild(HWND child) {
     bool subclassed = false;
     {
         Lock lock;
@@ -323,15 +300,13 @@ QVSKIN_API BOOL qvBeforeHideChild(HWND child)
     return TRUE;
 }
 
-QVSKIN_API HBITMAP skinppGetBitmapRes(const char* name)
-{
+QVSKIN_API HBITMAP skinppGetBitmapRes(const char* name) {
     if (!name) return nullptr;
     Lock lock;
     return FindBitmap(name);
 }
 
-QVSKIN_API BOOL skinppSetBackgroundDC(HWND window, HDC memoryDc)
-{
+QVSKIN_API BOOL skinppSetBackgroundDC(HWND window, HDC memoryDc) {
     if (!window) return FALSE;
     Lock lock;
     if (!memoryDc) {
@@ -340,13 +315,13 @@ QVSKIN_API BOOL skinppSetBackgroundDC(HWND window, HDC memoryDc)
         return TRUE;
     }
     Skinned& entry = g_windows[window];
-    if (!entry.subclassed && entry.kind == Kind::Frame) entry.kind = Kind::Dialog;  // a plain owner of buttons
+    if (!entry.subclassed && entry.kind == Kind::Frame)
+        entry.kind = Kind::Dialog;  // a plain owner of buttons
     entry.backgroundDc = memoryDc;
     return TRUE;
 }
 
-QVSKIN_API BOOL skinppSetDialogEraseBkgnd(HWND dialog, BOOL ownBackground)
-{
+QVSKIN_API BOOL skinppSetDialogEraseBkgnd(HWND dialog, BOOL ownBackground) {
     if (!dialog || !::IsWindow(dialog)) return FALSE;
     if (!ownBackground) return Register(dialog, Kind::Dialog, true);
     Lock lock;
@@ -356,8 +331,7 @@ QVSKIN_API BOOL skinppSetDialogEraseBkgnd(HWND dialog, BOOL ownBackground)
     return TRUE;
 }
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
-{
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) ::InitializeCriticalSection(&g_lock);
     if (reason == DLL_PROCESS_DETACH) ::DeleteCriticalSection(&g_lock);
     return TRUE;
