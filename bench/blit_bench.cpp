@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "engine/blit.h"
-#include "engine/blit_draw_image.h"
+#include "engine/render/blit.h"
+#include "engine/render/blit_draw_image.h"
 
 namespace {
 

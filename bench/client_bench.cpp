@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "engine/engine_system.h"                 // kEngineAnimInterval
+#include "engine/core/engine_system.h"                 // kEngineAnimInterval
 #include "shell/framework/vn_game_table_view.h"  // kFrameTimerMs
 #include "tests/fixtures/temp_folder.h"
 #include "tests/fixtures/unix_program.h"

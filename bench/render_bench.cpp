@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "engine/core_manager.h"
-#include "engine/picture_entity.h"
-#include "engine/render_layer_kind_data.h"
-#include "engine/scene_renderer.h"
+#include "engine/core/core_manager.h"
+#include "engine/entities/picture_entity.h"
+#include "engine/render/render_layer_kind_data.h"
+#include "engine/render/scene_renderer.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/app_services.h"
-#include "engine/core_manager.h"
-#include "engine/entity.h"
+#include "engine/core/app_services.h"
+#include "engine/core/core_manager.h"
+#include "engine/entities/entity.h"
 #include "game/game_table_scene.h"
 #include "game/scene_event_ids.h"
 

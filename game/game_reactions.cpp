@@ -3,10 +3,10 @@
 // 吃, the see-hand answer and the reveal of every hand at the round's end.
 #include <cstring>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "game/game_profile.h"
 #include "game/mj_table_scene.h"
-#include "engine/engine_log.h"
+#include "engine/core/engine_log.h"
 #include "game/notification_body.h"
 
 namespace {

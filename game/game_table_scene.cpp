@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/app_services.h"
-#include "engine/core_manager.h"
-#include "engine/entity.h"
-#include "engine/file_utils.h"
-#include "engine/plane_entity.h"
-#include "engine/resource_manager.h"
+#include "engine/core/app_services.h"
+#include "engine/core/core_manager.h"
+#include "engine/entities/entity.h"
+#include "engine/core/file_utils.h"
+#include "engine/entities/plane_entity.h"
+#include "engine/media/resource_manager.h"
 #include "game/game_profile.h"
 #include "game/scene_event_ids.h"
 #include "game/seat_map.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/animation_request.h"
-#include "engine/engine_system.h"
+#include "engine/entities/animation_request.h"
+#include "engine/core/engine_system.h"
 #include "game/mj_table_scene.h"
 #include "game/settlement_dlg.h"
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/app_services.h"
-#include "engine/mouse_controller.h"
-#include "engine/particle_emitter.h"
-#include "engine/picture_entity.h"
+#include "engine/core/app_services.h"
+#include "engine/ui/mouse_controller.h"
+#include "engine/entities/particle_emitter.h"
+#include "engine/entities/picture_entity.h"
 #include "game/game_profile.h"
 #include "game/mj_table_scene.h"
 #include "game/scene_event_ids.h"

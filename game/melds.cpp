@@ -4,7 +4,7 @@
 // fill it from the top downward in groups of four places.
 #include "game/melds.h"
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "game/game_profile.h"
 #include "game/game_table_scene.h"
 #include "game/mj_table_scene.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "game/screen_metrics.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "game/seat_map.h"
 
 // Game snapshot (kGameSnapshotSize bytes): the round-start header, then the

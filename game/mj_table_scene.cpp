@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/app_services.h"
-#include "engine/core_manager.h"
-#include "engine/file_utils.h"
-#include "engine/picture_entity.h"
-#include "engine/render_layer.h"
-#include "engine/resource_manager.h"
+#include "engine/core/app_services.h"
+#include "engine/core/core_manager.h"
+#include "engine/core/file_utils.h"
+#include "engine/entities/picture_entity.h"
+#include "engine/render/render_layer.h"
+#include "engine/media/resource_manager.h"
 #include "game/game_profile.h"
 
 namespace {

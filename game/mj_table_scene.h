@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/picture_animation.h"
+#include "engine/pictures/picture_animation.h"
 #include "game/mj_game_profile.h"
 #include "game/mj_table_scene_base.h"
 

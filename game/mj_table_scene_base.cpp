@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "game/game_profile.h"
 
 MahjongTableSceneBase::MahjongTableSceneBase() {

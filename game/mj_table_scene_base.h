@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "engine/engine_system.h"
+#include "engine/core/engine_system.h"
 #include "game/move_history.h"
 #include "game/seat_map.h"
 #include "game/tile_record.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/engine_log.h"
+#include "engine/core/engine_log.h"
 #include "game/tile_rules.h"
 
 bool NotificationBody::Fits(int id, size_t size) const {

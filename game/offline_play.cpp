@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "game/game_profile.h"
 #include "game/game_table_scene.h"
 #include "resources/resource_ids.h"

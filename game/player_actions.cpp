@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/app_services.h"
-#include "engine/picture_entity.h"
+#include "engine/core/app_services.h"
+#include "engine/entities/picture_entity.h"
 #include "game/game_profile.h"
 #include "game/mj_table_scene.h"
 #include "game/scene_event_ids.h"

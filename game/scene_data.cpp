@@ -4,16 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/animation_request.h"
-#include "engine/engine_image.h"
-#include "engine/core_manager.h"
-#include "engine/particle_emitter.h"
-#include "engine/picture_animation.h"
-#include "engine/picture_entity.h"
-#include "engine/plane_entity.h"
-#include "engine/resource_manager.h"
-#include "engine/scene_renderer.h"
-#include "engine/sound_manager.h"
+#include "engine/entities/animation_request.h"
+#include "engine/pictures/engine_image.h"
+#include "engine/core/core_manager.h"
+#include "engine/entities/particle_emitter.h"
+#include "engine/pictures/picture_animation.h"
+#include "engine/entities/picture_entity.h"
+#include "engine/entities/plane_entity.h"
+#include "engine/media/resource_manager.h"
+#include "engine/render/scene_renderer.h"
+#include "engine/media/sound_manager.h"
 #include "game/mj_table_scene.h"
 #include "game/scene_event_ids.h"
 

@@ -1,9 +1,9 @@
 // The scene's events: the dispatch by id range, the own hand tiles'
 // control events, the deal and the flower round, and the ends of the
 // scene's own animations.
-#include "engine/app_services.h"
-#include "engine/core_manager.h"
-#include "engine/mouse_controller.h"
+#include "engine/core/app_services.h"
+#include "engine/core/core_manager.h"
+#include "engine/ui/mouse_controller.h"
 #include "game/game_profile.h"
 #include "game/game_table_scene.h"
 #include "game/mj_table_scene.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "game/mj_table_scene.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The table scene's settlement dialog: opening it with the stored result,
 // closing it, and the reset of the table when it closes.
-#include "engine/app_services.h"
-#include "engine/entity.h"
-#include "engine/file_utils.h"
+#include "engine/core/app_services.h"
+#include "engine/entities/entity.h"
+#include "engine/core/file_utils.h"
 #include "game/game_profile.h"
 #include "game/game_table_scene.h"
 

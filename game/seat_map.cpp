@@ -1,6 +1,6 @@
 #include "game/seat_map.h"
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 
 CMJSeatMap::CMJSeatMap() = default;
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/animation_request.h"
-#include "engine/app_services.h"
-#include "engine/core_manager.h"
-#include "engine/engine_image.h"
-#include "engine/entity.h"
-#include "engine/picture_animation.h"
-#include "engine/resource_manager.h"
+#include "engine/entities/animation_request.h"
+#include "engine/core/app_services.h"
+#include "engine/core/core_manager.h"
+#include "engine/pictures/engine_image.h"
+#include "engine/entities/entity.h"
+#include "engine/pictures/picture_animation.h"
+#include "engine/media/resource_manager.h"
 #include "game/game_profile.h"
 #include "game/game_table_scene.h"
 #include "game/scene_event_ids.h"

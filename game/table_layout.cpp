@@ -2,7 +2,7 @@
 // (small-screen) and the normal layout. Halvings truncate toward zero.
 #include <cstring>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "game/game_profile.h"
 #include "game/mj_table_scene.h"
 #include "game/tile_layout.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "engine/app_services.h"
-#include "engine/core_manager.h"
-#include "engine/sound_manager.h"
+#include "engine/core/app_services.h"
+#include "engine/core/core_manager.h"
+#include "engine/media/sound_manager.h"
 #include "game/game_table_scene.h"
 
 namespace {

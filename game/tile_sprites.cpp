@@ -1,7 +1,7 @@
 // Drawing of the discard rows, the shown rows and the big tiles with pool
 // sprites.
-#include "engine/picture_entity.h"
-#include "engine/resource_manager.h"
+#include "engine/entities/picture_entity.h"
+#include "engine/media/resource_manager.h"
 #include "game/mj_table_scene.h"
 #include "game/tile_pictures.h"
 

@@ -1,10 +1,10 @@
 // The turn clock: the countdown and its warning sounds, the hand's turn from
 // seat to seat, and the clock's drawing.
-#include "engine/animation_request.h"
-#include "engine/app_services.h"
-#include "engine/core_manager.h"
-#include "engine/engine_command.h"
-#include "engine/picture_entity.h"
+#include "engine/entities/animation_request.h"
+#include "engine/core/app_services.h"
+#include "engine/core/core_manager.h"
+#include "engine/core/engine_command.h"
+#include "engine/entities/picture_entity.h"
 #include "game/game_profile.h"
 #include "game/game_table_scene.h"
 #include "game/scene_event_ids.h"

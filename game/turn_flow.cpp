@@ -2,8 +2,8 @@
 // swap of the flower 一条 for a tile of the wall.
 #include <cstring>
 
-#include "engine/app_services.h"
-#include "engine/picture_entity.h"
+#include "engine/core/app_services.h"
+#include "engine/entities/picture_entity.h"
 #include "game/game_profile.h"
 #include "game/game_table_scene.h"
 #include "game/mj_table_scene.h"

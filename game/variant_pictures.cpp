@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/app_services.h"
-#include "engine/button_frame.h"
-#include "engine/resource_manager.h"
+#include "engine/core/app_services.h"
+#include "engine/ui/button_frame.h"
+#include "engine/media/resource_manager.h"
 #include "game/game_table_scene.h"
 #include "game/tile_layout.h"
 

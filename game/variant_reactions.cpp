@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/app_services.h"
-#include "engine/engine_log.h"
-#include "engine/entity.h"
+#include "engine/core/app_services.h"
+#include "engine/core/engine_log.h"
+#include "engine/entities/entity.h"
 #include "game/game_profile.h"
 #include "game/game_table_scene.h"
 #include "game/notification_body.h"

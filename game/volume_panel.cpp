@@ -2,12 +2,12 @@
 // knobs and switches, and the label of the value being set.
 #include <string>
 
-#include "engine/app_services.h"
-#include "engine/core_manager.h"
-#include "engine/entity.h"
-#include "engine/mouse_controller.h"
-#include "engine/plane_entity.h"
-#include "engine/resource_manager.h"
+#include "engine/core/app_services.h"
+#include "engine/core/core_manager.h"
+#include "engine/entities/entity.h"
+#include "engine/ui/mouse_controller.h"
+#include "engine/entities/plane_entity.h"
+#include "engine/media/resource_manager.h"
 #include "game/game_table_scene.h"
 #include "game/scene_event_ids.h"
 

@@ -39,11 +39,11 @@ struct AesTables {
         }
         for (int i = 0; i < 256; ++i) {
             uint8_t s = sbox[i];
-            uint32_t w = uint32_t(Mul(2, s)) | uint32_t(s) << 8 | uint32_t(s) << 16 |
-                         uint32_t(Mul(3, s)) << 24;
+            uint32_t w =
+                uint32_t(Mul(2, s)) | uint32_t(s) << 8 | uint32_t(s) << 16 | uint32_t(Mul(3, s)) << 24;
             uint8_t t = invSbox[i];
-            uint32_t v = uint32_t(Mul(0x0E, t)) | uint32_t(Mul(0x09, t)) << 8 |
-                         uint32_t(Mul(0x0D, t)) << 16 | uint32_t(Mul(0x0B, t)) << 24;
+            uint32_t v = uint32_t(Mul(0x0E, t)) | uint32_t(Mul(0x09, t)) << 8 | uint32_t(Mul(0x0D, t)) << 16 |
+                         uint32_t(Mul(0x0B, t)) << 24;
             for (int r = 0; r < 4; ++r) {
                 fwd[r][i] = Rotl32(w, 8 * r);
                 inv[r][i] = Rotl32(v, 8 * r);

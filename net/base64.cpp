@@ -107,30 +107,41 @@ bool Base64Coder::Decode(const uint8_t* text, size_t length, std::vector<uint8_t
     for (;;) {
         uint8_t v0 = 0, v1 = 0, v2 = 0, v3 = 0;
         switch (next(&v0)) {
-        case Next::kEnd: return false;
-        case Next::kPad: return true;
-        case Next::kInvalid: return fail();
-        case Next::kValue: break;
+            case Next::kEnd:
+                return false;
+            case Next::kPad:
+                return true;
+            case Next::kInvalid:
+                return fail();
+            case Next::kValue:
+                break;
         }
         switch (next(&v1)) {
-        case Next::kPad: return true;
-        case Next::kValue: break;
-        default: return fail();
+            case Next::kPad:
+                return true;
+            case Next::kValue:
+                break;
+            default:
+                return fail();
         }
         switch (next(&v2)) {
-        case Next::kPad:
-            out->push_back(uint8_t(v0 << 2 | v1 >> 4));
-            return true;
-        case Next::kValue: break;
-        default: return fail();
+            case Next::kPad:
+                out->push_back(uint8_t(v0 << 2 | v1 >> 4));
+                return true;
+            case Next::kValue:
+                break;
+            default:
+                return fail();
         }
         switch (next(&v3)) {
-        case Next::kPad:
-            out->push_back(uint8_t(v0 << 2 | v1 >> 4));
-            out->push_back(uint8_t(v1 << 4 | v2 >> 2));
-            return true;
-        case Next::kValue: break;
-        default: return fail();
+            case Next::kPad:
+                out->push_back(uint8_t(v0 << 2 | v1 >> 4));
+                out->push_back(uint8_t(v1 << 4 | v2 >> 2));
+                return true;
+            case Next::kValue:
+                break;
+            default:
+                return fail();
         }
         out->push_back(uint8_t(v0 << 2 | v1 >> 4));
         out->push_back(uint8_t(v1 << 4 | v2 >> 2));

@@ -28,7 +28,7 @@ public:
     virtual bool EncodeToBytes(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* out);
 
     // Decode table entries besides the 64 values.
-    static constexpr uint8_t kSkip = 254;     // tab, line feed, carriage return, blank
+    static constexpr uint8_t kSkip = 254;  // tab, line feed, carriage return, blank
     static constexpr uint8_t kInvalid = 255;
 
 private:

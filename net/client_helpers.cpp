@@ -45,10 +45,7 @@ const DpiFactors& Dpi()
 
 }  // namespace
 
-BOOL PlayWaveResource(UINT id)
-{
-    return PlaySoundResource(id, SND_ASYNC | SND_NOSTOP);
-}
+BOOL PlayWaveResource(UINT id) { return PlaySoundResource(id, SND_ASYNC | SND_NOSTOP); }
 
 BOOL PlaySoundResource(UINT id, DWORD flags)
 {
@@ -57,8 +54,8 @@ BOOL PlaySoundResource(UINT id, DWORD flags)
     return PlaySoundA(static_cast<LPCSTR>(sound), nullptr, flags | SND_MEMORY | SND_NODEFAULT);
 }
 
-void BlitTransparent(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
-                     int sourceY, COLORREF transparent)
+void BlitTransparent(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                     COLORREF transparent)
 {
     if (width <= 0 || height <= 0) return;
     HDC colorDc = CreateCompatibleDC(target);

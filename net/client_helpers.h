@@ -15,8 +15,8 @@ BOOL PlaySoundResource(UINT id, DWORD flags);
 
 // Copies the source rectangle to the target except the pixels of the
 // transparent colour. Leaves the target's background white, text black.
-void BlitTransparent(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
-                     int sourceY, COLORREF transparent);
+void BlitTransparent(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                     COLORREF transparent);
 
 // Fills the rectangle with the bitmap repeated on a grid anchored at the DC's
 // origin; a bitmap without width fills with the colour.

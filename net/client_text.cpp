@@ -38,10 +38,10 @@ int SplitByBar(char* text, char** parts, int maximum, char** rest)
 void GetWealthTitle(int64_t amount, std::string& text)
 {
     // Index k is the title from 100 * 2^k on; the last from 100 * 2^18.
-    static const char* const kTitles[] = {
-        "临时工", "合同工", "正式工", "副主管", "主管", "副经理", "经理",
-        "副总经理", "总经理", "副总裁", "总裁", "董事", "副董事长", "董事长",
-        "富豪", "大富豪", "超级富豪", "超级大富豪", "世界首富"};
+    static const char* const kTitles[] = {"临时工", "合同工",   "正式工",     "副主管",  "主管",
+                                          "副经理", "经理",     "副总经理",   "总经理",  "副总裁",
+                                          "总裁",   "董事",     "副董事长",   "董事长",  "富豪",
+                                          "大富豪", "超级富豪", "超级大富豪", "世界首富"};
     if (amount < 0) {
         text = "负债";
         return;

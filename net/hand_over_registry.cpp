@@ -84,7 +84,8 @@ bool PostHandedOver(HWND window, UINT message, uint32_t kind, void* block, LPARA
 bool PostThreadHandedOver(DWORD threadId, UINT message, uint32_t kind, void* block, LPARAM lParam)
 {
     if (!threadId || !HandOver(kind, block)) return false;
-    return Posted(PostThreadMessageA(threadId, message, reinterpret_cast<WPARAM>(block), lParam), kind, block);
+    return Posted(PostThreadMessageA(threadId, message, reinterpret_cast<WPARAM>(block), lParam), kind,
+                  block);
 }
 
 LRESULT SendHandedOver(HWND window, UINT message, uint32_t kind, void* block, LPARAM lParam, bool* taken)

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "net/log_file.h"
+#include "base/log_file.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ void WriteLog(const char* format, ...)
     LogTime t = LogNow();
     const char* end = (s.flags & kLogFlagCrLf) ? "\r\n" : "";
     // The stamp and the line end always fit; the text is cut when it must be.
-    int stamp = std::snprintf(s.line, sizeof s.line, "%04d/%02d/%02d  %02d:%02d:%02d  ", t.year,
-                              t.month, t.day, t.hour, t.minute, t.second);
+    int stamp = std::snprintf(s.line, sizeof s.line, "%04d/%02d/%02d  %02d:%02d:%02d  ", t.year, t.month,
+                              t.day, t.hour, t.minute, t.second);
     if (stamp < 0) return;
     size_t room = sizeof s.line - 1 - static_cast<size_t>(stamp) - std::strlen(end);
     size_t textLength = std::strlen(s.text);

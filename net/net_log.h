@@ -7,7 +7,7 @@
 constexpr const char* kDefaultLogPrefix = "PXNLog";
 constexpr uint32_t kDefaultLogFlags = 0x80008;
 // Flag bits.
-constexpr uint32_t kLogFlagCrLf = 0x8;       // end every line with "\r\n"
+constexpr uint32_t kLogFlagCrLf = 0x8;        // end every line with "\r\n"
 constexpr uint32_t kLogFlagToFile = 0x80000;  // write lines to the file
 // Room for the formatted text and for the stamped line.
 constexpr int kLogTextBytes = 4096;

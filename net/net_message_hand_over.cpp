@@ -4,6 +4,8 @@
 
 #include "net/net_log.h"
 
+static_assert(WM_NET_MESSAGE == WM_USER + 1001, "WM_NET_MESSAGE is WM_USER + 1001");
+
 namespace {
 
 std::atomic<size_t> g_pendingBytes{0};
@@ -46,8 +48,8 @@ bool TakeNetMessage(WPARAM wParam, LPARAM lParam, MessageEnvelope** envelope, Me
     auto* r = reinterpret_cast<MessageRecord*>(lParam);
     size_t bytes = 0;
     if (!HandOverRegistry::Instance().Take(kHandOverNetMessage, e, r, &bytes)) {
-        WriteLog("WM_NET_MESSAGE dropped: it names no message handed over here (%p, %p)", static_cast<void*>(e),
-                 static_cast<void*>(r));
+        WriteLog("WM_NET_MESSAGE dropped: it names no message handed over here (%p, %p)",
+                 static_cast<void*>(e), static_cast<void*>(r));
         return false;
     }
     g_pendingBytes.fetch_sub(bytes);
@@ -64,7 +66,8 @@ bool PostNetMessage(HWND window, DWORD thread, MessageEnvelope* envelope, Messag
     }
     WPARAM w = reinterpret_cast<WPARAM>(envelope);
     LPARAM l = reinterpret_cast<LPARAM>(record);
-    BOOL posted = window ? PostMessageA(window, WM_NET_MESSAGE, w, l) : PostThreadMessageA(thread, WM_NET_MESSAGE, w, l);
+    BOOL posted = window ? PostMessageA(window, WM_NET_MESSAGE, w, l)
+                         : PostThreadMessageA(thread, WM_NET_MESSAGE, w, l);
     if (posted) return true;
     size_t bytes = 0;
     if (HandOverRegistry::Instance().Take(kHandOverNetMessage, envelope, record, &bytes)) {

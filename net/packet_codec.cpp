@@ -85,8 +85,7 @@ bool CompressBuffer(const uint8_t* data, size_t length, std::vector<uint8_t>* ou
     return true;
 }
 
-bool DecompressBuffer(const uint8_t* data, size_t length, std::vector<uint8_t>* out,
-                      size_t maxOutput)
+bool DecompressBuffer(const uint8_t* data, size_t length, std::vector<uint8_t>* out, size_t maxOutput)
 {
     if (!out) return false;
     out->clear();
@@ -109,8 +108,7 @@ bool DecompressBuffer(const uint8_t* data, size_t length, std::vector<uint8_t>* 
             z.next_out = area;
             z.avail_out = static_cast<uInt>(kInflateOutputArea);
             int ret = inflate(&z, Z_SYNC_FLUSH);
-            if (ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR ||
-                ret == Z_STREAM_ERROR) {
+            if (ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR) {
                 failed = true;
                 break;
             }
@@ -134,8 +132,8 @@ bool DecompressBuffer(const uint8_t* data, size_t length, std::vector<uint8_t>* 
     return true;
 }
 
-bool CompressHelper::Apply(const uint8_t* data, size_t length, std::vector<uint8_t>* out,
-                           uint32_t flags, size_t maxOutput) const
+bool CompressHelper::Apply(const uint8_t* data, size_t length, std::vector<uint8_t>* out, uint32_t flags,
+                           size_t maxOutput) const
 {
     if (!(flags & kCompressFlag)) return false;
     if (flags & kEncodeBit) return CompressBuffer(data, length, out);
@@ -143,8 +141,8 @@ bool CompressHelper::Apply(const uint8_t* data, size_t length, std::vector<uint8
     return false;
 }
 
-bool CipherHelper::Apply(const uint8_t* key, int keyBits, const uint8_t* input, size_t length,
-                         uint8_t* out, size_t* outLength, uint32_t flags) const
+bool CipherHelper::Apply(const uint8_t* key, int keyBits, const uint8_t* input, size_t length, uint8_t* out,
+                         size_t* outLength, uint32_t flags) const
 {
     size_t total = AesCipher::EcbOutputLength(length);
     if (outLength) *outLength = total;
@@ -166,8 +164,8 @@ bool CipherHelper::Apply(const uint8_t* key, int keyBits, const uint8_t* input, 
 
 namespace {
 
-bool ReplaceWithStage(ByteBuffer& buffer, uint32_t flags, uint32_t inputLength,
-                      const uint8_t* data, size_t length)
+bool ReplaceWithStage(ByteBuffer& buffer, uint32_t flags, uint32_t inputLength, const uint8_t* data,
+                      size_t length)
 {
     uint8_t prefix[kStagePrefixBytes] = {0};
     WriteU32Le(prefix, flags);
@@ -233,10 +231,8 @@ bool PacketCodec::CompressStage(ByteBuffer& buffer, int mode)
             if (length > kMaxMessageBytes) return false;
             std::vector<uint8_t> out;
             uint32_t flags = compressFlags_ & ~kDirectionBits;
-            if (compressFlags_ != 0 &&
-                compress_.Apply(buffer.Data(), length, &out, flags | kEncodeBit)) {
-                return ReplaceWithStage(buffer, flags, static_cast<uint32_t>(length), out.data(),
-                                        out.size());
+            if (compressFlags_ != 0 && compress_.Apply(buffer.Data(), length, &out, flags | kEncodeBit)) {
+                return ReplaceWithStage(buffer, flags, static_cast<uint32_t>(length), out.data(), out.size());
             }
             return PrependPlainStage(buffer);
         }
@@ -249,8 +245,7 @@ bool PacketCodec::CompressStage(ByteBuffer& buffer, int mode)
             if (header.inputLength == 0 || header.inputLength > kMaxMessageBytes) return false;
             std::vector<uint8_t> out;
             uint32_t flags = (header.flags & ~kDirectionBits) | kDecodeBit;
-            if (!compress_.Apply(buffer.Data(), stageLength, &out, flags, header.inputLength))
-                return false;
+            if (!compress_.Apply(buffer.Data(), stageLength, &out, flags, header.inputLength)) return false;
             buffer.Reset();
             return buffer.Append(out.data(), out.size()) == out.size();
         }
@@ -275,8 +270,7 @@ bool PacketCodec::CipherStage(ByteBuffer& buffer, int mode)
             if (!cipher_.Apply(key_, keyBits_, buffer.Data(), length, out.data(), &stageLength,
                                flags | kEncodeBit))
                 return false;
-            return ReplaceWithStage(buffer, flags, static_cast<uint32_t>(length), out.data(),
-                                    out.size());
+            return ReplaceWithStage(buffer, flags, static_cast<uint32_t>(length), out.data(), out.size());
         }
         if (mode == kDecode) {
             StageHeader header;
@@ -290,8 +284,7 @@ bool PacketCodec::CipherStage(ByteBuffer& buffer, int mode)
             size_t outLength = 0;
             cipher_.Apply(key_, keyBits_, nullptr, stageLength, nullptr, &outLength, flags);
             std::vector<uint8_t> out(outLength);
-            if (!cipher_.Apply(key_, keyBits_, buffer.Data(), stageLength, out.data(), &outLength,
-                               flags))
+            if (!cipher_.Apply(key_, keyBits_, buffer.Data(), stageLength, out.data(), &outLength, flags))
                 return false;
             buffer.Reset();
             if (header.inputLength == 0) return true;

@@ -77,8 +77,7 @@ private:
 bool CompressBuffer(const uint8_t* data, size_t length, std::vector<uint8_t>* out);
 // Inflates into out, producing at most maxOutput bytes: more output, corrupt
 // data or no output at all is a failure. A stream without final block passes.
-bool DecompressBuffer(const uint8_t* data, size_t length, std::vector<uint8_t>* out,
-                      size_t maxOutput);
+bool DecompressBuffer(const uint8_t* data, size_t length, std::vector<uint8_t>* out, size_t maxOutput);
 
 class CompressHelper {
 public:

@@ -18,8 +18,8 @@ const uint8_t kSocks5Bind = 2;
 const uint8_t kSocks5AddressIPv4 = 1;
 const uint8_t kSocks5AddressName = 3;
 const uint8_t kSocks5AddressIPv6 = 4;
-const size_t kSocks5ReplyIPv4 = 10;   // 4 + address 4 + port 2
-const size_t kSocks5ReplyIPv6 = 22;   // 4 + address 16 + port 2
+const size_t kSocks5ReplyIPv4 = 10;      // 4 + address 4 + port 2
+const size_t kSocks5ReplyIPv6 = 22;      // 4 + address 16 + port 2
 const size_t kSocks5ReplyNameExtra = 7;  // 4 + length 1 + port 2, plus the name
 const char kHttpPrefix[] = "HTTP/";
 const size_t kHttpPrefixChars = 5;
@@ -50,7 +50,10 @@ void ZeroBytes(std::vector<uint8_t>& bytes)
     bytes.clear();
 }
 
-void Append(std::vector<uint8_t>& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+void Append(std::vector<uint8_t>& out, const std::string& text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+}
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
@@ -286,44 +289,44 @@ bool ProxySocket::SendFirstRequest()
 {
     std::vector<uint8_t> request;
     switch (settings_.type) {
-    case kProxySocks4:
-    case kProxySocks4a: {
-        request.push_back(kSocks4Version);
-        request.push_back(mode_ == kProxyModeBind ? kSocks4Bind : kSocks4Connect);
-        const uint8_t* port = reinterpret_cast<const uint8_t*>(&targetPort_);
-        request.insert(request.end(), port, port + 2);
-        if (targetAddress_ != 0) {
-            const uint8_t* ip = reinterpret_cast<const uint8_t*>(&targetAddress_);
-            request.insert(request.end(), ip, ip + 4);
-            request.push_back(0);  // empty user id
-        } else {
-            // SOCKS4A: 0.0.0.1, the empty user id, then the name for the proxy.
-            if (settings_.type != kProxySocks4a || targetName_.empty()) return false;
-            const uint8_t marker[] = {0, 0, 0, 1, 0};
-            request.insert(request.end(), marker, marker + sizeof marker);
-            Append(request, targetName_);
-            request.push_back(0);
+        case kProxySocks4:
+        case kProxySocks4a: {
+            request.push_back(kSocks4Version);
+            request.push_back(mode_ == kProxyModeBind ? kSocks4Bind : kSocks4Connect);
+            const uint8_t* port = reinterpret_cast<const uint8_t*>(&targetPort_);
+            request.insert(request.end(), port, port + 2);
+            if (targetAddress_ != 0) {
+                const uint8_t* ip = reinterpret_cast<const uint8_t*>(&targetAddress_);
+                request.insert(request.end(), ip, ip + 4);
+                request.push_back(0);  // empty user id
+            } else {
+                // SOCKS4A: 0.0.0.1, the empty user id, then the name for the proxy.
+                if (settings_.type != kProxySocks4a || targetName_.empty()) return false;
+                const uint8_t marker[] = {0, 0, 0, 1, 0};
+                request.insert(request.end(), marker, marker + sizeof marker);
+                Append(request, targetName_);
+                request.push_back(0);
+            }
+            return SendWhole(request);
         }
-        return SendWhole(request);
-    }
-    case kProxySocks5:
-        request.push_back(kSocks5Version);
-        if (settings_.useCredentials) {
-            request.push_back(2);
-            request.push_back(kSocks5MethodUserPassword);
-            request.push_back(kSocks5MethodNone);
-        } else {
-            request.push_back(1);
-            request.push_back(kSocks5MethodNone);
+        case kProxySocks5:
+            request.push_back(kSocks5Version);
+            if (settings_.useCredentials) {
+                request.push_back(2);
+                request.push_back(kSocks5MethodUserPassword);
+                request.push_back(kSocks5MethodNone);
+            } else {
+                request.push_back(1);
+                request.push_back(kSocks5MethodNone);
+            }
+            return SendWhole(request);
+        case kProxyHttp: {
+            bool ok = BuildHttpRequest(&request) && SendWhole(request);
+            ZeroBytes(request);  // may carry the credentials
+            return ok;
         }
-        return SendWhole(request);
-    case kProxyHttp: {
-        bool ok = BuildHttpRequest(&request) && SendWhole(request);
-        ZeroBytes(request);  // may carry the credentials
-        return ok;
-    }
-    default:
-        return false;
+        default:
+            return false;
     }
 }
 
@@ -338,8 +341,8 @@ bool ProxySocket::BuildHttpRequest(std::vector<uint8_t>* request)
     if (target.empty() || HasLineBreak(target)) return false;
     char line[512];
     int port = ntohs(targetPort_);
-    int n = std::snprintf(line, sizeof line, "CONNECT %s:%d HTTP/1.1\r\nHost: %s:%d\r\n", target.c_str(), port,
-                          target.c_str(), port);
+    int n = std::snprintf(line, sizeof line, "CONNECT %s:%d HTTP/1.1\r\nHost: %s:%d\r\n", target.c_str(),
+                          port, target.c_str(), port);
     if (n <= 0 || size_t(n) >= sizeof line) return false;
     request->assign(line, line + n);
     if (settings_.useCredentials) {
@@ -382,7 +385,8 @@ bool ProxySocket::SendSocks5Credentials()
 
 bool ProxySocket::SendSocks5Request()
 {
-    std::vector<uint8_t> request = {kSocks5Version, uint8_t(mode_ == kProxyModeBind ? kSocks5Bind : kSocks5Connect), 0};
+    std::vector<uint8_t> request = {kSocks5Version,
+                                    uint8_t(mode_ == kProxyModeBind ? kSocks5Bind : kSocks5Connect), 0};
     if (targetAddress_ != 0 || targetName_.empty()) {
         request.push_back(kSocks5AddressIPv4);
         const uint8_t* ip = reinterpret_cast<const uint8_t*>(&targetAddress_);
@@ -425,11 +429,19 @@ void ProxySocket::OnReceive(int error)
         return;
     }
     switch (settings_.type) {
-    case kProxySocks4:
-    case kProxySocks4a: OnSocks4Reply(); break;
-    case kProxySocks5: OnSocks5Reply(); break;
-    case kProxyHttp: OnHttpReply(); break;
-    default: Fail(kProxyErrorHandshake); break;
+        case kProxySocks4:
+        case kProxySocks4a:
+            OnSocks4Reply();
+            break;
+        case kProxySocks5:
+            OnSocks5Reply();
+            break;
+        case kProxyHttp:
+            OnHttpReply();
+            break;
+        default:
+            Fail(kProxyErrorHandshake);
+            break;
     }
 }
 
@@ -475,84 +487,91 @@ void ProxySocket::OnSocks4Reply()
 void ProxySocket::OnSocks5Reply()
 {
     switch (step_) {
-    case 1: {
-        if (expected_ == 0) ExpectBytes(2);
-        int state = ReadExpected();
-        if (state == 0) return;
-        if (state < 0) return Fail(kProxyErrorHandshake);
-        if (buffer_[0] != kSocks5Version) return Fail(kProxyErrorSocks5Version);
-        uint8_t method = buffer_[1];
-        ResetReceive();
-        if (method == kSocks5MethodNone) {
-            if (!SendSocks5Request()) return Fail(kProxyErrorHandshake);
-            step_ = 3;
-        } else if (method == kSocks5MethodUserPassword) {
-            if (!settings_.useCredentials) return Fail(kProxyErrorSocks5NeedAuth);
-            if (!SendSocks5Credentials()) return Fail(kProxyErrorHandshake);
-            step_ = 2;
-        } else {
-            Fail(kProxyErrorSocks5Methods);
-        }
-        return;
-    }
-    case 2: {
-        if (expected_ == 0) ExpectBytes(2);
-        int state = ReadExpected();
-        if (state == 0) return;
-        if (state < 0 || buffer_[1] != 0) return Fail(kProxyErrorSocks5Auth);
-        ResetReceive();
-        if (!SendSocks5Request()) return Fail(kProxyErrorHandshake);
-        step_ = 3;
-        return;
-    }
-    case 3:
-    case 4: {
-        if (expected_ == 0) ExpectBytes(kSocks5ReplyHead);
-        int state = ReadExpected();
-        if (state == 0) return;
-        if (state < 0) return Fail(kProxyErrorHandshake);
-        if (expected_ == kSocks5ReplyHead) {
-            if (buffer_[0] != kSocks5Version || buffer_[1] != 0) return Fail(kProxyErrorHandshake);
-            size_t whole;
-            switch (buffer_[3]) {
-            case kSocks5AddressIPv4: whole = kSocks5ReplyIPv4; break;
-            case kSocks5AddressIPv6: whole = kSocks5ReplyIPv6; break;
-            case kSocks5AddressName: whole = kSocks5ReplyNameExtra + buffer_[4]; break;
-            default: return Fail(kProxyErrorHandshake);
-            }
-            buffer_.resize(whole, 0);
-            expected_ = whole;
-            state = ReadExpected();
+        case 1: {
+            if (expected_ == 0) ExpectBytes(2);
+            int state = ReadExpected();
             if (state == 0) return;
             if (state < 0) return Fail(kProxyErrorHandshake);
-        }
-        if (step_ == 4) {
-            // the incoming connection arrived at the proxy
+            if (buffer_[0] != kSocks5Version) return Fail(kProxyErrorSocks5Version);
+            uint8_t method = buffer_[1];
             ResetReceive();
-            mode_ = kProxyModePlain;
-            step_ = 0;
-            OnAccept(0);
+            if (method == kSocks5MethodNone) {
+                if (!SendSocks5Request()) return Fail(kProxyErrorHandshake);
+                step_ = 3;
+            } else if (method == kSocks5MethodUserPassword) {
+                if (!settings_.useCredentials) return Fail(kProxyErrorSocks5NeedAuth);
+                if (!SendSocks5Credentials()) return Fail(kProxyErrorHandshake);
+                step_ = 2;
+            } else {
+                Fail(kProxyErrorSocks5Methods);
+            }
             return;
         }
-        if (mode_ == kProxyModeConnect) {
-            Succeed();
+        case 2: {
+            if (expected_ == 0) ExpectBytes(2);
+            int state = ReadExpected();
+            if (state == 0) return;
+            if (state < 0 || buffer_[1] != 0) return Fail(kProxyErrorSocks5Auth);
+            ResetReceive();
+            if (!SendSocks5Request()) return Fail(kProxyErrorHandshake);
+            step_ = 3;
             return;
         }
-        ULONG address = 0;
-        USHORT port = 0;
-        if (buffer_[3] == kSocks5AddressIPv4) {
-            std::memcpy(&address, &buffer_[4], 4);
-            std::memcpy(&port, &buffer_[8], 2);
-        } else {
-            std::memcpy(&port, &buffer_[expected_ - 2], 2);
+        case 3:
+        case 4: {
+            if (expected_ == 0) ExpectBytes(kSocks5ReplyHead);
+            int state = ReadExpected();
+            if (state == 0) return;
+            if (state < 0) return Fail(kProxyErrorHandshake);
+            if (expected_ == kSocks5ReplyHead) {
+                if (buffer_[0] != kSocks5Version || buffer_[1] != 0) return Fail(kProxyErrorHandshake);
+                size_t whole;
+                switch (buffer_[3]) {
+                    case kSocks5AddressIPv4:
+                        whole = kSocks5ReplyIPv4;
+                        break;
+                    case kSocks5AddressIPv6:
+                        whole = kSocks5ReplyIPv6;
+                        break;
+                    case kSocks5AddressName:
+                        whole = kSocks5ReplyNameExtra + buffer_[4];
+                        break;
+                    default:
+                        return Fail(kProxyErrorHandshake);
+                }
+                buffer_.resize(whole, 0);
+                expected_ = whole;
+                state = ReadExpected();
+                if (state == 0) return;
+                if (state < 0) return Fail(kProxyErrorHandshake);
+            }
+            if (step_ == 4) {
+                // the incoming connection arrived at the proxy
+                ResetReceive();
+                mode_ = kProxyModePlain;
+                step_ = 0;
+                OnAccept(0);
+                return;
+            }
+            if (mode_ == kProxyModeConnect) {
+                Succeed();
+                return;
+            }
+            ULONG address = 0;
+            USHORT port = 0;
+            if (buffer_[3] == kSocks5AddressIPv4) {
+                std::memcpy(&address, &buffer_[4], 4);
+                std::memcpy(&port, &buffer_[8], 2);
+            } else {
+                std::memcpy(&port, &buffer_[expected_ - 2], 2);
+            }
+            step_ = 4;
+            ResetReceive();
+            OnProxyBound(address, port);
+            return;
         }
-        step_ = 4;
-        ResetReceive();
-        OnProxyBound(address, port);
-        return;
-    }
-    default:
-        Fail(kProxyErrorHandshake);
+        default:
+            Fail(kProxyErrorHandshake);
     }
 }
 
@@ -618,32 +637,39 @@ void BlockingProxySocket::Finish(bool connected)
     if (done_) ::SetEvent(done_);
 }
 
-BOOL BlockingProxySocket::ConnectAndWait(const char* host, int port, int type, const char* proxyHost, int proxyPort,
-                                         const char* user, const char* password, int timeoutSec)
+BOOL BlockingProxySocket::ConnectAndWait(const char* host, int port, int type, const char* proxyHost,
+                                         int proxyPort, const char* user, const char* password,
+                                         int timeoutSec)
 {
     DWORD ms = timeoutSec > 0 ? DWORD(timeoutSec) * 1000 : 0;
     return ConnectAndWaitMs(host, port, type, proxyHost, proxyPort, user, password, ms);
 }
 
 BOOL BlockingProxySocket::ConnectAndWaitMs(const char* host, int port, int type, const char* proxyHost,
-                                           int proxyPort, const char* user, const char* password, DWORD timeoutMs)
+                                           int proxyPort, const char* user, const char* password,
+                                           DWORD timeoutMs)
 {
     struct Forget {
         ProxySocket* socket;
         ~Forget() { socket->ClearCredentials(); }
     } forget{this};
     switch (type) {
-    case kProxyNone: SetProxy(kProxyNone, "", 0); break;
-    case kProxySocks4:
-    case kProxySocks4a: SetProxy(type, proxyHost, proxyPort); break;
-    case kProxySocks5:
-    case kProxyHttp:
-        if (user)
-            SetProxy(type, proxyHost, proxyPort, user, password);
-        else
+        case kProxyNone:
+            SetProxy(kProxyNone, "", 0);
+            break;
+        case kProxySocks4:
+        case kProxySocks4a:
             SetProxy(type, proxyHost, proxyPort);
-        break;
-    default: return FALSE;
+            break;
+        case kProxySocks5:
+        case kProxyHttp:
+            if (user)
+                SetProxy(type, proxyHost, proxyPort, user, password);
+            else
+                SetProxy(type, proxyHost, proxyPort);
+            break;
+        default:
+            return FALSE;
     }
     if (!done_ || port <= 0 || port > 0xFFFF) return FALSE;
     if (m_hSocket != INVALID_SOCKET) Close();

@@ -139,8 +139,8 @@ private:
     std::string replyText_;
     int step_ = 0;
     int mode_ = kProxyModePlain;
-    USHORT targetPort_ = 0;   // network order
-    ULONG targetAddress_ = 0; // network order; 0: the proxy resolves targetName_
+    USHORT targetPort_ = 0;    // network order
+    ULONG targetAddress_ = 0;  // network order; 0: the proxy resolves targetName_
     int lastError_ = kProxyErrorNone;
     bool succeeded_ = false;
     ProxySettings settings_;

@@ -97,10 +97,9 @@ BOOL SocketConnection::Create(const char* host, int port, int connectTimeoutSec,
                  firstReceptionTimeoutMs, host, port, connectTimeoutSec, 0);
 }
 
-BOOL SocketConnection::Attach(SOCKET socket, HWND ownerWindow, DWORD ownerThread,
-                              int waitFirstReception, const void* greeting, int greetingLength,
-                              DWORD firstReceptionTimeoutMs, const char* host, int port,
-                              int connectTimeoutSec)
+BOOL SocketConnection::Attach(SOCKET socket, HWND ownerWindow, DWORD ownerThread, int waitFirstReception,
+                              const void* greeting, int greetingLength, DWORD firstReceptionTimeoutMs,
+                              const char* host, int port, int connectTimeoutSec)
 {
     return Start(socket, ownerWindow, ownerThread, waitFirstReception, greeting, greetingLength,
                  firstReceptionTimeoutMs, host, port, connectTimeoutSec, 1);
@@ -118,8 +117,7 @@ BOOL SocketConnection::IsAlive()
     return IsSocketAlive(socket_);
 }
 
-int SocketConnection::SetCodec(const uint8_t* key, int keyBits, uint32_t cipherFlags,
-                               uint32_t compressFlags)
+int SocketConnection::SetCodec(const uint8_t* key, int keyBits, uint32_t cipherFlags, uint32_t compressFlags)
 {
     key_ = key;
     keyBits_ = keyBits;
@@ -128,10 +126,9 @@ int SocketConnection::SetCodec(const uint8_t* key, int keyBits, uint32_t cipherF
     return 1;
 }
 
-BOOL SocketConnection::Start(SOCKET socket, HWND ownerWindow, DWORD ownerThread,
-                             int waitFirstReception, const void* greeting, int greetingLength,
-                             DWORD firstReceptionTimeoutMs, const char* host, int port,
-                             int connectTimeoutSec, int skipConnect)
+BOOL SocketConnection::Start(SOCKET socket, HWND ownerWindow, DWORD ownerThread, int waitFirstReception,
+                             const void* greeting, int greetingLength, DWORD firstReceptionTimeoutMs,
+                             const char* host, int port, int connectTimeoutSec, int skipConnect)
 {
     if (worker_ || socket_ != INVALID_SOCKET) Close();
     ownerWindow_ = ownerWindow;
@@ -382,17 +379,17 @@ void SocketConnection::HandleSocketNotify(WPARAM wParam, LPARAM lParam)
         return;
     }
     switch (WSAGETSELECTEVENT(lParam)) {
-    case FD_READ:
-        if (!OnRead()) OnError();
-        break;
-    case FD_WRITE:
-        OnWrite();
-        break;
-    case FD_CLOSE:
-        OnClose();
-        break;
-    default:
-        break;
+        case FD_READ:
+            if (!OnRead()) OnError();
+            break;
+        case FD_WRITE:
+            OnWrite();
+            break;
+        case FD_CLOSE:
+            OnClose();
+            break;
+        default:
+            break;
     }
 }
 
@@ -435,14 +432,14 @@ BOOL SocketConnection::OnRead()
     ByteBuffer frame;
     for (;;) {
         switch (context->receive.Next(frame)) {
-        case FrameCutter::kNeedMore:
-            return TRUE;
-        case FrameCutter::kFrame:
-            if (!OnSegment(frame.Data(), frame.Length(), context)) return FALSE;
-            break;
-        case FrameCutter::kBadFrame:
-        case FrameCutter::kFramingError:
-            return FALSE;
+            case FrameCutter::kNeedMore:
+                return TRUE;
+            case FrameCutter::kFrame:
+                if (!OnSegment(frame.Data(), frame.Length(), context)) return FALSE;
+                break;
+            case FrameCutter::kBadFrame:
+            case FrameCutter::kFramingError:
+                return FALSE;
         }
     }
 }
@@ -586,8 +583,8 @@ BOOL SocketConnection::OnMessage(const uint8_t* bytes, size_t length, PeerContex
 {
     MessageEnvelope* envelope = nullptr;
     MessageRecord* record = nullptr;
-    if (!DecodeMessage(bytes, length, key_, keyBits_, cipherFlags_, compressFlags_, maxPayload_,
-                       &envelope, &record))
+    if (!DecodeMessage(bytes, length, key_, keyBits_, cipherFlags_, compressFlags_, maxPayload_, &envelope,
+                       &record))
         return FALSE;
     return PostToOwner(envelope, record) ? TRUE : FALSE;
 }
@@ -596,8 +593,8 @@ BOOL SocketConnection::OnReply(const uint8_t* bytes, size_t length, PeerContext*
 {
     MessageEnvelope* envelope = nullptr;
     MessageRecord* record = nullptr;
-    if (!DecodeMessage(bytes, length, key_, keyBits_, cipherFlags_, compressFlags_, maxPayload_,
-                       &envelope, &record))
+    if (!DecodeMessage(bytes, length, key_, keyBits_, cipherFlags_, compressFlags_, maxPayload_, &envelope,
+                       &record))
         return FALSE;
     int32_t answered = int32_t(envelope->messageId);
     delete envelope;
@@ -637,9 +634,8 @@ void SocketConnection::GetExpectedReply(int32_t* messageId, int32_t* index, Peer
 }
 
 BOOL SocketConnection::SendRequest(const MessageEnvelope* request, const MessageRecord* message,
-                                   MessageRecord* reply, int* timedOut, DWORD timeoutMs,
-                                   uint32_t cipherFlags, uint32_t compressFlags, int crcFlag,
-                                   const char* host, int port)
+                                   MessageRecord* reply, int* timedOut, DWORD timeoutMs, uint32_t cipherFlags,
+                                   uint32_t compressFlags, int crcFlag, const char* host, int port)
 {
     RunningRequest running(runningRequests_);
     if (timedOut) *timedOut = 0;
@@ -679,8 +675,8 @@ BOOL SocketConnection::SendRequest(const MessageEnvelope* request, const Message
     return copied;
 }
 
-BOOL SocketConnection::SendMessage(ByteBuffer& chunkList, int replyWanted, int crcFlag,
-                                   const char* host, int port)
+BOOL SocketConnection::SendMessage(ByteBuffer& chunkList, int replyWanted, int crcFlag, const char* host,
+                                   int port)
 {
     PeerContext* context = ContextFor(host, port);
     if (!context || context->closing.load() > 0) return FALSE;
@@ -712,8 +708,7 @@ BOOL SocketConnection::SendFrame(const uint8_t* chunk, size_t chunkLength, const
 {
     if (socket_ == INVALID_SOCKET || socket_ == 0 || !IsAlive()) return FALSE;
     ByteBuffer frame;
-    if (!BuildSegmentFrame(header, chunk, chunkLength, crcFlag == 1 || crcOption_ != 0, frame))
-        return FALSE;
+    if (!BuildSegmentFrame(header, chunk, chunkLength, crcFlag == 1 || crcOption_ != 0, frame)) return FALSE;
     return SendAll(frame, host, port) == int(chunkLength + kFrameOverhead) ? TRUE : FALSE;
 }
 
@@ -782,10 +777,7 @@ BOOL RegisterSocketWindowClass()
     return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-BOOL UnregisterSocketWindowClass()
-{
-    return UnregisterClassA(kSocketWindowClass, GetModuleHandleA(nullptr));
-}
+BOOL UnregisterSocketWindowClass() { return UnregisterClassA(kSocketWindowClass, GetModuleHandleA(nullptr)); }
 
 BOOL ResolveAddress(const char* host, int port, sockaddr_in* address)
 {

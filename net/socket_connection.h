@@ -50,12 +50,12 @@ struct PeerContext {
     std::atomic<long> closing{0};
     HANDLE event = nullptr;  // manual reset: reply stored / first data arrived
 
-    MessageRecord reply;            // last decoded reply
-    int32_t replyMessageId = 0;     // message id the stored reply answers
+    MessageRecord reply;         // last decoded reply
+    int32_t replyMessageId = 0;  // message id the stored reply answers
     std::mutex replyRecordLock;
 
-    FrameCutter receive;            // received, not yet cut bytes
-    ByteBuffer messageBuffer;       // kind 1 reassembly
+    FrameCutter receive;       // received, not yet cut bytes
+    ByteBuffer messageBuffer;  // kind 1 reassembly
     int32_t messageId = 0;
     int32_t messageIndex = 0;
 
@@ -63,7 +63,7 @@ struct PeerContext {
     ByteBuffer replyBuffer;          // kind 2 reassembly
     int32_t expectedId = 0;
     int32_t replyIndex = 0;
-    int32_t armedId = 0;             // id the sender last armed a wait for
+    int32_t armedId = 0;  // id the sender last armed a wait for
 
     std::atomic<long> messageCounter{0};
     std::atomic<long> segmentCounter{0};
@@ -79,8 +79,8 @@ public:
     SocketConnection& operator=(const SocketConnection&) = delete;
 
     virtual BOOL Create(const char* host, int port, int connectTimeoutSec, HWND ownerWindow,
-                        DWORD ownerThread, int waitFirstReception, const void* greeting,
-                        int greetingLength, DWORD firstReceptionTimeoutMs, int unused);
+                        DWORD ownerThread, int waitFirstReception, const void* greeting, int greetingLength,
+                        DWORD firstReceptionTimeoutMs, int unused);
     virtual void Close();
     virtual BOOL Attach(SOCKET socket, HWND ownerWindow, DWORD ownerThread, int waitFirstReception,
                         const void* greeting, int greetingLength, DWORD firstReceptionTimeoutMs,
@@ -88,9 +88,8 @@ public:
     // Sends one message; with a reply wanted waits up to timeoutMs for it and
     // deep-copies it into *reply (the caller then owns its data block).
     virtual BOOL SendRequest(const MessageEnvelope* request, const MessageRecord* message,
-                             MessageRecord* reply, int* timedOut, DWORD timeoutMs,
-                             uint32_t cipherFlags, uint32_t compressFlags, int crcFlag,
-                             const char* host, int port);
+                             MessageRecord* reply, int* timedOut, DWORD timeoutMs, uint32_t cipherFlags,
+                             uint32_t compressFlags, int crcFlag, const char* host, int port);
     virtual SOCKET GetSocket();
     virtual LONG GetConnId();
     virtual void SetConnId(LONG id);
@@ -121,10 +120,9 @@ public:
     virtual void OnClose();
     virtual BOOL OnRead();
     virtual void OnWrite();
-    virtual BOOL SendMessage(ByteBuffer& chunkList, int replyWanted, int crcFlag, const char* host,
-                             int port);
-    virtual BOOL SendFrame(const uint8_t* chunk, size_t chunkLength, const SegmentHeader& header,
-                           int crcFlag, const char* host, int port);
+    virtual BOOL SendMessage(ByteBuffer& chunkList, int replyWanted, int crcFlag, const char* host, int port);
+    virtual BOOL SendFrame(const uint8_t* chunk, size_t chunkLength, const SegmentHeader& header, int crcFlag,
+                           const char* host, int port);
     virtual BOOL SendRaw(const void* bytes, int length, const char* host, int port);
     virtual int Recv(char* buffer, int size);
     virtual int SendBytes(const char* buffer, int size);
@@ -171,7 +169,7 @@ private:
     HANDLE writableEvent_ = nullptr;
     HWND hiddenWindow_ = nullptr;
     HANDLE readyEvent_ = nullptr;
-    HANDLE lostEvent_ = nullptr;     // manual reset: the server closed or the connection failed
+    HANDLE lostEvent_ = nullptr;  // manual reset: the server closed or the connection failed
     long bytesReceived_ = 0;
     long readEvents_ = 0;
     std::mutex contextLock_;

@@ -12,33 +12,48 @@ uint32_t OsVersionFlagsFrom(const OsVersionInfo& info)
 {
     uint32_t bits = 0;
     switch (info.platformId) {
-    case VER_PLATFORM_WIN32s:
-        bits |= kOsWin32s;
-        break;
-    case VER_PLATFORM_WIN32_WINDOWS:
-        if (info.major < 4 || (info.major == 4 && info.minor == 0)) bits |= kOsWin95;
-        else if (info.minor == 10) bits |= kOsWin98;
-        else if (info.minor == 90) bits |= kOsWinMe;
-        break;
-    case VER_PLATFORM_WIN32_NT:
-        if (info.major <= 4) bits |= kOsNt4;
-        else if (info.major == 5 && info.minor == 0) bits |= kOsWin2000;
-        else if (info.major == 5 && info.minor == 1) bits |= kOsWinXp;
-        else if (info.major == 6 && info.minor == 0) bits |= kOsVista;
-        else if (info.major == 6 && info.minor == 1) bits |= kOsWin7;
-        else if (info.major == 6 && info.minor == 2) bits |= kOsWin8;
-        else if (info.major > 6) bits |= kOsNtAbove6;
-        if (info.haveExtended) {
-            if (info.productType == VER_NT_WORKSTATION) bits |= kOsWorkstation;
-            else if (info.productType == VER_NT_SERVER) bits |= kOsServer;
-            else if (info.productType == VER_NT_DOMAIN_CONTROLLER) bits |= kOsDomainController;
-        } else if (info.registryProduct) {
-            if (_stricmp(info.registryProduct, "WINNT") == 0) bits |= kOsWorkstationRegistry;
-            else if (_stricmp(info.registryProduct, "SERVERNT") == 0) bits |= kOsServer;
-        }
-        break;
-    default:
-        break;
+        case VER_PLATFORM_WIN32s:
+            bits |= kOsWin32s;
+            break;
+        case VER_PLATFORM_WIN32_WINDOWS:
+            if (info.major < 4 || (info.major == 4 && info.minor == 0))
+                bits |= kOsWin95;
+            else if (info.minor == 10)
+                bits |= kOsWin98;
+            else if (info.minor == 90)
+                bits |= kOsWinMe;
+            break;
+        case VER_PLATFORM_WIN32_NT:
+            if (info.major <= 4)
+                bits |= kOsNt4;
+            else if (info.major == 5 && info.minor == 0)
+                bits |= kOsWin2000;
+            else if (info.major == 5 && info.minor == 1)
+                bits |= kOsWinXp;
+            else if (info.major == 6 && info.minor == 0)
+                bits |= kOsVista;
+            else if (info.major == 6 && info.minor == 1)
+                bits |= kOsWin7;
+            else if (info.major == 6 && info.minor == 2)
+                bits |= kOsWin8;
+            else if (info.major > 6)
+                bits |= kOsNtAbove6;
+            if (info.haveExtended) {
+                if (info.productType == VER_NT_WORKSTATION)
+                    bits |= kOsWorkstation;
+                else if (info.productType == VER_NT_SERVER)
+                    bits |= kOsServer;
+                else if (info.productType == VER_NT_DOMAIN_CONTROLLER)
+                    bits |= kOsDomainController;
+            } else if (info.registryProduct) {
+                if (_stricmp(info.registryProduct, "WINNT") == 0)
+                    bits |= kOsWorkstationRegistry;
+                else if (_stricmp(info.registryProduct, "SERVERNT") == 0)
+                    bits |= kOsServer;
+            }
+            break;
+        default:
+            break;
     }
     return bits;
 }
@@ -58,12 +73,12 @@ bool GetOsVersionFlags(uint32_t* bits)
         ex.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
         if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&ex))) return false;
         HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ProductOptions",
-                          0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ProductOptions", 0,
+                          KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
             DWORD size = sizeof product - 1;
             DWORD type = 0;
-            if (RegQueryValueExA(key, "ProductType", nullptr, &type,
-                                 reinterpret_cast<BYTE*>(product), &size) == ERROR_SUCCESS &&
+            if (RegQueryValueExA(key, "ProductType", nullptr, &type, reinterpret_cast<BYTE*>(product),
+                                 &size) == ERROR_SUCCESS &&
                 type == REG_SZ) {
                 product[size < sizeof product ? size : sizeof product - 1] = '\0';
                 info.registryProduct = product;

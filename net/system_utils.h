@@ -30,7 +30,7 @@ struct OsVersionInfo {
     uint32_t platformId = 0;    // VER_PLATFORM_WIN32s / _WINDOWS / _NT
     uint32_t major = 0;
     uint32_t minor = 0;
-    uint32_t productType = 0;         // extended only: 1, 2 or 3
+    uint32_t productType = 0;               // extended only: 1, 2 or 3
     const char* registryProduct = nullptr;  // ProductType value, plain only
 };
 

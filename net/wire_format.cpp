@@ -131,20 +131,25 @@ uint32_t ComputeFrameCrc(const uint8_t* frame, size_t length)
     return ~running;
 }
 
-bool BuildSegmentFrame(const SegmentHeader& header, const uint8_t* chunk, size_t chunkLength,
-                       bool withCrc, ByteBuffer& out)
+bool BuildSegmentFrame(const SegmentHeader& header, const uint8_t* chunk, size_t chunkLength, bool withCrc,
+                       ByteBuffer& out)
 {
     out.Reset();
     if (chunkLength == 0 || chunkLength > size_t(kMaxPayload) || !chunk) return false;
     uint8_t head[kFrameOverhead] = {0};
-    const uint32_t fields[13] = {
-        header.kind,       header.serial,
-        0,                 0,
-        header.reserved20, header.reserved24,
-        uint32_t(header.messageId), uint32_t(header.segmentIndex),
-        header.lastSegment, header.reserved40,
-        header.replyWanted, header.reserved48,
-        header.reserved52};
+    const uint32_t fields[13] = {header.kind,
+                                 header.serial,
+                                 0,
+                                 0,
+                                 header.reserved20,
+                                 header.reserved24,
+                                 uint32_t(header.messageId),
+                                 uint32_t(header.segmentIndex),
+                                 header.lastSegment,
+                                 header.reserved40,
+                                 header.replyWanted,
+                                 header.reserved48,
+                                 header.reserved52};
     WriteU32Le(head, kFrameBodyBase + static_cast<uint32_t>(chunkLength));
     for (int i = 0; i < 13; ++i) WriteU32Le(head + 4 + 4 * i, fields[i]);
     WriteU32Le(head + 56, static_cast<uint32_t>(chunkLength));
@@ -169,8 +174,8 @@ bool VerifyFrame(const uint8_t* frame, size_t length, int maxPayload)
     return ComputeFrameCrc(frame, length) == ReadU32Le(frame + kFrameCrcOffset);
 }
 
-bool ParseSegmentFrame(const uint8_t* frame, size_t length, SegmentHeader* header,
-                       const uint8_t** chunk, size_t* chunkLength)
+bool ParseSegmentFrame(const uint8_t* frame, size_t length, SegmentHeader* header, const uint8_t** chunk,
+                       size_t* chunkLength)
 {
     if (!frame || !header || length < kFrameOverhead + 1) return false;
     uint32_t body = ReadU32Le(frame);
@@ -243,9 +248,8 @@ void FrameCutter::Reset()
     failureReported_ = false;
 }
 
-bool DecodeMessage(const uint8_t* bytes, size_t length, const uint8_t* key, int keyBits,
-                   uint32_t cipherFlags, uint32_t compressFlags, int maxPayload,
-                   MessageEnvelope** envelope, MessageRecord** record)
+bool DecodeMessage(const uint8_t* bytes, size_t length, const uint8_t* key, int keyBits, uint32_t cipherFlags,
+                   uint32_t compressFlags, int maxPayload, MessageEnvelope** envelope, MessageRecord** record)
 {
     if (envelope) *envelope = nullptr;
     if (record) *record = nullptr;

@@ -8,9 +8,11 @@
 #include "net/byte_buffer.h"
 #include "net/packet_codec.h"
 
-// Posted to a connection's owner: wparam a heap MessageEnvelope, lparam a
-// heap MessageRecord (WM_USER + 1001).
-constexpr unsigned WM_NET_MESSAGE = 2025;
+// Posted by a connection's worker thread to its owner: wparam a heap
+// MessageEnvelope, lparam a heap MessageRecord. WM_USER + 1001, written with
+// WM_USER's value (0x0400): this header takes no Windows header, so that the
+// codec builds natively for fuzzing (net_message_hand_over.cpp checks it).
+constexpr unsigned WM_NET_MESSAGE = 0x0400 + 1001;
 
 // Ids of the two events the library raises itself.
 constexpr uint32_t kNetEventClosed = 1;
@@ -61,8 +63,8 @@ struct MessageRecord {
     uint32_t reserved0 = 0;
     uint32_t id = 0;  // request id, notification id or reply code
     uint32_t reserved[4] = {0, 0, 0, 0};
-    int32_t length = 0;        // data bytes
-    uint8_t* data = nullptr;   // new[] block of length bytes, or null
+    int32_t length = 0;       // data bytes
+    uint8_t* data = nullptr;  // new[] block of length bytes, or null
 
     // Frees the data block (delete[]) and nulls the pointer; null is allowed.
     static void FreeData(MessageRecord* record);
@@ -96,8 +98,8 @@ size_t JoinChunks(const ByteBuffer& input, ByteBuffer& output, int maxPayload);
 
 // Writes one whole frame for the header and chunk into out (replacing its
 // contents): B, header, L, chunk; with withCrc the CRC flag and CRC are set.
-bool BuildSegmentFrame(const SegmentHeader& header, const uint8_t* chunk, size_t chunkLength,
-                       bool withCrc, ByteBuffer& out);
+bool BuildSegmentFrame(const SegmentHeader& header, const uint8_t* chunk, size_t chunkLength, bool withCrc,
+                       ByteBuffer& out);
 // CRC of a whole frame computed with its CRC flag and CRC fields taken as 0.
 uint32_t ComputeFrameCrc(const uint8_t* frame, size_t length);
 // A whole frame (length == B + 4): B in range for maxPayload and, when the
@@ -105,8 +107,8 @@ uint32_t ComputeFrameCrc(const uint8_t* frame, size_t length);
 bool VerifyFrame(const uint8_t* frame, size_t length, int maxPayload);
 // Reads a verified frame's header; requires kind 1 or 2, message id and
 // segment index above 0 and a chunk length of B - 56.
-bool ParseSegmentFrame(const uint8_t* frame, size_t length, SegmentHeader* header,
-                       const uint8_t** chunk, size_t* chunkLength);
+bool ParseSegmentFrame(const uint8_t* frame, size_t length, SegmentHeader* header, const uint8_t** chunk,
+                       size_t* chunkLength);
 
 // Cuts a received byte stream, given in pieces of any size, into verified
 // frames. A body length out of range is seen as soon as its 4 bytes are in;
@@ -136,6 +138,6 @@ private:
 
 // Decodes a reassembled message: leading envelope, chunk list. On success
 // *envelope and *record are new heap blocks the caller frees (FreeNetMessage).
-bool DecodeMessage(const uint8_t* bytes, size_t length, const uint8_t* key, int keyBits,
-                   uint32_t cipherFlags, uint32_t compressFlags, int maxPayload,
-                   MessageEnvelope** envelope, MessageRecord** record);
+bool DecodeMessage(const uint8_t* bytes, size_t length, const uint8_t* key, int keyBits, uint32_t cipherFlags,
+                   uint32_t compressFlags, int maxPayload, MessageEnvelope** envelope,
+                   MessageRecord** record);

@@ -8,9 +8,7 @@
 
 #include "script/script_context.h"
 
-inline int ArgInt(const ScriptContext* context, size_t index) {
-    return context->GetParam(index).ToInt();
-}
+inline int ArgInt(const ScriptContext* context, size_t index) { return context->GetParam(index).ToInt(); }
 
 inline double ArgDouble(const ScriptContext* context, size_t index) {
     return context->GetParam(index).ToDouble();

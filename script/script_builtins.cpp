@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core_manager.h"
-#include "engine/engine_log.h"
-#include "engine/engine_system.h"
-#include "engine/entity.h"
-#include "engine/picture_entity.h"
+#include "engine/core/core_manager.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/engine_system.h"
+#include "engine/entities/entity.h"
+#include "engine/entities/picture_entity.h"
 #include "script/script_builtin_args.h"
 #include "script/script_builtin_words.h"
 #include "script/script_run_time.h"
@@ -16,11 +16,9 @@ namespace {
 
 bool Is(const ScriptValue& value, const char* word) { return value.GetText() == word; }
 
-bool CallIs(const ScriptContext* context, const char* name) {
-    return Is(context->GetCallName(), name);
-}
+bool CallIs(const ScriptContext* context, const char* name) { return Is(context->GetCallName(), name); }
 
-// (red & 255) + (green & 255) x 256 + (blue & 255) x 65536.
+// (red & 255) + (green & 255) * 256 + (blue & 255) * 65536.
 uint32_t ColourOf(int red, int green, int blue) {
     return (static_cast<uint32_t>(red) & 255u) | ((static_cast<uint32_t>(green) & 255u) << 8) |
            ((static_cast<uint32_t>(blue) & 255u) << 16);
@@ -51,8 +49,7 @@ int ScriptRunTime::CallCoreBuiltin(ScriptContext* context) {
     const size_t count = context->GetParamCount();
     if (CallIs(context, kFnWait) || CallIs(context, kFnWaitAscii)) return BuiltinWait(context);
 
-    if (CallIs(context, kFnColour) || CallIs(context, kFnColourShort) ||
-        CallIs(context, kFnColourAscii)) {
+    if (CallIs(context, kFnColour) || CallIs(context, kFnColourShort) || CallIs(context, kFnColourAscii)) {
         if (count < 3) return ReportCallError(context, kCallTooFewArguments);
         const uint32_t colour = ColourOf(ArgInt(context, 0), ArgInt(context, 1), ArgInt(context, 2));
         context->ClearParams();
@@ -103,8 +100,7 @@ int ScriptRunTime::BuiltinWait(ScriptContext* context) {
     // The engine owns the block from here and frees it after delivery, or
     // when the request is dropped.
     EngineCommand end{kScriptResumeCommand, NewResumeBlock(context), GetControlId()};
-    if (engine->AnimateNotify(ArgInt(context, 0), end, 0) == 0)
-        return ReportCallError(context, kCallFailed);
+    if (engine->AnimateNotify(ArgInt(context, 0), end, 0) == 0) return ReportCallError(context, kCallFailed);
     return kScriptSuspended;
 }
 
@@ -123,13 +119,12 @@ int ScriptRunTime::BuiltinCreatePicture(ScriptContext* context) {
     if (!engine) return ReportCallError(context, kCallFailed);
     const int frame = count >= 2 ? ArgInt(context, 1) : 0;
     const int layer = count >= 3 ? ArgInt(context, 2) : kScriptDefaultLayer;
-    const EngineSystem::FrameRect rect =
-        engine->GetImageFrameByName(context->GetParam(0).c_str(), frame);
+    const EngineSystem::FrameRect rect = engine->GetImageFrameByName(context->GetParam(0).c_str(), frame);
     // An unknown name gives an empty frame: no sprite of picture 0.
     if (rect.pictureId == 0) return ReportCallError(context, kCallFailed);
-    Entity* sprite = engine->CreateSpriteEx(layer, kScriptOffView, kScriptOffView, rect.pictureId,
-                                            rect.sourceX, rect.sourceY, rect.width, rect.height, 0,
-                                            "", kScriptColourKey);
+    Entity* sprite =
+        engine->CreateSpriteEx(layer, kScriptOffView, kScriptOffView, rect.pictureId, rect.sourceX,
+                               rect.sourceY, rect.width, rect.height, 0, "", kScriptColourKey);
     if (!sprite) return ReportCallError(context, kCallFailed);
     context->ClearParams();
     context->PushParam(ScriptValue::FromUnsigned(static_cast<uint32_t>(sprite->GetId())));
@@ -167,30 +162,37 @@ int ScriptRunTime::BuiltinOperateEntity(ScriptContext* context) {
             entity->Show();
         } else if (Is(word, kOpHide)) {
             entity->Hide();
-        } else if (Is(word, kOpPosition) || Is(word, kOpMoveBy) || Is(word, kOpSize) ||
-                   Is(word, kOpSizeBy)) {
+        } else if (Is(word, kOpPosition) || Is(word, kOpMoveBy) || Is(word, kOpSize) || Is(word, kOpSizeBy)) {
             if (!has(2)) return ReportCallError(context, kCallTooFewArguments);
             const int a = ArgInt(context, i), b = ArgInt(context, i + 1);
             i += 2;
-            if (Is(word, kOpPosition)) entity->MoveTo(a, b);
-            else if (Is(word, kOpMoveBy)) entity->MoveBy(a, b);
-            else if (Is(word, kOpSize)) entity->SetSize(a, b);
-            else entity->SizeBy(a, b);
+            if (Is(word, kOpPosition))
+                entity->MoveTo(a, b);
+            else if (Is(word, kOpMoveBy))
+                entity->MoveBy(a, b);
+            else if (Is(word, kOpSize))
+                entity->SetSize(a, b);
+            else
+                entity->SizeBy(a, b);
         } else if (Is(word, kOpAlpha) || Is(word, kOpAngle) || Is(word, kOpRotate)) {
             if (!has(1)) return ReportCallError(context, kCallTooFewArguments);
             const double value = ArgDouble(context, i++);
-            if (Is(word, kOpAlpha)) entity->SetAlpha(value);
-            else if (Is(word, kOpAngle)) entity->RotateTo(value);
-            else entity->RotateBy(value);
+            if (Is(word, kOpAlpha))
+                entity->SetAlpha(value);
+            else if (Is(word, kOpAngle))
+                entity->RotateTo(value);
+            else
+                entity->RotateBy(value);
         } else if (Is(word, kOpZ) || Is(word, kOpShiftZ)) {
             if (!has(1)) return ReportCallError(context, kCallTooFewArguments);
             const int value = ArgInt(context, i++);
-            if (Is(word, kOpZ)) entity->SetZ(value);
-            else entity->ShiftZ(value);
+            if (Is(word, kOpZ))
+                entity->SetZ(value);
+            else
+                entity->ShiftZ(value);
         } else if (Is(word, kOpRotateAbout)) {
             if (!has(3)) return ReportCallError(context, kCallTooFewArguments);
-            entity->RotateAbout(ArgInt(context, i), ArgInt(context, i + 1),
-                                ArgDouble(context, i + 2));
+            entity->RotateAbout(ArgInt(context, i), ArgInt(context, i + 1), ArgDouble(context, i + 2));
             i += 3;
         } else {
             return ReportCallError(context, kCallBadArgument);
@@ -239,8 +241,7 @@ int ScriptRunTime::BuiltinReadEntity(ScriptContext* context) {
         } else if (Is(word, kOpChild)) {
             if (++i >= count) return ReportCallError(context, kCallTooFewArguments);
             const int index = ArgInt(context, i);
-            const Entity* child =
-                index >= 0 ? entity->GetChild(static_cast<uint32_t>(index)) : nullptr;
+            const Entity* child = index >= 0 ? entity->GetChild(static_cast<uint32_t>(index)) : nullptr;
             if (!child) return ReportCallError(context, kCallFailed);
             AppendValue(&values, std::to_string(child->GetId()));
         } else {
@@ -263,10 +264,14 @@ int ScriptRunTime::BuiltinLinkEntity(ScriptContext* context) {
         const char* word;
         uint32_t flags;
     } kWords[] = {
-        {kLinkPlacement, kLinkFlagsPlacement}, {kOpAlpha, LINK_ALPHA},
-        {kOpShow, LINK_SHOW},                  {kOpSizeBy, LINK_SIZE},
-        {kLinkRefresh, LINK_COMMIT},           {kOpDelete, LINK_DELETE},
-        {kLinkAll, kLinkFlagsAll},             {kLinkStandard, kLinkFlagsStandard},
+        {kLinkPlacement, kLinkFlagsPlacement},
+        {kOpAlpha, LINK_ALPHA},
+        {kOpShow, LINK_SHOW},
+        {kOpSizeBy, LINK_SIZE},
+        {kLinkRefresh, LINK_COMMIT},
+        {kOpDelete, LINK_DELETE},
+        {kLinkAll, kLinkFlagsAll},
+        {kLinkStandard, kLinkFlagsStandard},
         {kLinkRememberShown, LINK_HIDE_VISIBLE},
     };
     for (size_t i = 2; i < count; ++i) {
@@ -314,11 +319,11 @@ int ScriptRunTime::BuiltinOperatePicture(ScriptContext* context) {
     if (Is(word, kOpLoad)) {
         if (count < 3) return ReportCallError(context, kCallTooFewArguments);
         if (!engine) return ReportCallError(context, kCallFailed);
-        const EngineSystem::FrameRect rect = engine->GetImageFrameByName(
-            context->GetParam(2).c_str(), count >= 4 ? ArgInt(context, 3) : 0);
+        const EngineSystem::FrameRect rect =
+            engine->GetImageFrameByName(context->GetParam(2).c_str(), count >= 4 ? ArgInt(context, 3) : 0);
         if (rect.pictureId == 0) return ReportCallError(context, kCallFailed);
-        BitSingle::SetPicture(sprite, rect.pictureId, rect.sourceX, rect.sourceY, rect.width,
-                              rect.height, 0, kScriptColourKey);
+        BitSingle::SetPicture(sprite, rect.pictureId, rect.sourceX, rect.sourceY, rect.width, rect.height, 0,
+                              kScriptColourKey);
         sprite->Commit();
         return kScriptContinue;
     }
@@ -334,9 +339,12 @@ int ScriptRunTime::BuiltinOperatePicture(ScriptContext* context) {
         if (count >= 4) {
             const ScriptValue kind = context->GetParam(2);
             const int given = ArgInt(context, 3);
-            if (Is(kind, kOpPlayTime)) mode = 2, frames = given;
-            else if (Is(kind, kOpPlayFrames)) mode = 1, frames = given;
-            else if (Is(kind, kOpPlayRounds)) mode = 0, frames = given;
+            if (Is(kind, kOpPlayTime))
+                mode = 2, frames = given;
+            else if (Is(kind, kOpPlayFrames))
+                mode = 1, frames = given;
+            else if (Is(kind, kOpPlayRounds))
+                mode = 0, frames = given;
         }
         engine->AnimateFrames(sprite, mode, frames, 0, 0, EngineCommand{});
         return kScriptContinue;
@@ -347,8 +355,7 @@ int ScriptRunTime::BuiltinOperatePicture(ScriptContext* context) {
 // --- resource group -----------------------------------------------------------
 
 int ScriptRunTime::CallResourceBuiltin(ScriptContext* context) {
-    if (!CallIs(context, kFnSetResourceDir) && !CallIs(context, kFnLoadPictures))
-        return kScriptNotFound;
+    if (!CallIs(context, kFnSetResourceDir) && !CallIs(context, kFnLoadPictures)) return kScriptNotFound;
     const size_t count = context->GetParamCount();
     if (count < 1) return ReportCallError(context, kCallTooFewArguments);
     EngineSystem* engine = GetEngine();
@@ -358,7 +365,6 @@ int ScriptRunTime::CallResourceBuiltin(ScriptContext* context) {
         return kScriptContinue;
     }
     // Each under its title, relative to the resource root, unless taken.
-    for (size_t i = 0; i < count; ++i)
-        engine->LoadImageFile(context->GetParam(i).c_str(), nullptr, 0, 1);
+    for (size_t i = 0; i < count; ++i) engine->LoadImageFile(context->GetParam(i).c_str(), nullptr, 0, 1);
     return kScriptContinue;
 }

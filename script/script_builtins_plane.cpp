@@ -1,8 +1,8 @@
 // The built-in functions that make and draw into planes.
-#include "engine/core_manager.h"
-#include "engine/engine_system.h"
-#include "engine/entity.h"
-#include "engine/plane_entity.h"
+#include "engine/core/core_manager.h"
+#include "engine/core/engine_system.h"
+#include "engine/entities/entity.h"
+#include "engine/entities/plane_entity.h"
 #include "script/script_builtin_args.h"
 #include "script/script_builtin_words.h"
 #include "script/script_run_time.h"
@@ -39,8 +39,7 @@ int ScriptRunTime::BuiltinDrawPicture(ScriptContext* context) {
     const int y = count >= 5 ? ArgInt(context, 4) : 0;
     const int width = count >= 7 ? ArgInt(context, 5) : 0;
     const int height = count >= 7 ? ArgInt(context, 6) : 0;
-    const EngineSystem::FrameRect rect =
-        engine->GetImageFrameByName(context->GetParam(1).c_str(), frame);
+    const EngineSystem::FrameRect rect = engine->GetImageFrameByName(context->GetParam(1).c_str(), frame);
     if (rect.pictureId == 0) return ReportCallError(context, kCallFailed);
     PlaneEntity::DrawImage(plane, x, y, rect, width, height, 0.0, 1.0, kScriptColourKey);
     return kScriptContinue;
@@ -63,9 +62,12 @@ int ScriptRunTime::BuiltinOperatePlane(ScriptContext* context) {
         } else if (word == kOpBaseColour || word == kOpBackColour || word == kOpBorderColour) {
             if (!has(1)) return ReportCallError(context, kCallTooFewArguments);
             const COLORREF colour = ArgColour(context, i++);
-            if (word == kOpBaseColour) PlaneEntity::SetBackColour(plane, colour);
-            else if (word == kOpBackColour) PlaneEntity::SetSecondColour(plane, colour);
-            else PlaneEntity::DrawBorder(plane, colour);
+            if (word == kOpBaseColour)
+                PlaneEntity::SetBackColour(plane, colour);
+            else if (word == kOpBackColour)
+                PlaneEntity::SetSecondColour(plane, colour);
+            else
+                PlaneEntity::DrawBorder(plane, colour);
         } else if (word == kOpText) {
             if (!has(3)) return ReportCallError(context, kCallTooFewArguments);
             PlaneEntity::DrawText(plane, ArgInt(context, i), ArgInt(context, i + 1),
@@ -73,11 +75,11 @@ int ScriptRunTime::BuiltinOperatePlane(ScriptContext* context) {
             i += 3;
         } else if (word == kOpDrawPicture) {
             if (!has(4)) return ReportCallError(context, kCallTooFewArguments);
-            const EngineSystem::FrameRect rect = engine->GetImageFrameByName(
-                context->GetParam(i + 2).c_str(), ArgInt(context, i + 3));
+            const EngineSystem::FrameRect rect =
+                engine->GetImageFrameByName(context->GetParam(i + 2).c_str(), ArgInt(context, i + 3));
             if (rect.pictureId == 0) return ReportCallError(context, kCallFailed);
-            PlaneEntity::DrawImage(plane, ArgInt(context, i), ArgInt(context, i + 1), rect, 0, 0,
-                                   0.0, 1.0, kScriptColourKey);
+            PlaneEntity::DrawImage(plane, ArgInt(context, i), ArgInt(context, i + 1), rect, 0, 0, 0.0, 1.0,
+                                   kScriptColourKey);
             i += 4;
         } else {
             return ReportCallError(context, kCallBadArgument);

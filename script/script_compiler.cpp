@@ -23,19 +23,14 @@ std::string Joined(const char* word, std::string_view rest) {
     return statement;
 }
 
-std::string Temporary0() {
-    return std::string(kTemporaryPrefix) + "0";
-}
+std::string Temporary0() { return std::string(kTemporaryPrefix) + "0"; }
 
-bool Is(std::string_view text, const char* word) {
-    return text == word;
-}
+bool Is(std::string_view text, const char* word) { return text == word; }
 
 bool IsCopiedStatement(std::string_view word) {
-    static const char* const kWords[] = {kWordInterpreter, kWordTakeIn, kWordGiveOut,
-                                         kWordVariable,    kWordGlobal, kWordFunction,
-                                         kWordJump,        kWordLabel,  kWordOperate,
-                                         kWordReturn,      kWordMatch};
+    static const char* const kWords[] = {kWordInterpreter, kWordTakeIn,   kWordGiveOut, kWordVariable,
+                                         kWordGlobal,      kWordFunction, kWordJump,    kWordLabel,
+                                         kWordOperate,     kWordReturn,   kWordMatch};
     for (const char* w : kWords) {
         if (word == w) return true;
     }
@@ -93,18 +88,18 @@ void ScriptCompiler::Report(const ScriptValue& text) {
 int ScriptCompiler::Priority(const Entry& entry) {
     const std::string& t = entry.token.GetText();
     switch (entry.kind) {
-    case ScriptTokenKind::Punct:
-        if (t == ";") return 0;
-        if (t == ",") return 1;
-        return 0;  // '(' coming in
-    case ScriptTokenKind::Operator:
-        if (t == "&&" || t == "||") return 2;
-        if (t == "&" || t == "|") return 3;
-        if (t == "+" || t == "-") return entry.tight ? 12 : 5;
-        if (t == "*" || t == "/" || t == "%") return 10;
-        return 4;  // > < == >= <= !=
-    default:
-        return 15;  // function names and word statements
+        case ScriptTokenKind::Punct:
+            if (t == ";") return 0;
+            if (t == ",") return 1;
+            return 0;  // '(' coming in
+        case ScriptTokenKind::Operator:
+            if (t == "&&" || t == "||") return 2;
+            if (t == "&" || t == "|") return 3;
+            if (t == "+" || t == "-") return entry.tight ? 12 : 5;
+            if (t == "*" || t == "/" || t == "%") return 10;
+            return 4;  // > < == >= <= !=
+        default:
+            return 15;  // function names and word statements
     }
 }
 
@@ -126,6 +121,7 @@ ScriptCompiler::Unary ScriptCompiler::UnaryAt(std::string_view text, size_t inde
 bool ScriptCompiler::PushOutput(const Entry& entry) {
     if (output_count_ >= kMaxOutputEntries) {
         limit_hit_ = true;
+        hit_limit_ = "kMaxOutputEntries";
         return false;
     }
     output_[output_count_++] = entry;
@@ -135,6 +131,7 @@ bool ScriptCompiler::PushOutput(const Entry& entry) {
 bool ScriptCompiler::PushStack(const Entry& entry) {
     if (operator_count_ >= kMaxPendingOperators) {
         limit_hit_ = true;
+        hit_limit_ = "kMaxPendingOperators";
         return false;
     }
     operators_[operator_count_++] = entry;
@@ -168,6 +165,7 @@ bool ScriptCompiler::PushOperator(const Entry& entry) {
 bool ScriptCompiler::PushOperand(const ScriptValue& operand) {
     if (operand_count_ >= kMaxOperands) {
         limit_hit_ = true;
+        hit_limit_ = "kMaxOperands";
         return false;
     }
     operands_[operand_count_++] = operand;
@@ -178,8 +176,7 @@ ScriptValue ScriptCompiler::NewTemporary() const {
     for (int n = 0; n < kTemporaryCount; ++n) {
         std::string name = kTemporaryPrefix + std::to_string(n);
         bool taken = false;
-        for (size_t i = 0; i < operand_count_ && !taken; ++i)
-            taken = operands_[i].GetText() == name;
+        for (size_t i = 0; i < operand_count_ && !taken; ++i) taken = operands_[i].GetText() == name;
         if (!taken) return ScriptValue(name);
     }
     return ScriptValue();
@@ -187,7 +184,13 @@ ScriptValue ScriptCompiler::NewTemporary() const {
 
 ScriptValue ScriptCompiler::Reject(std::string_view text) {
     limit_hit_ = true;
-    Report(FormatScriptMessage(kMsgExpressionTooComplex, text));
+    // A stack that ran full, or else the temporaries (no free 缓存 name left).
+    if (!hit_limit_) hit_limit_ = "kTemporaryCount";
+    std::string message = FormatScriptMessage(kMsgExpressionTooComplex, text);
+    message += " [";
+    message += hit_limit_;
+    message += "]";
+    Report(ScriptValue(message));
     return ScriptValue();
 }
 
@@ -196,6 +199,7 @@ ScriptValue ScriptCompiler::CompileExpression(std::string_view text) {
     output_count_ = 0;
     operand_count_ = 0;
     limit_hit_ = false;
+    hit_limit_ = nullptr;
     ended_empty_ = false;
 
     size_t position = 0;
@@ -216,43 +220,43 @@ ScriptValue ScriptCompiler::CompileExpression(std::string_view text) {
         entry.kind = token.kind;
         bool pushed = true;
         switch (token.kind) {
-        case ScriptTokenKind::Operator:
-        case ScriptTokenKind::Word:
-            if (token.kind == ScriptTokenKind::Operator && token.text.EqualsText("-")) {
-                Unary unary = UnaryAt(text, at);
-                if (unary != Unary::No) {
-                    Entry zero;
-                    zero.token = ScriptValue("0");
-                    zero.count = -1;
-                    pushed = PushOutput(zero);
+            case ScriptTokenKind::Operator:
+            case ScriptTokenKind::Word:
+                if (token.kind == ScriptTokenKind::Operator && token.text.EqualsText("-")) {
+                    Unary unary = UnaryAt(text, at);
+                    if (unary != Unary::No) {
+                        Entry zero;
+                        zero.token = ScriptValue("0");
+                        zero.count = -1;
+                        pushed = PushOutput(zero);
+                    }
+                    if (unary == Unary::AfterOperator) {
+                        // Binds tighter than the operator before it: a * -b is
+                        // a * (0 - b). It pops nothing when it comes in.
+                        entry.tight = true;
+                        pushed = pushed && PushStack(entry);
+                        break;
+                    }
                 }
-                if (unary == Unary::AfterOperator) {
-                    // Binds tighter than the operator before it: a * -b is
-                    // a * (0 - b). It pops nothing when it comes in.
-                    entry.tight = true;
-                    pushed = pushed && PushStack(entry);
-                    break;
-                }
+                pushed = pushed && PushOperator(entry);
+                break;
+            case ScriptTokenKind::Punct:
+                entry.count = 0;
+                pushed = PushOperator(entry);
+                break;
+            case ScriptTokenKind::Operand:
+                pushed = PushOutput(entry);
+                break;
+            case ScriptTokenKind::Function: {
+                if (token.unclosed) return ScriptValue();
+                Entry open;
+                open.token = ScriptValue("(");
+                open.kind = ScriptTokenKind::Punct;
+                pushed = PushOperator(entry) && PushOperator(open);
+                break;
             }
-            pushed = pushed && PushOperator(entry);
-            break;
-        case ScriptTokenKind::Punct:
-            entry.count = 0;
-            pushed = PushOperator(entry);
-            break;
-        case ScriptTokenKind::Operand:
-            pushed = PushOutput(entry);
-            break;
-        case ScriptTokenKind::Function: {
-            if (token.unclosed) return ScriptValue();
-            Entry open;
-            open.token = ScriptValue("(");
-            open.kind = ScriptTokenKind::Punct;
-            pushed = PushOperator(entry) && PushOperator(open);
-            break;
-        }
-        case ScriptTokenKind::End:
-            break;
+            case ScriptTokenKind::End:
+                break;
         }
         if (!pushed) return Reject(text);
     }
@@ -302,6 +306,7 @@ ScriptValue ScriptCompiler::CompileExpression(std::string_view text) {
 
 ScriptValue ScriptCompiler::CompileStatement(std::string_view text) {
     limit_hit_ = false;
+    hit_limit_ = nullptr;
     std::string lines;
     std::string_view rest = text;
     ScriptValue target;
@@ -337,8 +342,7 @@ bool ScriptCompiler::CompileCondition(std::string_view condition, std::string* o
     return true;
 }
 
-bool ScriptCompiler::CompileExpressionStatement(std::string_view text, size_t* consumed,
-                                                std::string* out) {
+bool ScriptCompiler::CompileExpressionStatement(std::string_view text, size_t* consumed, std::string* out) {
     ScriptValue error;
     size_t used = 0;
     ScriptValue target;
@@ -397,8 +401,8 @@ ScriptValue ScriptCompiler::Compile(const ScriptValue& script) {
         } else if (word.Ok() && ScriptLexer::IsWordStatement(w)) {
             out += ScriptLine(w);
             next = after_word;
-        } else if (word.Ok() && (Is(w, kWordIf) || Is(w, kWordOrIf) || Is(w, kWordWhile) ||
-                                 Is(w, kWordFor))) {
+        } else if (word.Ok() &&
+                   (Is(w, kWordIf) || Is(w, kWordOrIf) || Is(w, kWordWhile) || Is(w, kWordFor))) {
             ScriptLexeme condition = ScriptLexer::ReadCondition(text.substr(after_word), &error);
             if (!condition.Ok()) {
                 if (error.IsEmpty())
@@ -453,8 +457,7 @@ ScriptValue ScriptCompiler::Compile(const ScriptValue& script) {
             next = after_word;
         } else {
             size_t consumed = 0;
-            if (!CompileExpressionStatement(text.substr(word_start), &consumed, &out))
-                return ScriptValue();
+            if (!CompileExpressionStatement(text.substr(word_start), &consumed, &out)) return ScriptValue();
             next = word_start + consumed;
         }
         // Every round moves on, whatever a lexer consumed.

@@ -22,11 +22,17 @@ public:
 
 class ScriptCompiler {
 public:
-    // Fixed stacks of the expression compiler.
+    // Fixed stacks of the expression compiler: the sizes the script language
+    // is written for (scripts are outside input, so a deeper expression is
+    // refused, naming the stack, instead of growing them). Operators waiting
+    // for their right side, "(" included: 40 nested parentheses.
     static constexpr size_t kMaxPendingOperators = 40;
+    // Tokens of one expression in postfix order: a call of 59 arguments.
     static constexpr size_t kMaxOutputEntries = 60;
+    // Operands of one expression waiting for their operator.
     static constexpr size_t kMaxOperands = 60;
-    // Temporaries 缓存0 to 缓存4.
+    // Temporaries 缓存0 to 缓存4: the names the run time keeps for partial
+    // results (one digit after the prefix).
     static constexpr int kTemporaryCount = 5;
     // Indent of every compiled line but the header and the end line.
     static constexpr char kIndent[] = "       ";
@@ -53,6 +59,8 @@ public:
     // True when the last expression needed more than a fixed stack holds
     // (operators, output, operands, temporaries) and was rejected.
     bool LimitHit() const { return limit_hit_; }
+    // The name of the limit that rejected it ("kMaxOperands", ...), or null.
+    const char* HitLimit() const { return hit_limit_; }
     // True when the last expression was ended by a token that consumes no
     // byte (a lone '!' or '='): its statement then produces no lines at all.
     bool EndedEmpty() const { return ended_empty_; }
@@ -90,6 +98,7 @@ private:
     size_t output_count_ = 0;
     size_t operand_count_ = 0;
     bool limit_hit_ = false;
+    const char* hit_limit_ = nullptr;
     bool ended_empty_ = false;
 };
 

@@ -29,8 +29,8 @@ size_t LoopStartAt(std::string_view text, size_t i) {
 std::string_view WordAt(std::string_view text) {
     size_t start = ScriptLexer::SkipBlanks(text, 0);
     size_t end = start;
-    while (end < text.size() && !ScriptLexer::IsBlank(text[end]) && text[end] != '(' &&
-           text[end] != ';' && text[end] != '{')
+    while (end < text.size() && !ScriptLexer::IsBlank(text[end]) && text[end] != '(' && text[end] != ';' &&
+           text[end] != '{')
         ++end;
     return text.substr(start, end - start);
 }
@@ -205,6 +205,9 @@ bool ScriptContext::PushBlock(uint32_t entry) {
     return true;
 }
 
+// statement: word [operands] ";" | "{" | "}"; one per call, dispatched on
+// the word (脚本结束 and 返回 end the script; 匹配完毕 and %ForBeGin% are
+// passed; 并行 and the type words set a mode).
 int ScriptContext::Step() {
     if (position_ >= text_.GetLength()) {
         state_ = kScriptFinished;
@@ -217,8 +220,8 @@ int ScriptContext::Step() {
     if (!read.Ok()) return Fail(FormatScriptMessage(kMsgUnknownWord, WordAt(Rest())));
     position_ += static_cast<uint32_t>(read.consumed);
     const std::string& w = read.value.GetText();
-    word_ended_statement_ = !w.empty() && w != kWordOpenBlock && w != kWordCloseBlock &&
-                            text_.GetText()[position_ - 1] == ';';
+    word_ended_statement_ =
+        !w.empty() && w != kWordOpenBlock && w != kWordCloseBlock && text_.GetText()[position_ - 1] == ';';
 
     if (w == kWordVariable) return DoVariable(false);
     if (w == kWordGlobal) return DoVariable(true);
@@ -250,8 +253,8 @@ int ScriptContext::Step() {
         ++parallel_;
         return kScriptContinue;
     }
-    static const char* const kModes[] = {kWordTypeDefault, kWordTypeInt, kWordTypeUnsigned,
-                                         kWordTypeDouble, kWordTypeText};
+    static const char* const kModes[] = {kWordTypeDefault, kWordTypeInt, kWordTypeUnsigned, kWordTypeDouble,
+                                         kWordTypeText};
     for (int mode = 0; mode < 5; ++mode) {
         if (w == kModes[mode]) {
             type_mode_ = mode;
@@ -265,14 +268,14 @@ int ScriptContext::Step() {
     return Fail(FormatScriptMessage(kMsgUnknownWord, w));
 }
 
+// 变量 name [= value];  全局变量 name [= value];
 int ScriptContext::DoVariable(bool global) {
     ScriptValue error;
     ScriptLexeme name = ScriptLexer::ReadPrefix(Rest(), &error);
     if (!name.Ok()) return FailLexer(error);
     std::string_view rest = Rest();
     // Without '=' the value is empty and the next statement stays unread.
-    bool has_value = name.consumed > 0 && name.consumed <= rest.size() &&
-                     rest[name.consumed - 1] == '=';
+    bool has_value = name.consumed > 0 && name.consumed <= rest.size() && rest[name.consumed - 1] == '=';
     position_ += static_cast<uint32_t>(name.consumed);
     ScriptValue value{std::string()};
     if (has_value) {
@@ -323,6 +326,7 @@ int ScriptContext::BindNames(std::string_view list) {
     return kScriptContinue;
 }
 
+// 传入 name [, name]...;  (the parameters, in order, into locals)
 int ScriptContext::DoTakeIn() {
     int result = BindNames(Rest());
     if (result != kScriptContinue) return result;
@@ -330,6 +334,7 @@ int ScriptContext::DoTakeIn() {
     return kScriptContinue;
 }
 
+// 传出 value [, value]...;  (a value: a name, a number or "text")
 int ScriptContext::DoGiveOut() {
     ClearParams();
     std::string_view list = Rest();
@@ -369,6 +374,7 @@ int ScriptContext::DoGiveOut() {
     return kScriptContinue;
 }
 
+// 函数 name;  函数 @variable;  (the call of the given parameters)
 int ScriptContext::DoFunction() {
     ScriptValue error;
     ScriptLexeme name = ScriptLexer::ReadPrefix(Rest(), &error);
@@ -382,6 +388,7 @@ int ScriptContext::DoFunction() {
     return kScriptCallPending;
 }
 
+// 跳转 label;
 int ScriptContext::DoJump() {
     ScriptValue error;
     ScriptLexeme name = ScriptLexer::ReadPrefix(Rest(), &error);
@@ -395,6 +402,7 @@ int ScriptContext::DoJump() {
     return kScriptContinue;
 }
 
+// 标记 label;
 int ScriptContext::DoLabel() {
     ScriptValue error;
     ScriptLexeme name = ScriptLexer::ReadPrefix(Rest(), &error);
@@ -404,6 +412,7 @@ int ScriptContext::DoLabel() {
     return kScriptContinue;
 }
 
+// 运算 operator;  (on the first two parameters; the result the only one)
 int ScriptContext::DoOperate() {
     std::string_view rest = Rest();
     if (params_.size() < 2) return Fail(FormatScriptMessage(kMsgOperandsMissing, Remaining()));
@@ -442,9 +451,8 @@ int ScriptContext::DoOperate() {
             if (ok) result = ScriptValue::FromInt(remainder);
         }
         if (!ok) {
-            bool by_zero = (o == "/" && left.GetType() == kScriptTypeDouble)
-                               ? right.ToDouble() == 0.0
-                               : right.ToInt() == 0;
+            bool by_zero = (o == "/" && left.GetType() == kScriptTypeDouble) ? right.ToDouble() == 0.0
+                                                                             : right.ToInt() == 0;
             return Fail(FormatScriptMessage(by_zero ? kMsgDivideByZero : kMsgOverflow, Remaining()));
         }
     } else if (o == "==") {
@@ -456,12 +464,10 @@ int ScriptContext::DoOperate() {
     } else if (o == ">=") {
         result = ScriptValue::FromBool(ScriptValue::GreaterOrEqual(left, right));
     } else if (o == "<=") {
-        result = ScriptValue::FromBool(ScriptValue::Less(left, right) ||
-                                       ScriptValue::Equals(left, right));
+        result = ScriptValue::FromBool(ScriptValue::Less(left, right) || ScriptValue::Equals(left, right));
     } else if (o == ">") {
         // Under the same type rule as the other comparisons.
-        result = ScriptValue::FromBool(!ScriptValue::Less(left, right) &&
-                                       !ScriptValue::Equals(left, right));
+        result = ScriptValue::FromBool(!ScriptValue::Less(left, right) && !ScriptValue::Equals(left, right));
     } else if (o == "&&") {
         result = ScriptValue::FromBool(left.ToBool() && right.ToBool());
     } else if (o == "||") {
@@ -480,6 +486,7 @@ int ScriptContext::DoOperate() {
     return kScriptContinue;
 }
 
+// 脚本开始 name [(name [, name]...)];
 int ScriptContext::DoScriptBegin() {
     ScriptLexeme name = ScriptLexer::ReadName(Rest(), &error_);
     if (!name.Ok()) {
@@ -495,6 +502,7 @@ int ScriptContext::DoScriptBegin() {
     return kScriptContinue;
 }
 
+// 解释器 version;
 int ScriptContext::DoInterpreter() {
     ScriptValue error;
     ScriptLexeme version = ScriptLexer::ReadPrefix(Rest(), &error);
@@ -505,6 +513,7 @@ int ScriptContext::DoInterpreter() {
     return kScriptContinue;
 }
 
+// 匹配 variable; ... 标记 value; ... 匹配完毕;
 int ScriptContext::DoMatch() {
     ScriptValue error;
     ScriptLexeme name = ScriptLexer::ReadPrefix(Rest(), &error);
@@ -573,6 +582,7 @@ bool ScriptContext::SkipBlock(int start_count, bool stop_at_one) {
     return false;
 }
 
+// 如果 temporary; { ... }  或者 temporary; { ... }
 int ScriptContext::DoIf() {
     ScriptValue condition;
     if (ReadTemporary(&condition) != kScriptContinue) return kScriptError;
@@ -582,6 +592,7 @@ int ScriptContext::DoIf() {
     return kScriptContinue;
 }
 
+// 否则 { ... }  (after the block of 如果 or 或者, whose result it pops)
 int ScriptContext::DoElse() {
     if (params_.empty()) return Fail(FormatScriptMessage(kMsgElseWithoutIf, Remaining()));
     if (!PopParam().ToBool()) return kScriptContinue;
@@ -590,6 +601,8 @@ int ScriptContext::DoElse() {
     return kScriptContinue;
 }
 
+// %WhileStart% condition 当 temporary; { ... }
+// %ForStart% step %ForBeGin% condition %ForIF% temporary; { ... }
 int ScriptContext::DoLoopStart(bool for_loop) {
     if (!PushBlock(position_)) {
         state_ = kScriptError;
@@ -598,8 +611,7 @@ int ScriptContext::DoLoopStart(bool for_loop) {
     if (for_loop) {
         std::string_view text = text_.GetText();
         size_t begin = text.find(kMarkForBegin, position_);
-        position_ = static_cast<uint32_t>(begin == kNone ? text.size()
-                                                         : begin + std::strlen(kMarkForBegin));
+        position_ = static_cast<uint32_t>(begin == kNone ? text.size() : begin + std::strlen(kMarkForBegin));
     }
     return kScriptContinue;
 }
@@ -614,10 +626,13 @@ int ScriptContext::SkipBlockUnless(int skipFrom, bool loop, const char* bracesMe
     return kScriptContinue;
 }
 
+// 当 temporary; { ... }
 int ScriptContext::DoWhile() { return SkipBlockUnless(1, true, kMsgWhileBraces); }
 
+// %ForIF% temporary; { ... }
 int ScriptContext::DoForIf() { return SkipBlockUnless(0, false, kMsgIfBraces); }
 
+// 跳出;
 int ScriptContext::DoBreak() {
     if (depth_ == 0) return kScriptContinue;
     std::string_view text = text_.GetText();
@@ -654,6 +669,7 @@ int ScriptContext::DoBreak() {
     return Fail(FormatScriptMessage(kMsgBreakFailed, rest));
 }
 
+// {
 int ScriptContext::DoOpenBlock() {
     if (!PushBlock(0)) {
         state_ = kScriptError;
@@ -663,6 +679,7 @@ int ScriptContext::DoOpenBlock() {
     return kScriptContinue;
 }
 
+// }  (a loop's block goes back to its start marker)
 int ScriptContext::DoCloseBlock() {
     if (depth_ == 0) return Fail(kMsgCloseWithoutOpen);
     uint32_t top = blocks_[depth_ - 1];

@@ -36,6 +36,8 @@ struct ScriptCompletionCommand {
 
 class ScriptContext {
 public:
+    // Nested blocks and loops one context tracks ("段落嵌套过多!" beyond):
+    // the depth the script language is written for.
     static constexpr size_t kMaxBlockDepth = 12;
     // Positions are kept in 32 bits and labels store them as numbers.
     static constexpr size_t kMaxTextBytes = 0x7FFFFFFF;

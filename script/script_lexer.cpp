@@ -6,9 +6,7 @@
 
 namespace {
 
-ScriptLexeme Fail() {
-    return ScriptLexeme();
-}
+ScriptLexeme Fail() { return ScriptLexeme(); }
 
 ScriptLexeme Success(std::string_view text, size_t consumed) {
     ScriptLexeme lexeme;
@@ -21,13 +19,9 @@ void SetError(ScriptValue* error, const char* format, std::string_view text) {
     if (error) error->AssignText(FormatScriptMessage(format, text));
 }
 
-bool IsOperandEnd(char c) {
-    return c != '\0' && std::strchr(" !%&()*+,-/;<=>|", c) != nullptr;
-}
+bool IsOperandEnd(char c) { return c != '\0' && std::strchr(" !%&()*+,-/;<=>|", c) != nullptr; }
 
-bool IsOneByteOperator(char c) {
-    return c != '\0' && std::strchr("+-*/%&|><", c) != nullptr;
-}
+bool IsOneByteOperator(char c) { return c != '\0' && std::strchr("+-*/%&|><", c) != nullptr; }
 
 bool IsTwoByteOperator(std::string_view text, size_t at) {
     if (at + 1 >= text.size()) return false;
@@ -45,10 +39,9 @@ bool ScriptLexer::IsNameEnd(char c) {
 }
 
 bool ScriptLexer::IsWordStatement(std::string_view word) {
-    static const char* const kWords[] = {kWordParallel,    kWordTypeInt,     kWordTypeDouble,
-                                         kWordTypeUnsigned, kWordTypeText,   kWordTypeDefault,
-                                         kWordMatchEnd,    kWordOpenBlock,   kWordCloseBlock,
-                                         kWordBreak};
+    static const char* const kWords[] = {
+        kWordParallel,    kWordTypeInt,  kWordTypeDouble, kWordTypeUnsigned, kWordTypeText,
+        kWordTypeDefault, kWordMatchEnd, kWordOpenBlock,  kWordCloseBlock,   kWordBreak};
     for (const char* w : kWords) {
         if (word == w) return true;
     }
@@ -186,8 +179,7 @@ bool ScriptLexer::HasAssignment(std::string_view statement) {
         char before = i > 0 ? statement[i - 1] : '\0';
         char after = i + 1 < statement.size() ? statement[i + 1] : '\0';
         // '!' too: the '=' of "!=" is no assignment either.
-        if (before == '>' || before == '<' || before == '=' || before == '!' || after == '=')
-            continue;
+        if (before == '>' || before == '<' || before == '=' || before == '!' || after == '=') continue;
         return true;
     }
     return false;
@@ -273,8 +265,7 @@ ScriptToken ScriptLexer::NextToken(std::string_view text) {
     return token;
 }
 
-std::string FormatScriptMessage(const char* format, std::string_view first,
-                                std::string_view second) {
+std::string FormatScriptMessage(const char* format, std::string_view first, std::string_view second) {
     std::string out;
     int used = 0;
     for (const char* p = format; *p; ++p) {

@@ -33,17 +33,24 @@ struct ScriptToken {
     ScriptTokenKind kind = ScriptTokenKind::End;
     ScriptValue text;
     int count = 0;
-    size_t start = 0;     // offset of the token after the leading blanks
-    size_t consumed = 0;  // leading blanks included; a function's '(' included
+    size_t start = 0;       // offset of the token after the leading blanks
+    size_t consumed = 0;    // leading blanks included; a function's '(' included
     bool unclosed = false;  // a function whose '(' has no closing ')'
 };
 
 class ScriptLexer {
 public:
+    // Longest statement word: the longest keyword or marker ("%WhileStart%")
+    // with room to spare; a longer word is an unknown word.
     static constexpr size_t kMaxWordBytes = 16;
+    // Longest script or function name ("函数名超长" beyond), the size of the
+    // language's name fields.
     static constexpr size_t kMaxNameBytes = 32;
+    // Longest condition of 如果, 当 and 从 ("条件超长" beyond).
     static constexpr size_t kMaxConditionBytes = 1024;
+    // Longest text before '=' or ';' ("前缀超长" beyond): a name or a target.
     static constexpr size_t kMaxPrefixBytes = 256;
+    // Longest text after '=' ("后缀超长" beyond): a value or an expression.
     static constexpr size_t kMaxSuffixBytes = 1024;
 
     static bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/core_manager.h"
-#include "engine/engine_command.h"
+#include "engine/core/core_manager.h"
+#include "engine/core/engine_command.h"
 #include "script/script_builtin_words.h"
 #include "script/script_lexer.h"
 
@@ -24,16 +24,14 @@ private:
 
 }  // namespace
 
-ScriptInterpreter* NewDefaultScriptInterpreter() { return new ScriptRunTime; }
+ScriptInterpreter* NewScriptRunTime() { return new ScriptRunTime; }
 
 ScriptRunTime::ScriptRunTime() : library_(this, &globals_) {}
 
 // Running contexts first (they point at the globals), then the templates.
 ScriptRunTime::~ScriptRunTime() { running_.clear(); }
 
-int ScriptRunTime::LoadText(const char* text) {
-    return library_.LoadText(ScriptValue(text ? text : ""));
-}
+int ScriptRunTime::LoadText(const char* text) { return library_.LoadText(ScriptValue(text ? text : "")); }
 
 void ScriptRunTime::ReportError(const ScriptValue& text) { ReportError(text.c_str()); }
 
@@ -42,11 +40,20 @@ int ScriptRunTime::ReportCallError(const ScriptContext* context, int code) {
     const std::string function = context->GetCallName().GetText();
     const char* format = nullptr;
     switch (code) {
-    case kCallTooFewArguments: format = kMsgCallTooFewArguments; break;
-    case kCallFailed: format = kMsgCallFailed; break;
-    case kCallBadArgument: format = kMsgCallBadArgument; break;
-    case kCallSerialBroken: format = kMsgSerialCallBroken; break;
-    default: break;
+        case kCallTooFewArguments:
+            format = kMsgCallTooFewArguments;
+            break;
+        case kCallFailed:
+            format = kMsgCallFailed;
+            break;
+        case kCallBadArgument:
+            format = kMsgCallBadArgument;
+            break;
+        case kCallSerialBroken:
+            format = kMsgSerialCallBroken;
+            break;
+        default:
+            break;
     }
     ReportError(format ? FormatScriptMessage(format, name, function).c_str() : "");
     return kScriptError;
@@ -65,8 +72,7 @@ void* ScriptRunTime::NewResumeBlock(const ScriptContext* context) {
 }
 
 int ScriptRunTime::OnCommand(EngineCommand* command) {
-    if (!command ||
-        (command->code != kScriptResumeCommand && command->code != kScriptParallelCommand))
+    if (!command || (command->code != kScriptResumeCommand && command->code != kScriptParallelCommand))
         return 1;
     // The engine frees the block once this returns non-zero.
     if (!command->data) return 1;
@@ -157,7 +163,7 @@ void ScriptRunTime::Finish(ScriptContext* context) {
 
 void ScriptRunTime::FailWaitingCallers(ScriptContext* failed) {
     bool reported = false;
-    for (ScriptContext* callee = failed, *caller = failed->GetCaller();
+    for (ScriptContext *callee = failed, *caller = failed->GetCaller();
          caller && caller->GetAwaitedSerial() != 0 && caller->GetAwaitedSerial() == callee->GetSerial();
          callee = caller, caller = caller->GetCaller()) {
         if (!reported) ReportCallError(failed, kCallSerialBroken);
@@ -176,9 +182,8 @@ int ScriptRunTime::CallFunction(ScriptContext* context) {
     const std::string function = context->GetCallName().GetText();
     const ScriptContext* stored = library_.Find(function);
     if (!stored) {
-        ReportError(FormatScriptMessage(kMsgUnsupportedFunction, context->GetName().GetText(),
-                                        function)
-                        .c_str());
+        ReportError(
+            FormatScriptMessage(kMsgUnsupportedFunction, context->GetName().GetText(), function).c_str());
         return kScriptError;
     }
     ScriptContext* callee = StartContext(*stored);
@@ -188,8 +193,7 @@ int ScriptRunTime::CallFunction(ScriptContext* context) {
 
     if (context->GetParallelCount() > 0) {
         context->SetParallelCount(context->GetParallelCount() - 1);
-        if (core_)
-            core_->SendCommand(GetControlId(), kScriptParallelCommand, NewResumeBlock(callee), 1);
+        if (core_) core_->SendCommand(GetControlId(), kScriptParallelCommand, NewResumeBlock(callee), 1);
         return kScriptContinue;
     }
     callee->SetCaller(context);
@@ -212,10 +216,8 @@ int ScriptRunTime::CallUserFunction(ScriptContext* context) {
 int ScriptRunTime::CallBuiltin(ScriptContext* context) {
     int result = CallCoreBuiltin(context);
     const uint32_t features = GetFeatures();
-    if (result == kScriptNotFound && (features & SCRIPT_CREATE_BUILTINS))
-        result = CallCreateBuiltin(context);
-    if (result == kScriptNotFound && (features & SCRIPT_ENTITY_BUILTINS))
-        result = CallEntityBuiltin(context);
+    if (result == kScriptNotFound && (features & SCRIPT_CREATE_BUILTINS)) result = CallCreateBuiltin(context);
+    if (result == kScriptNotFound && (features & SCRIPT_ENTITY_BUILTINS)) result = CallEntityBuiltin(context);
     if (result == kScriptNotFound && (features & SCRIPT_RESOURCE_BUILTINS))
         result = CallResourceBuiltin(context);
     return result;

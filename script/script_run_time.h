@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/script_interpreter.h"
+#include "engine/core/script_interpreter.h"
 #include "script/script_compiler.h"
 #include "script/script_context.h"
 #include "script/script_library.h"
@@ -37,9 +37,12 @@ constexpr uint32_t kScriptColourKey = 0xFF00FF;
 
 class ScriptRunTime : public ScriptInterpreter, private ScriptErrorSink {
 public:
-    // Serial calls (and 触发脚本) nest on the C stack: at most this deep.
+    // Serial calls (and 触发脚本) nest on the C stack: at most this deep, so
+    // that a script calling itself ends with "调用层数过多" before the stack does.
     static constexpr int kMaxCallDepth = 64;
-    // Statements one engine entry (RunScript from outside, a command) may run.
+    // Statements one engine entry (RunScript from outside, a command) may run
+    // ("运行步数超出限制" beyond): a script that loops forever cannot hang the
+    // frame loop.
     static constexpr uint32_t kDefaultStepBudget = 1000000;
 
     ScriptRunTime();
@@ -108,3 +111,6 @@ private:
     uint32_t steps_ = 0;
     uint32_t stepBudget_ = kDefaultStepBudget;
 };
+
+// The full interpreter, for SetScriptInterpreterFactory at the program's start-up.
+ScriptInterpreter* NewScriptRunTime();

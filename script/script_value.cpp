@@ -11,14 +11,14 @@ enum class Arithmetic { Integer, Decimal, Text };
 
 Arithmetic ArithmeticOf(const ScriptValue& left) {
     switch (left.GetType()) {
-    case kScriptTypeInt:
-    case kScriptTypeBool:
-    case kScriptTypeUnsigned:
-        return Arithmetic::Integer;
-    case kScriptTypeDouble:
-        return Arithmetic::Decimal;
-    default:
-        return Arithmetic::Text;
+        case kScriptTypeInt:
+        case kScriptTypeBool:
+        case kScriptTypeUnsigned:
+            return Arithmetic::Integer;
+        case kScriptTypeDouble:
+            return Arithmetic::Decimal;
+        default:
+            return Arithmetic::Text;
     }
 }
 
@@ -44,13 +44,9 @@ std::string FormatUnsigned(uint32_t value) {
 }
 
 // Two's complement wrap without signed overflow.
-int32_t Wrap(uint32_t bits) {
-    return static_cast<int32_t>(bits);
-}
+int32_t Wrap(uint32_t bits) { return static_cast<int32_t>(bits); }
 
-bool IsCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Text subtraction: the first occurrence of the right text inside the left
 // one, else the left operand unchanged.
@@ -67,18 +63,18 @@ ScriptValue Concatenate(const ScriptValue& left, const ScriptValue& right) {
 // -1, 0 or 1 under the left operand's rule.
 int Compare(const ScriptValue& left, const ScriptValue& right) {
     switch (ArithmeticOf(left)) {
-    case Arithmetic::Integer: {
-        int32_t a = left.ToInt(), b = right.ToInt();
-        return a < b ? -1 : (a > b ? 1 : 0);
-    }
-    case Arithmetic::Decimal: {
-        double a = left.ToDouble(), b = right.ToDouble();
-        return a < b ? -1 : (a == b ? 0 : 1);
-    }
-    default: {
-        int c = left.GetText().compare(right.GetText());
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
+        case Arithmetic::Integer: {
+            int32_t a = left.ToInt(), b = right.ToInt();
+            return a < b ? -1 : (a > b ? 1 : 0);
+        }
+        case Arithmetic::Decimal: {
+            double a = left.ToDouble(), b = right.ToDouble();
+            return a < b ? -1 : (a == b ? 0 : 1);
+        }
+        default: {
+            int c = left.GetText().compare(right.GetText());
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
     }
 }
 
@@ -103,9 +99,7 @@ ScriptValue::ScriptValue(std::string text) : text_(std::move(text)), type_(kScri
 ScriptValue::ScriptValue(std::string text, uint8_t type, uint8_t flag)
     : text_(std::move(text)), type_(type), flag_(flag) {}
 
-ScriptValue ScriptValue::FromInt(int32_t value) {
-    return ScriptValue(FormatInt(value), kScriptTypeInt);
-}
+ScriptValue ScriptValue::FromInt(int32_t value) { return ScriptValue(FormatInt(value), kScriptTypeInt); }
 
 ScriptValue ScriptValue::FromBool(bool value) {
     return ScriptValue(value ? "TRUE" : "FALSE", kScriptTypeBool);
@@ -173,9 +167,7 @@ uint8_t ScriptValue::SetType(uint8_t type, uint8_t flag) {
     return type_;
 }
 
-char ScriptValue::CharAt(size_t index) const {
-    return index < text_.size() ? text_[index] : '\0';
-}
+char ScriptValue::CharAt(size_t index) const { return index < text_.size() ? text_[index] : '\0'; }
 
 int32_t ScriptValue::ToInt() const {
     const char* p = text_.c_str();
@@ -195,9 +187,7 @@ int32_t ScriptValue::ToInt() const {
     return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
 }
 
-double ScriptValue::ToDouble() const {
-    return std::strtod(text_.c_str(), nullptr);
-}
+double ScriptValue::ToDouble() const { return std::strtod(text_.c_str(), nullptr); }
 
 bool ScriptValue::ToBool() const {
     if (text_ == "TRUE") return true;
@@ -234,62 +224,58 @@ size_t ScriptValue::FindUnquoted(char byte, size_t start) const {
     return text_.size();
 }
 
-bool ScriptValue::EqualsText(const char* text) const {
-    return text && text_ == text;
-}
+bool ScriptValue::EqualsText(const char* text) const { return text && text_ == text; }
 
 ScriptValue ScriptValue::Add(const ScriptValue& left, const ScriptValue& right) {
     switch (ArithmeticOf(left)) {
-    case Arithmetic::Integer:
-        return FromInt(Wrap(static_cast<uint32_t>(left.ToInt()) +
-                            static_cast<uint32_t>(right.ToInt())));
-    case Arithmetic::Decimal:
-        return FromDouble(left.ToDouble() + right.ToDouble());
-    default:
-        return Concatenate(left, right);
+        case Arithmetic::Integer:
+            return FromInt(Wrap(static_cast<uint32_t>(left.ToInt()) + static_cast<uint32_t>(right.ToInt())));
+        case Arithmetic::Decimal:
+            return FromDouble(left.ToDouble() + right.ToDouble());
+        default:
+            return Concatenate(left, right);
     }
 }
 
 ScriptValue ScriptValue::Subtract(const ScriptValue& left, const ScriptValue& right) {
     switch (ArithmeticOf(left)) {
-    case Arithmetic::Integer:
-        return FromInt(Wrap(static_cast<uint32_t>(left.ToInt()) -
-                            static_cast<uint32_t>(right.ToInt())));
-    case Arithmetic::Decimal:
-        return FromDouble(left.ToDouble() - right.ToDouble());
-    default:
-        return TextSubtract(left, right);
+        case Arithmetic::Integer:
+            return FromInt(Wrap(static_cast<uint32_t>(left.ToInt()) - static_cast<uint32_t>(right.ToInt())));
+        case Arithmetic::Decimal:
+            return FromDouble(left.ToDouble() - right.ToDouble());
+        default:
+            return TextSubtract(left, right);
     }
 }
 
 ScriptValue ScriptValue::Multiply(const ScriptValue& left, const ScriptValue& right) {
     switch (ArithmeticOf(left)) {
-    case Arithmetic::Integer: {
-        int64_t product = static_cast<int64_t>(left.ToInt()) * right.ToInt();
-        return FromInt(Wrap(static_cast<uint32_t>(static_cast<uint64_t>(product))));
-    }
-    case Arithmetic::Decimal:
-        return FromDouble(left.ToDouble() * right.ToDouble());
-    default:
-        return Concatenate(left, right);
+        case Arithmetic::Integer: {
+            int64_t product = static_cast<int64_t>(left.ToInt()) * right.ToInt();
+            return FromInt(Wrap(static_cast<uint32_t>(static_cast<uint64_t>(product))));
+        }
+        case Arithmetic::Decimal:
+            return FromDouble(left.ToDouble() * right.ToDouble());
+        default:
+            return Concatenate(left, right);
     }
 }
 
 ScriptValue ScriptValue::Divide(const ScriptValue& left, const ScriptValue& right, bool* ok) {
     if (ok) *ok = true;
     switch (ArithmeticOf(left)) {
-    case Arithmetic::Integer: {
-        int32_t quotient = 0;
-        if (!ScriptQuotient(left.ToInt(), right.ToInt(), &quotient)) break;
-        return FromInt(quotient);
-    }
-    case Arithmetic::Decimal: {
-        double divisor = right.ToDouble();
-        if (divisor == 0.0) break;
-        return FromDouble(left.ToDouble() / divisor);
-    }
-    default:
-        return TextSubtract(left, right);
+        case Arithmetic::Integer: {
+            int32_t quotient = 0;
+            if (!ScriptQuotient(left.ToInt(), right.ToInt(), &quotient)) break;
+            return FromInt(quotient);
+        }
+        case Arithmetic::Decimal: {
+            double divisor = right.ToDouble();
+            if (divisor == 0.0) break;
+            return FromDouble(left.ToDouble() / divisor);
+        }
+        default:
+            return TextSubtract(left, right);
     }
     if (ok) *ok = false;
     return ScriptValue();
@@ -303,9 +289,7 @@ bool ScriptValue::NotEquals(const ScriptValue& left, const ScriptValue& right) {
     return !Equals(left, right);
 }
 
-bool ScriptValue::Less(const ScriptValue& left, const ScriptValue& right) {
-    return Compare(left, right) < 0;
-}
+bool ScriptValue::Less(const ScriptValue& left, const ScriptValue& right) { return Compare(left, right) < 0; }
 
 bool ScriptValue::GreaterOrEqual(const ScriptValue& left, const ScriptValue& right) {
     return !Less(left, right);

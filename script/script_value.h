@@ -7,7 +7,7 @@
 #include <string>
 
 // Type codes. The code is advisory: any reader may read any text.
-constexpr uint8_t kScriptTypeNone = 0;       // unset, or a failed lexer's result
+constexpr uint8_t kScriptTypeNone = 0;  // unset, or a failed lexer's result
 constexpr uint8_t kScriptTypeText = 5;
 constexpr uint8_t kScriptTypeInt = 10;       // signed 32-bit decimal
 constexpr uint8_t kScriptTypeBool = 20;      // "TRUE" / "FALSE"
@@ -83,8 +83,7 @@ public:
     static ScriptValue Multiply(const ScriptValue& left, const ScriptValue& right);
     // Division by 0 (integer or decimal) and INT_MIN / -1 have no result:
     // an untyped empty value comes back and *ok (when given) is false.
-    static ScriptValue Divide(const ScriptValue& left, const ScriptValue& right,
-                              bool* ok = nullptr);
+    static ScriptValue Divide(const ScriptValue& left, const ScriptValue& right, bool* ok = nullptr);
     static bool Equals(const ScriptValue& left, const ScriptValue& right);
     static bool NotEquals(const ScriptValue& left, const ScriptValue& right);
     static bool Less(const ScriptValue& left, const ScriptValue& right);

@@ -5,7 +5,7 @@
 namespace {
 HINSTANCE g_instance = nullptr;
 HINSTANCE g_resources = nullptr;
-}
+}  // namespace
 
 HINSTANCE AfxGetInstanceHandle() { return g_instance ? g_instance : GetModuleHandleA(nullptr); }
 void AfxSetInstanceHandle(HINSTANCE instance) { g_instance = instance; }

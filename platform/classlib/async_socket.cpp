@@ -44,13 +44,26 @@ void AsyncSocketThreadState::Dispatch(CAsyncSocket* socket, int event, int error
 {
     try {
         switch (event) {
-        case FD_READ: socket->OnReceive(error); break;
-        case FD_WRITE: socket->OnSend(error); break;
-        case FD_OOB: socket->OnOutOfBandData(error); break;
-        case FD_ACCEPT: socket->OnAccept(error); break;
-        case FD_CONNECT: socket->OnConnect(error); break;
-        case FD_CLOSE: socket->OnClose(error); break;
-        default: break;
+            case FD_READ:
+                socket->OnReceive(error);
+                break;
+            case FD_WRITE:
+                socket->OnSend(error);
+                break;
+            case FD_OOB:
+                socket->OnOutOfBandData(error);
+                break;
+            case FD_ACCEPT:
+                socket->OnAccept(error);
+                break;
+            case FD_CONNECT:
+                socket->OnConnect(error);
+                break;
+            case FD_CLOSE:
+                socket->OnClose(error);
+                break;
+            default:
+                break;
         }
     } catch (const std::exception& e) {
         AfxTrace("classlib: socket notification %d threw: %s\n", event, e.what());
@@ -70,7 +83,8 @@ HWND AsyncSocketThreadState::Window()
         wc.lpszClassName = kSocketWndClass;
         ::RegisterClassA(&wc);
     }
-    window = ::CreateWindowExA(0, kSocketWndClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    window =
+        ::CreateWindowExA(0, kSocketWndClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
     return window;
 }
 

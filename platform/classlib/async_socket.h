@@ -21,7 +21,8 @@ public:
     SOCKET m_hSocket;
     operator SOCKET() const { return m_hSocket; }
 
-    BOOL Create(UINT port = 0, int type = SOCK_STREAM, long events = kAllEvents, const char* address = nullptr);
+    BOOL Create(UINT port = 0, int type = SOCK_STREAM, long events = kAllEvents,
+                const char* address = nullptr);
     BOOL Socket(int type = SOCK_STREAM, long events = kAllEvents, int protocol = 0, int family = AF_INET);
     // Takes over a socket handle: its notifications come to this object from now on.
     BOOL Attach(SOCKET socket, long events = kAllEvents);

@@ -5,8 +5,8 @@
 
 namespace {
 
-const DWORD kPopupStyles = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_MINIMIZEBOX |
-                           WS_MAXIMIZEBOX | WS_VISIBLE | WS_DISABLED;
+const DWORD kPopupStyles = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME |
+                           WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE | WS_DISABLED;
 // A DLGTEMPLATEEX begins with version 1 and the signature 0xFFFF; its style is at byte 12.
 const size_t kExStyleOffset = 12;
 const size_t kExHeaderSize = 26;
@@ -21,7 +21,8 @@ INT_PTR CALLBACK ChildDialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
 {
     if (message != WM_INITDIALOG) return FALSE;
     CreateParams* params = reinterpret_cast<CreateParams*>(lParam);
-    if (params && params->self && !params->attached) params->attached = params->self->SubclassWindow(hwnd) != FALSE;
+    if (params && params->self && !params->attached)
+        params->attached = params->self->SubclassWindow(hwnd) != FALSE;
     return FALSE;  // a pane does not take the focus when it is made
 }
 
@@ -51,8 +52,8 @@ BOOL AfxCreateChildDialog(CWnd* self, const char* templateName, HWND parent, UIN
     memcpy(copy.data() + offset, &style, sizeof style);
 
     CreateParams params = {self, false};
-    HWND hwnd = ::CreateDialogIndirectParamA(module, reinterpret_cast<const DLGTEMPLATE*>(copy.data()), parent,
-                                             &ChildDialogProc, reinterpret_cast<LPARAM>(&params));
+    HWND hwnd = ::CreateDialogIndirectParamA(module, reinterpret_cast<const DLGTEMPLATE*>(copy.data()),
+                                             parent, &ChildDialogProc, reinterpret_cast<LPARAM>(&params));
     if (!hwnd) return FALSE;
     if (!params.attached && !self->SubclassWindow(hwnd)) {
         ::DestroyWindow(hwnd);

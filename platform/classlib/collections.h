@@ -23,7 +23,10 @@ public:
     void FreeExtra() { m_items.shrink_to_fit(); }
     // Out-of-range reads give a default value, writes are ignored.
     TYPE GetAt(INT_PTR i) const { return InRange(i) ? m_items[(size_t)i] : TYPE(); }
-    void SetAt(INT_PTR i, ARG_TYPE v) { if (InRange(i)) m_items[(size_t)i] = v; }
+    void SetAt(INT_PTR i, ARG_TYPE v)
+    {
+        if (InRange(i)) m_items[(size_t)i] = v;
+    }
     void SetAtGrow(INT_PTR i, ARG_TYPE v)
     {
         if (i < 0) return;
@@ -35,8 +38,17 @@ public:
     const TYPE& operator[](INT_PTR i) const { return m_items.at((size_t)i); }
     TYPE* GetData() { return m_items.empty() ? nullptr : &m_items[0]; }
     const TYPE* GetData() const { return m_items.empty() ? nullptr : &m_items[0]; }
-    INT_PTR Add(ARG_TYPE v) { m_items.push_back(v); return GetSize() - 1; }
-    INT_PTR Append(const CArray& other) { INT_PTR at = GetSize(); m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end()); return at; }
+    INT_PTR Add(ARG_TYPE v)
+    {
+        m_items.push_back(v);
+        return GetSize() - 1;
+    }
+    INT_PTR Append(const CArray& other)
+    {
+        INT_PTR at = GetSize();
+        m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end());
+        return at;
+    }
     void Copy(const CArray& other) { m_items = other.m_items; }
     void InsertAt(INT_PTR i, ARG_TYPE v, INT_PTR count = 1)
     {
@@ -86,8 +98,18 @@ public:
     TYPE& GetTail() { return m_tail->value; }
     const TYPE& GetHead() const { return m_head->value; }
     const TYPE& GetTail() const { return m_tail->value; }
-    TYPE RemoveHead() { TYPE v = m_head->value; Unlink(m_head); return v; }
-    TYPE RemoveTail() { TYPE v = m_tail->value; Unlink(m_tail); return v; }
+    TYPE RemoveHead()
+    {
+        TYPE v = m_head->value;
+        Unlink(m_head);
+        return v;
+    }
+    TYPE RemoveTail()
+    {
+        TYPE v = m_tail->value;
+        Unlink(m_tail);
+        return v;
+    }
     POSITION AddHead(ARG_TYPE v) { return InsertBefore(ToPos(m_head), v); }
     POSITION AddTail(ARG_TYPE v) { return InsertAfter(ToPos(m_tail), v); }
     void RemoveAll()
@@ -96,13 +118,31 @@ public:
     }
     POSITION GetHeadPosition() const { return ToPos(m_head); }
     POSITION GetTailPosition() const { return ToPos(m_tail); }
-    TYPE& GetNext(POSITION& pos) { Node* n = ToNode(pos); pos = ToPos(n->next); return n->value; }
-    const TYPE& GetNext(POSITION& pos) const { Node* n = ToNode(pos); pos = ToPos(n->next); return n->value; }
-    TYPE& GetPrev(POSITION& pos) { Node* n = ToNode(pos); pos = ToPos(n->prev); return n->value; }
+    TYPE& GetNext(POSITION& pos)
+    {
+        Node* n = ToNode(pos);
+        pos = ToPos(n->next);
+        return n->value;
+    }
+    const TYPE& GetNext(POSITION& pos) const
+    {
+        Node* n = ToNode(pos);
+        pos = ToPos(n->next);
+        return n->value;
+    }
+    TYPE& GetPrev(POSITION& pos)
+    {
+        Node* n = ToNode(pos);
+        pos = ToPos(n->prev);
+        return n->value;
+    }
     TYPE& GetAt(POSITION pos) { return ToNode(pos)->value; }
     const TYPE& GetAt(POSITION pos) const { return ToNode(pos)->value; }
     void SetAt(POSITION pos, ARG_TYPE v) { ToNode(pos)->value = v; }
-    void RemoveAt(POSITION pos) { if (pos) Unlink(ToNode(pos)); }
+    void RemoveAt(POSITION pos)
+    {
+        if (pos) Unlink(ToNode(pos));
+    }
     POSITION InsertBefore(POSITION pos, ARG_TYPE v)
     {
         Node* at = ToNode(pos);
@@ -144,14 +184,26 @@ private:
     static Node* ToNode(POSITION p) { return reinterpret_cast<Node*>(p); }
     void Link(Node* n)
     {
-        if (n->prev) n->prev->next = n; else m_head = n;
-        if (n->next) n->next->prev = n; else m_tail = n;
+        if (n->prev)
+            n->prev->next = n;
+        else
+            m_head = n;
+        if (n->next)
+            n->next->prev = n;
+        else
+            m_tail = n;
         ++m_count;
     }
     void Unlink(Node* n)
     {
-        if (n->prev) n->prev->next = n->next; else m_head = n->next;
-        if (n->next) n->next->prev = n->prev; else m_tail = n->prev;
+        if (n->prev)
+            n->prev->next = n->next;
+        else
+            m_head = n->next;
+        if (n->next)
+            n->next->prev = n->prev;
+        else
+            m_tail = n->prev;
         --m_count;
         delete n;
     }

@@ -17,7 +17,7 @@ IMPLEMENT_DYNAMIC(CRichEditCtrl, CWnd)
 namespace {
 // Longest item text read back from a list control.
 const int kMaxListItemText = 1024;
-}
+}  // namespace
 
 // ---- owner-draw reflection
 
@@ -59,8 +59,8 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (ReflectDrawItem(this, message, lParam, result) ||
-        ReflectMeasureItem(this, message, lParam, result)) return TRUE;
+    if (ReflectDrawItem(this, message, lParam, result) || ReflectMeasureItem(this, message, lParam, result))
+        return TRUE;
     return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
@@ -72,8 +72,8 @@ BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (ReflectDrawItem(this, message, lParam, result) ||
-        ReflectMeasureItem(this, message, lParam, result)) return TRUE;
+    if (ReflectDrawItem(this, message, lParam, result) || ReflectMeasureItem(this, message, lParam, result))
+        return TRUE;
     return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
@@ -115,14 +115,18 @@ int CListCtrl::InsertColumn(int col, const char* heading, int format, int width,
     return InsertColumn(col, &c);
 }
 
-int CListCtrl::InsertItem(int index, const char* text) { return InsertItem(LVIF_TEXT, index, text, 0, 0, 0, 0); }
+int CListCtrl::InsertItem(int index, const char* text)
+{
+    return InsertItem(LVIF_TEXT, index, text, 0, 0, 0, 0);
+}
 
 int CListCtrl::InsertItem(int index, const char* text, int image)
 {
     return InsertItem(LVIF_TEXT | LVIF_IMAGE, index, text, 0, 0, image, 0);
 }
 
-int CListCtrl::InsertItem(UINT mask, int index, const char* text, UINT state, UINT stateMask, int image, LPARAM data)
+int CListCtrl::InsertItem(UINT mask, int index, const char* text, UINT state, UINT stateMask, int image,
+                          LPARAM data)
 {
     LVITEMA item = {};
     item.mask = mask;
@@ -237,8 +241,9 @@ BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style)
 {
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&icc);
-    return CWnd::CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | style, CW_USEDEFAULT,
-                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent->GetSafeHwnd(), nullptr);
+    return CWnd::CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | style,
+                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent->GetSafeHwnd(),
+                          nullptr);
 }
 
 void CToolTipCtrl::FillToolInfo(TOOLINFOA& ti, CWnd* wnd, UINT_PTR toolId) const
@@ -261,8 +266,10 @@ BOOL CToolTipCtrl::AddTool(CWnd* wnd, const char* text, LPCRECT rect, UINT_PTR t
 {
     TOOLINFOA ti;
     FillToolInfo(ti, wnd, toolId);
-    if (rect) ti.rect = *rect;
-    else if (toolId != 0) ::GetClientRect(wnd->GetSafeHwnd(), &ti.rect);
+    if (rect)
+        ti.rect = *rect;
+    else if (toolId != 0)
+        ::GetClientRect(wnd->GetSafeHwnd(), &ti.rect);
     ti.lpszText = const_cast<char*>(text);
     return (BOOL)SendMessage(TTM_ADDTOOLA, 0, (LPARAM)&ti);
 }
@@ -374,15 +381,18 @@ HBITMAP AfxLoadSysColorBitmap(HINSTANCE instance, HRSRC resource, BOOL mono)
 {
     HGLOBAL block = ::LoadResource(instance, resource);
     DWORD size = ::SizeofResource(instance, resource);
-    const BITMAPINFOHEADER* src = block ? static_cast<const BITMAPINFOHEADER*>(::LockResource(block)) : nullptr;
+    const BITMAPINFOHEADER* src =
+        block ? static_cast<const BITMAPINFOHEADER*>(::LockResource(block)) : nullptr;
     if (!src || size < sizeof(BITMAPINFOHEADER) || src->biSize < sizeof(BITMAPINFOHEADER)) return nullptr;
-    if (src->biBitCount > 8 || src->biCompression != BI_RGB) return nullptr;  // only paletted DIBs carry the colours
+    if (src->biBitCount > 8 || src->biCompression != BI_RGB)
+        return nullptr;  // only paletted DIBs carry the colours
     DWORD colours = src->biClrUsed ? src->biClrUsed : (1u << src->biBitCount);
     if (colours > 256) return nullptr;
     DWORD headerBytes = src->biSize + colours * sizeof(RGBQUAD);
     if (headerBytes > size) return nullptr;
     LONG height = src->biHeight < 0 ? -src->biHeight : src->biHeight;
-    unsigned long long stride = ((unsigned long long)(src->biWidth > 0 ? src->biWidth : 0) * src->biBitCount + 31) / 32 * 4;
+    unsigned long long stride =
+        ((unsigned long long)(src->biWidth > 0 ? src->biWidth : 0) * src->biBitCount + 31) / 32 * 4;
     if (src->biWidth <= 0 || stride * (unsigned long long)height > size - headerBytes) return nullptr;
     std::vector<BYTE> copy((const BYTE*)src, (const BYTE*)src + size);
     BITMAPINFOHEADER* info = reinterpret_cast<BITMAPINFOHEADER*>(copy.data());
@@ -391,12 +401,15 @@ HBITMAP AfxLoadSysColorBitmap(HINSTANCE instance, HRSRC resource, BOOL mono)
         DWORD rgb;  // 0x00RRGGBB as stored in the colour table
         int sysColour;
     };
-    const Map maps[] = {
-        {0x000000, COLOR_BTNTEXT}, {0x808080, COLOR_BTNSHADOW}, {0xC0C0C0, COLOR_BTNFACE}, {0xFFFFFF, COLOR_BTNHIGHLIGHT}};
+    const Map maps[] = {{0x000000, COLOR_BTNTEXT},
+                        {0x808080, COLOR_BTNSHADOW},
+                        {0xC0C0C0, COLOR_BTNFACE},
+                        {0xFFFFFF, COLOR_BTNHIGHLIGHT}};
     for (DWORD i = 0; i < colours; ++i) {
         DWORD rgb = (DWORD(table[i].rgbRed) << 16) | (DWORD(table[i].rgbGreen) << 8) | table[i].rgbBlue;
         for (const Map& m : maps) {
-            if (rgb != m.rgb || (mono && m.sysColour != COLOR_BTNTEXT && m.sysColour != COLOR_BTNHIGHLIGHT)) continue;
+            if (rgb != m.rgb || (mono && m.sysColour != COLOR_BTNTEXT && m.sysColour != COLOR_BTNHIGHLIGHT))
+                continue;
             COLORREF c = ::GetSysColor(m.sysColour);
             table[i].rgbRed = GetRValue(c);
             table[i].rgbGreen = GetGValue(c);

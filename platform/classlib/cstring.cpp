@@ -105,7 +105,10 @@ CString& CString::operator=(CString&& s) noexcept
 
 CString& CString::operator=(const char* s)
 {
-    if (!s) { Empty(); return *this; }
+    if (!s) {
+        Empty();
+        return *this;
+    }
     Assign(s, int(strlen(s)));
     return *this;
 }
@@ -118,9 +121,15 @@ CString& CString::operator=(char ch)
 
 CString& CString::operator=(const wchar_t* s)
 {
-    if (!s || !*s) { Empty(); return *this; }
+    if (!s || !*s) {
+        Empty();
+        return *this;
+    }
     int n = WideCharToMultiByte(CP_ACP, 0, s, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) { Empty(); return *this; }
+    if (n <= 1) {
+        Empty();
+        return *this;
+    }
     char* p = GetBuffer(n);
     WideCharToMultiByte(CP_ACP, 0, s, -1, p, n, nullptr, nullptr);
     ReleaseBuffer(n - 1);
@@ -151,7 +160,10 @@ CString& CString::operator+=(char ch)
 
 void CString::Assign(const char* s, int length)
 {
-    if (length <= 0) { Empty(); return; }
+    if (length <= 0) {
+        Empty();
+        return;
+    }
     Data* d = Alloc(length);
     memcpy(d->chars(), s, size_t(length));
     d->chars()[length] = 0;
@@ -195,10 +207,7 @@ void CString::Empty()
     m_pchData = EmptyData()->chars();
 }
 
-char CString::GetAt(int index) const
-{
-    return (index >= 0 && index < GetLength()) ? m_pchData[index] : 0;
-}
+char CString::GetAt(int index) const { return (index >= 0 && index < GetLength()) ? m_pchData[index] : 0; }
 
 void CString::SetAt(int index, char ch)
 {
@@ -356,8 +365,12 @@ int CString::Remove(char ch)
     int j = 0;
     for (int i = 0; i < n;) {
         int w = CharWidth(m_pchData, i, n);
-        if (w == 1 && m_pchData[i] == ch) ++count;
-        else { memcpy(o + j, m_pchData + i, size_t(w)); j += w; }
+        if (w == 1 && m_pchData[i] == ch)
+            ++count;
+        else {
+            memcpy(o + j, m_pchData + i, size_t(w));
+            j += w;
+        }
         i += w;
     }
     out.ReleaseBuffer(j);
@@ -505,12 +518,18 @@ void CString::Format(const char* format, ...)
 
 void CString::FormatV(const char* format, va_list args)
 {
-    if (!format) { Empty(); return; }
+    if (!format) {
+        Empty();
+        return;
+    }
     va_list copy;
     va_copy(copy, args);
     int need = vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    if (need <= 0) { Empty(); return; }
+    if (need <= 0) {
+        Empty();
+        return;
+    }
     CString out;
     char* p = out.GetBuffer(need);
     vsnprintf(p, size_t(need) + 1, format, args);
@@ -587,8 +606,33 @@ void CString::FreeExtra()
     }
 }
 
-CString operator+(const CString& a, const CString& b) { CString r(a); r += b; return r; }
-CString operator+(const CString& a, const char* b) { CString r(a); r += b; return r; }
-CString operator+(const char* a, const CString& b) { CString r(a); r += b; return r; }
-CString operator+(const CString& a, char b) { CString r(a); r += b; return r; }
-CString operator+(char a, const CString& b) { CString r(a); r += b; return r; }
+CString operator+(const CString& a, const CString& b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
+CString operator+(const CString& a, const char* b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
+CString operator+(const char* a, const CString& b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
+CString operator+(const CString& a, char b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
+CString operator+(char a, const CString& b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}

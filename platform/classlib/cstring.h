@@ -67,7 +67,11 @@ public:
     void TrimRight();
     void TrimRight(char target);
     void TrimRight(const char* targets);
-    void Trim() { TrimRight(); TrimLeft(); }
+    void Trim()
+    {
+        TrimRight();
+        TrimLeft();
+    }
 
     int Find(char ch, int start = 0) const;
     int Find(const char* sub, int start = 0) const;

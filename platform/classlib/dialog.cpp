@@ -13,7 +13,10 @@ END_MESSAGE_MAP()
 CDialog::CDialog() : m_nIDHelp(0), m_lpszTemplateName(nullptr), m_pParentWnd(nullptr), m_nModalResult(-1) {}
 
 CDialog::CDialog(UINT templateId, CWnd* parent)
-    : m_nIDHelp(templateId), m_lpszTemplateName(MAKEINTRESOURCEA(templateId)), m_pParentWnd(parent), m_nModalResult(-1)
+    : m_nIDHelp(templateId),
+      m_lpszTemplateName(MAKEINTRESOURCEA(templateId)),
+      m_pParentWnd(parent),
+      m_nModalResult(-1)
 {
 }
 
@@ -79,7 +82,8 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 HWND CDialog::CreateFromTemplate(const DLGTEMPLATE* dialogTemplate, HWND parent)
 {
     HookCreation(this);
-    HWND hwnd = ::CreateDialogIndirectParamA(AfxGetResourceHandle(), dialogTemplate, parent, &CDialog::DialogProc, 0);
+    HWND hwnd =
+        ::CreateDialogIndirectParamA(AfxGetResourceHandle(), dialogTemplate, parent, &CDialog::DialogProc, 0);
     UnhookCreation();
     if (!hwnd) return nullptr;
     if (!m_hWnd) AttachAndSubclass(hwnd);  // not seen by the hook (should not happen)
@@ -133,7 +137,8 @@ INT_PTR CDialog::DoModal()
     if (reenable) ::EnableWindow(parent, TRUE);
     if (parent && m_hWnd && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(parent);
     if (m_hWnd) {
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
         DestroyWindow();
     }
     m_nFlags &= ~(kFlagModal | kFlagContinueModal);

@@ -138,8 +138,8 @@ CFrameWnd* CView::GetParentFrame() const
 BOOL CView::PreCreateWindow(CREATESTRUCTA& cs)
 {
     if (!cs.lpszClass)
-        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursorA(nullptr, IDC_ARROW),
-                                           (HBRUSH)(COLOR_WINDOW + 1));
+        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                                           ::LoadCursorA(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
     cs.style |= WS_CLIPSIBLINGS;
     return TRUE;
 }
@@ -336,9 +336,15 @@ void CCommandLineInfo::ParseParam(const char* param, BOOL flag, BOOL)
 {
     if (!param) return;
     if (flag) {
-        if (lstrcmpiA(param, "nologo") == 0) m_bShowSplash = FALSE;
-        else if (lstrcmpiA(param, "embedding") == 0) { m_bRunEmbedded = TRUE; m_bShowSplash = FALSE; }
-        else if (lstrcmpiA(param, "automation") == 0) { m_bRunAutomated = TRUE; m_bShowSplash = FALSE; }
+        if (lstrcmpiA(param, "nologo") == 0)
+            m_bShowSplash = FALSE;
+        else if (lstrcmpiA(param, "embedding") == 0) {
+            m_bRunEmbedded = TRUE;
+            m_bShowSplash = FALSE;
+        } else if (lstrcmpiA(param, "automation") == 0) {
+            m_bRunAutomated = TRUE;
+            m_bShowSplash = FALSE;
+        }
         return;
     }
     if (m_strFileName.IsEmpty()) {
@@ -390,19 +396,21 @@ void AfxParseCommandLine(CCommandLineInfo& info) { AfxParseCommandLine(info, __a
 BOOL AfxProcessShellCommand(CCommandLineInfo& info)
 {
     switch (info.m_nShellCommand) {
-    case CCommandLineInfo::FileNothing:
-        return TRUE;
-    case CCommandLineInfo::FileNew:
-    case CCommandLineInfo::FileOpen: {
-        CDocTemplate* t = AfxGetDocTemplate(0);
-        if (!t) {
-            AfxTrace("classlib: no document template\n");
-            return FALSE;
+        case CCommandLineInfo::FileNothing:
+            return TRUE;
+        case CCommandLineInfo::FileNew:
+        case CCommandLineInfo::FileOpen: {
+            CDocTemplate* t = AfxGetDocTemplate(0);
+            if (!t) {
+                AfxTrace("classlib: no document template\n");
+                return FALSE;
+            }
+            const char* path = info.m_nShellCommand == CCommandLineInfo::FileOpen
+                                   ? (const char*)info.m_strFileName
+                                   : nullptr;
+            return t->OpenDocumentFile(path, TRUE) != nullptr;
         }
-        const char* path = info.m_nShellCommand == CCommandLineInfo::FileOpen ? (const char*)info.m_strFileName : nullptr;
-        return t->OpenDocumentFile(path, TRUE) != nullptr;
-    }
-    default:
-        return FALSE;
+        default:
+            return FALSE;
     }
 }

@@ -51,7 +51,8 @@ public:
     // ---- overridables
     virtual BOOL OnNewDocument();
     virtual BOOL OnOpenDocument(const char* path);
-    virtual void OnCloseDocument();  // destroys the frames of its views, then deletes itself when m_bAutoDelete
+    virtual void
+    OnCloseDocument();  // destroys the frames of its views, then deletes itself when m_bAutoDelete
     virtual void DeleteContents() {}
     virtual BOOL SaveModified() { return TRUE; }
     virtual BOOL CanCloseFrame(CFrameWnd* frame);

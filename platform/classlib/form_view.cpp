@@ -3,7 +3,10 @@
 
 IMPLEMENT_DYNAMIC(CFormView, CView)
 
-CFormView::CFormView(UINT templateId) : m_lpszTemplateName(MAKEINTRESOURCEA(templateId)), m_nIDHelp(templateId) {}
+CFormView::CFormView(UINT templateId)
+    : m_lpszTemplateName(MAKEINTRESOURCEA(templateId)), m_nIDHelp(templateId)
+{
+}
 CFormView::CFormView(const char* templateName) : m_lpszTemplateName(templateName), m_nIDHelp(0) {}
 CFormView::~CFormView() {}
 
@@ -11,7 +14,8 @@ BOOL CFormView::Create(const char*, const char*, DWORD style, const RECT& rect, 
                        CCreateContext* context)
 {
     if (!parent || !parent->m_hWnd) return FALSE;
-    if (!AfxCreateChildDialog(this, m_lpszTemplateName, parent->m_hWnd, id, (style & WS_BORDER) | WS_CLIPSIBLINGS)) {
+    if (!AfxCreateChildDialog(this, m_lpszTemplateName, parent->m_hWnd, id,
+                              (style & WS_BORDER) | WS_CLIPSIBLINGS)) {
         PostNcDestroy();  // as a view whose window could not be made
         return FALSE;
     }

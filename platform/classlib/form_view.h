@@ -16,7 +16,7 @@ public:
                 UINT id, CCreateContext* context = nullptr) override;
 
     void OnInitialUpdate() override;  // UpdateData(FALSE), then the view's update
-    void OnDraw(CDC* dc) override;     // the dialog paints itself
+    void OnDraw(CDC* dc) override;    // the dialog paints itself
     BOOL PreTranslateMessage(MSG* msg) override;
 
     const char* m_lpszTemplateName;

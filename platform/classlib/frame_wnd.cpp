@@ -21,8 +21,10 @@ CSize CControlBar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
 {
     CSize size = m_sizeDefault;
     if (stretch) {
-        if (horizontal) size.cx = 32767;
-        else size.cy = 32767;
+        if (horizontal)
+            size.cx = 32767;
+        else
+            size.cy = 32767;
     }
     return size;
 }
@@ -72,8 +74,13 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd()
-    : m_nIDHelp(0), m_bAutoMenuEnable(TRUE), m_hAccelTable(nullptr), m_pDeletedFlag(nullptr),
-      m_pViewActive(nullptr), m_dwFrameStyle(0), m_inLayout(false)
+    : m_nIDHelp(0),
+      m_bAutoMenuEnable(TRUE),
+      m_hAccelTable(nullptr),
+      m_pDeletedFlag(nullptr),
+      m_pViewActive(nullptr),
+      m_dwFrameStyle(0),
+      m_inLayout(false)
 {
 }
 
@@ -82,15 +89,16 @@ CFrameWnd::~CFrameWnd() {}
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA& cs)
 {
     if (!cs.lpszClass)
-        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
+        cs.lpszClass =
+            AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
     m_dwFrameStyle = (DWORD)cs.style & AFX_FWS_MASK_;
     cs.style &= ~AFX_FWS_MASK_;
     cs.style |= WS_CLIPCHILDREN;
     return TRUE;
 }
 
-BOOL CFrameWnd::Create(const char* className, const char* windowName, DWORD style, const RECT& rect, CWnd* parent,
-                       const char* menuName, DWORD exStyle, CCreateContext* context)
+BOOL CFrameWnd::Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
+                       CWnd* parent, const char* menuName, DWORD exStyle, CCreateContext* context)
 {
     HMENU menu = nullptr;
     if (menuName) menu = ::LoadMenuA(AfxGetResourceHandle(), menuName);
@@ -116,7 +124,8 @@ BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateCon
             }
     }
     const char* menuName = nullptr;
-    if (::FindResourceA(res, MAKEINTRESOURCEA(idResource), (LPCSTR)RT_MENU)) menuName = MAKEINTRESOURCEA(idResource);
+    if (::FindResourceA(res, MAKEINTRESOURCEA(idResource), (LPCSTR)RT_MENU))
+        menuName = MAKEINTRESOURCEA(idResource);
     HICON icon = nullptr;
     if (::FindResourceA(res, MAKEINTRESOURCEA(idResource), (LPCSTR)RT_GROUP_ICON))
         icon = ::LoadIconA(res, MAKEINTRESOURCEA(idResource));
@@ -220,8 +229,10 @@ BOOL CFrameWnd::OnEraseBkgnd(CDC* dc)
 
 void CFrameWnd::OnSetFocus(CWnd* old)
 {
-    if (m_pViewActive && m_pViewActive->m_hWnd) ::SetFocus(m_pViewActive->m_hWnd);
-    else CWnd::OnSetFocus(old);
+    if (m_pViewActive && m_pViewActive->m_hWnd)
+        ::SetFocus(m_pViewActive->m_hWnd);
+    else
+        CWnd::OnSetFocus(old);
 }
 
 void CFrameWnd::SetActiveView(CView* view, BOOL notify)

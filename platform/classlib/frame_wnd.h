@@ -33,7 +33,7 @@ public:
     // The bar's size along a docked edge: full width (stretch) by its own height.
     virtual CSize CalcFixedLayout(BOOL stretch, BOOL horizontal);
 
-    CSize m_sizeDefault;   // the bar's own size (a dialog bar: its template's)
+    CSize m_sizeDefault;  // the bar's own size (a dialog bar: its template's)
 
 protected:
     DWORD m_dwStyle;

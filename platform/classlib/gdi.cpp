@@ -54,13 +54,28 @@ CGdiObject* CGdiObject::MakeTemp(HGDIOBJ h)
     // one wrapper class for every kind: the derived wrappers add no data
     CGdiObject* obj;
     switch (::GetObjectType(h)) {
-    case OBJ_PEN: case OBJ_EXTPEN: obj = new CPen; break;
-    case OBJ_BRUSH: obj = new CBrush; break;
-    case OBJ_FONT: obj = new CFont; break;
-    case OBJ_BITMAP: obj = new CBitmap; break;
-    case OBJ_REGION: obj = new CRgn; break;
-    case OBJ_PAL: obj = new CPalette; break;
-    default: obj = new CGdiObject; break;
+        case OBJ_PEN:
+        case OBJ_EXTPEN:
+            obj = new CPen;
+            break;
+        case OBJ_BRUSH:
+            obj = new CBrush;
+            break;
+        case OBJ_FONT:
+            obj = new CFont;
+            break;
+        case OBJ_BITMAP:
+            obj = new CBitmap;
+            break;
+        case OBJ_REGION:
+            obj = new CRgn;
+            break;
+        case OBJ_PAL:
+            obj = new CPalette;
+            break;
+        default:
+            obj = new CGdiObject;
+            break;
     }
     obj->m_hObject = h;
     return obj;
@@ -113,7 +128,10 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONTA* font, CDC* dc)
     return CreateFontIndirect(&lf);
 }
 
-BOOL CBitmap::LoadBitmap(UINT id) { return Attach(::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id))); }
+BOOL CBitmap::LoadBitmap(UINT id)
+{
+    return Attach(::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id)));
+}
 BOOL CBitmap::LoadBitmap(const char* name) { return Attach(::LoadBitmapA(AfxGetResourceHandle(), name)); }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
@@ -272,12 +290,14 @@ CPen* CDC::SelectObject(CPen* pen)
 
 CBrush* CDC::SelectObject(CBrush* brush)
 {
-    return CBrush::FromHandle((HBRUSH)::SelectObject(m_hDC, brush ? brush->m_hObject : ::GetStockObject(WHITE_BRUSH)));
+    return CBrush::FromHandle(
+        (HBRUSH)::SelectObject(m_hDC, brush ? brush->m_hObject : ::GetStockObject(WHITE_BRUSH)));
 }
 
 CFont* CDC::SelectObject(CFont* font)
 {
-    return CFont::FromHandle((HFONT)::SelectObject(m_hDC, font ? font->m_hObject : ::GetStockObject(SYSTEM_FONT)));
+    return CFont::FromHandle(
+        (HFONT)::SelectObject(m_hDC, font ? font->m_hObject : ::GetStockObject(SYSTEM_FONT)));
 }
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap)

@@ -102,10 +102,19 @@ public:
     }
     BOOL CreateBitmapIndirect(const BITMAP* bitmap) { return Attach(::CreateBitmapIndirect(bitmap)); }
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
-    BOOL CreateDiscardableBitmap(CDC* dc, int width, int height) { return CreateCompatibleBitmap(dc, width, height); }
+    BOOL CreateDiscardableBitmap(CDC* dc, int width, int height)
+    {
+        return CreateCompatibleBitmap(dc, width, height);
+    }
     int GetBitmap(BITMAP* out) const { return GetObject(sizeof(BITMAP), out); }
-    DWORD SetBitmapBits(DWORD count, const void* bits) { return ::SetBitmapBits(static_cast<HBITMAP>(m_hObject), count, bits); }
-    DWORD GetBitmapBits(DWORD count, void* bits) const { return ::GetBitmapBits(static_cast<HBITMAP>(m_hObject), count, bits); }
+    DWORD SetBitmapBits(DWORD count, const void* bits)
+    {
+        return ::SetBitmapBits(static_cast<HBITMAP>(m_hObject), count, bits);
+    }
+    DWORD GetBitmapBits(DWORD count, void* bits) const
+    {
+        return ::GetBitmapBits(static_cast<HBITMAP>(m_hObject), count, bits);
+    }
     CSize GetBitmapDimension() const;
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
     static CBitmap* FromHandle(HBITMAP h) { return static_cast<CBitmap*>(CGdiObject::FromHandle(h)); }
@@ -117,11 +126,18 @@ public:
     BOOL CreateRectRgnIndirect(LPCRECT rect) { return Attach(::CreateRectRgnIndirect(rect)); }
     BOOL CreateEllipticRgn(int l, int t, int r, int b) { return Attach(::CreateEllipticRgn(l, t, r, b)); }
     BOOL CreateEllipticRgnIndirect(LPCRECT rect) { return Attach(::CreateEllipticRgnIndirect(rect)); }
-    BOOL CreateRoundRectRgn(int l, int t, int r, int b, int w, int h) { return Attach(::CreateRoundRectRgn(l, t, r, b, w, h)); }
-    BOOL CreatePolygonRgn(const POINT* points, int count, int mode) { return Attach(::CreatePolygonRgn(points, count, mode)); }
+    BOOL CreateRoundRectRgn(int l, int t, int r, int b, int w, int h)
+    {
+        return Attach(::CreateRoundRectRgn(l, t, r, b, w, h));
+    }
+    BOOL CreatePolygonRgn(const POINT* points, int count, int mode)
+    {
+        return Attach(::CreatePolygonRgn(points, count, mode));
+    }
     int CombineRgn(CRgn* a, CRgn* b, int mode)
     {
-        return ::CombineRgn(static_cast<HRGN>(m_hObject), a ? (HRGN)a->m_hObject : nullptr, b ? (HRGN)b->m_hObject : nullptr, mode);
+        return ::CombineRgn(static_cast<HRGN>(m_hObject), a ? (HRGN)a->m_hObject : nullptr,
+                            b ? (HRGN)b->m_hObject : nullptr, mode);
     }
     int CopyRgn(CRgn* src) { return CombineRgn(src, nullptr, RGN_COPY); }
     void SetRectRgn(int l, int t, int r, int b) { ::SetRectRgn(static_cast<HRGN>(m_hObject), l, t, r, b); }
@@ -131,7 +147,10 @@ public:
     BOOL PtInRegion(POINT p) const { return PtInRegion(p.x, p.y); }
     BOOL RectInRegion(LPCRECT r) const { return ::RectInRegion(static_cast<HRGN>(m_hObject), r); }
     int GetRgnBox(LPRECT r) const { return ::GetRgnBox(static_cast<HRGN>(m_hObject), r); }
-    BOOL EqualRgn(CRgn* other) const { return ::EqualRgn(static_cast<HRGN>(m_hObject), static_cast<HRGN>(other->m_hObject)); }
+    BOOL EqualRgn(CRgn* other) const
+    {
+        return ::EqualRgn(static_cast<HRGN>(m_hObject), static_cast<HRGN>(other->m_hObject));
+    }
     operator HRGN() const { return static_cast<HRGN>(m_hObject); }
     static CRgn* FromHandle(HRGN h) { return static_cast<CRgn*>(CGdiObject::FromHandle(h)); }
 };
@@ -149,7 +168,10 @@ public:
     {
         return ::SetPaletteEntries(static_cast<HPALETTE>(m_hObject), start, count, in);
     }
-    UINT GetNearestPaletteIndex(COLORREF color) const { return ::GetNearestPaletteIndex(static_cast<HPALETTE>(m_hObject), color); }
+    UINT GetNearestPaletteIndex(COLORREF color) const
+    {
+        return ::GetNearestPaletteIndex(static_cast<HPALETTE>(m_hObject), color);
+    }
     operator HPALETTE() const { return static_cast<HPALETTE>(m_hObject); }
     static CPalette* FromHandle(HPALETTE h) { return static_cast<CPalette*>(CGdiObject::FromHandle(h)); }
 };
@@ -179,7 +201,10 @@ public:
     BOOL Draw(CDC* dc, int index, POINT at, UINT style);
     COLORREF SetBkColor(COLORREF color) { return ImageList_SetBkColor(m_hImageList, color); }
     COLORREF GetBkColor() const { return ImageList_GetBkColor(m_hImageList); }
-    BOOL GetImageInfo(int index, IMAGEINFO* info) const { return ImageList_GetImageInfo(m_hImageList, index, info); }
+    BOOL GetImageInfo(int index, IMAGEINFO* info) const
+    {
+        return ImageList_GetImageInfo(m_hImageList, index, info);
+    }
     BOOL SetImageCount(UINT count) { return ImageList_SetImageCount(m_hImageList, count); }
     static CImageList* FromHandle(HIMAGELIST h);
 
@@ -222,9 +247,15 @@ public:
     CPalette* SelectPalette(CPalette* palette, BOOL forceBackground);
     UINT RealizePalette() { return ::RealizePalette(m_hDC); }
     CPen* GetCurrentPen() const { return CPen::FromHandle((HPEN)::GetCurrentObject(m_hDC, OBJ_PEN)); }
-    CBrush* GetCurrentBrush() const { return CBrush::FromHandle((HBRUSH)::GetCurrentObject(m_hDC, OBJ_BRUSH)); }
+    CBrush* GetCurrentBrush() const
+    {
+        return CBrush::FromHandle((HBRUSH)::GetCurrentObject(m_hDC, OBJ_BRUSH));
+    }
     CFont* GetCurrentFont() const { return CFont::FromHandle((HFONT)::GetCurrentObject(m_hDC, OBJ_FONT)); }
-    CBitmap* GetCurrentBitmap() const { return CBitmap::FromHandle((HBITMAP)::GetCurrentObject(m_hDC, OBJ_BITMAP)); }
+    CBitmap* GetCurrentBitmap() const
+    {
+        return CBitmap::FromHandle((HBITMAP)::GetCurrentObject(m_hDC, OBJ_BITMAP));
+    }
 
     int SaveDC() { return ::SaveDC(m_hDC); }
     BOOL RestoreDC(int saved) { return ::RestoreDC(m_hDC, saved); }
@@ -244,21 +275,52 @@ public:
     int SetTextCharacterExtra(int extra) { return ::SetTextCharacterExtra(m_hDC, extra); }
     int SetMapMode(int mode) { return ::SetMapMode(m_hDC, mode); }
     int GetMapMode() const { return ::GetMapMode(m_hDC); }
-    CPoint SetViewportOrg(int x, int y) { POINT p{}; ::SetViewportOrgEx(m_hDC, x, y, &p); return p; }
+    CPoint SetViewportOrg(int x, int y)
+    {
+        POINT p{};
+        ::SetViewportOrgEx(m_hDC, x, y, &p);
+        return p;
+    }
     CPoint SetViewportOrg(POINT at) { return SetViewportOrg(at.x, at.y); }
-    CPoint GetViewportOrg() const { POINT p{}; ::GetViewportOrgEx(m_hDC, &p); return p; }
-    CPoint SetWindowOrg(int x, int y) { POINT p{}; ::SetWindowOrgEx(m_hDC, x, y, &p); return p; }
+    CPoint GetViewportOrg() const
+    {
+        POINT p{};
+        ::GetViewportOrgEx(m_hDC, &p);
+        return p;
+    }
+    CPoint SetWindowOrg(int x, int y)
+    {
+        POINT p{};
+        ::SetWindowOrgEx(m_hDC, x, y, &p);
+        return p;
+    }
     CPoint SetWindowOrg(POINT at) { return SetWindowOrg(at.x, at.y); }
-    CPoint GetWindowOrg() const { POINT p{}; ::GetWindowOrgEx(m_hDC, &p); return p; }
-    CPoint SetBrushOrg(int x, int y) { POINT p{}; ::SetBrushOrgEx(m_hDC, x, y, &p); return p; }
+    CPoint GetWindowOrg() const
+    {
+        POINT p{};
+        ::GetWindowOrgEx(m_hDC, &p);
+        return p;
+    }
+    CPoint SetBrushOrg(int x, int y)
+    {
+        POINT p{};
+        ::SetBrushOrgEx(m_hDC, x, y, &p);
+        return p;
+    }
     void DPtoLP(LPPOINT points, int count = 1) const { ::DPtoLP(m_hDC, points, count); }
     void DPtoLP(LPRECT r) const { ::DPtoLP(m_hDC, reinterpret_cast<LPPOINT>(r), 2); }
     void LPtoDP(LPPOINT points, int count = 1) const { ::LPtoDP(m_hDC, points, count); }
     void LPtoDP(LPRECT r) const { ::LPtoDP(m_hDC, reinterpret_cast<LPPOINT>(r), 2); }
 
     // Clipping
-    int SelectClipRgn(CRgn* region) { return ::SelectClipRgn(m_hDC, region ? (HRGN)region->m_hObject : nullptr); }
-    int SelectClipRgn(CRgn* region, int mode) { return ::ExtSelectClipRgn(m_hDC, region ? (HRGN)region->m_hObject : nullptr, mode); }
+    int SelectClipRgn(CRgn* region)
+    {
+        return ::SelectClipRgn(m_hDC, region ? (HRGN)region->m_hObject : nullptr);
+    }
+    int SelectClipRgn(CRgn* region, int mode)
+    {
+        return ::ExtSelectClipRgn(m_hDC, region ? (HRGN)region->m_hObject : nullptr, mode);
+    }
     int IntersectClipRect(int l, int t, int r, int b) { return ::IntersectClipRect(m_hDC, l, t, r, b); }
     int IntersectClipRect(LPCRECT r) { return IntersectClipRect(r->left, r->top, r->right, r->bottom); }
     int ExcludeClipRect(int l, int t, int r, int b) { return ::ExcludeClipRect(m_hDC, l, t, r, b); }
@@ -268,21 +330,40 @@ public:
     BOOL RectVisible(LPCRECT r) const { return ::RectVisible(m_hDC, r); }
 
     // Lines and shapes
-    CPoint MoveTo(int x, int y) { POINT p{}; ::MoveToEx(m_hDC, x, y, &p); return p; }
+    CPoint MoveTo(int x, int y)
+    {
+        POINT p{};
+        ::MoveToEx(m_hDC, x, y, &p);
+        return p;
+    }
     CPoint MoveTo(POINT at) { return MoveTo(at.x, at.y); }
     BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
     BOOL LineTo(POINT at) { return LineTo(at.x, at.y); }
-    CPoint GetCurrentPosition() const { POINT p{}; ::GetCurrentPositionEx(m_hDC, &p); return p; }
+    CPoint GetCurrentPosition() const
+    {
+        POINT p{};
+        ::GetCurrentPositionEx(m_hDC, &p);
+        return p;
+    }
     BOOL Polyline(const POINT* points, int count) { return ::Polyline(m_hDC, points, count); }
     BOOL Polygon(const POINT* points, int count) { return ::Polygon(m_hDC, points, count); }
     BOOL Rectangle(int l, int t, int r, int b) { return ::Rectangle(m_hDC, l, t, r, b); }
     BOOL Rectangle(LPCRECT r) { return Rectangle(r->left, r->top, r->right, r->bottom); }
     BOOL RoundRect(int l, int t, int r, int b, int w, int h) { return ::RoundRect(m_hDC, l, t, r, b, w, h); }
-    BOOL RoundRect(LPCRECT r, POINT corner) { return RoundRect(r->left, r->top, r->right, r->bottom, corner.x, corner.y); }
+    BOOL RoundRect(LPCRECT r, POINT corner)
+    {
+        return RoundRect(r->left, r->top, r->right, r->bottom, corner.x, corner.y);
+    }
     BOOL Ellipse(int l, int t, int r, int b) { return ::Ellipse(m_hDC, l, t, r, b); }
     BOOL Ellipse(LPCRECT r) { return Ellipse(r->left, r->top, r->right, r->bottom); }
-    BOOL Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ::Arc(m_hDC, l, t, r, b, x1, y1, x2, y2); }
-    BOOL Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ::Pie(m_hDC, l, t, r, b, x1, y1, x2, y2); }
+    BOOL Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2)
+    {
+        return ::Arc(m_hDC, l, t, r, b, x1, y1, x2, y2);
+    }
+    BOOL Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2)
+    {
+        return ::Pie(m_hDC, l, t, r, b, x1, y1, x2, y2);
+    }
     COLORREF SetPixel(int x, int y, COLORREF c) { return ::SetPixel(m_hDC, x, y, c); }
     COLORREF SetPixel(POINT p, COLORREF c) { return SetPixel(p.x, p.y, c); }
     BOOL SetPixelV(int x, int y, COLORREF c) { return ::SetPixelV(m_hDC, x, y, c); }
@@ -290,8 +371,14 @@ public:
     COLORREF GetPixel(POINT p) const { return GetPixel(p.x, p.y); }
 
     // Filling
-    void FillRect(LPCRECT r, CBrush* brush) { ::FillRect(m_hDC, r, brush ? (HBRUSH)brush->m_hObject : nullptr); }
-    void FrameRect(LPCRECT r, CBrush* brush) { ::FrameRect(m_hDC, r, brush ? (HBRUSH)brush->m_hObject : nullptr); }
+    void FillRect(LPCRECT r, CBrush* brush)
+    {
+        ::FillRect(m_hDC, r, brush ? (HBRUSH)brush->m_hObject : nullptr);
+    }
+    void FrameRect(LPCRECT r, CBrush* brush)
+    {
+        ::FrameRect(m_hDC, r, brush ? (HBRUSH)brush->m_hObject : nullptr);
+    }
     void InvertRect(LPCRECT r) { ::InvertRect(m_hDC, r); }
     void FillSolidRect(LPCRECT r, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
@@ -299,9 +386,18 @@ public:
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
     BOOL DrawEdge(LPRECT r, UINT edge, UINT flags) { return ::DrawEdge(m_hDC, r, edge, flags); }
     void DrawFocusRect(LPCRECT r) { ::DrawFocusRect(m_hDC, r); }
-    BOOL DrawFrameControl(LPRECT r, UINT type, UINT state) { return ::DrawFrameControl(m_hDC, r, type, state); }
-    BOOL FillRgn(CRgn* region, CBrush* brush) { return ::FillRgn(m_hDC, (HRGN)region->m_hObject, (HBRUSH)brush->m_hObject); }
-    BOOL FrameRgn(CRgn* region, CBrush* brush, int w, int h) { return ::FrameRgn(m_hDC, (HRGN)region->m_hObject, (HBRUSH)brush->m_hObject, w, h); }
+    BOOL DrawFrameControl(LPRECT r, UINT type, UINT state)
+    {
+        return ::DrawFrameControl(m_hDC, r, type, state);
+    }
+    BOOL FillRgn(CRgn* region, CBrush* brush)
+    {
+        return ::FillRgn(m_hDC, (HRGN)region->m_hObject, (HBRUSH)brush->m_hObject);
+    }
+    BOOL FrameRgn(CRgn* region, CBrush* brush, int w, int h)
+    {
+        return ::FrameRgn(m_hDC, (HRGN)region->m_hObject, (HBRUSH)brush->m_hObject, w, h);
+    }
     BOOL DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
     BOOL DrawIcon(POINT at, HICON icon) { return DrawIcon(at.x, at.y, icon); }
     BOOL GradientFill(TRIVERTEX* vertices, ULONG count, void* mesh, ULONG meshCount, DWORD mode)
@@ -319,7 +415,8 @@ public:
         return ::StretchBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, sx, sy, sw, sh, rop);
     }
     BOOL PatBlt(int x, int y, int w, int h, DWORD rop) { return ::PatBlt(m_hDC, x, y, w, h, rop); }
-    BOOL TransparentBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, UINT transparent)
+    BOOL TransparentBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh,
+                        UINT transparent)
     {
         return ::GdiTransparentBlt(m_hDC, x, y, w, h, src->m_hDC, sx, sy, sw, sh, transparent);
     }
@@ -339,8 +436,14 @@ public:
     {
         return ExtTextOut(x, y, options, r, text, UINT(text.GetLength()), dx);
     }
-    int DrawText(const char* text, int count, LPRECT r, UINT format) { return ::DrawTextA(m_hDC, text, count, r, format); }
-    int DrawText(const CString& text, LPRECT r, UINT format) { return DrawText(text, text.GetLength(), r, format); }
+    int DrawText(const char* text, int count, LPRECT r, UINT format)
+    {
+        return ::DrawTextA(m_hDC, text, count, r, format);
+    }
+    int DrawText(const CString& text, LPRECT r, UINT format)
+    {
+        return DrawText(text, text.GetLength(), r, format);
+    }
     CSize GetTextExtent(const char* text, int count) const;
     CSize GetTextExtent(const CString& text) const { return GetTextExtent(text, text.GetLength()); }
     CSize GetOutputTextExtent(const char* text, int count) const { return GetTextExtent(text, count); }
@@ -349,13 +452,13 @@ public:
     int GetTextFace(int count, char* face) const { return ::GetTextFaceA(m_hDC, count, face); }
     BOOL DrawState(CPoint at, CSize size, HICON icon, UINT flags, CBrush* brush = nullptr)
     {
-        return ::DrawStateA(m_hDC, brush ? (HBRUSH)brush->m_hObject : nullptr, nullptr, (LPARAM)icon, 0, at.x, at.y,
-                            size.cx, size.cy, flags | DST_ICON);
+        return ::DrawStateA(m_hDC, brush ? (HBRUSH)brush->m_hObject : nullptr, nullptr, (LPARAM)icon, 0, at.x,
+                            at.y, size.cx, size.cy, flags | DST_ICON);
     }
     BOOL DrawState(CPoint at, CSize size, CBitmap* bitmap, UINT flags, CBrush* brush = nullptr)
     {
-        return ::DrawStateA(m_hDC, brush ? (HBRUSH)brush->m_hObject : nullptr, nullptr, (LPARAM)bitmap->m_hObject, 0,
-                            at.x, at.y, size.cx, size.cy, flags | DST_BITMAP);
+        return ::DrawStateA(m_hDC, brush ? (HBRUSH)brush->m_hObject : nullptr, nullptr,
+                            (LPARAM)bitmap->m_hObject, 0, at.x, at.y, size.cx, size.cy, flags | DST_BITMAP);
     }
 
 private:

@@ -4,27 +4,79 @@
 
 class CSize : public SIZE {
 public:
-    CSize() { cx = 0; cy = 0; }
-    CSize(int x, int y) { cx = x; cy = y; }
-    CSize(SIZE s) { cx = s.cx; cy = s.cy; }
+    CSize()
+    {
+        cx = 0;
+        cy = 0;
+    }
+    CSize(int x, int y)
+    {
+        cx = x;
+        cy = y;
+    }
+    CSize(SIZE s)
+    {
+        cx = s.cx;
+        cy = s.cy;
+    }
     bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const { return !(*this == s); }
     CSize operator+(SIZE s) const { return CSize(cx + s.cx, cy + s.cy); }
     CSize operator-(SIZE s) const { return CSize(cx - s.cx, cy - s.cy); }
-    void operator+=(SIZE s) { cx += s.cx; cy += s.cy; }
-    void operator-=(SIZE s) { cx -= s.cx; cy -= s.cy; }
+    void operator+=(SIZE s)
+    {
+        cx += s.cx;
+        cy += s.cy;
+    }
+    void operator-=(SIZE s)
+    {
+        cx -= s.cx;
+        cy -= s.cy;
+    }
 };
 
 class CPoint : public POINT {
 public:
-    CPoint() { x = 0; y = 0; }
-    CPoint(int px, int py) { x = px; y = py; }
-    CPoint(POINT p) { x = p.x; y = p.y; }
-    CPoint(SIZE s) { x = s.cx; y = s.cy; }
-    explicit CPoint(LPARAM lp) { x = (short)LOWORD(lp); y = (short)HIWORD(lp); }
-    void Offset(int dx, int dy) { x += dx; y += dy; }
-    void Offset(POINT p) { x += p.x; y += p.y; }
-    void Offset(SIZE s) { x += s.cx; y += s.cy; }
+    CPoint()
+    {
+        x = 0;
+        y = 0;
+    }
+    CPoint(int px, int py)
+    {
+        x = px;
+        y = py;
+    }
+    CPoint(POINT p)
+    {
+        x = p.x;
+        y = p.y;
+    }
+    CPoint(SIZE s)
+    {
+        x = s.cx;
+        y = s.cy;
+    }
+    explicit CPoint(LPARAM lp)
+    {
+        x = (short)LOWORD(lp);
+        y = (short)HIWORD(lp);
+    }
+    void Offset(int dx, int dy)
+    {
+        x += dx;
+        y += dy;
+    }
+    void Offset(POINT p)
+    {
+        x += p.x;
+        y += p.y;
+    }
+    void Offset(SIZE s)
+    {
+        x += s.cx;
+        y += s.cy;
+    }
     bool operator==(POINT p) const { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const { return !(*this == p); }
     CPoint operator+(SIZE s) const { return CPoint(x + s.cx, y + s.cy); }
@@ -32,20 +84,54 @@ public:
     CPoint operator+(POINT p) const { return CPoint(x + p.x, y + p.y); }
     CSize operator-(POINT p) const { return CSize(x - p.x, y - p.y); }
     CPoint operator-() const { return CPoint(-x, -y); }
-    void operator+=(SIZE s) { x += s.cx; y += s.cy; }
-    void operator-=(SIZE s) { x -= s.cx; y -= s.cy; }
-    void operator+=(POINT p) { x += p.x; y += p.y; }
-    void operator-=(POINT p) { x -= p.x; y -= p.y; }
+    void operator+=(SIZE s)
+    {
+        x += s.cx;
+        y += s.cy;
+    }
+    void operator-=(SIZE s)
+    {
+        x -= s.cx;
+        y -= s.cy;
+    }
+    void operator+=(POINT p)
+    {
+        x += p.x;
+        y += p.y;
+    }
+    void operator-=(POINT p)
+    {
+        x -= p.x;
+        y -= p.y;
+    }
 };
 
 class CRect : public RECT {
 public:
     CRect() { left = top = right = bottom = 0; }
-    CRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+    CRect(int l, int t, int r, int b)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     CRect(const RECT& r) { CopyRect(&r); }
     CRect(const RECT* r) { CopyRect(r); }
-    CRect(POINT p, SIZE s) { left = p.x; top = p.y; right = p.x + s.cx; bottom = p.y + s.cy; }
-    CRect(POINT tl, POINT br) { left = tl.x; top = tl.y; right = br.x; bottom = br.y; }
+    CRect(POINT p, SIZE s)
+    {
+        left = p.x;
+        top = p.y;
+        right = p.x + s.cx;
+        bottom = p.y + s.cy;
+    }
+    CRect(POINT tl, POINT br)
+    {
+        left = tl.x;
+        top = tl.y;
+        right = br.x;
+        bottom = br.y;
+    }
 
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
@@ -61,25 +147,82 @@ public:
     bool IsRectEmpty() const { return ::IsRectEmpty(this) != FALSE; }
     bool IsRectNull() const { return left == 0 && right == 0 && top == 0 && bottom == 0; }
     bool PtInRect(POINT p) const { return ::PtInRect(this, p) != FALSE; }
-    void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+    void SetRect(int l, int t, int r, int b)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     void SetRectEmpty() { left = top = right = bottom = 0; }
-    void CopyRect(const RECT* r) { left = r->left; top = r->top; right = r->right; bottom = r->bottom; }
+    void CopyRect(const RECT* r)
+    {
+        left = r->left;
+        top = r->top;
+        right = r->right;
+        bottom = r->bottom;
+    }
     bool EqualRect(const RECT* r) const { return ::EqualRect(this, r) != FALSE; }
-    void InflateRect(int dx, int dy) { left -= dx; top -= dy; right += dx; bottom += dy; }
+    void InflateRect(int dx, int dy)
+    {
+        left -= dx;
+        top -= dy;
+        right += dx;
+        bottom += dy;
+    }
     void InflateRect(SIZE s) { InflateRect(s.cx, s.cy); }
-    void InflateRect(int l, int t, int r, int b) { left -= l; top -= t; right += r; bottom += b; }
+    void InflateRect(int l, int t, int r, int b)
+    {
+        left -= l;
+        top -= t;
+        right += r;
+        bottom += b;
+    }
     void DeflateRect(int dx, int dy) { InflateRect(-dx, -dy); }
     void DeflateRect(SIZE s) { InflateRect(-s.cx, -s.cy); }
-    void DeflateRect(int l, int t, int r, int b) { left += l; top += t; right -= r; bottom -= b; }
-    void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    void DeflateRect(int l, int t, int r, int b)
+    {
+        left += l;
+        top += t;
+        right -= r;
+        bottom -= b;
+    }
+    void OffsetRect(int dx, int dy)
+    {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     void OffsetRect(POINT p) { OffsetRect(p.x, p.y); }
     void OffsetRect(SIZE s) { OffsetRect(s.cx, s.cy); }
-    void MoveToX(int x) { right = x + Width(); left = x; }
-    void MoveToY(int y) { bottom = y + Height(); top = y; }
-    void MoveToXY(int x, int y) { MoveToX(x); MoveToY(y); }
-    void NormalizeRect() {
-        if (left > right) { LONG t = left; left = right; right = t; }
-        if (top > bottom) { LONG t = top; top = bottom; bottom = t; }
+    void MoveToX(int x)
+    {
+        right = x + Width();
+        left = x;
+    }
+    void MoveToY(int y)
+    {
+        bottom = y + Height();
+        top = y;
+    }
+    void MoveToXY(int x, int y)
+    {
+        MoveToX(x);
+        MoveToY(y);
+    }
+    void NormalizeRect()
+    {
+        if (left > right) {
+            LONG t = left;
+            left = right;
+            right = t;
+        }
+        if (top > bottom) {
+            LONG t = top;
+            top = bottom;
+            bottom = t;
+        }
     }
     bool IntersectRect(const RECT* a, const RECT* b) { return ::IntersectRect(this, a, b) != FALSE; }
     bool UnionRect(const RECT* a, const RECT* b) { return ::UnionRect(this, a, b) != FALSE; }
@@ -90,10 +233,38 @@ public:
     bool operator!=(const RECT& r) const { return !EqualRect(&r); }
     void operator+=(POINT p) { OffsetRect(p); }
     void operator-=(POINT p) { OffsetRect(-p.x, -p.y); }
-    void operator&=(const RECT& r) { RECT a = *this; ::IntersectRect(this, &a, &r); }
-    void operator|=(const RECT& r) { RECT a = *this; ::UnionRect(this, &a, &r); }
-    CRect operator&(const RECT& r) const { CRect o; ::IntersectRect(&o, this, &r); return o; }
-    CRect operator|(const RECT& r) const { CRect o; ::UnionRect(&o, this, &r); return o; }
-    CRect operator+(POINT p) const { CRect o(*this); o.OffsetRect(p); return o; }
-    CRect operator-(POINT p) const { CRect o(*this); o.OffsetRect(-p.x, -p.y); return o; }
+    void operator&=(const RECT& r)
+    {
+        RECT a = *this;
+        ::IntersectRect(this, &a, &r);
+    }
+    void operator|=(const RECT& r)
+    {
+        RECT a = *this;
+        ::UnionRect(this, &a, &r);
+    }
+    CRect operator&(const RECT& r) const
+    {
+        CRect o;
+        ::IntersectRect(&o, this, &r);
+        return o;
+    }
+    CRect operator|(const RECT& r) const
+    {
+        CRect o;
+        ::UnionRect(&o, this, &r);
+        return o;
+    }
+    CRect operator+(POINT p) const
+    {
+        CRect o(*this);
+        o.OffsetRect(p);
+        return o;
+    }
+    CRect operator-(POINT p) const
+    {
+        CRect o(*this);
+        o.OffsetRect(-p.x, -p.y);
+        return o;
+    }
 };

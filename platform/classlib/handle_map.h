@@ -12,7 +12,6 @@ void AfxDeleteTempObjects();  // all temporary wrappers of the calling thread
 
 namespace afx_detail {
 
-
 template <class T, class H>
 class HandleMap {
 public:
@@ -43,7 +42,11 @@ public:
         if (!h) return;
         // a temporary wrapper of the same handle gives way to the permanent one
         auto t = m_temporary.find(h);
-        if (t != m_temporary.end()) { T* old = t->second; m_temporary.erase(t); T::DropTemp(old); }
+        if (t != m_temporary.end()) {
+            T* old = t->second;
+            m_temporary.erase(t);
+            T::DropTemp(old);
+        }
         m_permanent[h] = obj;
     }
     void RemoveHandle(H h, T* obj)

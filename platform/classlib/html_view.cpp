@@ -15,8 +15,8 @@ CHtmlView::CHtmlView() : m_pHost(nullptr) {}
 
 CHtmlView::~CHtmlView() { DestroyHost(); }
 
-BOOL CHtmlView::Create(const char* className, const char* windowName, DWORD style, const RECT& rect, CWnd* parent,
-                       UINT id, CCreateContext* context)
+BOOL CHtmlView::Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
+                       CWnd* parent, UINT id, CCreateContext* context)
 {
     return CView::Create(className, windowName, style | WS_CLIPCHILDREN, rect, parent, id, context);
 }
@@ -93,8 +93,8 @@ void CHtmlView::OnNavigateComplete2(const char*) {}
 void CHtmlView::OnDocumentComplete(const char*) {}
 void CHtmlView::OnNavigateError(const char*, const char*, DWORD, BOOL*) {}
 
-void CHtmlView::OnHostBeforeNavigate2(const char* url, DWORD flags, const char* targetFrame, const char* headers,
-                                      bool* cancel)
+void CHtmlView::OnHostBeforeNavigate2(const char* url, DWORD flags, const char* targetFrame,
+                                      const char* headers, bool* cancel)
 {
     BOOL c = cancel && *cancel ? TRUE : FALSE;
     OnBeforeNavigate2(url ? url : "", flags, targetFrame ? targetFrame : "", headers ? headers : "", &c);

@@ -14,10 +14,10 @@ public:
     BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect, CWnd* parent,
                 UINT id, CCreateContext* context = nullptr) override;
 
-    void Navigate(const char* url, DWORD flags = 0, const char* targetFrame = nullptr, const char* headers = nullptr,
-                  const void* postData = nullptr, DWORD postLength = 0);
-    void Navigate2(const char* url, DWORD flags = 0, const char* targetFrame = nullptr, const char* headers = nullptr,
-                   const void* postData = nullptr, DWORD postLength = 0)
+    void Navigate(const char* url, DWORD flags = 0, const char* targetFrame = nullptr,
+                  const char* headers = nullptr, const void* postData = nullptr, DWORD postLength = 0);
+    void Navigate2(const char* url, DWORD flags = 0, const char* targetFrame = nullptr,
+                   const char* headers = nullptr, const void* postData = nullptr, DWORD postLength = 0)
     {
         Navigate(url, flags, targetFrame, headers, postData, postLength);
     }

@@ -31,7 +31,8 @@ BOOL CHttpFile::QueryInfoStatusCode(DWORD& status) const
     status = 0;
     if (!m_hFile) return FALSE;
     DWORD size = sizeof status;
-    return ::HttpQueryInfoA(m_hFile, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
+    return ::HttpQueryInfoA(m_hFile, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                            nullptr);
 }
 
 BOOL CHttpFile::QueryInfo(DWORD level, CString& value) const

@@ -39,8 +39,10 @@ CMenu* CMenu::FindMenuOfItem(UINT id)
     CMenu* nested = nullptr;
     MenuMap::ForThread().ForEachPermanent([&](HMENU h, CMenu* menu) {
         if (direct) return;
-        if (HoldsItemDirectly(h, id)) direct = menu;
-        else if (!nested && ::GetMenuState(h, id, MF_BYCOMMAND) != (UINT)-1) nested = menu;
+        if (HoldsItemDirectly(h, id))
+            direct = menu;
+        else if (!nested && ::GetMenuState(h, id, MF_BYCOMMAND) != (UINT)-1)
+            nested = menu;
     });
     return direct ? direct : nested;
 }

@@ -1,6 +1,7 @@
 #include "platform/classlib/object.h"
 
-const CRuntimeClass CObject::classCObject = {"CObject", (int)sizeof(CObject), nullptr, &CObject::_GetBaseClass};
+const CRuntimeClass CObject::classCObject = {"CObject", (int)sizeof(CObject), nullptr,
+                                             &CObject::_GetBaseClass};
 
 const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
 

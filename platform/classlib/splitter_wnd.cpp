@@ -23,10 +23,21 @@ const int kDefaultBorder = 2;
 }  // namespace
 
 CSplitterWnd::CSplitterWnd()
-    : m_cxSplitter(kDefaultGap), m_cySplitter(kDefaultGap), m_cxBorderShare(0), m_cyBorderShare(0),
-      m_cxSplitterGap(kDefaultGap), m_cySplitterGap(kDefaultGap), m_cxBorder(kDefaultBorder),
-      m_cyBorder(kDefaultBorder), m_nRows(0), m_nCols(0), m_bHasHScroll(FALSE), m_bHasVScroll(FALSE),
-      m_bTracking(FALSE), m_htTrack(kHitNone), m_ptTrackOffset(0, 0)
+    : m_cxSplitter(kDefaultGap),
+      m_cySplitter(kDefaultGap),
+      m_cxBorderShare(0),
+      m_cyBorderShare(0),
+      m_cxSplitterGap(kDefaultGap),
+      m_cySplitterGap(kDefaultGap),
+      m_cxBorder(kDefaultBorder),
+      m_cyBorder(kDefaultBorder),
+      m_nRows(0),
+      m_nCols(0),
+      m_bHasHScroll(FALSE),
+      m_bHasVScroll(FALSE),
+      m_bTracking(FALSE),
+      m_htTrack(kHitNone),
+      m_ptTrackOffset(0, 0)
 {
 }
 
@@ -41,14 +52,16 @@ BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, U
     CRowColInfo zero = {0, 0, 0};
     m_pRowInfo.assign((size_t)rows, zero);
     m_pColInfo.assign((size_t)cols, zero);
-    const char* cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
+    const char* cls =
+        AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
     return CreateEx(0, cls, nullptr, style | WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, parent->m_hWnd,
                     (HMENU)(UINT_PTR)id, nullptr);
 }
 
 int CSplitterWnd::OnCreate(LPCREATESTRUCT cs) { return CWnd::OnCreate(cs); }
 
-BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* viewClass, SIZE sizeInit, CCreateContext* context)
+BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* viewClass, SIZE sizeInit,
+                              CCreateContext* context)
 {
     if (!m_hWnd || row < 0 || row >= m_nRows || col < 0 || col >= m_nCols || !viewClass) return FALSE;
     if (::GetDlgItem(m_hWnd, IdFromRowCol(row, col))) return FALSE;  // the pane exists already
@@ -63,7 +76,8 @@ BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* viewClass, 
     m_pRowInfo[(size_t)row].nIdealSize = sizeInit.cy;
     bool selfDeleting = pane->IsKindOf(RUNTIME_CLASS(CView));
     CRect r(0, 0, sizeInit.cx, sizeInit.cy);
-    if (!pane->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, r, this, (UINT)IdFromRowCol(row, col), context)) {
+    if (!pane->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, r, this, (UINT)IdFromRowCol(row, col),
+                      context)) {
         if (!selfDeleting) delete pane;
         return FALSE;
     }

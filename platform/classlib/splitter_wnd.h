@@ -26,7 +26,8 @@ public:
                       UINT id = AFX_IDW_PANE_FIRST);
     // Creates the pane (row, col) from its run-time class; sizeInit gives the ideal width of the
     // column and the ideal height of the row.
-    virtual BOOL CreateView(int row, int col, const CRuntimeClass* viewClass, SIZE sizeInit, CCreateContext* context);
+    virtual BOOL CreateView(int row, int col, const CRuntimeClass* viewClass, SIZE sizeInit,
+                            CCreateContext* context);
 
     int GetRowCount() const { return m_nRows; }
     int GetColumnCount() const { return m_nCols; }
@@ -87,7 +88,7 @@ protected:
 
     // tracking of a bar drag
     BOOL m_bTracking;
-    int m_htTrack;       // the bar being dragged (HitTest's value)
+    int m_htTrack;  // the bar being dragged (HitTest's value)
     CPoint m_ptTrackOffset;
     DECLARE_MESSAGE_MAP()
 };

@@ -16,7 +16,8 @@ ThreadState* GetThreadState()
     DWORD index = TlsIndex();
     ThreadState* state = static_cast<ThreadState*>(::TlsGetValue(index));
     if (!state) {
-        state = static_cast<ThreadState*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ThreadState)));
+        state =
+            static_cast<ThreadState*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ThreadState)));
         if (!state) {
             AfxTrace("classlib: no memory for the thread state\n");
             ::RaiseException(STATUS_NO_MEMORY, EXCEPTION_NONCONTINUABLE, 0, nullptr);

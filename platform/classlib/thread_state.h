@@ -13,14 +13,14 @@ namespace afx_detail {
 const int kMaxMapKinds = 12;
 
 struct ThreadState {
-    CWinThread* thread;          // the library's object of this thread
-    MSG current;                 // the message the window procedure is handling
-    CWnd* pendingCreate;         // the CWnd whose window is being created
-    HHOOK cbtHook;               // the creation hook of this thread
-    void* maps[kMaxMapKinds];    // handle maps by kind
+    CWinThread* thread;        // the library's object of this thread
+    MSG current;               // the message the window procedure is handling
+    CWnd* pendingCreate;       // the CWnd whose window is being created
+    HHOOK cbtHook;             // the creation hook of this thread
+    void* maps[kMaxMapKinds];  // handle maps by kind
     void (*deleteTemp[kMaxMapKinds])(void* map);
     void (*release[kMaxMapKinds])(void* map);
-    POINT lastMovePoint;         // idle detection: the last mouse move seen
+    POINT lastMovePoint;  // idle detection: the last mouse move seen
     UINT lastMoveMessage;
 };
 

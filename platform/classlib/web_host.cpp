@@ -54,11 +54,16 @@ long VariantLong(const VARIANT* v)
     v = Deref(v);
     if (!v) return 0;
     switch (V_VT(v)) {
-    case VT_I4: return V_I4(v);
-    case VT_UI4: return (long)V_UI4(v);
-    case VT_I2: return V_I2(v);
-    case VT_BYREF | VT_I4: return V_I4REF(v) ? *V_I4REF(v) : 0;
-    default: return 0;
+        case VT_I4:
+            return V_I4(v);
+        case VT_UI4:
+            return (long)V_UI4(v);
+        case VT_I2:
+            return V_I2(v);
+        case VT_BYREF | VT_I4:
+            return V_I4REF(v) ? *V_I4REF(v) : 0;
+        default:
+            return 0;
     }
 }
 
@@ -95,12 +100,15 @@ public:
         if (FAILED(m_ole->SetClientSite(static_cast<IOleClientSite*>(this)))) return Fail();
         ::OleSetContainedObject(m_ole, TRUE);
         RECT r = rect;
-        if (FAILED(m_ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(this), 0, parent, &r)))
+        if (FAILED(m_ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(this), 0,
+                                 parent, &r)))
             return Fail();
-        if (FAILED(m_ole->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_browser))) || !m_browser)
+        if (FAILED(m_ole->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_browser))) ||
+            !m_browser)
             return Fail();
         IConnectionPointContainer* cpc = nullptr;
-        if (SUCCEEDED(m_ole->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc))) && cpc) {
+        if (SUCCEEDED(m_ole->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc))) &&
+            cpc) {
             if (SUCCEEDED(cpc->FindConnectionPoint(DIID_DWebBrowserEvents2, &m_cp)) && m_cp) {
                 if (FAILED(m_cp->Advise(static_cast<IDispatch*>(this), &m_cookie))) {
                     m_cp->Release();
@@ -126,7 +134,8 @@ public:
         }
         if (m_ole) {
             IOleInPlaceObject* ip = nullptr;
-            if (SUCCEEDED(m_ole->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ip))) && ip) {
+            if (SUCCEEDED(m_ole->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ip))) &&
+                ip) {
                 ip->InPlaceDeactivate();
                 ip->Release();
             }
@@ -149,8 +158,8 @@ public:
         }
     }
 
-    HRESULT Navigate(const char* url, DWORD flags, const char* targetFrame, const char* headers, const void* postData,
-                     DWORD postLength) override
+    HRESULT Navigate(const char* url, DWORD flags, const char* targetFrame, const char* headers,
+                     const void* postData, DWORD postLength) override
     {
         if (!m_browser || !url) return E_FAIL;
         BSTR bUrl = ToBstr(url);
@@ -236,7 +245,8 @@ public:
         IDispatch* item = nullptr;
         IHTMLElement* element = nullptr;
         if (SUCCEEDED(links->item(name, at, &item)) && item) {
-            if (FAILED(item->QueryInterface(IID_IHTMLElement, reinterpret_cast<void**>(&element)))) element = nullptr;
+            if (FAILED(item->QueryInterface(IID_IHTMLElement, reinterpret_cast<void**>(&element))))
+                element = nullptr;
             item->Release();
         }
         links->Release();
@@ -282,11 +292,16 @@ public:
     {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IOleClientSite) *out = static_cast<IOleClientSite*>(this);
-        else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite) *out = static_cast<IOleInPlaceSite*>(this);
-        else if (riid == IID_IOleInPlaceFrame || riid == IID_IOleInPlaceUIWindow) *out = static_cast<IOleInPlaceFrame*>(this);
-        else if (riid == IID_IDispatch || riid == DIID_DWebBrowserEvents2) *out = static_cast<IDispatch*>(this);
-        else return E_NOINTERFACE;
+        if (riid == IID_IUnknown || riid == IID_IOleClientSite)
+            *out = static_cast<IOleClientSite*>(this);
+        else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite)
+            *out = static_cast<IOleInPlaceSite*>(this);
+        else if (riid == IID_IOleInPlaceFrame || riid == IID_IOleInPlaceUIWindow)
+            *out = static_cast<IOleInPlaceFrame*>(this);
+        else if (riid == IID_IDispatch || riid == DIID_DWebBrowserEvents2)
+            *out = static_cast<IDispatch*>(this);
+        else
+            return E_NOINTERFACE;
         AddRef();
         return S_OK;
     }
@@ -323,8 +338,8 @@ public:
     STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
     STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
     STDMETHODIMP OnUIActivate() override { return S_OK; }
-    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos, LPRECT clip,
-                                  LPOLEINPLACEFRAMEINFO info) override
+    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos,
+                                  LPRECT clip, LPOLEINPLACEFRAMEINFO info) override
     {
         if (frame) {
             *frame = static_cast<IOleInPlaceFrame*>(this);
@@ -372,37 +387,40 @@ public:
     }
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                        UINT*) override
     {
         if (!m_events || !params) return S_OK;
         VARIANT* a = params->rgvarg;  // the arguments in reverse order
         UINT n = params->cArgs;
         try {
             switch (id) {
-            case DISPID_BEFORENAVIGATE2:
-                if (n >= 7) {
-                    bool cancel = false;
-                    CString url = VariantText(&a[5]), frame = VariantText(&a[3]), headers = VariantText(&a[1]);
-                    m_events->OnHostBeforeNavigate2(url, (DWORD)VariantLong(&a[4]), frame, headers, &cancel);
-                    if (VARIANT_BOOL* c = CancelRef(&a[0])) *c = cancel ? VARIANT_TRUE : VARIANT_FALSE;
-                }
-                break;
-            case DISPID_NAVIGATECOMPLETE2:
-                if (n >= 2) m_events->OnHostNavigateComplete2(VariantText(&a[0]));
-                break;
-            case DISPID_DOCUMENTCOMPLETE:
-                if (n >= 2) m_events->OnHostDocumentComplete(VariantText(&a[0]));
-                break;
-            case DISPID_NAVIGATEERROR:
-                if (n >= 5) {
-                    bool cancel = false;
-                    CString url = VariantText(&a[3]), frame = VariantText(&a[2]);
-                    m_events->OnHostNavigateError(url, frame, (DWORD)VariantLong(&a[1]), &cancel);
-                    if (VARIANT_BOOL* c = CancelRef(&a[0])) *c = cancel ? VARIANT_TRUE : VARIANT_FALSE;
-                }
-                break;
-            default:
-                break;
+                case DISPID_BEFORENAVIGATE2:
+                    if (n >= 7) {
+                        bool cancel = false;
+                        CString url = VariantText(&a[5]), frame = VariantText(&a[3]),
+                                headers = VariantText(&a[1]);
+                        m_events->OnHostBeforeNavigate2(url, (DWORD)VariantLong(&a[4]), frame, headers,
+                                                        &cancel);
+                        if (VARIANT_BOOL* c = CancelRef(&a[0])) *c = cancel ? VARIANT_TRUE : VARIANT_FALSE;
+                    }
+                    break;
+                case DISPID_NAVIGATECOMPLETE2:
+                    if (n >= 2) m_events->OnHostNavigateComplete2(VariantText(&a[0]));
+                    break;
+                case DISPID_DOCUMENTCOMPLETE:
+                    if (n >= 2) m_events->OnHostDocumentComplete(VariantText(&a[0]));
+                    break;
+                case DISPID_NAVIGATEERROR:
+                    if (n >= 5) {
+                        bool cancel = false;
+                        CString url = VariantText(&a[3]), frame = VariantText(&a[2]);
+                        m_events->OnHostNavigateError(url, frame, (DWORD)VariantLong(&a[1]), &cancel);
+                        if (VARIANT_BOOL* c = CancelRef(&a[0])) *c = cancel ? VARIANT_TRUE : VARIANT_FALSE;
+                    }
+                    break;
+                default:
+                    break;
             }
         } catch (...) {
             AfxTrace("classlib: a browser event handler threw (dispid %ld)\n", (long)id);

@@ -12,8 +12,8 @@ class IWebHostEvents {
 public:
     virtual ~IWebHostEvents() {}
     // *cancel = true stops the navigation.
-    virtual void OnHostBeforeNavigate2(const char* url, DWORD flags, const char* targetFrame, const char* headers,
-                                       bool* cancel) = 0;
+    virtual void OnHostBeforeNavigate2(const char* url, DWORD flags, const char* targetFrame,
+                                       const char* headers, bool* cancel) = 0;
     virtual void OnHostNavigateComplete2(const char* url) = 0;
     virtual void OnHostDocumentComplete(const char* url) = 0;
     virtual void OnHostNavigateError(const char* url, const char* frame, DWORD status, bool* cancel) = 0;

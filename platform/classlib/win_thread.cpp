@@ -175,10 +175,7 @@ BOOL CWinThread::InitInstance() { return FALSE; }
 
 int CWinThread::ExitInstance() { return (int)m_msgCur.wParam; }
 
-void CWinThread::Delete()
-{
-    delete this;
-}
+void CWinThread::Delete() { delete this; }
 
 BOOL CWinThread::IsIdleMessage(MSG* msg)
 {
@@ -209,7 +206,8 @@ BOOL CWinThread::OnIdle(LONG count)
 
 void CWinThread::OnHandlerFault(const MSG* msg, const char* what)
 {
-    AfxTrace("classlib: message 0x%04X of thread %lu threw: %s\n", msg ? msg->message : 0, ::GetCurrentThreadId(), what);
+    AfxTrace("classlib: message 0x%04X of thread %lu threw: %s\n", msg ? msg->message : 0,
+             ::GetCurrentThreadId(), what);
 }
 
 BOOL CWinThread::DispatchThreadMessageEx(MSG* msg)
@@ -358,9 +356,11 @@ CString CWinApp::GetProfileString(const char* section, const char* entry, const 
     const int kMaxProfileText = 4096;  // longest value read back
     CString out;
     char* p = out.GetBuffer(kMaxProfileText);
-    DWORD got = m_pszProfileName
-                    ? ::GetPrivateProfileStringA(section, entry, defaultValue ? defaultValue : "", p, kMaxProfileText, m_pszProfileName)
-                    : ::GetProfileStringA(section, entry, defaultValue ? defaultValue : "", p, kMaxProfileText);
+    DWORD got =
+        m_pszProfileName
+            ? ::GetPrivateProfileStringA(section, entry, defaultValue ? defaultValue : "", p, kMaxProfileText,
+                                         m_pszProfileName)
+            : ::GetProfileStringA(section, entry, defaultValue ? defaultValue : "", p, kMaxProfileText);
     out.ReleaseBuffer((int)got);
     return out;
 }

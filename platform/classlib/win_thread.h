@@ -71,24 +71,26 @@ private:
     friend CWinThread* AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
     void CommonConstruct();
     static void StartAndWait(CWinThread* thread);
-    HANDLE m_hStarted;   // set by the new thread once its message queue exists
-    BOOL m_bCreatorWaits; // the creator waits for m_hStarted and closes it
+    HANDLE m_hStarted;     // set by the new thread once its message queue exists
+    BOOL m_bCreatorWaits;  // the creator waits for m_hStarted and closes it
     BOOL m_bInitOk;
     int m_nExitCode;
 };
 
 // Starts a UI thread of a class declared with DECLARE_DYNCREATE (CREATE_SUSPENDED allowed).
 CWinThread* AfxBeginThread(const CRuntimeClass* threadClass, int priority = THREAD_PRIORITY_NORMAL,
-                           UINT stackSize = 0, DWORD createFlags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
+                           UINT stackSize = 0, DWORD createFlags = 0,
+                           LPSECURITY_ATTRIBUTES security = nullptr);
 // Starts a worker thread running proc(param).
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
-                           UINT stackSize = 0, DWORD createFlags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
+                           UINT stackSize = 0, DWORD createFlags = 0,
+                           LPSECURITY_ATTRIBUTES security = nullptr);
 // Ends the calling library thread from inside it (its object is deleted when auto-delete is set).
 void AfxEndThread(UINT exitCode, BOOL deleteObject = TRUE);
 
-CWinThread* AfxGetThread();   // the calling thread's object, null for a thread the library did not start
+CWinThread* AfxGetThread();  // the calling thread's object, null for a thread the library did not start
 class CWinApp* AfxGetApp();
-CWnd* AfxGetMainWnd();        // the calling thread's main window (the application's on the main thread)
+CWnd* AfxGetMainWnd();  // the calling thread's main window (the application's on the main thread)
 void AfxPostQuitMessage(int exitCode);
 // Calls the thread's PreTranslateMessage chain: target window up to the thread's main window.
 BOOL AfxPreTranslateMessage(MSG* msg);
@@ -104,7 +106,7 @@ public:
 
     const char* m_pszAppName;
     const char* m_pszExeName;
-    const char* m_pszProfileName;   // the INI file of the Get/WriteProfile calls (null: win.ini)
+    const char* m_pszProfileName;  // the INI file of the Get/WriteProfile calls (null: win.ini)
     HINSTANCE m_hInstance;
     HINSTANCE m_hPrevInstance;
     LPSTR m_lpCmdLine;
@@ -126,7 +128,7 @@ public:
     BOOL WriteProfileInt(const char* section, const char* entry, int value);
     CString GetProfileString(const char* section, const char* entry, const char* defaultValue = nullptr);
     BOOL WriteProfileString(const char* section, const char* entry, const char* value);
-    void EnableControlContainer() {}  // the web view hosts its control itself
+    void EnableControlContainer() {}          // the web view hosts its control itself
     BOOL Enable3dControls() { return TRUE; }  // controls are drawn by the system's own look
     BOOL Enable3dControlsStatic() { return TRUE; }
     void SetDialogBkColor(COLORREF, COLORREF) {}

@@ -74,7 +74,10 @@ CWnd::~CWnd()
 // ---- handle map
 
 CWnd* CWnd::FromHandle(HWND hwnd) { return WndMap::ForThread().FromHandle(hwnd); }
-CWnd* CWnd::FromHandlePermanent(HWND hwnd) { return hwnd ? WndMap::ForThread().LookupPermanent(hwnd) : nullptr; }
+CWnd* CWnd::FromHandlePermanent(HWND hwnd)
+{
+    return hwnd ? WndMap::ForThread().LookupPermanent(hwnd) : nullptr;
+}
 
 CWnd* CWnd::MakeTemp(HWND hwnd)
 {
@@ -177,8 +180,8 @@ const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH backgrou
     static std::mutex lock;
     static std::set<std::string> names;
     char name[96];
-    snprintf(name, sizeof name, "Afx:%p:%x:%p:%p:%p", (void*)AfxGetInstanceHandle(), classStyle, (void*)cursor,
-             (void*)background, (void*)icon);
+    snprintf(name, sizeof name, "Afx:%p:%x:%p:%p:%p", (void*)AfxGetInstanceHandle(), classStyle,
+             (void*)cursor, (void*)background, (void*)icon);
     std::lock_guard<std::mutex> guard(lock);
     auto it = names.find(name);
     if (it != names.end()) return it->c_str();
@@ -199,7 +202,8 @@ const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH backgrou
 BOOL CWnd::PreCreateWindow(CREATESTRUCTA& cs)
 {
     if (!cs.lpszClass) {
-        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
+        cs.lpszClass =
+            AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
     }
     return TRUE;
 }
@@ -229,13 +233,14 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
     HWND hwnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
                                   cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     UnhookCreation();
-    if (!hwnd) return FALSE;  // a window that was made and failed in WM_CREATE has already gone through WM_NCDESTROY
+    if (!hwnd)
+        return FALSE;  // a window that was made and failed in WM_CREATE has already gone through WM_NCDESTROY
     if (!m_hWnd) Attach(hwnd);  // not seen by the hook (should not happen)
     return TRUE;
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, const RECT& rect,
-                    CWnd* parent, UINT id, LPVOID param)
+BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                    const RECT& rect, CWnd* parent, UINT id, LPVOID param)
 {
     return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
                     rect.bottom - rect.top, parent->GetSafeHwnd(), (HMENU)(UINT_PTR)id, param);
@@ -375,7 +380,8 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
     NMHDR* nm = reinterpret_cast<NMHDR*>(lParam);
     if (nm->hwndFrom && ReflectLastMsg(nm->hwndFrom, result)) return TRUE;
     AfxMessage m = {WM_NOTIFY, 0, lParam, (UINT)nm->idFrom, nm->code, 0, true};
-    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP* map = GetMessageMap(); map;
+         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
             if (e->nMessage == WM_NOTIFY && e->nCode == nm->code && m.id >= e->nID && m.id <= e->nLastID) {
                 m.result = 0;
@@ -408,30 +414,35 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     AfxMessage m = {WM_REFLECT_BASE + message, wParam, lParam, 0, 0, 0, true};
     const AFX_MSGMAP_ENTRY* entry = nullptr;
     switch (message) {
-    case WM_COMMAND:
-        m.code = HIWORD(wParam);
-        entry = FindEntry(GetMessageMap(), m.message, m.code, 0);
-        break;
-    case WM_NOTIFY: {
-        NMHDR* nm = reinterpret_cast<NMHDR*>(lParam);
-        m.code = nm->code;
-        entry = FindEntry(GetMessageMap(), m.message, m.code, 0);
-        break;
-    }
-    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
-        m.message = WM_REFLECT_BASE + WM_CTLCOLOR;
-        m.wParam = (WPARAM)CDC::FromHandle((HDC)wParam);
-        m.lParam = message - WM_CTLCOLORMSGBOX;
-        entry = FindEntry(GetMessageMap(), m.message, 0, 0);
-        if (!entry) return FALSE;
-        entry->pfn(this, m);
-        if (!m.result) return FALSE;  // a null brush: the parent decides
-        *result = m.result;
-        return TRUE;
-    default:
-        entry = FindEntry(GetMessageMap(), m.message, 0, 0);
-        break;
+        case WM_COMMAND:
+            m.code = HIWORD(wParam);
+            entry = FindEntry(GetMessageMap(), m.message, m.code, 0);
+            break;
+        case WM_NOTIFY: {
+            NMHDR* nm = reinterpret_cast<NMHDR*>(lParam);
+            m.code = nm->code;
+            entry = FindEntry(GetMessageMap(), m.message, m.code, 0);
+            break;
+        }
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC:
+            m.message = WM_REFLECT_BASE + WM_CTLCOLOR;
+            m.wParam = (WPARAM)CDC::FromHandle((HDC)wParam);
+            m.lParam = message - WM_CTLCOLORMSGBOX;
+            entry = FindEntry(GetMessageMap(), m.message, 0, 0);
+            if (!entry) return FALSE;
+            entry->pfn(this, m);
+            if (!m.result) return FALSE;  // a null brush: the parent decides
+            *result = m.result;
+            return TRUE;
+        default:
+            entry = FindEntry(GetMessageMap(), m.message, 0, 0);
+            break;
     }
     if (!entry) return FALSE;
     if (!entry->pfn(this, m)) return FALSE;
@@ -562,7 +573,9 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
     DWORD next = (style & ~remove) | add;
     if (style == next) return FALSE;
     ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, (LONG_PTR)next);
-    if (swpFlags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+    if (swpFlags)
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
     return TRUE;
 }
 
@@ -572,7 +585,9 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags)
     DWORD next = (style & ~remove) | add;
     if (style == next) return FALSE;
     ::SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, (LONG_PTR)next);
-    if (swpFlags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+    if (swpFlags)
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
     return TRUE;
 }
 
@@ -584,8 +599,9 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
 {
     RECT self, area;
     ::GetWindowRect(m_hWnd, &self);
-    HWND owner = alternateOwner ? alternateOwner->m_hWnd
-                                : ((GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER));
+    HWND owner = alternateOwner
+                     ? alternateOwner->m_hWnd
+                     : ((GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER));
     if (GetStyle() & WS_CHILD) {
         ::GetClientRect(owner, &area);
     } else if (owner && ::IsWindowVisible(owner) && !::IsIconic(owner)) {
@@ -615,7 +631,10 @@ int CWnd::MessageBox(const char* text, const char* caption, UINT type)
     return ::MessageBoxA(m_hWnd, text, caption ? caption : "", type);
 }
 
-void CWnd::DragAcceptFiles(BOOL accept) { ModifyStyleEx(accept ? 0 : WS_EX_ACCEPTFILES, accept ? WS_EX_ACCEPTFILES : 0); }
+void CWnd::DragAcceptFiles(BOOL accept)
+{
+    ModifyStyleEx(accept ? 0 : WS_EX_ACCEPTFILES, accept ? WS_EX_ACCEPTFILES : 0);
+}
 
 // ---- data exchange
 
@@ -649,8 +668,10 @@ void DDX_Text(CDataExchange* dx, int id, CString& value)
 {
     HWND h = dx->PrepareCtrl(id);
     if (!h) return;
-    if (dx->m_bSaveAndValidate) CWnd::FromHandle(h)->GetWindowText(value);
-    else ::SetWindowTextA(h, value);
+    if (dx->m_bSaveAndValidate)
+        CWnd::FromHandle(h)->GetWindowText(value);
+    else
+        ::SetWindowTextA(h, value);
 }
 
 void DDX_Text(CDataExchange* dx, int id, int& value)
@@ -660,8 +681,10 @@ void DDX_Text(CDataExchange* dx, int id, int& value)
     if (dx->m_bSaveAndValidate) {
         BOOL ok = FALSE;
         int v = (int)::GetDlgItemInt(dx->m_pDlgWnd->m_hWnd, id, &ok, TRUE);
-        if (ok) value = v;
-        else dx->Fail();
+        if (ok)
+            value = v;
+        else
+            dx->Fail();
     } else {
         ::SetDlgItemInt(dx->m_pDlgWnd->m_hWnd, id, (UINT)value, TRUE);
     }
@@ -674,8 +697,10 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value)
     if (dx->m_bSaveAndValidate) {
         BOOL ok = FALSE;
         UINT v = ::GetDlgItemInt(dx->m_pDlgWnd->m_hWnd, id, &ok, FALSE);
-        if (ok) value = v;
-        else dx->Fail();
+        if (ok)
+            value = v;
+        else
+            dx->Fail();
     } else {
         ::SetDlgItemInt(dx->m_pDlgWnd->m_hWnd, id, value, FALSE);
     }
@@ -685,8 +710,10 @@ void DDX_Check(CDataExchange* dx, int id, int& value)
 {
     HWND h = dx->PrepareCtrl(id);
     if (!h) return;
-    if (dx->m_bSaveAndValidate) value = (int)::SendMessageA(h, BM_GETCHECK, 0, 0);
-    else ::SendMessageA(h, BM_SETCHECK, (WPARAM)value, 0);
+    if (dx->m_bSaveAndValidate)
+        value = (int)::SendMessageA(h, BM_GETCHECK, 0, 0);
+    else
+        ::SendMessageA(h, BM_SETCHECK, (WPARAM)value, 0);
 }
 
 void DDX_Radio(CDataExchange* dx, int id, int& value)

@@ -13,8 +13,8 @@ namespace imaging {
 namespace detail {
 
 struct DecodeStatus {
-  DecodeResult result = DecodeResult::kOk;
-  std::string reason;
+    DecodeResult result = DecodeResult::kOk;
+    std::string reason;
 };
 
 inline DecodeStatus Fail(DecodeResult r, std::string reason) { return {r, std::move(reason)}; }
@@ -36,17 +36,17 @@ DecodeStatus DecodeWbmp(const uint8_t* data, size_t size, DecodedImage& out);
 // Little-endian readers; the caller has checked the range.
 inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // Sets pixel x of a colour row (B, G, R, A).
 inline void PutBgra(uint8_t* row, int x, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  uint8_t* p = row + static_cast<size_t>(x) * 4;
-  p[0] = b;
-  p[1] = g;
-  p[2] = r;
-  p[3] = a;
+    uint8_t* p = row + static_cast<size_t>(x) * 4;
+    p[0] = b;
+    p[1] = g;
+    p[2] = r;
+    p[3] = a;
 }
 
 }  // namespace detail

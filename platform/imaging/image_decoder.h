@@ -16,18 +16,18 @@
 namespace imaging {
 
 enum class ImageFormat {
-  kUnknown,
-  kGif,
-  kBmp,
-  kPng,
-  kJpeg,
-  kIco,
-  kTiff,
-  kTga,
-  kMng,
-  kPcx,
-  kWbmp,
-  kWmf,
+    kUnknown,
+    kGif,
+    kBmp,
+    kPng,
+    kJpeg,
+    kIco,
+    kTiff,
+    kTga,
+    kMng,
+    kPcx,
+    kWbmp,
+    kWmf,
 };
 
 // ".gif", ".bmp", ".png", ".jpg", ".ico", ".tif", ".tga", ".mng", ".pcx",
@@ -36,11 +36,11 @@ enum class ImageFormat {
 ImageFormat FormatFromExtension(const char* ext);
 
 enum class DecodeResult {
-  kOk,           // picture decoded
-  kEmpty,        // a format known by name only (MNG, PCX, WMF): empty picture
-  kUnsupported,  // kUnknown format
-  kCorrupt,      // bytes that are not a valid picture of the format (truncated, damaged)
-  kTooLarge,     // dimensions or memory over the limits of decoded_image.h
+    kOk,           // picture decoded
+    kEmpty,        // a format known by name only (MNG, PCX, WMF): empty picture
+    kUnsupported,  // kUnknown format
+    kCorrupt,      // bytes that are not a valid picture of the format (truncated, damaged)
+    kTooLarge,     // dimensions or memory over the limits of decoded_image.h
 };
 
 // Decodes size bytes at data into out (always cleared first; left empty on

@@ -14,10 +14,10 @@ namespace imaging {
 namespace detail {
 
 struct JpegErrorManager {
-  jpeg_error_mgr base;  // first member: libjpeg sees only this
-  jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-  bool hit_end;  // data ended early (libjpeg would pad it and warn)
+    jpeg_error_mgr base;  // first member: libjpeg sees only this
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool hit_end;  // data ended early (libjpeg would pad it and warn)
 };
 
 // Sets up mgr for cinfo->err; the caller then calls setjmp(mgr->jump).

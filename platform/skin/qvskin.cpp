@@ -17,28 +17,28 @@
 
 namespace {
 
-constexpr size_t kMaxSkinBitmaps = 256;        // entries of [BitmapResource] taken
-constexpr size_t kMaxBitmapNameChars = 64;     // longer names are skipped
-constexpr DWORD kSectionBufferChars = 32768;   // GetPrivateProfileSection buffer
+constexpr size_t kMaxSkinBitmaps = 256;       // entries of [BitmapResource] taken
+constexpr size_t kMaxBitmapNameChars = 64;    // longer names are skipped
+constexpr DWORD kSectionBufferChars = 32768;  // GetPrivateProfileSection buffer
 constexpr DWORD kValueChars = 260;
-constexpr UINT_PTR kSubclassId = 0x51564B4E;   // "QVKN"
+constexpr UINT_PTR kSubclassId = 0x51564B4E;  // "QVKN"
 constexpr COLORREF kDefaultFrameColor = 0xC8D0D4;
 constexpr COLORREF kDefaultDialogColor = 0xC8D0D4;
-constexpr char kPictureButtonPrefix[] = "Button";   // + the control id: a text-less push button's picture
-constexpr int kPressedShift = 1;                     // a pressed picture moves right and down
+constexpr char kPictureButtonPrefix[] = "Button";  // + the control id: a text-less push button's picture
+constexpr int kPressedShift = 1;                   // a pressed picture moves right and down
 
 enum class Kind { Frame, Button, Dialog, PictureButton };
 
 struct Skinned {
     Kind kind = Kind::Frame;
-    bool ownBackground = false;   // the window paints its own background
-    HDC backgroundDc = nullptr;   // memory DC of its background (for its buttons)
+    bool ownBackground = false;  // the window paints its own background
+    HDC backgroundDc = nullptr;  // memory DC of its background (for its buttons)
     bool subclassed = false;
 };
 
 struct SkinState {
     std::string iniPath;
-    std::map<std::string, HBITMAP> bitmaps;   // lower-case name -> bitmap
+    std::map<std::string, HBITMAP> bitmaps;  // lower-case name -> bitmap
     COLORREF frameColor = kDefaultFrameColor;
     COLORREF dialogColor = kDefaultDialogColor;
     bool loaded = false;
@@ -53,32 +53,29 @@ struct Lock {
     ~Lock() { ::LeaveCriticalSection(&g_lock); }
 };
 
-std::string Lower(const char* text)
-{
+std::string Lower(const char* text) {
     std::string out(text ? text : "");
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
-std::string Trim(const std::string& s)
-{
+std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
     return s.substr(b, e - b);
 }
 
-std::string FolderOf(const std::string& path)
-{
+std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // A [BitmapResource] value names a file inside the skin's folder: a relative
 // name without a drive, a leading separator or a ".." part.
-bool IsNameInsideFolder(const std::string& value)
-{
-    if (value.empty() || value[0] == '\\' || value[0] == '/' || value.find(':') != std::string::npos) return false;
+bool IsNameInsideFolder(const std::string& value) {
+    if (value.empty() || value[0] == '\\' || value[0] == '/' || value.find(':') != std::string::npos)
+        return false;
     size_t part = 0;
     for (size_t i = 0; i <= value.size(); ++i) {
         if (i == value.size() || value[i] == '\\' || value[i] == '/') {
@@ -90,8 +87,7 @@ bool IsNameInsideFolder(const std::string& value)
 }
 
 // "r g b" (up to three decimals) -> r | g << 8 | b << 16; empty gives fallback.
-COLORREF ReadColor(const char* ini, const char* section, const char* key, COLORREF fallback)
-{
+COLORREF ReadColor(const char* ini, const char* section, const char* key, COLORREF fallback) {
     char text[64] = {};
     ::GetPrivateProfileStringA(section, key, "", text, sizeof text, ini);
     if (!text[0]) return fallback;
@@ -108,8 +104,7 @@ COLORREF ReadColor(const char* ini, const char* section, const char* key, COLORR
 }
 
 // Reads a skin: every [BitmapResource] value that names a loadable bitmap file.
-SkinState ReadSkin(const char* iniPath)
-{
+SkinState ReadSkin(const char* iniPath) {
     SkinState skin;
     if (!iniPath || !iniPath[0] || ::GetFileAttributesA(iniPath) == INVALID_FILE_ATTRIBUTES) return skin;
     skin.iniPath = iniPath;
@@ -126,12 +121,13 @@ SkinState ReadSkin(const char* iniPath)
         if (eq == std::string::npos) continue;
         std::string name = Trim(line.substr(0, eq));
         std::string value = Trim(line.substr(eq + 1));
-        if (name.empty() || name.size() > kMaxBitmapNameChars || value.empty() || value.size() >= kValueChars) continue;
-        if (!IsNameInsideFolder(value)) continue;   // "..\..\x.bmp", "C:\x.bmp", "\\host\x.bmp"
+        if (name.empty() || name.size() > kMaxBitmapNameChars || value.empty() || value.size() >= kValueChars)
+            continue;
+        if (!IsNameInsideFolder(value)) continue;  // "..\..\x.bmp", "C:\x.bmp", "\\host\x.bmp"
         std::string file = folder + value;
         HBITMAP bitmap = static_cast<HBITMAP>(
             ::LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-        if (!bitmap) continue;   // not a bitmap (a width, a missing file)
+        if (!bitmap) continue;  // not a bitmap (a width, a missing file)
         std::string key = Lower(name.c_str());
         auto old = skin.bitmaps.find(key);
         if (old != skin.bitmaps.end()) ::DeleteObject(old->second);
@@ -142,29 +138,25 @@ SkinState ReadSkin(const char* iniPath)
     return skin;
 }
 
-void FreeSkin(SkinState& skin)
-{
+void FreeSkin(SkinState& skin) {
     for (auto& entry : skin.bitmaps) ::DeleteObject(entry.second);
     skin.bitmaps.clear();
     skin.loaded = false;
     skin.iniPath.clear();
 }
 
-HBITMAP FindBitmap(const char* name)
-{
+HBITMAP FindBitmap(const char* name) {
     auto it = g_skin.bitmaps.find(Lower(name));
     return it == g_skin.bitmaps.end() ? nullptr : it->second;
 }
 
-HBITMAP FindButtonPicture(HWND button)
-{
+HBITMAP FindButtonPicture(HWND button) {
     char name[32];
     std::snprintf(name, sizeof name, "%s%d", kPictureButtonPrefix, ::GetDlgCtrlID(button));
     return FindBitmap(name);
 }
 
-bool IsTextlessPushButton(HWND window)
-{
+bool IsTextlessPushButton(HWND window) {
     char cls[16] = {};
     if (!::GetClassNameA(window, cls, sizeof cls) || lstrcmpiA(cls, "Button") != 0) return false;
     LONG type = ::GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK;
@@ -174,8 +166,7 @@ bool IsTextlessPushButton(HWND window)
 
 // Draws button's picture (moved by kPressedShift while pushed); false when
 // the current skin has no picture for it.
-bool PaintButtonPicture(HWND button, HDC dc)
-{
+bool PaintButtonPicture(HWND button, HDC dc) {
     const bool pushed = (::SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
     Lock lock;
     HBITMAP picture = g_skin.loaded ? FindButtonPicture(button) : nullptr;
@@ -195,14 +186,14 @@ bool PaintButtonPicture(HWND button, HDC dc)
         ::DeleteObject(edge);
     }
     ::SetStretchBltMode(dc, COLORONCOLOR);
-    ::StretchBlt(dc, shift, shift, client.right, client.bottom, mem, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    ::StretchBlt(dc, shift, shift, client.right, client.bottom, mem, 0, 0, info.bmWidth, info.bmHeight,
+                 SRCCOPY);
     ::SelectObject(mem, old);
     ::DeleteDC(mem);
     return true;
 }
 
-void RepaintButtonPicture(HWND button)
-{
+void RepaintButtonPicture(HWND button) {
     if (!::IsWindow(button) || !::IsWindowVisible(button)) return;
     HDC dc = ::GetDC(button);
     if (!dc) return;
@@ -211,22 +202,33 @@ void RepaintButtonPicture(HWND button)
 }
 
 // The button control paints some state changes at once, outside WM_PAINT.
-bool RepaintsOnItsOwn(UINT message)
-{
+bool RepaintsOnItsOwn(UINT message) {
     switch (message) {
-    case BM_SETSTATE: case BM_SETSTYLE: case BM_SETCHECK: case BM_CLICK:
-    case WM_ENABLE: case WM_SETFOCUS: case WM_KILLFOCUS: case WM_SETTEXT: case WM_UPDATEUISTATE:
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_LBUTTONUP: case WM_MOUSEMOVE: case WM_MOUSELEAVE:
-    case WM_KEYDOWN: case WM_KEYUP: case WM_CAPTURECHANGED:
-        return true;
-    default:
-        return false;
+        case BM_SETSTATE:
+        case BM_SETSTYLE:
+        case BM_SETCHECK:
+        case BM_CLICK:
+        case WM_ENABLE:
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_SETTEXT:
+        case WM_UPDATEUISTATE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_LBUTTONUP:
+        case WM_MOUSEMOVE:
+        case WM_MOUSELEAVE:
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_CAPTURECHANGED:
+            return true;
+        default:
+            return false;
     }
 }
 
 // Tiles bitmap over rect, or fills it with color when there is none.
-void PaintBackground(HDC dc, const RECT& rect, HBITMAP bitmap, COLORREF color)
-{
+void PaintBackground(HDC dc, const RECT& rect, HBITMAP bitmap, COLORREF color) {
     if (bitmap) {
         BITMAP info = {};
         ::GetObjectA(bitmap, sizeof info, &info);
@@ -247,49 +249,47 @@ void PaintBackground(HDC dc, const RECT& rect, HBITMAP bitmap, COLORREF color)
 }
 
 // Erases window's background the skin's way; false: leave it to the window.
-bool EraseSkinned(HWND window, HDC dc)
-{
+bool EraseSkinned(HWND window, HDC dc) {
     Lock lock;
     auto it = g_windows.find(window);
     if (it == g_windows.end() || it->second.ownBackground || !g_skin.loaded) return false;
     RECT client;
     ::GetClientRect(window, &client);
     switch (it->second.kind) {
-    case Kind::Frame:
-        PaintBackground(dc, client, FindBitmap("FrameBK"), g_skin.frameColor);
-        return true;
-    case Kind::Dialog:
-        PaintBackground(dc, client, FindBitmap("DialogBK"), g_skin.dialogColor);
-        return true;
-    case Kind::PictureButton:
-        return FindButtonPicture(window) != nullptr;   // the picture covers it all
-    case Kind::Button: {
-        HWND parent = ::GetParent(window);
-        auto p = g_windows.find(parent);
-        if (p == g_windows.end() || !p->second.backgroundDc) return false;
-        POINT at = {0, 0};
-        ::MapWindowPoints(window, parent, &at, 1);
-        ::BitBlt(dc, 0, 0, client.right, client.bottom, p->second.backgroundDc, at.x, at.y, SRCCOPY);
-        return true;
-    }
+        case Kind::Frame:
+            PaintBackground(dc, client, FindBitmap("FrameBK"), g_skin.frameColor);
+            return true;
+        case Kind::Dialog:
+            PaintBackground(dc, client, FindBitmap("DialogBK"), g_skin.dialogColor);
+            return true;
+        case Kind::PictureButton:
+            return FindButtonPicture(window) != nullptr;  // the picture covers it all
+        case Kind::Button: {
+            HWND parent = ::GetParent(window);
+            auto p = g_windows.find(parent);
+            if (p == g_windows.end() || !p->second.backgroundDc) return false;
+            POINT at = {0, 0};
+            ::MapWindowPoints(window, parent, &at, 1);
+            ::BitBlt(dc, 0, 0, client.right, client.bottom, p->second.backgroundDc, at.x, at.y, SRCCOPY);
+            return true;
+        }
     }
     return false;
 }
 
-void Forget(HWND window)
-{
+void Forget(HWND window) {
     Lock lock;
     g_windows.erase(window);
 }
 
-LRESULT CALLBACK SkinSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
-{
+LRESULT CALLBACK SkinSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR) {
     bool picture = false;
     {
         Lock lock;
         auto it = g_windows.find(window);
         picture = it != g_windows.end() && it->second.kind == Kind::PictureButton && g_skin.loaded &&
-                  FindButtonPicture(window) != nullptr;   // else the control's own look
+                  FindButtonPicture(window) != nullptr;  // else the control's own look
     }
     if (picture) {
         if (message == WM_PAINT) {
@@ -307,20 +307,19 @@ LRESULT CALLBACK SkinSubclassProc(HWND window, UINT message, WPARAM wParam, LPAR
         }
     }
     switch (message) {
-    case WM_ERASEBKGND:
-        if (EraseSkinned(window, reinterpret_cast<HDC>(wParam))) return 1;
-        break;
-    case WM_NCDESTROY:
-        ::RemoveWindowSubclass(window, SkinSubclassProc, kSubclassId);
-        Forget(window);
-        break;
+        case WM_ERASEBKGND:
+            if (EraseSkinned(window, reinterpret_cast<HDC>(wParam))) return 1;
+            break;
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(window, SkinSubclassProc, kSubclassId);
+            Forget(window);
+            break;
     }
     return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
 // Registers window; subclasses it (on its own thread) when it is to be painted.
-BOOL Register(HWND window, Kind kind, bool paint)
-{
+BOOL Register(HWND window, Kind kind, bool paint) {
     if (!window || !::IsWindow(window)) return FALSE;
     bool subclass = false;
     {
@@ -338,19 +337,18 @@ BOOL Register(HWND window, Kind kind, bool paint)
     return TRUE;
 }
 
-void RepaintSkinned()
-{
+void RepaintSkinned() {
     std::vector<HWND> windows;
     {
         Lock lock;
         for (auto& entry : g_windows) windows.push_back(entry.first);
     }
     for (HWND w : windows)
-        if (::IsWindow(w)) ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        if (::IsWindow(w))
+            ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-BOOL TakeSkin(const char* path)
-{
+BOOL TakeSkin(const char* path) {
     SkinState fresh = ReadSkin(path);
     BOOL ok = fresh.loaded ? TRUE : FALSE;
     SkinState old;
@@ -365,20 +363,15 @@ BOOL TakeSkin(const char* path)
 
 }  // namespace
 
-QVSKIN_API BOOL qvLoadSkin(const char* skinIniPath, int)
-{
-    return TakeSkin(skinIniPath);
-}
+QVSKIN_API BOOL qvLoadSkin(const char* skinIniPath, int) { return TakeSkin(skinIniPath); }
 
-QVSKIN_API BOOL qvChangeSkin(const char* skinIniPath, int)
-{
+QVSKIN_API BOOL qvChangeSkin(const char* skinIniPath, int) {
     BOOL ok = TakeSkin(skinIniPath);
     RepaintSkinned();
     return ok;
 }
 
-QVSKIN_API BOOL qvEndSkin()
-{
+QVSKIN_API BOOL qvEndSkin() {
     std::vector<std::pair<HWND, bool>> windows;
     SkinState old;
     {
@@ -396,12 +389,11 @@ QVSKIN_API BOOL qvEndSkin()
 
 namespace {
 
-BOOL CALLBACK SkinPictureButton(HWND window, LPARAM)
-{
+BOOL CALLBACK SkinPictureButton(HWND window, LPARAM) {
     if (!IsTextlessPushButton(window)) return TRUE;
     {
         Lock lock;
-        if (g_windows.count(window)) return TRUE;   // given to the library already
+        if (g_windows.count(window)) return TRUE;  // given to the library already
     }
     Register(window, Kind::PictureButton, true);
     return TRUE;
@@ -409,20 +401,15 @@ BOOL CALLBACK SkinPictureButton(HWND window, LPARAM)
 
 }  // namespace
 
-QVSKIN_API BOOL qvSkinFrame(HWND frame, int)
-{
+QVSKIN_API BOOL qvSkinFrame(HWND frame, int) {
     if (!Register(frame, Kind::Frame, true)) return FALSE;
     ::EnumChildWindows(frame, &SkinPictureButton, 0);
     return TRUE;
 }
 
-QVSKIN_API BOOL qvPrepareButton(HWND button, int)
-{
-    return Register(button, Kind::Button, true);
-}
+QVSKIN_API BOOL qvPrepareButton(HWND button, int) { return Register(button, Kind::Button, true); }
 
-QVSKIN_API BOOL qvBeforeHideChild(HWND child)
-{
+QVSKIN_API BOOL qvBeforeHideChild(HWND child) {
     bool subclassed = false;
     {
         Lock lock;
@@ -435,15 +422,13 @@ QVSKIN_API BOOL qvBeforeHideChild(HWND child)
     return TRUE;
 }
 
-QVSKIN_API HBITMAP skinppGetBitmapRes(const char* name)
-{
+QVSKIN_API HBITMAP skinppGetBitmapRes(const char* name) {
     if (!name) return nullptr;
     Lock lock;
     return FindBitmap(name);
 }
 
-QVSKIN_API BOOL skinppSetBackgroundDC(HWND window, HDC memoryDc)
-{
+QVSKIN_API BOOL skinppSetBackgroundDC(HWND window, HDC memoryDc) {
     if (!window) return FALSE;
     Lock lock;
     if (!memoryDc) {
@@ -452,13 +437,13 @@ QVSKIN_API BOOL skinppSetBackgroundDC(HWND window, HDC memoryDc)
         return TRUE;
     }
     Skinned& entry = g_windows[window];
-    if (!entry.subclassed && entry.kind == Kind::Frame) entry.kind = Kind::Dialog;  // a plain owner of buttons
+    if (!entry.subclassed && entry.kind == Kind::Frame)
+        entry.kind = Kind::Dialog;  // a plain owner of buttons
     entry.backgroundDc = memoryDc;
     return TRUE;
 }
 
-QVSKIN_API BOOL skinppSetDialogEraseBkgnd(HWND dialog, BOOL ownBackground)
-{
+QVSKIN_API BOOL skinppSetDialogEraseBkgnd(HWND dialog, BOOL ownBackground) {
     if (!dialog || !::IsWindow(dialog)) return FALSE;
     if (!ownBackground) return Register(dialog, Kind::Dialog, true);
     Lock lock;
@@ -468,8 +453,7 @@ QVSKIN_API BOOL skinppSetDialogEraseBkgnd(HWND dialog, BOOL ownBackground)
     return TRUE;
 }
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
-{
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) ::InitializeCriticalSection(&g_lock);
     if (reason == DLL_PROCESS_DETACH) ::DeleteCriticalSection(&g_lock);
     return TRUE;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "game/mj_game_profile.h"
 #include "net/hand_over_registry.h"
 #include "shell/framework/decimal_text.h"

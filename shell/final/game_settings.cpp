@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 
 const char kGameSetSection[] = "GAMESET";
 

@@ -3,7 +3,7 @@
 // application registers it with SetAppServices in its constructor.
 #pragma once
 #include "shell/final/scene_request_sender.h"
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 
 class CMainApp;
 

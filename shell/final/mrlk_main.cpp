@@ -4,6 +4,7 @@
 #ifdef MRLK_PROGRAM
 #include "shell/final/main_app.h"
 #include "shell/final/skin_library_import.h"
+#include "script/script_run_time.h"
 
 namespace {
 
@@ -12,6 +13,9 @@ struct SkinBinding {
     SkinBinding() { SetSkinLibrary(&ImportedSkinLibrary()); }
 };
 SkinBinding g_skinBinding;
+
+// The engine makes its script interpreter through the script library's factory.
+const ScriptInterpreterFactory g_scriptFactory = SetScriptInterpreterFactory(NewScriptRunTime);
 
 }  // namespace
 

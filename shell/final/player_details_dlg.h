@@ -8,29 +8,30 @@
 #include <string>
 
 #include "platform/classlib/classlib.h"
+#include "resources/resource_ids.h"
 #include "shell/controls/hyperlink.h"
 #include "shell/framework/player_records.h"
 
-constexpr UINT kPlayerDetailsTemplate = 146;
-constexpr UINT kDetailsPortraitId = 1033;
-constexpr UINT kDetailsCloseLinkId = 1034;
-constexpr UINT kDetailsRefreshLinkId = 1035;
-constexpr UINT kDetailsUserNameId = 1040;
-constexpr UINT kDetailsNickNameId = 1042;
-constexpr UINT kDetailsWealthId = 1043;
-constexpr UINT kDetailsSilverId = 1044;
-constexpr UINT kDetailsExperienceId = 1045;
-constexpr UINT kDetailsNetSpeedId = 1046;
-constexpr UINT kDetailsLevelId = 1047;
-constexpr UINT kDetailsDisconnectRateId = 1048;
-constexpr UINT kDetailsScoreId = 1049;
-constexpr UINT kDetailsWinsId = 1050;
-constexpr UINT kDetailsLossesId = 1051;
-constexpr UINT kDetailsDrawsId = 1052;
-constexpr UINT kDetailsWinRateId = 1053;
-constexpr UINT kDetailsFriendId = 1054;
-constexpr UINT kDetailsUnwelcomeId = 1055;
-constexpr UINT kDetailsWatchedId = 1056;
+constexpr UINT kPlayerDetailsTemplate = IDD_PLAYER_DETAILS;
+constexpr UINT kDetailsPortraitId = IDC_DETAILS_PORTRAIT;
+constexpr UINT kDetailsCloseLinkId = IDC_DETAILS_CLOSE_LINK;
+constexpr UINT kDetailsRefreshLinkId = IDC_DETAILS_REFRESH_LINK;
+constexpr UINT kDetailsUserNameId = IDC_DETAILS_USER_NAME;
+constexpr UINT kDetailsNickNameId = IDC_DETAILS_NICK_NAME;
+constexpr UINT kDetailsWealthId = IDC_DETAILS_WEALTH;
+constexpr UINT kDetailsSilverId = IDC_DETAILS_SILVER;
+constexpr UINT kDetailsExperienceId = IDC_DETAILS_EXPERIENCE;
+constexpr UINT kDetailsNetSpeedId = IDC_DETAILS_NET_SPEED;
+constexpr UINT kDetailsLevelId = IDC_DETAILS_LEVEL;
+constexpr UINT kDetailsDisconnectRateId = IDC_DETAILS_DISCONNECT_RATE;
+constexpr UINT kDetailsScoreId = IDC_DETAILS_SCORE;
+constexpr UINT kDetailsWinsId = IDC_DETAILS_WINS;
+constexpr UINT kDetailsLossesId = IDC_DETAILS_LOSSES;
+constexpr UINT kDetailsDrawsId = IDC_DETAILS_DRAWS;
+constexpr UINT kDetailsWinRateId = IDC_DETAILS_WIN_RATE;
+constexpr UINT kDetailsFriendId = IDC_DETAILS_FRIEND;
+constexpr UINT kDetailsUnwelcomeId = IDC_DETAILS_UNWELCOME;
+constexpr UINT kDetailsWatchedId = IDC_DETAILS_WATCHED;
 constexpr UINT kDetailsFallbackIcon = 151;
 constexpr UINT kDetailsLinkSound = 29010;
 constexpr int kDetailsPortraitSize = 32;

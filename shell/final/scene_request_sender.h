@@ -4,7 +4,7 @@
 #pragma once
 #include <winsock2.h>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 
 class CMainRequester;
 

@@ -4,15 +4,16 @@
 #pragma once
 #include <winsock2.h>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "platform/classlib/classlib.h"
+#include "resources/resource_ids.h"
 
 class TableSceneServices;
 
-constexpr UINT kSettingsTemplate = 145;
-constexpr UINT kSettingsQuickCatchId = 1088;
-constexpr UINT kSettingsRejectLookId = 1067;
-constexpr UINT kSettingsSilenceId = 1032;
+constexpr UINT kSettingsTemplate = IDD_SETTINGS;
+constexpr UINT kSettingsQuickCatchId = IDC_SETTINGS_QUICK_CATCH;
+constexpr UINT kSettingsRejectLookId = IDC_SETTINGS_REJECT_LOOK;
+constexpr UINT kSettingsSilenceId = IDC_SETTINGS_SILENCE;
 
 class CSettingsDlg : public CDialog {
 public:

@@ -6,13 +6,14 @@
 #include <cstdint>
 
 #include "platform/classlib/classlib.h"
+#include "resources/resource_ids.h"
 #include "shell/controls/wait_bar.h"
 
 class HallSignRequests;
 
-constexpr UINT kCommWaitDialogId = 142;
-constexpr int kCommWaitTextId = 1009;
-constexpr int kCommWaitBarId = 1008;
+constexpr UINT kCommWaitDialogId = IDD_COMM_WAIT;
+constexpr int kCommWaitTextId = IDC_COMM_WAIT_TEXT;
+constexpr int kCommWaitBarId = IDC_COMM_WAIT_BAR;
 constexpr UINT_PTR kCommAutoHideTimer = 100;
 constexpr UINT kCommWaitBarStepMs = 200;
 constexpr int kSkinPathBytes = 260;

@@ -6,11 +6,12 @@
 #include <functional>
 
 #include "platform/classlib/classlib.h"
+#include "resources/resource_ids.h"
 
-constexpr UINT kCountdownDialogId = 143;
-constexpr int kCountdownTextId = 1010;
-constexpr int kCountdownSecondsId = 1011;
-constexpr int kCountdownIconId = 1012;
+constexpr UINT kCountdownDialogId = IDD_COUNTDOWN_BOX;
+constexpr int kCountdownTextId = IDC_COUNTDOWN_TEXT;
+constexpr int kCountdownSecondsId = IDC_COUNTDOWN_SECONDS;
+constexpr int kCountdownIconId = IDC_COUNTDOWN_ICON;
 constexpr UINT kCountdownSoundId = 29014;
 constexpr UINT_PTR kCountdownTimerId = 1;
 constexpr UINT kCountdownTickMs = 1000;

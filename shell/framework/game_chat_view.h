@@ -14,7 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/clock.h"
+#include "engine/core/clock.h"
+#include "resources/resource_ids.h"
 #include "shell/controls/chat_messages.h"
 #include "shell/controls/chat_rich_edit.h"
 #include "shell/controls/face_picker.h"
@@ -23,8 +24,8 @@
 
 struct PlayerRecord;
 
-constexpr UINT kChatPaneTemplate = 147;
-constexpr UINT kChatHistoryId = 1005;
+constexpr UINT kChatPaneTemplate = IDD_CHAT_PANE;
+constexpr UINT kChatHistoryId = IDC_CHAT_HISTORY;
 constexpr UINT kChatInputId = 1;       // IDOK: Enter in the input box sends
 constexpr UINT kChatFaceButtonId = 2;
 constexpr DWORD kChatSendGapMs = 2000;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 
+#include "resources/resource_ids.h"
 #include "shell/controls/report_list_ctrl.h"
 #include "shell/framework/game_form_view.h"
 #include "shell/framework/player_records.h"
@@ -14,14 +15,14 @@
 class CIconMenu;
 
 constexpr UINT kPlayerListId = 1;
-constexpr UINT kPlayerMenuResource = 130;
-constexpr UINT kCmdPlayerAddress = 1900;
-constexpr UINT kCmdPlayerDetails = 1901;
-constexpr UINT kCmdPlayerLevel = 1902;
-constexpr UINT kCmdPlayerScore = 1903;
-constexpr UINT kCmdPlayerSilver = 1904;
-constexpr UINT kCmdPlayerCall = 1905;
-constexpr UINT kCmdPlayerAllowLook = 1906;
+constexpr UINT kPlayerMenuResource = IDR_PLAYER_MENU;
+constexpr UINT kCmdPlayerAddress = ID_PLAYER_ADDRESS;
+constexpr UINT kCmdPlayerDetails = ID_PLAYER_DETAILS;
+constexpr UINT kCmdPlayerLevel = ID_PLAYER_LEVEL;
+constexpr UINT kCmdPlayerScore = ID_PLAYER_SCORE;
+constexpr UINT kCmdPlayerSilver = ID_PLAYER_SILVER;
+constexpr UINT kCmdPlayerCall = ID_PLAYER_CALL;
+constexpr UINT kCmdPlayerAllowLook = ID_PLAYER_ALLOW_LOOK;
 constexpr UINT kCallSound = 29013;
 constexpr size_t kMenuTextBytes = 128;
 constexpr size_t kLookMenuTextBytes = 256;

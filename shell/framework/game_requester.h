@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "net/proxy_socket.h"
 #include "net/socket_connection.h"
 #include "platform/classlib/cstring.h"
@@ -32,7 +32,7 @@ constexpr uint32_t kReqChatNoEcho = 201211;
 
 // ---- reply codes
 // The codes the requester makes itself (1030 no reply in time, 1031 connection
-// down) are the ones the table game sees: engine/app_services.h defines them.
+// down) are the ones the table game sees: engine/core/app_services.h defines them.
 constexpr uint32_t kReplySuccess = kReplyAccepted;
 constexpr uint32_t kReplyNotConnected = kReplyDisconnected;
 constexpr uint32_t kReplyEntered = 200500;

@@ -2,12 +2,13 @@
 // frame). It keeps the turn-clock timer, the cursor chosen by a mode, the
 // skin's table cloth stretched to the pane and the table colour.
 #pragma once
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
+#include "resources/resource_ids.h"
 #include "shell/framework/game_form_view.h"
 #include "shell/framework/player_records.h"
 #include "shell/framework/table_game_services.h"
 
-constexpr UINT kTablePaneTemplate = 140;       // dialog template of every table pane
+constexpr UINT kTablePaneTemplate = IDD_TABLE_PANE;       // dialog template of every table pane
 constexpr UINT_PTR kBaseClockTimerId = 1000;   // the base pane's turn clock
 constexpr UINT kClockTimerMs = 1000;
 constexpr int kSeatPlateCount = 4;             // plate indices 0..3 (mine is 3)

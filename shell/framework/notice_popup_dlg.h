@@ -1,10 +1,11 @@
 // CNoticePopupDlg: a downloaded notice shown as a sliding popup at the
 // corner of the work area, as plain text (the marker and mark-up tags removed).
 #pragma once
+#include "resources/resource_ids.h"
 #include "shell/controls/popup_notify_dlg.h"
 
-constexpr UINT kNoticePopupTemplate = 149;
-constexpr UINT kNoticePopupTextId = 1019;
+constexpr UINT kNoticePopupTemplate = IDD_NOTICE_POPUP;
+constexpr UINT kNoticePopupTextId = IDC_NOTICE_TEXT;
 constexpr int kNoticePopupSeconds = 10;
 constexpr COLORREF kNoticePopupTopColour = 0xF5E6C8;
 constexpr COLORREF kNoticePopupBottomColour = 0xFFFFFF;

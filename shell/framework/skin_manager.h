@@ -7,6 +7,7 @@ class CIconMenu;
 #include <map>
 
 #include "platform/classlib/classlib.h"
+#include "resources/resource_ids.h"
 
 // ---- the frame's skin messages
 // from outside the program: wparam points at four ints (left, top, right,
@@ -16,8 +17,8 @@ constexpr UINT WM_SKIN_MENU = WM_USER + 804;   // 1828
 constexpr UINT_PTR kSkinSwitchTimer = 4;       // frame timer, 1 ms, once
 constexpr UINT kSkinSwitchTimerMs = 1;
 
-constexpr UINT kSkinMenuResource = 131;
-constexpr UINT kSkinMenuTemplateItem = 32781;
+constexpr UINT kSkinMenuResource = IDR_SKIN_MENU;
+constexpr UINT kSkinMenuTemplateItem = ID_SKIN_MORE;
 constexpr UINT kSkinMenuMore = 20000;          // "更多皮肤..."
 constexpr UINT kSkinMenuFirst = 20001;         // 20001 + skin index
 constexpr int kSkinMenuMaxSkins = 64;          // commands 20001..20064

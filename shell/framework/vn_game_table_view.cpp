@@ -2,10 +2,10 @@
 
 #include "shell/framework/vn_game_table_view.h"
 
-#include "engine/engine_log.h"
-#include "engine/engine_system.h"
-#include "engine/mouse_controller.h"
-#include "engine/resource_manager.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/engine_system.h"
+#include "engine/ui/mouse_controller.h"
+#include "engine/media/resource_manager.h"
 #include "shell/framework/game_frame_messages.h"
 
 IMPLEMENT_DYNAMIC(CVNGameTableView, CGameTableView)

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/frame_time_ring.h"
+#include "engine/core/frame_time_ring.h"
 #include "shell/framework/game_table_view.h"
 
 class EngineSystem;

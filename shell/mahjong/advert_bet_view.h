@@ -12,13 +12,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "resources/resource_ids.h"
 #include "shell/controls/report_list_ctrl.h"
 #include "shell/framework/game_form_view.h"
 #include "shell/framework/html_ctrl.h"
 #include "shell/framework/player_records.h"
 
-constexpr UINT kAdvertPaneTemplate = 132;
-constexpr UINT kAdvertWebId = 135;     // the template's static that the web control replaces
+constexpr UINT kAdvertPaneTemplate = IDD_ADVERT_PANE;
+constexpr UINT kAdvertWebId = IDC_ADVERT_WEB;     // the template's static that the web control replaces
 constexpr UINT kScoreListId = 1;
 constexpr UINT_PTR kAdvertReturnTimer = 1;
 constexpr int kAdvertTab = 0;

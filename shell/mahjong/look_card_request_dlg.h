@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "resources/resource_ids.h"
 #include "shell/controls/popup_notify_dlg.h"
 
 class TableRoster;
@@ -12,11 +13,11 @@ class CAppServices;
 // look-card popup -> player pane (posted): wParam the asker's user id, lParam 1 allow / 0 refuse.
 constexpr UINT WM_LOOKCARD_ANSWER = WM_APP + 1658;  // 34426
 
-constexpr UINT kLookCardTemplate = 148;
-constexpr UINT kLookCardPortraitId = 1016;
-constexpr UINT kLookCardNameId = 1015;
-constexpr UINT kLookCardAgreeId = 1017;
-constexpr UINT kLookCardRefuseId = 1018;
+constexpr UINT kLookCardTemplate = IDD_LOOK_CARD_POPUP;
+constexpr UINT kLookCardPortraitId = IDC_LOOK_CARD_PORTRAIT;
+constexpr UINT kLookCardNameId = IDC_LOOK_CARD_NAME;
+constexpr UINT kLookCardAgreeId = IDC_LOOK_CARD_AGREE;
+constexpr UINT kLookCardRefuseId = IDC_LOOK_CARD_REFUSE;
 constexpr UINT kFallbackPortraitBitmap = 162;
 constexpr UINT kLookCardAnswerSound = 29010;
 

@@ -3,9 +3,10 @@
 // player's start and for look-card answers, the history's background colour
 // and the face button's icon.
 #pragma once
+#include "resources/resource_ids.h"
 #include "shell/framework/game_chat_view.h"
 
-constexpr UINT kFaceButtonIcon = 152;
+constexpr UINT kFaceButtonIcon = IDI_FACE_BUTTON;
 
 class CMJGameChatView : public CGameChatView {
     DECLARE_DYNCREATE(CMJGameChatView)

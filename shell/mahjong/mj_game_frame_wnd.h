@@ -3,13 +3,14 @@
 // board, player list and chat on the right), the pane getters, the game
 // entry passed on to the panes and the player details for the hall.
 #pragma once
+#include "resources/resource_ids.h"
 #include "shell/controls/skin_splitter_wnd.h"
 #include "shell/framework/game_frame_wnd.h"
 
 class CGameProfile;
 class CMJGameApp;
 
-constexpr UINT kDialogBarTemplate = 141;
+constexpr UINT kDialogBarTemplate = IDD_DIALOG_BAR;
 constexpr int kOperateRow = 0;
 constexpr int kAdvertRow = 1;
 constexpr int kPlayerRow = 2;

@@ -2,11 +2,12 @@
 // creates: the look permission of the lookers-on who watch my seat (menu item
 // 1906 and the look-card popup's answers) and the pane's background colour.
 #pragma once
+#include "resources/resource_ids.h"
 #include "shell/framework/game_player_view.h"
 
 class CMJGameApp;
 
-constexpr UINT kPlayerPaneTemplate = 144;
+constexpr UINT kPlayerPaneTemplate = IDD_PLAYER_PANE;
 constexpr UINT kLookCardAskSound = 29015;
 constexpr COLORREF kLookCardPopupColour = 0x808000;
 constexpr int kLookCardPopupWidth = 160;

@@ -39,7 +39,7 @@ constexpr uint32_t kEcho229080 = 229080;
 // The code a waiting request reports when the send failed without a time-out.
 constexpr uint32_t kReplyNoCode = 0;
 
-// Body and reply sizes the table game shares (engine/app_services.h), and:
+// Body and reply sizes the table game shares (engine/core/app_services.h), and:
 constexpr size_t kAnswerLookCardBytes = 40;
 constexpr size_t kRefusedWordOffset = 4;      // set to -1 on a 229101 refusal
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "shell/framework/chat_lines.h"
 #include "shell/framework/game_frame_messages.h"
 #include "shell/framework/skin_library.h"

@@ -2,17 +2,18 @@
 // the table with GDI into a memory bitmap and offers the player's actions as
 // window buttons. Created only for a scene of render mode 1.
 #pragma once
+#include "resources/resource_ids.h"
 #include "shell/framework/game_table_view.h"
 #include "shell/framework/table_game_services.h"
 
 // Controls of template 140.
-constexpr UINT kStartButtonId = 1800;
-constexpr UINT kLookCardButtonId = 1801;
-constexpr UINT kPassButtonId = 1810;
-constexpr UINT kHuButtonId = 1811;
-constexpr UINT kGangButtonId = 1812;
-constexpr UINT kPengButtonId = 1813;
-constexpr UINT kChiButtonId = 1814;
+constexpr UINT kStartButtonId = IDC_TABLE_START;
+constexpr UINT kLookCardButtonId = IDC_TABLE_LOOK_CARD;
+constexpr UINT kPassButtonId = IDC_TABLE_PASS;
+constexpr UINT kHuButtonId = IDC_TABLE_HU;
+constexpr UINT kGangButtonId = IDC_TABLE_GANG;
+constexpr UINT kPengButtonId = IDC_TABLE_PENG;
+constexpr UINT kChiButtonId = IDC_TABLE_CHI;
 constexpr int kActionButtonCount = 5;
 constexpr UINT_PTR kLookCardTimerId = 7;
 constexpr UINT kLookCardTimerMs = 15000;

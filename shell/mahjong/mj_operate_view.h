@@ -2,13 +2,14 @@
 // skin library paints (rules page, settings, a spare one, exit) on the skin's
 // "OperateBK" background.
 #pragma once
+#include "resources/resource_ids.h"
 #include "shell/framework/game_form_view.h"
 
-constexpr UINT kOperateTemplate = 139;
-constexpr UINT kRulesButtonId = 1001;
-constexpr UINT kSettingsButtonId = 1002;
-constexpr UINT kSpareButtonId = 1003;
-constexpr UINT kExitButtonId = 1004;
+constexpr UINT kOperateTemplate = IDD_OPERATE_STRIP;
+constexpr UINT kRulesButtonId = IDC_OPERATE_RULES;
+constexpr UINT kSettingsButtonId = IDC_OPERATE_SETTINGS;
+constexpr UINT kSpareButtonId = IDC_OPERATE_SPARE;
+constexpr UINT kExitButtonId = IDC_OPERATE_EXIT;
 constexpr int kOperateButtonCount = 4;
 constexpr int kDefaultOperateButtonWidth = 50;
 constexpr int kDefaultOperateButtonHeight = 36;

@@ -5,18 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "resources/resource_ids.h"
 #include "shell/mahjong/look_card_request_dlg.h"
 
 // quit-request popup -> player pane (posted): wParam the asker's user id, lParam 1 agree / 0 refuse.
 constexpr UINT WM_QUIT_REQUEST_ANSWER = WM_APP + 3360;  // 36128
 
-constexpr UINT kQuitPopupTemplate = 1187;
-constexpr UINT kQuitPopupPortraitId = 1177;
-constexpr UINT kQuitPopupCaptionId = 1178;   // "请求\r\n退出"
-constexpr UINT kQuitPopupNameId = 1179;
-constexpr UINT kQuitPopupAgreeId = 1180;
-constexpr UINT kQuitPopupRefuseId = 1183;
-constexpr UINT kQuitPopupReasonId = 1186;
+constexpr UINT kQuitPopupTemplate = IDD_QUIT_POPUP;
+constexpr UINT kQuitPopupPortraitId = IDC_QUIT_PORTRAIT;
+constexpr UINT kQuitPopupCaptionId = IDC_QUIT_CAPTION;  // "请求\r\n退出"
+constexpr UINT kQuitPopupNameId = IDC_QUIT_NAME;
+constexpr UINT kQuitPopupAgreeId = IDC_QUIT_AGREE;
+constexpr UINT kQuitPopupRefuseId = IDC_QUIT_REFUSE;
+constexpr UINT kQuitPopupReasonId = IDC_QUIT_REASON;
 constexpr size_t kQuitPopupReasonBytes = 64;
 constexpr int kQuitPopupWidth = 215;
 constexpr int kQuitPopupHeight = 125;

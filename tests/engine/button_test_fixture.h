@@ -10,8 +10,8 @@
 #include <new>
 #include <vector>
 
-#include "engine/advanced_button.h"
-#include "engine/button_frame.h"
+#include "engine/ui/advanced_button.h"
+#include "engine/ui/button_frame.h"
 #include "engine/engine.h"
 #include "tests/engine/engine_test_util.h"
 #include "tests/fixtures/engine/engine_test_host.h"

@@ -1,6 +1,12 @@
 #include "tests/engine/engine_test_util.h"
 
+#include "script/script_run_time.h"
+
 namespace {
+// The test program's start-up installs the script library's interpreter, as
+// the client's does; the engine library itself links without it.
+const ScriptInterpreterFactory g_installed = SetScriptInterpreterFactory(NewScriptRunTime);
+
 void CaptureLine(const char* text) { LogCapture::Lines().push_back(text); }
 }  // namespace
 

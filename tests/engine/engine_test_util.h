@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core_object.h"
-#include "engine/engine_log.h"
+#include "engine/core/core_object.h"
+#include "engine/core/engine_log.h"
 
 // Collects the engine's log lines while it lives.
 class LogCapture {

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "engine/picture_entity.h"
+#include "engine/entities/picture_entity.h"
 
 class FakePictures {
 public:

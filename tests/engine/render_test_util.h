@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core_manager.h"
-#include "engine/render_layer_kind_data.h"
-#include "engine/scene_renderer.h"
+#include "engine/core/core_manager.h"
+#include "engine/render/render_layer_kind_data.h"
+#include "engine/render/scene_renderer.h"
 
 namespace render_test {
 

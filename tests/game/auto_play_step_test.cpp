@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/control.h"
+#include "engine/core/control.h"
 #include "game/game_table_scene.h"
 #include "game/scene_event_ids.h"
 #include "tests/fixtures/engine/fake_app_services.h"

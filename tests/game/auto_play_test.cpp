@@ -11,8 +11,8 @@
 
 #include "game/game_table_scene.h"
 #include "game/scene_event_ids.h"
-#include "engine/control.h"
-#include "engine/entity.h"
+#include "engine/core/control.h"
+#include "engine/entities/entity.h"
 #include "tests/fixtures/engine/engine_test_host.h"
 #include "tests/fixtures/engine/fake_app_services.h"
 #include "tests/fixtures/temp_folder.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "action_scene.h"
-#include "engine/clock.h"
-#include "engine/core_manager.h"
+#include "engine/core/clock.h"
+#include "engine/core/core_manager.h"
 #include "game/scene_event_ids.h"
 #include "tests/fixtures/engine/engine_test_host.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/picture_entity.h"
+#include "engine/entities/picture_entity.h"
 #include "table_fixture.h"
 
 namespace {

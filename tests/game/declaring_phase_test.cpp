@@ -3,7 +3,7 @@
 // of a 韶, and the turns of the 摊风 phase.
 #include <gtest/gtest.h>
 
-#include "engine/mouse_controller.h"
+#include "engine/ui/mouse_controller.h"
 #include "game/scene_event_ids.h"
 #include "reaction_fixture.h"
 #include "tests/fixtures/engine/engine_test_host.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/control.h"
-#include "engine/mouse_controller.h"
+#include "engine/core/control.h"
+#include "engine/ui/mouse_controller.h"
 #include "game/scene_event_ids.h"
 #include "scene_fixture.h"
 #include "tests/fixtures/engine/engine_test_host.h"

@@ -2,8 +2,8 @@
 // centre of each new sprite, and places already drawn left alone.
 #include <gtest/gtest.h>
 
-#include "engine/picture_entity.h"
-#include "engine/render_layer_kind_data.h"
+#include "engine/entities/picture_entity.h"
+#include "engine/render/render_layer_kind_data.h"
 #include "game/tile_layout.h"
 #include "scene_fixture.h"
 #include "tests/fixtures/engine/engine_test_host.h"

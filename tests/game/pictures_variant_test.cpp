@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/button_frame.h"
-#include "engine/core_manager.h"
-#include "engine/file_utils.h"
-#include "engine/resource_manager.h"
+#include "engine/ui/button_frame.h"
+#include "engine/core/core_manager.h"
+#include "engine/core/file_utils.h"
+#include "engine/media/resource_manager.h"
 #include "game/game_table_scene.h"
 #include "tests/engine/resource_test_dir.h"
 #include "tests/fixtures/engine/engine_test_host.h"

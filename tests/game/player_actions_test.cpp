@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "action_scene.h"
-#include "engine/core_manager.h"
+#include "engine/core/core_manager.h"
 #include "game/scene_event_ids.h"
 
 namespace {

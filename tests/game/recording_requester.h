@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 
 struct SentRequest {
   int id;

@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "engine/control.h"
-#include "engine/core_manager.h"
+#include "engine/core/control.h"
+#include "engine/core/core_manager.h"
 #include "game/scene_event_ids.h"
 #include "scene_fixture.h"
 #include "tests/fixtures/engine/engine_test_host.h"

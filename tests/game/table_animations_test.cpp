@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/picture_animation.h"
-#include "engine/picture_entity.h"
+#include "engine/pictures/picture_animation.h"
+#include "engine/entities/picture_entity.h"
 #include "table_fixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "engine/clock.h"
-#include "engine/core_manager.h"
-#include "engine/engine_image.h"
-#include "engine/resource_manager.h"
+#include "engine/core/clock.h"
+#include "engine/core/core_manager.h"
+#include "engine/pictures/engine_image.h"
+#include "engine/media/resource_manager.h"
 #include "game/tile_layout.h"
 #include "game/tile_pictures.h"
 #include "scene_fixture.h"

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <string>
 
-#include "engine/advanced_button.h"
-#include "engine/button_frame.h"
-#include "engine/picture_entity.h"
+#include "engine/ui/advanced_button.h"
+#include "engine/ui/button_frame.h"
+#include "engine/entities/picture_entity.h"
 #include "game/table_buttons.h"
 #include "table_fixture.h"
 

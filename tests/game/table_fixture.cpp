@@ -1,7 +1,7 @@
 #include "table_fixture.h"
 
-#include "engine/button_frame.h"
-#include "engine/file_utils.h"
+#include "engine/ui/button_frame.h"
+#include "engine/core/file_utils.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/core_manager.h"
-#include "engine/entity.h"
-#include "engine/resource_manager.h"
-#include "engine/button_frame.h"
-#include "engine/mouse_controller.h"
-#include "engine/sound_manager.h"
+#include "engine/core/clock.h"
+#include "engine/core/core_manager.h"
+#include "engine/entities/entity.h"
+#include "engine/media/resource_manager.h"
+#include "engine/ui/button_frame.h"
+#include "engine/ui/mouse_controller.h"
+#include "engine/media/sound_manager.h"
 #include "game/scene_event_ids.h"
 #include "scene_fixture.h"
 #include "tests/fixtures/engine/engine_test_host.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/core_manager.h"
-#include "engine/engine_command.h"
-#include "engine/picture_entity.h"
+#include "engine/core/clock.h"
+#include "engine/core/core_manager.h"
+#include "engine/core/engine_command.h"
+#include "engine/entities/picture_entity.h"
 #include "scene_fixture.h"
 #include "tests/fixtures/engine/engine_test_host.h"
 

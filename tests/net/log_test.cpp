@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/log_file.h"
+#include "base/log_file.h"
 #include "net/net_log.h"
 #include "net/wire_format.h"
 #include "net_test_environment.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "net/log_file.h"
+#include "base/log_file.h"
 
 namespace nettest {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/blit.h"
-#include "engine/core_manager.h"
-#include "engine/engine_log.h"
-#include "engine/file_utils.h"
-#include "engine/picture_entity.h"
-#include "engine/plane_entity.h"
-#include "engine/resource_manager.h"
-#include "engine/sound_manager.h"
+#include "engine/render/blit.h"
+#include "engine/core/core_manager.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/file_utils.h"
+#include "engine/entities/picture_entity.h"
+#include "engine/entities/plane_entity.h"
+#include "engine/media/resource_manager.h"
+#include "engine/media/sound_manager.h"
 #include "tests/script/script_engine_fixture.h"
 #include "tests/script/script_test_runner.h"
 

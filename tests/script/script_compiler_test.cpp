@@ -187,6 +187,7 @@ struct LimitCase {
     const char* name;
     std::string body;
     bool compiles;
+    const char* limit = nullptr;  // the limit the error names
 };
 
 std::string Nested(int depth) {
@@ -210,11 +211,11 @@ std::string Pairs(int pairs) {
 TEST(ScriptCompiler, Limits) {
     const LimitCase cases[] = {
         {"40 open parentheses", Nested(40), true},
-        {"41 open parentheses", Nested(41), false},
+        {"41 open parentheses", Nested(41), false, "kMaxPendingOperators"},
         {"59 call arguments (60 output entries)", CallWith(59), true},
-        {"60 call arguments (61 output entries)", CallWith(60), false},
+        {"60 call arguments (61 output entries)", CallWith(60), false, "kMaxOutputEntries"},
         {"five temporaries", Pairs(5), true},
-        {"six temporaries", Pairs(6), false},
+        {"six temporaries", Pairs(6), false, "kTemporaryCount"},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,6 +226,11 @@ TEST(ScriptCompiler, Limits) {
         if (!c.compiles) {
             ASSERT_EQ(sink.texts.size(), 1u);
             EXPECT_EQ(sink.texts[0].rfind("表达式过于复杂:", 0), 0u) << sink.texts[0];
+            const std::string named = std::string("[") + c.limit + "]";
+            const std::string& text = sink.texts[0];
+            EXPECT_TRUE(text.size() >= named.size() &&
+                        text.compare(text.size() - named.size(), named.size(), named) == 0)
+                << text;
         }
     }
 }

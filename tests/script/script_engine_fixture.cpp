@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/resource_manager.h"
+#include "engine/media/resource_manager.h"
+
+namespace {
+// The test program's start-up installs the script library's interpreter, as
+// the client's does.
+const ScriptInterpreterFactory g_installed = SetScriptInterpreterFactory(NewScriptRunTime);
+}  // namespace
 
 int RecordingInterpreter::CallUserFunction(ScriptContext* context) {
     if (context->GetCallName().GetText() != "输出") return kScriptNotFound;
@@ -18,7 +24,8 @@ int ReportingEngine::OnBuiltinCommand(EngineCommand command) {
 }
 
 ScriptEngineFixture::ScriptEngineFixture(Screen screen) {
-    SetScriptInterpreterFactory([]() -> ScriptInterpreter* { return new RecordingInterpreter; });
+    ScriptInterpreterFactory installed =
+        SetScriptInterpreterFactory([]() -> ScriptInterpreter* { return new RecordingInterpreter; });
     engine.GetCoreManager()->SetClock(&clock);
     if (screen == Screen::Window) {
         host = std::make_unique<EngineTestHost>(kViewWidth, kViewHeight);
@@ -29,7 +36,7 @@ ScriptEngineFixture::ScriptEngineFixture(Screen screen) {
     } else {
         engine.Init();
     }
-    SetScriptInterpreterFactory(nullptr);
+    SetScriptInterpreterFactory(installed);
     interpreter_ = dynamic_cast<RecordingInterpreter*>(engine.GetScriptInterpreter());
     EXPECT_NE(interpreter_, nullptr);
     // Registered by name only; the sprite code finds its pixels by id.

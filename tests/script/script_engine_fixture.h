@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/engine_system.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_system.h"
 #include "script/script_run_time.h"
 #include "tests/engine/picture_test_images.h"
 #include "tests/fixtures/engine/engine_test_host.h"

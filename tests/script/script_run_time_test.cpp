@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core_manager.h"
-#include "engine/engine_command.h"
-#include "engine/engine_log.h"
+#include "engine/core/core_manager.h"
+#include "engine/core/engine_command.h"
+#include "engine/core/engine_log.h"
 #include "tests/script/script_engine_fixture.h"
 #include "tests/script/script_test_runner.h"
 
@@ -215,7 +215,7 @@ TEST(ScriptRunTime, PendingResumeOutlivesItsInterpreterHarmlessly) {
     EXPECT_EQ(CommandDataLiveCount(), blocks);
 }
 
-// The engine's own start-up makes the full interpreter, with no factory set.
+// The engine's own start-up makes the full interpreter the program installed.
 TEST(ScriptRunTime, EngineCreatesTheInterpreterAndRunsAScript) {
     std::vector<std::string> lines;
     static std::vector<std::string>* sink = nullptr;

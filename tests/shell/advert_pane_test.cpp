@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "game/game_profile.h"
 #include "net/hand_over_registry.h"
 #include "net/wire_format.h"

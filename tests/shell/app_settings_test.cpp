@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "shell/final/game_settings.h"
 
 namespace {

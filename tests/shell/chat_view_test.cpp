@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/clock.h"
+#include "engine/core/clock.h"
 #include "net/machine_identity.h"
 #include "net/socket_connection.h"
 #include "requester_test_server.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/app_services.h"
-#include "engine/file_utils.h"
-#include "engine/resource_manager.h"
+#include "engine/core/app_services.h"
+#include "engine/core/file_utils.h"
+#include "engine/media/resource_manager.h"
 #include "game/game_table_scene.h"
 #include "shell/final/main_app.h"
 #include "shell/final/main_frame.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app_services.h"
+#include "engine/core/app_services.h"
 #include "fake_table_game.h"
 #include "game/seat_plates.h"
 #include "shell/final/main_app.h"

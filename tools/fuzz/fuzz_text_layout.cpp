@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text_layout.h"
+#include "engine/text/text_layout.h"
 
 namespace {
 
