@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr int kHands = 500;          // random hands timed
-constexpr int kHandTiles = 17;       // the variant's hand size
-constexpr int kDiscardsPerSeat = 12; // tiles already out, per seat
-constexpr int kPhysicalTiles = 136;  // the three suits and the honours; no flowers
+constexpr int kHands = 500;           // random hands timed
+constexpr int kHandTiles = 17;        // the variant's hand size
+constexpr int kDiscardsPerSeat = 12;  // tiles already out, per seat
+constexpr int kPhysicalTiles = 136;   // the three suits and the honours; no flowers
 constexpr uint32_t kSeed = 20120305;
-constexpr int kRounds = 7;  // best of
+constexpr int kRounds = 7;           // best of
 constexpr int kShortPassReps = 200;  // passes per round of the cheap passes
 constexpr int kDecisionReps = 5;
 constexpr double kGoalMs = 1.0;
@@ -104,15 +104,19 @@ int main() {
 
     // ChooseDiscard per hand; laying the hand out is timed apart and taken off.
     volatile int sink = 0;
-    const double layS = Time([&] {
-        for (const Deal& d : deals) scene.Lay(d);
-    }, kDecisionReps);
-    const double decideS = Time([&] {
-        for (const Deal& d : deals) {
-            scene.Lay(d);
-            sink = sink + scene.ChooseDiscard();
-        }
-    }, kDecisionReps);
+    const double layS = Time(
+        [&] {
+            for (const Deal& d : deals) scene.Lay(d);
+        },
+        kDecisionReps);
+    const double decideS = Time(
+        [&] {
+            for (const Deal& d : deals) {
+                scene.Lay(d);
+                sink = sink + scene.ChooseDiscard();
+            }
+        },
+        kDecisionReps);
 
     // EvaluateHand alone: each hand with every place skipped in turn.
     int lists[kHands][kTileListSize];
@@ -123,31 +127,35 @@ int main() {
         std::fill(lists[h], lists[h] + kTileListSize, -1);
         for (int i = 0; i < kHandTiles; ++i) lists[h][i] = deals[h].hand[i];
     }
-    const double evaluateS = Time([&] {
-        for (auto& list : lists)
-            for (int skip = 0; skip < kHandTiles; ++skip)
-                sink = sink + scene.EvaluateHand(list, remaining, suits, skip);
-    }, kDecisionReps);
+    const double evaluateS = Time(
+        [&] {
+            for (auto& list : lists)
+                for (int skip = 0; skip < kHandTiles; ++skip)
+                    sink = sink + scene.EvaluateHand(list, remaining, suits, skip);
+        },
+        kDecisionReps);
 
     // The reference: count the same hand's tile keys.
-    const double countS = Time([&] {
-        for (const Deal& d : deals) {
-            int count[kTileKeyCount] = {};
-            for (int t : d.hand) {
-                const TileKey k = GetTileKey(t, 0);
-                if (k > 0 && k < kTileKeyCount) ++count[k];
+    const double countS = Time(
+        [&] {
+            for (const Deal& d : deals) {
+                int count[kTileKeyCount] = {};
+                for (int t : d.hand) {
+                    const TileKey k = GetTileKey(t, 0);
+                    if (k > 0 && k < kTileKeyCount) ++count[k];
+                }
+                sink = sink + count[d.hand[0] % kTileKeyCount];
             }
-            sink = sink + count[d.hand[0] % kTileKeyCount];
-        }
-    }, kShortPassReps);
+        },
+        kShortPassReps);
 
     const double decideMs = (decideS - layS) * 1e3 / kHands;
     const double evaluateUs = evaluateS * 1e6 / (kHands * kHandTiles);
     const double countUs = countS * 1e6 / kHands;
-    std::printf("auto_play_bench: %d random %d-tile hands (seed %u), %d discards per seat seen\n",
-                kHands, kHandTiles, kSeed, kDiscardsPerSeat);
-    std::printf("  weights: shape %d, Jiang %d, PnPn %d, Shun %d, use %d; decisions checksum %08x\n",
-                w.shape, w.Jiang, w.PnPn, w.Shun, w.use, checksum);
+    std::printf("auto_play_bench: %d random %d-tile hands (seed %u), %d discards per seat seen\n", kHands,
+                kHandTiles, kSeed, kDiscardsPerSeat);
+    std::printf("  weights: shape %d, Jiang %d, PnPn %d, Shun %d, use %d; decisions checksum %08x\n", w.shape,
+                w.Jiang, w.PnPn, w.Shun, w.use, checksum);
     std::printf("  one decision (ChooseDiscard)     %10.4f ms  (%.1fx the key count)\n", decideMs,
                 decideMs * 1e3 / countUs);
     std::printf("  one EvaluateHand                 %10.3f us  (%.1fx the key count)\n", evaluateUs,

@@ -20,169 +20,175 @@ constexpr int kRounds = 7;  // best of
 
 // Best time of one call, in seconds (each round runs `reps` calls).
 double Time(const std::function<void()>& fn, int reps, const std::function<void()>& before = nullptr) {
-  double best = 1e9;
-  for (int r = 0; r < kRounds; ++r) {
-    double total = 0;
-    for (int i = 0; i < reps; ++i) {
-      if (before) before();
-      const double t0 = Now();
-      fn();
-      total += Now() - t0;
+    double best = 1e9;
+    for (int r = 0; r < kRounds; ++r) {
+        double total = 0;
+        for (int i = 0; i < reps; ++i) {
+            if (before) before();
+            const double t0 = Now();
+            fn();
+            total += Now() - t0;
+        }
+        if (total / reps < best) best = total / reps;
     }
-    if (total / reps < best) best = total / reps;
-  }
-  return best;
+    return best;
 }
 
 uint64_t Hash(const std::vector<uint32_t>& v) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint32_t x : v) h = (h ^ x) * 1099511628211ull;
-  return h;
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t x : v) h = (h ^ x) * 1099511628211ull;
+    return h;
 }
 
 struct Row {
-  const char* name;
-  double pixels;
-  double fast, plain;
+    const char* name;
+    double pixels;
+    double fast, plain;
 };
 
 void Print(const Row& r, double memcpy_s, double gdi_s) {
-  const double mp = r.pixels / 1e6;
-  std::printf("%-28s %9.1f Mpx/s  %7.3f ms", r.name, mp / r.fast, r.fast * 1e3);
-  if (r.plain > 0) std::printf("  (plain loops %7.1f Mpx/s)", mp / r.plain);
-  std::printf("  %.2fx memcpy time, %.2fx GDI AlphaBlend speed\n", r.fast / memcpy_s, gdi_s / r.fast);
+    const double mp = r.pixels / 1e6;
+    std::printf("%-28s %9.1f Mpx/s  %7.3f ms", r.name, mp / r.fast, r.fast * 1e3);
+    if (r.plain > 0) std::printf("  (plain loops %7.1f Mpx/s)", mp / r.plain);
+    std::printf("  %.2fx memcpy time, %.2fx GDI AlphaBlend speed\n", r.fast / memcpy_s, gdi_s / r.fast);
 }
 
 }  // namespace
 
 int main() {
-  std::mt19937 rng(1234);
-  const size_t n = static_cast<size_t>(kW) * kH;
-  std::vector<uint32_t> opaque(n), keyed(n), alpha(n), dst(n), work(n);
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t c = rng() & 0xFFFFFF;
-    opaque[i] = 0xFF000000u | c;
-    keyed[i] = ((i / 7) % 4 == 0) ? c : (0xFF000000u | c);  // a quarter transparent
-    const uint32_t pick = rng() % 4;
-    const uint32_t a = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
-    alpha[i] = (a << 24) | c;
-    dst[i] = 0xFF000000u | (rng() & 0xFFFFFF);
-  }
-  PixelBuffer buf = {reinterpret_cast<uint8_t*>(work.data()), kW, kH, 4, 0xff00ff};
-  auto picture = [&](std::vector<uint32_t>& px, int w, int h, uint32_t flags) {
-    EngineImage img;
-    std::memset(&img, 0, sizeof(img));
-    img.width = static_cast<uint16_t>(w);
-    img.height = static_cast<uint16_t>(h);
-    img.pixels = reinterpret_cast<uint8_t*>(px.data());
-    img.data_size = static_cast<uint32_t>(w * h * 4);
-    img.frame_count = 1;
-    img.flags = flags;
-    img.color_key = 0xff00ff;
-    return img;
-  };
-  auto reset = [&] { std::memcpy(work.data(), dst.data(), n * 4); };
-  auto draw = [&](EngineImage img, int w, int h, int pw, int ph, double angle) {
-    return [&buf, img, w, h, pw, ph, angle] {
-      BlitPlacement p;
-      std::memset(&p, 0, sizeof(p));
-      p.angle = angle;
-      p.view_x = p.x = kW / 2;
-      p.view_y = p.y = kH / 2;
-      p.width = pw;
-      p.height = ph;
-      DrawImage(&buf, &p, &img, 0, 0, w, h, 1.0, kNoBackColor);
-    };
-  };
-
-  std::vector<uint32_t> copy_dst(n);
-  const double memcpy_s = Time([&] { std::memcpy(copy_dst.data(), opaque.data(), n * 4); }, 20);
-
-  // GDI AlphaBlend: per-pixel alpha (premultiplied by contract; the cost is the same).
-  HDC screen = GetDC(nullptr);
-  HDC src_dc = CreateCompatibleDC(screen), dst_dc = CreateCompatibleDC(screen);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = kW;
-  bi.bmiHeader.biHeight = -kH;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* src_bits = nullptr;
-  void* dst_bits = nullptr;
-  HBITMAP src_bm = CreateDIBSection(src_dc, &bi, DIB_RGB_COLORS, &src_bits, nullptr, 0);
-  HBITMAP dst_bm = CreateDIBSection(dst_dc, &bi, DIB_RGB_COLORS, &dst_bits, nullptr, 0);
-  double gdi_s = 0;
-  if (src_bm && dst_bm) {
-    std::memcpy(src_bits, alpha.data(), n * 4);
-    SelectObject(src_dc, src_bm);
-    SelectObject(dst_dc, dst_bm);
-    BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    gdi_s = Time([&] { AlphaBlend(dst_dc, 0, 0, kW, kH, src_dc, 0, 0, kW, kH, bf); GdiFlush(); }, 10,
-                 [&] { std::memcpy(dst_bits, dst.data(), n * 4); });
-  }
-
-  EngineImage img_opaque = picture(opaque, kW, kH, 0);
-  EngineImage img_keyed = picture(keyed, kW, kH, IMAGE_COLOR_KEY);
-  EngineImage img_alpha = picture(alpha, kW, kH, IMAGE_ALPHA);
-  std::vector<uint32_t> half(static_cast<size_t>(kW / 2) * (kH / 2));
-  for (size_t i = 0; i < half.size(); ++i) half[i] = alpha[i * 2];
-  EngineImage img_half = picture(half, kW / 2, kH / 2, IMAGE_ALPHA);
-
-  struct Case {
-    const char* name;
-    std::function<void()> fn;
-  };
-  const Case cases[] = {
-      {"opaque copy", draw(img_opaque, kW, kH, kW, kH, 0)},
-      {"colour-keyed copy", draw(img_keyed, kW, kH, kW, kH, 0)},
-      {"per-pixel alpha blend", draw(img_alpha, kW, kH, kW, kH, 0)},
-      {"scaled 2x alpha (512x384)", draw(img_half, kW / 2, kH / 2, kW, kH, 0)},
-      {"rotated 37 deg alpha", draw(img_alpha, kW, kH, kW, kH, 37.0)},
-      {"rotated 37 deg keyed", draw(img_keyed, kW, kH, kW, kH, 37.0)},
-  };
-
-  const int best_level = BlitSimdSupported();
-  std::printf("Surfaces %d x %d, 32-bit; best of %d rounds; one core; vector paths: %s (by CPUID).\n", kW,
-              kH, kRounds, BlitSimdName(best_level));
-  std::printf("%-28s %9.1f Mpx/s  %7.3f ms\n", "memcpy (same bytes)", n / 1e6 / memcpy_s, memcpy_s * 1e3);
-  if (gdi_s > 0) std::printf("%-28s %9.1f Mpx/s  %7.3f ms\n", "GDI AlphaBlend (msimg32)", n / 1e6 / gdi_s, gdi_s * 1e3);
-  bool exact = true;
-  for (const Case& c : cases) {
-    SetBlitFastPaths(true);
-    Row r = {c.name, static_cast<double>(n), 0, 0};
-    r.fast = Time(c.fn, 10, reset);
-    reset();
-    c.fn();
-    const uint64_t h_fast = Hash(work);
-    SetBlitFastPaths(false);
-    r.plain = Time(c.fn, 3, reset);
-    reset();
-    c.fn();
-    const uint64_t h_plain = Hash(work);
-    SetBlitFastPaths(true);
-    if (h_fast != h_plain) exact = false;
-    Print(r, memcpy_s, gdi_s > 0 ? gdi_s : r.fast);
-    if (std::strcmp(c.name, "per-pixel alpha blend") != 0) continue;
-    // The narrower vector paths of the same blend, each checked against the plain loops.
-    for (int level = best_level - 1; level >= 1; --level) {
-      SetBlitSimdLevel(level);
-      char name[64];
-      std::snprintf(name, sizeof name, "  the same, %s only", BlitSimdName(level));
-      Row lower = {name, static_cast<double>(n), Time(c.fn, 10, reset), 0};
-      reset();
-      c.fn();
-      if (Hash(work) != h_plain) exact = false;
-      Print(lower, memcpy_s, gdi_s > 0 ? gdi_s : lower.fast);
+    std::mt19937 rng(1234);
+    const size_t n = static_cast<size_t>(kW) * kH;
+    std::vector<uint32_t> opaque(n), keyed(n), alpha(n), dst(n), work(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t c = rng() & 0xFFFFFF;
+        opaque[i] = 0xFF000000u | c;
+        keyed[i] = ((i / 7) % 4 == 0) ? c : (0xFF000000u | c);  // a quarter transparent
+        const uint32_t pick = rng() % 4;
+        const uint32_t a = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
+        alpha[i] = (a << 24) | c;
+        dst[i] = 0xFF000000u | (rng() & 0xFFFFFF);
     }
-    SetBlitFastPaths(true);
-    std::printf("  goal: per-pixel alpha blend within 2.50x memcpy time: %s (%.2fx)\n",
-                r.fast / memcpy_s <= 2.5 ? "met" : "NOT met", r.fast / memcpy_s);
-  }
-  std::printf("fast paths (every level) bit-exact with the plain loops: %s\n", exact ? "yes" : "NO");
-  DeleteDC(src_dc);
-  DeleteDC(dst_dc);
-  if (src_bm) DeleteObject(src_bm);
-  if (dst_bm) DeleteObject(dst_bm);
-  ReleaseDC(nullptr, screen);
-  return exact ? 0 : 1;
+    PixelBuffer buf = {reinterpret_cast<uint8_t*>(work.data()), kW, kH, 4, 0xff00ff};
+    auto picture = [&](std::vector<uint32_t>& px, int w, int h, uint32_t flags) {
+        EngineImage img;
+        std::memset(&img, 0, sizeof(img));
+        img.width = static_cast<uint16_t>(w);
+        img.height = static_cast<uint16_t>(h);
+        img.pixels = reinterpret_cast<uint8_t*>(px.data());
+        img.data_size = static_cast<uint32_t>(w * h * 4);
+        img.frame_count = 1;
+        img.flags = flags;
+        img.color_key = 0xff00ff;
+        return img;
+    };
+    auto reset = [&] { std::memcpy(work.data(), dst.data(), n * 4); };
+    auto draw = [&](EngineImage img, int w, int h, int pw, int ph, double angle) {
+        return [&buf, img, w, h, pw, ph, angle] {
+            BlitPlacement p;
+            std::memset(&p, 0, sizeof(p));
+            p.angle = angle;
+            p.view_x = p.x = kW / 2;
+            p.view_y = p.y = kH / 2;
+            p.width = pw;
+            p.height = ph;
+            DrawImage(&buf, &p, &img, 0, 0, w, h, 1.0, kNoBackColor);
+        };
+    };
+
+    std::vector<uint32_t> copy_dst(n);
+    const double memcpy_s = Time([&] { std::memcpy(copy_dst.data(), opaque.data(), n * 4); }, 20);
+
+    // GDI AlphaBlend: per-pixel alpha (premultiplied by contract; the cost is the same).
+    HDC screen = GetDC(nullptr);
+    HDC src_dc = CreateCompatibleDC(screen), dst_dc = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = kW;
+    bi.bmiHeader.biHeight = -kH;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* src_bits = nullptr;
+    void* dst_bits = nullptr;
+    HBITMAP src_bm = CreateDIBSection(src_dc, &bi, DIB_RGB_COLORS, &src_bits, nullptr, 0);
+    HBITMAP dst_bm = CreateDIBSection(dst_dc, &bi, DIB_RGB_COLORS, &dst_bits, nullptr, 0);
+    double gdi_s = 0;
+    if (src_bm && dst_bm) {
+        std::memcpy(src_bits, alpha.data(), n * 4);
+        SelectObject(src_dc, src_bm);
+        SelectObject(dst_dc, dst_bm);
+        BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        gdi_s = Time(
+            [&] {
+                AlphaBlend(dst_dc, 0, 0, kW, kH, src_dc, 0, 0, kW, kH, bf);
+                GdiFlush();
+            },
+            10, [&] { std::memcpy(dst_bits, dst.data(), n * 4); });
+    }
+
+    EngineImage img_opaque = picture(opaque, kW, kH, 0);
+    EngineImage img_keyed = picture(keyed, kW, kH, IMAGE_COLOR_KEY);
+    EngineImage img_alpha = picture(alpha, kW, kH, IMAGE_ALPHA);
+    std::vector<uint32_t> half(static_cast<size_t>(kW / 2) * (kH / 2));
+    for (size_t i = 0; i < half.size(); ++i) half[i] = alpha[i * 2];
+    EngineImage img_half = picture(half, kW / 2, kH / 2, IMAGE_ALPHA);
+
+    struct Case {
+        const char* name;
+        std::function<void()> fn;
+    };
+    const Case cases[] = {
+        {"opaque copy", draw(img_opaque, kW, kH, kW, kH, 0)},
+        {"colour-keyed copy", draw(img_keyed, kW, kH, kW, kH, 0)},
+        {"per-pixel alpha blend", draw(img_alpha, kW, kH, kW, kH, 0)},
+        {"scaled 2x alpha (512x384)", draw(img_half, kW / 2, kH / 2, kW, kH, 0)},
+        {"rotated 37 deg alpha", draw(img_alpha, kW, kH, kW, kH, 37.0)},
+        {"rotated 37 deg keyed", draw(img_keyed, kW, kH, kW, kH, 37.0)},
+    };
+
+    const int best_level = BlitSimdSupported();
+    std::printf("Surfaces %d x %d, 32-bit; best of %d rounds; one core; vector paths: %s (by CPUID).\n", kW,
+                kH, kRounds, BlitSimdName(best_level));
+    std::printf("%-28s %9.1f Mpx/s  %7.3f ms\n", "memcpy (same bytes)", n / 1e6 / memcpy_s, memcpy_s * 1e3);
+    if (gdi_s > 0)
+        std::printf("%-28s %9.1f Mpx/s  %7.3f ms\n", "GDI AlphaBlend (msimg32)", n / 1e6 / gdi_s,
+                    gdi_s * 1e3);
+    bool exact = true;
+    for (const Case& c : cases) {
+        SetBlitFastPaths(true);
+        Row r = {c.name, static_cast<double>(n), 0, 0};
+        r.fast = Time(c.fn, 10, reset);
+        reset();
+        c.fn();
+        const uint64_t h_fast = Hash(work);
+        SetBlitFastPaths(false);
+        r.plain = Time(c.fn, 3, reset);
+        reset();
+        c.fn();
+        const uint64_t h_plain = Hash(work);
+        SetBlitFastPaths(true);
+        if (h_fast != h_plain) exact = false;
+        Print(r, memcpy_s, gdi_s > 0 ? gdi_s : r.fast);
+        if (std::strcmp(c.name, "per-pixel alpha blend") != 0) continue;
+        // The narrower vector paths of the same blend, each checked against the plain loops.
+        for (int level = best_level - 1; level >= 1; --level) {
+            SetBlitSimdLevel(level);
+            char name[64];
+            std::snprintf(name, sizeof name, "  the same, %s only", BlitSimdName(level));
+            Row lower = {name, static_cast<double>(n), Time(c.fn, 10, reset), 0};
+            reset();
+            c.fn();
+            if (Hash(work) != h_plain) exact = false;
+            Print(lower, memcpy_s, gdi_s > 0 ? gdi_s : lower.fast);
+        }
+        SetBlitFastPaths(true);
+        std::printf("  goal: per-pixel alpha blend within 2.50x memcpy time: %s (%.2fx)\n",
+                    r.fast / memcpy_s <= 2.5 ? "met" : "NOT met", r.fast / memcpy_s);
+    }
+    std::printf("fast paths (every level) bit-exact with the plain loops: %s\n", exact ? "yes" : "NO");
+    DeleteDC(src_dc);
+    DeleteDC(dst_dc);
+    if (src_bm) DeleteObject(src_bm);
+    if (dst_bm) DeleteObject(dst_bm);
+    ReleaseDC(nullptr, screen);
+    return exact ? 0 : 1;
 }

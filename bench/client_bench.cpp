@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "engine/core/engine_system.h"                 // kEngineAnimInterval
+#include "engine/core/engine_system.h"           // kEngineAnimInterval
 #include "shell/framework/vn_game_table_view.h"  // kFrameTimerMs
 #include "tests/fixtures/temp_folder.h"
 #include "tests/fixtures/unix_program.h"
@@ -41,24 +41,22 @@ constexpr DWORD kStartLimitMs = 60000;  // a start that takes longer is reported
 constexpr DWORD kSettleMs = 2000;       // after the first frame, before the idle window
 constexpr DWORD kIdleMs = 10000;        // the idle window
 constexpr DWORD kPollMs = 2;
-constexpr double kClockTicks = 100;     // Linux's USER_HZ: the unit of utime and stime
-constexpr double kStartGoalMs = 1000;   // beyond the reference
+constexpr double kClockTicks = 100;    // Linux's USER_HZ: the unit of utime and stime
+constexpr double kStartGoalMs = 1000;  // beyond the reference
 constexpr double kPeakGoalMb = 100;
 constexpr double kIdleGoalPercent = 1;
 constexpr char kFirstFrameLine[] = "table: first frame shown";  // shell/framework/vn_game_table_view.cpp
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ReadAll(const std::string& path)
-{
+std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-std::string ExeFolder()
-{
+std::string ExeFolder() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string s = path;
@@ -67,8 +65,7 @@ std::string ExeFolder()
 
 // The path as Linux resolves it: C: is the prefix's drive_c, which is what
 // /proc/N/maps shows.
-std::string RealUnixPath(const std::string& windowsPath)
-{
+std::string RealUnixPath(const std::string& windowsPath) {
     std::string path = WineUnixPath(windowsPath);
     const std::string drive = "/dosdevices/c:/";
     size_t at = path.find(drive);
@@ -77,8 +74,7 @@ std::string RealUnixPath(const std::string& windowsPath)
 }
 
 // Copies the folder's files and subfolders, leaving out the logs of earlier runs.
-bool CopyTree(const std::string& from, const std::string& to)
-{
+bool CopyTree(const std::string& from, const std::string& to) {
     CreateDirectoryA(to.c_str(), nullptr);
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((from + "*").c_str(), &found);
@@ -97,8 +93,7 @@ bool CopyTree(const std::string& from, const std::string& to)
 }
 
 // The value after "key=" on the first line holding tag ("" when none).
-std::string FieldOf(const std::string& text, const std::string& tag, const std::string& key)
-{
+std::string FieldOf(const std::string& text, const std::string& tag, const std::string& key) {
     size_t at = text.find(tag);
     if (at == std::string::npos) return "";
     std::string line = text.substr(at, text.find('\n', at) - at);
@@ -110,8 +105,7 @@ std::string FieldOf(const std::string& text, const std::string& tag, const std::
 
 // --- Linux processes --------------------------------------------------------
 
-std::vector<int> LinuxPids()
-{
+std::vector<int> LinuxPids() {
     std::vector<int> pids;
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA("Z:\\proc\\*", &found);
@@ -125,11 +119,12 @@ std::vector<int> LinuxPids()
     return pids;
 }
 
-std::string ProcFile(int pid, const char* name) { return ReadAll("Z:\\proc\\" + std::to_string(pid) + "\\" + name); }
+std::string ProcFile(int pid, const char* name) {
+    return ReadAll("Z:\\proc\\" + std::to_string(pid) + "\\" + name);
+}
 
 // The Wine process that has this program file mapped (0: none).
-int LinuxPidOfProgram(const std::string& windowsExe)
-{
+int LinuxPidOfProgram(const std::string& windowsExe) {
     const std::string unix = RealUnixPath(windowsExe);
     if (unix.empty()) return 0;
     std::vector<int> pids = LinuxPids();
@@ -140,8 +135,7 @@ int LinuxPidOfProgram(const std::string& windowsExe)
 }
 
 // The wineserver of this run's prefix (0: not found).
-int LinuxPidOfWineServer()
-{
+int LinuxPidOfWineServer() {
     std::string drive = WineUnixPath("C:\\");  // <prefix>/dosdevices/c:/
     size_t cut = drive.rfind("/dosdevices/");
     if (cut == std::string::npos) return 0;
@@ -160,8 +154,7 @@ int LinuxPidOfWineServer()
 }
 
 // utime + stime in seconds (-1 when unreadable).
-double CpuSeconds(int pid)
-{
+double CpuSeconds(int pid) {
     if (pid <= 0) return -1;
     std::string stat = ProcFile(pid, "stat");
     size_t close = stat.rfind(')');
@@ -176,8 +169,7 @@ double CpuSeconds(int pid)
 }
 
 // A "VmHWM:" or "VmRSS:" figure of /proc/N/status in MB (-1 when unreadable).
-double StatusMb(int pid, const char* key)
-{
+double StatusMb(int pid, const char* key) {
     if (pid <= 0) return -1;
     std::string status = ProcFile(pid, "status");
     size_t at = status.find(key);
@@ -195,8 +187,7 @@ struct Resident {
 };
 
 // SizeOfImage of a PE file (0 when unreadable).
-uint64_t ImageSize(const std::string& exe)
-{
+uint64_t ImageSize(const std::string& exe) {
     std::ifstream in(exe, std::ios::binary);
     std::string head(4096, '\0');
     in.read(&head[0], std::streamsize(head.size()));
@@ -210,8 +201,7 @@ uint64_t ImageSize(const std::string& exe)
     return size;
 }
 
-Resident ResidentByKind(int pid, const std::string& windowsExe)
-{
+Resident ResidentByKind(int pid, const std::string& windowsExe) {
     Resident r;
     if (pid <= 0) return r;
     const std::string unix = RealUnixPath(windowsExe);
@@ -232,7 +222,8 @@ Resident ResidentByKind(int pid, const std::string& windowsExe)
             continue;
         }
         const size_t dash = line.find('-');
-        if (dash == std::string::npos || dash == 0 || line.find_first_not_of("0123456789abcdef") != dash) continue;
+        if (dash == std::string::npos || dash == 0 || line.find_first_not_of("0123456789abcdef") != dash)
+            continue;
         start = std::strtoull(line.c_str(), nullptr, 16);
         std::istringstream fields(line);
         std::string field;
@@ -250,16 +241,14 @@ struct CpuWindow {
     std::vector<double> startCpu;
     double start = 0;
 
-    void Begin(const std::vector<int>& of)
-    {
+    void Begin(const std::vector<int>& of) {
         pids = of;
         startCpu.clear();
         for (int pid : pids) startCpu.push_back(CpuSeconds(pid));
         start = Now();
     }
     // Per process: percent of one core since Begin (-1 when unreadable).
-    std::vector<double> End() const
-    {
+    std::vector<double> End() const {
         const double wall = Now() - start;
         std::vector<double> percent;
         for (size_t i = 0; i < pids.size(); ++i) {
@@ -272,19 +261,18 @@ struct CpuWindow {
 
 // --- Windows processes ------------------------------------------------------
 
-bool Start(const std::string& commandLine, PROCESS_INFORMATION* process)
-{
+bool Start(const std::string& commandLine, PROCESS_INFORMATION* process) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back(0);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;  // what they print stays out of the figures
     *process = {};
-    return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, process) != 0;
+    return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, process) !=
+           0;
 }
 
-void End(PROCESS_INFORMATION* process)
-{
+void End(PROCESS_INFORMATION* process) {
     if (!process->hProcess) return;
     if (WaitForSingleObject(process->hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process->hProcess, 9);
     WaitForSingleObject(process->hProcess, 10000);
@@ -293,8 +281,7 @@ void End(PROCESS_INFORMATION* process)
     *process = {};
 }
 
-void EndPid(DWORD pid)
-{
+void EndPid(DWORD pid) {
     if (!pid) return;
     if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
         if (WaitForSingleObject(h, 0) == WAIT_TIMEOUT) TerminateProcess(h, 9);
@@ -306,15 +293,13 @@ void EndPid(DWORD pid)
 // A named event the reference program sets at its first paint.
 class ReadyEvent {
 public:
-    ReadyEvent()
-    {
+    ReadyEvent() {
         static int serial = 0;
         name_ = "MrlkBenchReady-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
         event_ = CreateEventA(nullptr, TRUE, FALSE, name_.c_str());
         SetEnvironmentVariableA("MRLK_BENCH_READY", name_.c_str());
     }
-    ~ReadyEvent()
-    {
+    ~ReadyEvent() {
         SetEnvironmentVariableA("MRLK_BENCH_READY", nullptr);
         if (event_) CloseHandle(event_);
     }
@@ -337,8 +322,7 @@ struct Paths {
 class LogWatch {
 public:
     LogWatch(std::string folder, const char* name) : folder_(std::move(folder)), name_(name ? name : "") {}
-    void Refresh()
-    {
+    void Refresh() {
         std::string name = name_;
         if (name.empty()) {
             SYSTEMTIME t;
@@ -355,20 +339,18 @@ public:
         log.text = ReadAll(folder_ + name);
     }
     // What the files hold now is not searched from here on.
-    void Mark()
-    {
+    void Mark() {
         Refresh();
         for (auto& log : logs_) log.second.from = log.second.text.size();
     }
-    bool Holds(const char* text) const
-    {
+    bool Holds(const char* text) const {
         for (const auto& log : logs_)
-            if (log.second.text.find(text, std::min(log.second.from, log.second.text.size())) != std::string::npos)
+            if (log.second.text.find(text, std::min(log.second.from, log.second.text.size())) !=
+                std::string::npos)
                 return true;
         return false;
     }
-    std::string Tail(size_t bytes) const
-    {
+    std::string Tail(size_t bytes) const {
         std::string all;
         for (const auto& log : logs_) all += log.second.text;
         return all.size() > bytes ? all.substr(all.size() - bytes) : all;
@@ -386,25 +368,24 @@ private:
 
 class TableServer {
 public:
-    TableServer(const Paths& paths, const std::string& name) : paths_(paths)
-    {
+    TableServer(const Paths& paths, const std::string& name) : paths_(paths) {
         log_ = name + "-server.log";
         pidFile_ = paths.work + name + "-server.pid";
     }
-    ~TableServer()
-    {
+    ~TableServer() {
         std::string pid = ReadAll(pidFile_);
-        pid.erase(std::remove_if(pid.begin(), pid.end(), [](char c) { return c < '0' || c > '9'; }), pid.end());
+        pid.erase(std::remove_if(pid.begin(), pid.end(), [](char c) { return c < '0' || c > '9'; }),
+                  pid.end());
         if (!pid.empty()) StartUnixProgram(nullptr, "/bin/kill " + pid);
     }
     // The port it listens on, 0 when it did not start.
-    int Start()
-    {
+    int Start() {
         const std::string command =
             "/bin/sh -c \"cd '" + WineUnixPath(paths_.root) +
             "' && exec /usr/bin/timeout 600 /usr/bin/python3 tools/tableserver/tableserver.py --ini '" +
-            WineUnixPath(paths_.program + "Mrlk.ini") + "' --port 0 --log '" + WineUnixPath(paths_.work + log_) +
-            "' >/dev/null 2>&1 & echo $! >'" + WineUnixPath(pidFile_) + "'\"";
+            WineUnixPath(paths_.program + "Mrlk.ini") + "' --port 0 --log '" +
+            WineUnixPath(paths_.work + log_) + "' >/dev/null 2>&1 & echo $! >'" + WineUnixPath(pidFile_) +
+            "'\"";
         if (!StartUnixProgram(nullptr, command)) return 0;
         for (DWORD waited = 0; waited < kStartLimitMs; waited += 20, Sleep(20)) {
             std::string port = FieldOf(ReadAll(paths_.work + log_), "LISTEN ", "port");
@@ -419,16 +400,14 @@ private:
     std::string log_, pidFile_;
 };
 
-std::string HallLine(const Paths& paths, const std::string& client, int port, const std::string& hallLog)
-{
-    return "\"" + paths.hall + "\" --ini \"" + paths.program + "Mrlk.ini\" --client \"" + client + "\" --folder \"" +
-           paths.work + "platform\" --server 127.0.0.1 --port " + std::to_string(port) + " --log \"" + paths.work +
-           hallLog + "\"";
+std::string HallLine(const Paths& paths, const std::string& client, int port, const std::string& hallLog) {
+    return "\"" + paths.hall + "\" --ini \"" + paths.program + "Mrlk.ini\" --client \"" + client +
+           "\" --folder \"" + paths.work + "platform\" --server 127.0.0.1 --port " + std::to_string(port) +
+           " --log \"" + paths.work + hallLog + "\"";
 }
 
 // The pid of the program the hall stand-in started (0: none after a few seconds).
-DWORD LaunchedPid(const std::string& hallLog)
-{
+DWORD LaunchedPid(const std::string& hallLog) {
     for (DWORD waited = 0; waited < 5000; waited += 10, Sleep(10)) {
         std::string pid = FieldOf(ReadAll(hallLog), "LAUNCH ok=1", "pid");
         if (!pid.empty()) return DWORD(std::strtoul(pid.c_str(), nullptr, 10));
@@ -454,8 +433,7 @@ struct StartFigures {
 // Polls the milestones in order until the last one is seen or the limit
 // passes; from the step "hall started it" on, the started program (exe) is
 // found in /proc and its CPU time taken at each step.
-void Follow(double t0, std::vector<Milestone>* steps, const std::string& exe)
-{
+void Follow(double t0, std::vector<Milestone>* steps, const std::string& exe) {
     size_t next = 0;
     int pid = 0;
     while (next < steps->size() && Now() - t0 < kStartLimitMs / 1e3) {
@@ -472,14 +450,14 @@ void Follow(double t0, std::vector<Milestone>* steps, const std::string& exe)
 
 // From starting the program (or the hall stand-in that starts it) to the
 // reference program's first paint.
-StartFigures ReferenceStart(const Paths& paths, bool throughHall, int serial)
-{
+StartFigures ReferenceStart(const Paths& paths, bool throughHall, int serial) {
     StartFigures figures;
     ReadyEvent ready;
     const std::string exe = paths.work + "ref-start.exe";
     const std::string hallLog = "ref-hall-" + std::to_string(serial) + ".log";
     LogWatch hall(paths.work, hallLog.c_str());
-    if (throughHall) figures.steps = {{"hall runs", &hall, "READY "}, {"hall started it", &hall, "LAUNCH ok=1"}};
+    if (throughHall)
+        figures.steps = {{"hall runs", &hall, "READY "}, {"hall started it", &hall, "LAUNCH ok=1"}};
     PROCESS_INFORMATION process;
     const double t0 = Now();
     if (!Start(throughHall ? HallLine(paths, exe, 1, hallLog) : "\"" + exe + "\"", &process)) return figures;
@@ -506,12 +484,12 @@ struct StyleRun {
 };
 
 // others: processes whose CPU is taken in the same window (the wineserver).
-StyleRun RunStyle(const Paths& paths, int style, const std::vector<int>& others)
-{
+StyleRun RunStyle(const Paths& paths, int style, const std::vector<int>& others) {
     StyleRun run;
     const std::string ini = paths.program + "Mrlk.ini";
     char name[64] = {};
-    GetPrivateProfileStringA("SKIN", ("Style" + std::to_string(style)).c_str(), "", name, sizeof name, ini.c_str());
+    GetPrivateProfileStringA("SKIN", ("Style" + std::to_string(style)).c_str(), "", name, sizeof name,
+                             ini.c_str());
     run.name = name;
     WritePrivateProfileStringA("SKIN", "Default", std::to_string(style).c_str(), ini.c_str());
 
@@ -576,16 +554,14 @@ StyleRun RunStyle(const Paths& paths, int style, const std::vector<int>& others)
     return run;
 }
 
-std::string Figure(double value, const char* format)
-{
+std::string Figure(double value, const char* format) {
     if (value < 0) return "n/a";
     char text[32];
     std::snprintf(text, sizeof text, format, value);
     return text;
 }
 
-std::string Steps(const std::vector<Milestone>& steps)
-{
+std::string Steps(const std::vector<Milestone>& steps) {
     std::string text;
     for (const Milestone& m : steps) {
         text += std::string(text.empty() ? "" : ", ") + m.name + " " + Figure(m.ms, "%.0f");
@@ -597,8 +573,7 @@ std::string Steps(const std::vector<Milestone>& steps)
 // The start with the shortest time (null when none finished).
 // ms from the hall stand-in's start of the program (its LAUNCH line) to the
 // last step; -1 when either is missing.
-double SinceLaunch(const StartFigures& s)
-{
+double SinceLaunch(const StartFigures& s) {
     for (const Milestone& m : s.steps)
         if (std::strcmp(m.name, "hall started it") == 0 && m.ms >= 0 && s.ms >= 0) return s.ms - m.ms;
     return -1;
@@ -606,8 +581,7 @@ double SinceLaunch(const StartFigures& s)
 
 // The start with the shortest time (null when none finished); by the time
 // since the hall's LAUNCH line when the starts have one.
-const StartFigures* Best(const std::vector<const StartFigures*>& starts, bool sinceLaunch)
-{
+const StartFigures* Best(const std::vector<const StartFigures*>& starts, bool sinceLaunch) {
     const StartFigures* best = nullptr;
     auto time = [&](const StartFigures* s) { return sinceLaunch ? SinceLaunch(*s) : s->ms; };
     for (const StartFigures* s : starts)
@@ -617,8 +591,7 @@ const StartFigures* Best(const std::vector<const StartFigures*>& starts, bool si
 
 }  // namespace
 
-int main()
-{
+int main() {
     Paths paths;
     const std::string exe = ExeFolder();
     paths.hall = exe + "..\\tools\\hall\\HallStandIn.exe";
@@ -629,10 +602,11 @@ int main()
             break;
         }
     const std::string built = exe + "..\\program\\";
-    if (!Exists(built + "Mrlk.exe") || !Exists(paths.hall) || !Exists(paths.reference) || paths.root.empty() ||
-        WineUnixPath(paths.root).empty()) {
-        std::printf("client_bench: cannot run here (Mrlk.exe, HallStandIn.exe, the reference program or the "
-                    "test game server missing)\n");
+    if (!Exists(built + "Mrlk.exe") || !Exists(paths.hall) || !Exists(paths.reference) ||
+        paths.root.empty() || WineUnixPath(paths.root).empty()) {
+        std::printf(
+            "client_bench: cannot run here (Mrlk.exe, HallStandIn.exe, the reference program or the "
+            "test game server missing)\n");
         return 1;
     }
     paths.work = FreshTempFolder("mrlk-bench-client-");
@@ -663,7 +637,8 @@ int main()
         const char* timerMs;
         const char* repaintMs;
     };
-    const std::string timerMs = std::to_string(kFrameTimerMs), repaintMs = std::to_string(kEngineAnimInterval);
+    const std::string timerMs = std::to_string(kFrameTimerMs),
+                      repaintMs = std::to_string(kEngineAnimInterval);
     const Reference references[] = {{"ref-idle.exe", &idle, nullptr, nullptr},
                                     {"ref-timer.exe", &timer, timerMs.c_str(), nullptr},
                                     {"ref-loop.exe", &loop, timerMs.c_str(), repaintMs.c_str()}};
@@ -694,8 +669,9 @@ int main()
     std::vector<StyleRun> runs;
     for (int style = 0; style < kStyles; ++style) runs.push_back(RunStyle(paths, style, {wineServerPid}));
 
-    std::printf("client_bench: Mrlk.exe started by the hall stand-in against the test game server on 127.0.0.1;\n"
-                "  each skin style by a run of its own ([SKIN] Default); figures of the Wine processes in /proc\n");
+    std::printf(
+        "client_bench: Mrlk.exe started by the hall stand-in against the test game server on 127.0.0.1;\n"
+        "  each skin style by a run of its own ([SKIN] Default); figures of the Wine processes in /proc\n");
     std::vector<const StartFigures*> directs, halls, clients;
     for (const StartFigures& s : direct) directs.push_back(&s);
     for (const StartFigures& s : viaHall) halls.push_back(&s);
@@ -703,8 +679,10 @@ int main()
     const StartFigures* bestDirect = Best(directs, false);
     const StartFigures* bestHall = Best(halls, true);
     const StartFigures* bestClient = Best(clients, true);
-    std::printf("  start-up (ms from starting the program, or the hall stand-in that starts it; the started\n"
-                "  program's own CPU time by then), references best of %d:\n", kReferenceStarts);
+    std::printf(
+        "  start-up (ms from starting the program, or the hall stand-in that starts it; the started\n"
+        "  program's own CPU time by then), references best of %d:\n",
+        kReferenceStarts);
     std::printf("    Wine starts a trivial window program, to its first paint  %7s ms  (CPU %s s)\n",
                 Figure(bestDirect ? bestDirect->ms : -1, "%.0f").c_str(),
                 Figure(bestDirect ? bestDirect->cpuSeconds : -1, "%.2f").c_str());
@@ -716,9 +694,9 @@ int main()
     double worstPeak = -1, worstCpu = -1;
     for (size_t i = 0; i < runs.size(); ++i) {
         const StyleRun& r = runs[i];
-        std::printf("    the hall stand-in starts Mrlk.exe, style %zu \"%s\"      %7s ms  (CPU %s s; %s)\n", i,
-                    r.name.c_str(), Figure(r.start.ms, "%.0f").c_str(), Figure(r.start.cpuSeconds, "%.2f").c_str(),
-                    Steps(r.start.steps).c_str());
+        std::printf("    the hall stand-in starts Mrlk.exe, style %zu \"%s\"      %7s ms  (CPU %s s; %s)\n",
+                    i, r.name.c_str(), Figure(r.start.ms, "%.0f").c_str(),
+                    Figure(r.start.cpuSeconds, "%.2f").c_str(), Steps(r.start.steps).c_str());
         if (!r.failure.empty()) {
             std::printf("      FAILED: %s\n", r.failure.c_str());
             failed = true;
@@ -729,34 +707,43 @@ int main()
     if (bestClient && bestHall) {
         // From the hall's LAUNCH line: what the hall itself takes to start varies from run to run.
         const double client = SinceLaunch(*bestClient), reference = SinceLaunch(*bestHall);
-        std::printf("  from the hall's start of the program to its first frame: Mrlk.exe %.0f ms (CPU %s s), the\n"
-                    "  trivial window program %.0f ms (CPU %s s)\n", client, Figure(bestClient->cpuSeconds, "%.2f").c_str(),
-                    reference, Figure(bestHall->cpuSeconds, "%.2f").c_str());
+        std::printf(
+            "  from the hall's start of the program to its first frame: Mrlk.exe %.0f ms (CPU %s s), the\n"
+            "  trivial window program %.0f ms (CPU %s s)\n",
+            client, Figure(bestClient->cpuSeconds, "%.2f").c_str(), reference,
+            Figure(bestHall->cpuSeconds, "%.2f").c_str());
         std::printf("  goal: the first table frame under %.0f ms beyond the reference: %.0f ms beyond, %s\n",
                     kStartGoalMs, client - reference, client - reference < kStartGoalMs ? "met" : "NOT met");
     }
-    std::printf("  peak working set (VmHWM) at the table, per style; the trivial window program: %s MB (image %s,\n"
-                "  other mapped files %s, anonymous %s MB)\n", Figure(idlePeak, "%.1f").c_str(),
-                Figure(idleResident.image, "%.1f").c_str(), Figure(idleResident.files, "%.1f").c_str(),
-                Figure(idleResident.anonymous, "%.1f").c_str());
+    std::printf(
+        "  peak working set (VmHWM) at the table, per style; the trivial window program: %s MB (image %s,\n"
+        "  other mapped files %s, anonymous %s MB)\n",
+        Figure(idlePeak, "%.1f").c_str(), Figure(idleResident.image, "%.1f").c_str(),
+        Figure(idleResident.files, "%.1f").c_str(), Figure(idleResident.anonymous, "%.1f").c_str());
     for (size_t i = 0; i < runs.size(); ++i) {
         const StyleRun& r = runs[i];
-        std::printf("    style %zu \"%s\": %s MB (Wine's PeakWorkingSetSize %s MB); resident at the end %s MB: the\n"
-                    "      program image %s MB, other mapped files %s MB, anonymous %s MB\n",
-                    i, r.name.c_str(), Figure(r.peakMb, "%.1f").c_str(), Figure(r.windowsPeakMb, "%.1f").c_str(),
-                    Figure(r.rssMb, "%.1f").c_str(), Figure(r.resident.image, "%.1f").c_str(),
-                    Figure(r.resident.files, "%.1f").c_str(), Figure(r.resident.anonymous, "%.1f").c_str());
+        std::printf(
+            "    style %zu \"%s\": %s MB (Wine's PeakWorkingSetSize %s MB); resident at the end %s MB: the\n"
+            "      program image %s MB, other mapped files %s MB, anonymous %s MB\n",
+            i, r.name.c_str(), Figure(r.peakMb, "%.1f").c_str(), Figure(r.windowsPeakMb, "%.1f").c_str(),
+            Figure(r.rssMb, "%.1f").c_str(), Figure(r.resident.image, "%.1f").c_str(),
+            Figure(r.resident.files, "%.1f").c_str(), Figure(r.resident.anonymous, "%.1f").c_str());
     }
     std::printf("  goal: peak working set under %.0f MB with every style: %s\n", kPeakGoalMb,
                 worstPeak >= 0 && worstPeak < kPeakGoalMb ? "met" : "NOT met");
-    auto percent = [](const std::vector<double>& v, size_t k) { return Figure(k < v.size() ? v[k] : -1, "%.2f"); };
-    std::printf("  CPU over %.0f s while nothing moves at the table, %% of one core, beside this run's wineserver, which\n"
-                "  serves every program; before the client runs, over %.0f s: the trivial window program alone %s %%;\n"
-                "  with a %u ms window timer like the table pane's %s %%; with that timer repainting all of a\n"
-                "  1024 x 768 window every %u ms like the pane's frame loop %s %% (wineserver %s %%)\n",
-                kIdleMs / 1e3, kIdleMs / 1e3, percent(referencePercent, 0).c_str(), kFrameTimerMs,
-                percent(referencePercent, 1).c_str(), kEngineAnimInterval, percent(referencePercent, 2).c_str(),
-                percent(referencePercent, 3).c_str());
+    auto percent = [](const std::vector<double>& v, size_t k) {
+        return Figure(k < v.size() ? v[k] : -1, "%.2f");
+    };
+    std::printf(
+        "  CPU over %.0f s while nothing moves at the table, %% of one core, beside this run's wineserver, "
+        "which\n"
+        "  serves every program; before the client runs, over %.0f s: the trivial window program alone %s "
+        "%%;\n"
+        "  with a %u ms window timer like the table pane's %s %%; with that timer repainting all of a\n"
+        "  1024 x 768 window every %u ms like the pane's frame loop %s %% (wineserver %s %%)\n",
+        kIdleMs / 1e3, kIdleMs / 1e3, percent(referencePercent, 0).c_str(), kFrameTimerMs,
+        percent(referencePercent, 1).c_str(), kEngineAnimInterval, percent(referencePercent, 2).c_str(),
+        percent(referencePercent, 3).c_str());
     for (size_t i = 0; i < runs.size(); ++i)
         std::printf("    style %zu \"%s\": %s %%   (wineserver %s %%)\n", i, runs[i].name.c_str(),
                     Figure(runs[i].clientCpu, "%.2f").c_str(), percent(runs[i].othersCpu, 0).c_str());

@@ -28,7 +28,7 @@ constexpr int kTileW = 36, kTileH = 52;
 constexpr int kBigTileW = 54, kBigTileH = 77;  // the own hand's tiles at 1024 x 768
 constexpr int kHandCell = 76, kHandCells = 8;  // the clock hand's strip: eight 76 x 76 cells
 constexpr int kSlideStep = 6;                  // pixels a sliding tile moves per frame
-constexpr int kRounds = 7;  // best of
+constexpr int kRounds = 7;                     // best of
 constexpr int kReps = 20;
 
 // Best mean time of one call, in seconds.
@@ -210,15 +210,19 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> from(static_cast<size_t>(kW) * kH, 0x12345678), to(from.size());
     memcpyMs = 1e3 * Time([&] { std::memcpy(to.data(), from.data(), from.size() * 4); });
 
-    std::printf("render_bench: %d x %d, %d tile sprites (%d x %d, keyed and alpha), table picture pre-drawn\n",
-                kW, kH, spriteCount, kTileW, kTileH);
+    std::printf(
+        "render_bench: %d x %d, %d tile sprites (%d x %d, keyed and alpha), table picture pre-drawn\n", kW,
+        kH, spriteCount, kTileW, kTileH);
     std::printf("  full redraw (whole view dirty)   %8.3f ms  (%.1fx memcpy; %zu items drawn)\n", fullMs,
                 fullMs / memcpyMs, fullDrawn);
-    std::printf("  one sprite moves                 %8.3f ms  (%.2fx memcpy; %zu dirty rects, %zu items drawn)\n",
-                moveMs, moveMs / memcpyMs, moveRects, moveDrawn);
-    std::printf("  goal: one sprite moves at most 0.20x memcpy: %s\n", moveMs / memcpyMs <= 0.2 ? "met" : "NOT met");
-    std::printf("  clock hand turns, tile slides    %8.3f ms  (%.2fx memcpy; %zu dirty rects, %zu items drawn)\n",
-                typicalMs, typicalMs / memcpyMs, typicalRects, typicalDrawn);
+    std::printf(
+        "  one sprite moves                 %8.3f ms  (%.2fx memcpy; %zu dirty rects, %zu items drawn)\n",
+        moveMs, moveMs / memcpyMs, moveRects, moveDrawn);
+    std::printf("  goal: one sprite moves at most 0.20x memcpy: %s\n",
+                moveMs / memcpyMs <= 0.2 ? "met" : "NOT met");
+    std::printf(
+        "  clock hand turns, tile slides    %8.3f ms  (%.2fx memcpy; %zu dirty rects, %zu items drawn)\n",
+        typicalMs, typicalMs / memcpyMs, typicalRects, typicalDrawn);
     std::printf("  unchanged frame                  %8.3f us\n", cleanUs);
     std::printf("  memcpy of the frame (%d bytes)  %8.3f ms\n", kW * kH * 4, memcpyMs);
 

@@ -43,28 +43,28 @@ const size_t kHeaderInt160 = 160;
 const size_t kResultFlags = 0;
 
 std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int needed = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text;
-  if (needed > 0) {
-    std::vector<char> buffer(static_cast<size_t>(needed) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    text.assign(buffer.data(), static_cast<size_t>(needed));
-  }
-  va_end(args);
-  return text;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (needed > 0) {
+        std::vector<char> buffer(static_cast<size_t>(needed) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, args);
+        text.assign(buffer.data(), static_cast<size_t>(needed));
+    }
+    va_end(args);
+    return text;
 }
 
 }  // namespace
 
 int32_t ReadLE32(const uint8_t* p) {
-  const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-  return static_cast<int32_t>(v);
+    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<int32_t>(v);
 }
 
 CMJGameProfile::CMJGameProfile() = default;
@@ -98,25 +98,21 @@ int CMJGameProfile::GetStateValue(int) const { return 0; }
 // ---- readers ----
 
 int CMJGameProfile::HeaderInt(size_t offset) const {
-  const uint8_t* snapshot = GetRoundStart();
-  return snapshot && offset + 4 <= kGameSnapshotSize ? ReadLE32(snapshot + offset) : 0;
+    const uint8_t* snapshot = GetRoundStart();
+    return snapshot && offset + 4 <= kGameSnapshotSize ? ReadLE32(snapshot + offset) : 0;
 }
 
 int CMJGameProfile::ResultInt(size_t offset) const {
-  const uint8_t* result = GetRoundResult();
-  return result && offset + 4 <= kRoundResultSize ? ReadLE32(result + offset) : 0;
+    const uint8_t* result = GetRoundResult();
+    return result && offset + 4 <= kRoundResultSize ? ReadLE32(result + offset) : 0;
 }
 
 // ---- header getters ----
 
 int CMJGameProfile::GetHeaderInt112() const { return HeaderInt(kHeaderInt112); }
 int CMJGameProfile::HasHeaderInt144() const { return HeaderInt(kHeaderInt144) != -1 ? 1 : 0; }
-int CMJGameProfile::IsDiscardPhase() const {
-  return (GetStateFlags() & kStateDiscardPhase) ? 1 : 0;
-}
-int CMJGameProfile::IsRoundRunning() const {
-  return (GetStateFlags() & kStateRoundRunning) ? 1 : 0;
-}
+int CMJGameProfile::IsDiscardPhase() const { return (GetStateFlags() & kStateDiscardPhase) ? 1 : 0; }
+int CMJGameProfile::IsRoundRunning() const { return (GetStateFlags() & kStateRoundRunning) ? 1 : 0; }
 int CMJGameProfile::GetQuickPass() const { return HeaderInt(kQuickPass); }
 int CMJGameProfile::GetHandFaceMode() const { return HeaderInt(kHandFaceMode); }
 int CMJGameProfile::IsSilverGame() const { return HeaderInt(kSilverGame); }
@@ -126,10 +122,10 @@ int CMJGameProfile::GetHeaderInt88() const { return HeaderInt(kHeaderInt88); }
 int CMJGameProfile::GetStateFlags() const { return HeaderInt(kStateWord); }
 
 void CMJGameProfile::SetStateFlags(int word) {
-  uint8_t* snapshot = GetRoundStart();
-  if (!snapshot) return;
-  const uint32_t v = static_cast<uint32_t>(word);
-  for (int i = 0; i < 4; ++i) snapshot[kStateWord + i] = static_cast<uint8_t>(v >> (8 * i));
+    uint8_t* snapshot = GetRoundStart();
+    if (!snapshot) return;
+    const uint32_t v = static_cast<uint32_t>(word);
+    for (int i = 0; i < 4; ++i) snapshot[kStateWord + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 int CMJGameProfile::GetDealerChair() const { return HeaderInt(kDealerChair); }
@@ -140,7 +136,7 @@ int CMJGameProfile::GetWallHead() const { return HeaderInt(kWallHead); }
 int CMJGameProfile::GetWallTailTaken() const { return HeaderInt(kWallTailTaken); }
 
 void CMJGameProfile::GetDice(int* out) const {
-  for (int i = 0; i < kDiceCount; ++i) out[i] = HeaderInt(kDice + 4 * i);
+    for (int i = 0; i < kDiceCount; ++i) out[i] = HeaderInt(kDice + 4 * i);
 }
 
 int CMJGameProfile::GetBaseScore() const { return HeaderInt(kBaseScore); }
@@ -158,18 +154,12 @@ int CMJGameProfile::GetHeaderInt160() const { return HeaderInt(kHeaderInt160); }
 
 // ---- result getters ----
 
-int CMJGameProfile::IsDrawnGame() const {
-  return (ResultInt(kResultFlags) & kResultDrawn) ? 1 : 0;
-}
+int CMJGameProfile::IsDrawnGame() const { return (ResultInt(kResultFlags) & kResultDrawn) ? 1 : 0; }
 int CMJGameProfile::IsWinningTileApart() const {
-  return (ResultInt(kResultFlags) & kResultWinningTileApart) ? 1 : 0;
+    return (ResultInt(kResultFlags) & kResultWinningTileApart) ? 1 : 0;
 }
-int CMJGameProfile::IsResultBit24() const {
-  return (ResultInt(kResultFlags) & kResultBit24) ? 1 : 0;
-}
-int CMJGameProfile::IsResultBit26() const {
-  return (ResultInt(kResultFlags) & kResultBit26) ? 1 : 0;
-}
+int CMJGameProfile::IsResultBit24() const { return (ResultInt(kResultFlags) & kResultBit24) ? 1 : 0; }
+int CMJGameProfile::IsResultBit26() const { return (ResultInt(kResultFlags) & kResultBit26) ? 1 : 0; }
 int CMJGameProfile::GetWinnerChair() const { return ResultInt(kResultWinnerOffset); }
 
 // ---- texts ----
@@ -181,21 +171,21 @@ std::string CMJGameProfile::GetKongWord() const { return "杠"; }
 std::string CMJGameProfile::GetRoundStartText() const { return std::string(); }
 
 std::string CMJGameProfile::SeatName(int chair) {
-  std::string name;
-  AppServices* app = GetAppServices();
-  if (app && chair >= 0 && chair < kSeatCount) app->GetSeatName(name, chair);
-  return name;
+    std::string name;
+    AppServices* app = GetAppServices();
+    if (app && chair >= 0 && chair < kSeatCount) app->GetSeatName(name, chair);
+    return name;
 }
 
 std::string CMJGameProfile::GetDealerLine() const {
-  const std::string dealer = SeatName(GetDealerChair());
-  const std::string unit = GetFanUnit();
-  if (IsSilverGame()) {
-    return Format("【第%d局】庄：<c=255>%s <>\r\n         %s：<c=255>%d<> 两\r\n",
-                  GetRoundNumber(), dealer.c_str(), unit.c_str(), GetBaseSilver());
-  }
-  return Format("【第%d局】庄：<c=255>%s <>\r\n         %s：<c=255>%d<> 分\r\n",
-                GetRoundNumber(), dealer.c_str(), unit.c_str(), GetBaseScore());
+    const std::string dealer = SeatName(GetDealerChair());
+    const std::string unit = GetFanUnit();
+    if (IsSilverGame()) {
+        return Format("【第%d局】庄：<c=255>%s <>\r\n         %s：<c=255>%d<> 两\r\n", GetRoundNumber(),
+                      dealer.c_str(), unit.c_str(), GetBaseSilver());
+    }
+    return Format("【第%d局】庄：<c=255>%s <>\r\n         %s：<c=255>%d<> 分\r\n", GetRoundNumber(),
+                  dealer.c_str(), unit.c_str(), GetBaseScore());
 }
 
 std::string CMJGameProfile::GetResultLine() const { return std::string(); }
@@ -203,8 +193,8 @@ std::string CMJGameProfile::GetResultLine() const { return std::string(); }
 // ---- pane sizes ----
 
 bool CMJGameProfile::IsSmallScreen() {
-  AppServices* app = GetAppServices();
-  return app && app->IsSmallScreen() != 0;
+    AppServices* app = GetAppServices();
+    return app && app->IsSmallScreen() != 0;
 }
 
 int CMJGameProfile::GetNamePlateWidth() const { return 250; }
@@ -215,14 +205,12 @@ int CMJGameProfile::GetTableViewWidthHint() const { return 0; }
 
 int CMJGameProfile::GetScreenHeightSixth() const { return GetScreenSize().height / 6; }
 
-int CMJGameProfile::GetOperateViewHeight() const {
-  return IsSmallScreen() && GetMode() == 2 ? 72 : 36;
-}
+int CMJGameProfile::GetOperateViewHeight() const { return IsSmallScreen() && GetMode() == 2 ? 72 : 36; }
 
 int CMJGameProfile::GetPlayerViewHeight() const {
-  return IsSmallScreen() ? GetPlayerCount() * 16 + 56 : GetPlayerCount() * 32 + 72;
+    return IsSmallScreen() ? GetPlayerCount() * 16 + 56 : GetPlayerCount() * 32 + 72;
 }
 
 int CMJGameProfile::GetPlayerRowsHeight() const {
-  return IsSmallScreen() ? GetPlayerCount() * 16 + 68 : GetPlayerCount() * 24 + 68;
+    return IsSmallScreen() ? GetPlayerCount() * 16 + 68 : GetPlayerCount() * 24 + 68;
 }

@@ -7,19 +7,19 @@
 
 class NotificationBody {
 public:
-  NotificationBody(const void* body, size_t length)
-      : data_(static_cast<const uint8_t*>(body)), length_(body ? length : 0) {}
+    NotificationBody(const void* body, size_t length)
+        : data_(static_cast<const uint8_t*>(body)), length_(body ? length : 0) {}
 
-  // True when the body holds `size` bytes; otherwise logs the dropped id.
-  bool Fits(int id, size_t size) const;
-  // The little-endian int at the offset; 0 when it lies outside the body.
-  int Int(size_t offset) const;
-  const uint8_t* Data() const { return data_; }
-  size_t Length() const { return length_; }
+    // True when the body holds `size` bytes; otherwise logs the dropped id.
+    bool Fits(int id, size_t size) const;
+    // The little-endian int at the offset; 0 when it lies outside the body.
+    int Int(size_t offset) const;
+    const uint8_t* Data() const { return data_; }
+    size_t Length() const { return length_; }
 
 private:
-  const uint8_t* data_;
-  size_t length_;
+    const uint8_t* data_;
+    size_t length_;
 };
 
 // A tile of the table (0..151) or the face-down tile.

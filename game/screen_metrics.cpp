@@ -5,7 +5,7 @@
 namespace {
 
 ScreenSize SystemScreenSize() {
-  return ScreenSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return ScreenSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 ScreenSizeSource g_source = &SystemScreenSize;
@@ -14,6 +14,4 @@ ScreenSizeSource g_source = &SystemScreenSize;
 
 ScreenSize GetScreenSize() { return g_source(); }
 
-void SetScreenSizeSource(ScreenSizeSource source) {
-  g_source = source ? source : &SystemScreenSize;
-}
+void SetScreenSizeSource(ScreenSizeSource source) { g_source = source ? source : &SystemScreenSize; }

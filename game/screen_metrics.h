@@ -2,8 +2,8 @@
 #pragma once
 
 struct ScreenSize {
-  int width;
-  int height;
+    int width;
+    int height;
 };
 
 typedef ScreenSize (*ScreenSizeSource)();

@@ -27,76 +27,76 @@ const char* const kVoiceSets[2][2] = {{"00", "01"}, {"10", "11"}};
 }  // namespace
 
 std::string MahjongTableScene::GetVoiceFolder(int view) {
-  AppServices* app = GetAppServices();
-  if (!app) return std::string();
-  std::string folder;
-  app->GetExeFolder(folder);
-  folder += "sound\\";
-  SeatInfo seat;
-  const int chair = ChairOfView(view);
-  if (chair >= 0 && app->GetSeatInfo(chair, &seat) && (seat.voiceType == 0 || seat.voiceType == 1)) {
-    std::string ini;
-    app->GetGameIniPath(ini);
-    const int dialect = GetPrivateProfileIntA("GAMESET", "fangyan", 0, ini.c_str()) ? 1 : 0;
-    folder += kVoiceSets[seat.voiceType][dialect];
-  }
-  return folder + "\\";
+    AppServices* app = GetAppServices();
+    if (!app) return std::string();
+    std::string folder;
+    app->GetExeFolder(folder);
+    folder += "sound\\";
+    SeatInfo seat;
+    const int chair = ChairOfView(view);
+    if (chair >= 0 && app->GetSeatInfo(chair, &seat) && (seat.voiceType == 0 || seat.voiceType == 1)) {
+        std::string ini;
+        app->GetGameIniPath(ini);
+        const int dialect = GetPrivateProfileIntA("GAMESET", "fangyan", 0, ini.c_str()) ? 1 : 0;
+        folder += kVoiceSets[seat.voiceType][dialect];
+    }
+    return folder + "\\";
 }
 
 std::string MahjongTableScene::GetActionVoiceName(int index) {
-  return index >= 0 && index < kActionVoiceCount ? kActionVoices[index] : "";
+    return index >= 0 && index < kActionVoiceCount ? kActionVoices[index] : "";
 }
 
 int MahjongTableScene::GetTileVoiceNumber(int tile) { return SortKey(tile); }
 
 void GameTableScene::PlayTileVoice(int view, int tile) {
-  AppServices* app = GetAppServices();
-  if (!app || app->IsSilent()) return;
-  PlaySoundFile((GetVoiceFolder(view) + std::to_string(GetTileVoiceNumber(tile)) + ".wav").c_str());
+    AppServices* app = GetAppServices();
+    if (!app || app->IsSilent()) return;
+    PlaySoundFile((GetVoiceFolder(view) + std::to_string(GetTileVoiceNumber(tile)) + ".wav").c_str());
 }
 
 void GameTableScene::PlayActionVoice(int view, const char* title) {
-  AppServices* app = GetAppServices();
-  if (!app || app->IsSilent()) return;
-  PlaySoundFile((GetVoiceFolder(view) + (title ? title : "") + ".wav").c_str());
+    AppServices* app = GetAppServices();
+    if (!app || app->IsSilent()) return;
+    PlaySoundFile((GetVoiceFolder(view) + (title ? title : "") + ".wav").c_str());
 }
 
 void GameTableScene::PlaySeatSound(int view, const char* file) {
-  AppServices* app = GetAppServices();
-  if (!app || app->IsSilent()) return;
-  GetCoreManager()->GetSoundManager()->PlayFile((GetVoiceFolder(view) + (file ? file : "")).c_str());
+    AppServices* app = GetAppServices();
+    if (!app || app->IsSilent()) return;
+    GetCoreManager()->GetSoundManager()->PlayFile((GetVoiceFolder(view) + (file ? file : "")).c_str());
 }
 
 void GameTableScene::PlaySoundFile(const char* name) {
-  SoundManager* sound = GetCoreManager()->GetSoundManager();
-  if (m_bassModule && g_bassSampleGetChannel && g_bassChannelSetAttribute && g_bassChannelPlay) {
-    const DWORD sample = sound->GetSample(name);
-    if (!sample) return;
-    AppServices* app = GetAppServices();
-    const int volume = app ? app->GetGameSettings().Volume : 0;
-    const DWORD channel = g_bassSampleGetChannel(sample, FALSE);
-    g_bassChannelSetAttribute(channel, kBassVolumeAttribute, volume * kBassVolumeScale);
-    g_bassChannelPlay(channel, TRUE);
-    return;
-  }
-  sound->PlayFile(name);
+    SoundManager* sound = GetCoreManager()->GetSoundManager();
+    if (m_bassModule && g_bassSampleGetChannel && g_bassChannelSetAttribute && g_bassChannelPlay) {
+        const DWORD sample = sound->GetSample(name);
+        if (!sample) return;
+        AppServices* app = GetAppServices();
+        const int volume = app ? app->GetGameSettings().Volume : 0;
+        const DWORD channel = g_bassSampleGetChannel(sample, FALSE);
+        g_bassChannelSetAttribute(channel, kBassVolumeAttribute, volume * kBassVolumeScale);
+        g_bassChannelPlay(channel, TRUE);
+        return;
+    }
+    sound->PlayFile(name);
 }
 
 void GameTableScene::ToggleMusic() {
-  SoundManager* sound = GetCoreManager()->GetSoundManager();
-  if (sound->IsOpen() && sound->IsPlaying()) {
-    sound->CloseMusic();
-    SetMusicOn(0);
-    return;
-  }
-  sound->SetMusic(kMusicFile);
-  sound->PlayMusic();
-  AppServices* app = GetAppServices();
-  SetMusicVolume(app ? app->GetGameSettings().BKVolume : 0);
-  SetMusicOn(1);
+    SoundManager* sound = GetCoreManager()->GetSoundManager();
+    if (sound->IsOpen() && sound->IsPlaying()) {
+        sound->CloseMusic();
+        SetMusicOn(0);
+        return;
+    }
+    sound->SetMusic(kMusicFile);
+    sound->PlayMusic();
+    AppServices* app = GetAppServices();
+    SetMusicVolume(app ? app->GetGameSettings().BKVolume : 0);
+    SetMusicOn(1);
 }
 
 void GameTableScene::SetMusicVolume(int volume) {
-  // The track was opened under the current style's short path.
-  GetCoreManager()->GetSoundManager()->SetMusicVolume(volume);
+    // The track was opened under the current style's short path.
+    GetCoreManager()->GetSoundManager()->SetMusicVolume(volume);
 }

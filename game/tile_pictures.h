@@ -16,11 +16,11 @@ int FaceColumn(int tileId);
 
 // A cell of a tile sheet: the sheet's resource name and the source rectangle.
 struct TilePicture {
-  const char* sheet;
-  int sourceX;
-  int sourceY;
-  int width;
-  int height;
+    const char* sheet;
+    int sourceX;
+    int sourceY;
+    int width;
+    int height;
 };
 
 // The picture of a place of a record kind, from the place's View, nFace,
@@ -32,5 +32,4 @@ bool SelectTilePicture(int kind, const TileRecord& place, const int (&layout)[kT
 
 // The sprite's centre: the area's top-left corner plus the place's offset
 // plus half the cell, one pixel more for every kind but the hand places.
-POINT TileSpriteCentre(int kind, const RECT& area, const TileRecord& place,
-                       const TilePicture& picture);
+POINT TileSpriteCentre(int kind, const RECT& area, const TileRecord& place, const TilePicture& picture);

@@ -60,13 +60,12 @@ const int kLabelBelowKnobTop = 7;
 const int kLabelXFull = 7, kLabelXOneDigit = 21, kLabelXTwoDigits = 14;
 
 struct PanelPicture {
-  const char* file;
-  const char* name;
+    const char* file;
+    const char* name;
 };
 const PanelPicture kPanelPictures[] = {
-    {"volumeplane.png", "volumeplane"}, {"open.png", "open"},
-    {"slidergreen.png", "slidergreen"}, {"sliderdark.png", "sliderdark"},
-    {"drag.png", "drag"},               {"dragdark.png", "dragdark"},
+    {"volumeplane.png", "volumeplane"}, {"open.png", "open"}, {"slidergreen.png", "slidergreen"},
+    {"sliderdark.png", "sliderdark"},   {"drag.png", "drag"}, {"dragdark.png", "dragdark"},
 };
 
 bool Within(int v, int low, int high) { return v >= low && v <= high; }
@@ -76,219 +75,220 @@ uint32_t IdOf(Entity* entity) { return entity ? static_cast<uint32_t>(entity->Ge
 }  // namespace
 
 void GameTableScene::CreateVolumePanel() {
-  for (const PanelPicture& p : kPanelPictures) LoadKeyedImage(p.file, 1, p.name, kKey, 1);
-  Entity* panel = CreatePlane(kPanelLayer, kOffScreen, kOffScreen, kPanelW, kPanelH, kKey, "");
-  m_volumePanelId = IdOf(panel);
-  if (panel) {
-    panel->SetZ(kPanelZ);
-    if (Control* c = CreateControl(m_volumePanelId, 0)) {
-      SetControlEvent(c, kSlotClick, kEventVolumeClick);
-      SetControlEvent(c, kSlotLeftDown, kEventVolumePress);
-      SetControlEvent(c, kSlotLeftUp, kEventVolumeRelease);
+    for (const PanelPicture& p : kPanelPictures) LoadKeyedImage(p.file, 1, p.name, kKey, 1);
+    Entity* panel = CreatePlane(kPanelLayer, kOffScreen, kOffScreen, kPanelW, kPanelH, kKey, "");
+    m_volumePanelId = IdOf(panel);
+    if (panel) {
+        panel->SetZ(kPanelZ);
+        if (Control* c = CreateControl(m_volumePanelId, 0)) {
+            SetControlEvent(c, kSlotClick, kEventVolumeClick);
+            SetControlEvent(c, kSlotLeftDown, kEventVolumePress);
+            SetControlEvent(c, kSlotLeftUp, kEventVolumeRelease);
+        }
     }
-  }
-  struct Knob {
-    uint32_t* id;
-    int drag, press, release;
-  };
-  const Knob knobs[] = {
-      {&m_soundKnobId, kEventSoundKnobDrag, kEventSoundKnobPress, kEventSoundKnobRelease},
-      {&m_musicKnobId, kEventMusicKnobDrag, kEventMusicKnobPress, kEventMusicKnobRelease},
-  };
-  for (const Knob& k : knobs) {
-    Entity* knob = CreatePlane(kPanelLayer, kOffScreen, kOffScreen, kKnobW, kKnobH, kKey, "");
-    *k.id = IdOf(knob);
-    if (!knob) continue;
-    knob->SetZ(kKnobZ);
-    if (panel) LinkEntity(panel, knob, kKnobLinks);
-    if (Control* c = CreateControl(*k.id, 0)) {
-      SetControlEvent(c, kSlotLeftDrag, k.drag);
-      SetControlEvent(c, kSlotLeftDown, k.press);
-      SetControlEvent(c, kSlotLeftUp, k.release);
+    struct Knob {
+        uint32_t* id;
+        int drag, press, release;
+    };
+    const Knob knobs[] = {
+        {&m_soundKnobId, kEventSoundKnobDrag, kEventSoundKnobPress, kEventSoundKnobRelease},
+        {&m_musicKnobId, kEventMusicKnobDrag, kEventMusicKnobPress, kEventMusicKnobRelease},
+    };
+    for (const Knob& k : knobs) {
+        Entity* knob = CreatePlane(kPanelLayer, kOffScreen, kOffScreen, kKnobW, kKnobH, kKey, "");
+        *k.id = IdOf(knob);
+        if (!knob) continue;
+        knob->SetZ(kKnobZ);
+        if (panel) LinkEntity(panel, knob, kKnobLinks);
+        if (Control* c = CreateControl(*k.id, 0)) {
+            SetControlEvent(c, kSlotLeftDrag, k.drag);
+            SetControlEvent(c, kSlotLeftDown, k.press);
+            SetControlEvent(c, kSlotLeftUp, k.release);
+        }
     }
-  }
-  Entity* label = CreatePlane(kPanelLayer, kOffScreen, kOffScreen, kLabelW, kLabelH, kKey, "");
-  m_volumeLabelId = IdOf(label);
-  if (label) {
-    label->SetZ(kKnobZ);
-    PlaneEntity::SetFont(label, kLabelFontSize, kLabelFontWeight, kLabelFont);
-    PlaneEntity::SetTextColour(label, kLabelColour);
-  }
+    Entity* label = CreatePlane(kPanelLayer, kOffScreen, kOffScreen, kLabelW, kLabelH, kKey, "");
+    m_volumeLabelId = IdOf(label);
+    if (label) {
+        label->SetZ(kKnobZ);
+        PlaneEntity::SetFont(label, kLabelFontSize, kLabelFontWeight, kLabelFont);
+        PlaneEntity::SetTextColour(label, kLabelColour);
+    }
 }
 
 int GameTableScene::IsVolumePanelShown() {
-  Entity* panel = Sprite(m_volumePanelId);
-  return panel && panel->IsVisible() ? 1 : 0;
+    Entity* panel = Sprite(m_volumePanelId);
+    return panel && panel->IsVisible() ? 1 : 0;
 }
 
 void GameTableScene::ToggleVolumePanel() {
-  if (IsVolumePanelShown())
-    HideVolumePanel();
-  else
-    DrawVolumePanel();
+    if (IsVolumePanelShown())
+        HideVolumePanel();
+    else
+        DrawVolumePanel();
 }
 
 void GameTableScene::HideVolumePanel() {
-  const uint32_t ids[] = {m_soundKnobId, m_musicKnobId, m_volumePanelId, m_volumeLabelId};
-  for (uint32_t id : ids) ShowEntity(Sprite(id), 0);
+    const uint32_t ids[] = {m_soundKnobId, m_musicKnobId, m_volumePanelId, m_volumeLabelId};
+    for (uint32_t id : ids) ShowEntity(Sprite(id), 0);
 }
 
 void GameTableScene::DrawVolumePanel() {
-  Entity* panel = Sprite(m_volumePanelId);
-  AppServices* app = GetAppServices();
-  if (!panel || !app) return;
-  const GameSettings& settings = app->GetGameSettings();
-  const int h = GetViewHeight();
-  POINT anchor = {kAnchorXNormal, h - kAnchorAboveBottom};
-  if (IsCompactLayout()) {
-    RECT own = {};
-    GetHandRect(kViewOwn, &own);
-    anchor = {kAnchorXCompact, own.top - GetWorldHeight() + h - kAnchorAboveBottom};
-  }
-  POINT at = anchor;
-  panel->ToLayerPoint(&at, anchor.x, anchor.y);
+    Entity* panel = Sprite(m_volumePanelId);
+    AppServices* app = GetAppServices();
+    if (!panel || !app) return;
+    const GameSettings& settings = app->GetGameSettings();
+    const int h = GetViewHeight();
+    POINT anchor = {kAnchorXNormal, h - kAnchorAboveBottom};
+    if (IsCompactLayout()) {
+        RECT own = {};
+        GetHandRect(kViewOwn, &own);
+        anchor = {kAnchorXCompact, own.top - GetWorldHeight() + h - kAnchorAboveBottom};
+    }
+    POINT at = anchor;
+    panel->ToLayerPoint(&at, anchor.x, anchor.y);
 
-  auto picture = [this](const char* name) { return GetImageFrameByName(name, 0); };
-  auto draw = [&](Entity* plane, const char* name, int x, int y, int w, int hh) {
-    PlaneEntity::DrawImage(plane, x, y, picture(name), w, hh, 0.0, 1.0, kKey);
-  };
-  const bool silent = app->IsSilent() != 0;
-  const bool music = GetMusicOn() != 0;
-  PlaneEntity::Clear(panel);
-  draw(panel, "volumeplane", 0, 0, kPanelW, kPanelH);
-  draw(panel, silent ? "sliderdark" : "slidergreen", kSoundSliderX, kSliderY, kSliderW, kSliderH);
-  if (!silent) draw(panel, "open", kSoundSwitchX, kSwitchY, kSwitchW, kSwitchH);
-  draw(panel, music ? "slidergreen" : "sliderdark", kMusicSliderX, kSliderY, kSliderW, kSliderH);
-  if (music) draw(panel, "open", kMusicSwitchX, kSwitchY, kSwitchW, kSwitchH);
+    auto picture = [this](const char* name) { return GetImageFrameByName(name, 0); };
+    auto draw = [&](Entity* plane, const char* name, int x, int y, int w, int hh) {
+        PlaneEntity::DrawImage(plane, x, y, picture(name), w, hh, 0.0, 1.0, kKey);
+    };
+    const bool silent = app->IsSilent() != 0;
+    const bool music = GetMusicOn() != 0;
+    PlaneEntity::Clear(panel);
+    draw(panel, "volumeplane", 0, 0, kPanelW, kPanelH);
+    draw(panel, silent ? "sliderdark" : "slidergreen", kSoundSliderX, kSliderY, kSliderW, kSliderH);
+    if (!silent) draw(panel, "open", kSoundSwitchX, kSwitchY, kSwitchW, kSwitchH);
+    draw(panel, music ? "slidergreen" : "sliderdark", kMusicSliderX, kSliderY, kSliderW, kSliderH);
+    if (music) draw(panel, "open", kMusicSwitchX, kSwitchY, kSwitchW, kSwitchH);
 
-  panel->Show();
-  MoveEntity(panel, at.x + kPanelW / 2, at.y - (kPanelH - 1) / 2);
-  panel->Commit();
-  const int l = panel->GetLeft();
-  const int t = panel->GetTop();
-  struct KnobLook {
-    uint32_t id;
-    bool live;
-    int x, value;
-  };
-  const KnobLook knobs[] = {{m_soundKnobId, !silent, kSoundKnobX, settings.Volume},
-                            {m_musicKnobId, music, kMusicKnobX, settings.BKVolume}};
-  for (const KnobLook& k : knobs) {
-    Entity* knob = Sprite(k.id);
-    if (!knob) continue;
-    PlaneEntity::Clear(knob);
-    draw(knob, k.live ? "drag" : "dragdark", 0, 0, kKnobW, kKnobH);
-    knob->Show();
-    MoveEntity(knob, l + k.x, t + kKnobBottom - k.value);
-    knob->Commit();
-  }
+    panel->Show();
+    MoveEntity(panel, at.x + kPanelW / 2, at.y - (kPanelH - 1) / 2);
+    panel->Commit();
+    const int l = panel->GetLeft();
+    const int t = panel->GetTop();
+    struct KnobLook {
+        uint32_t id;
+        bool live;
+        int x, value;
+    };
+    const KnobLook knobs[] = {{m_soundKnobId, !silent, kSoundKnobX, settings.Volume},
+                              {m_musicKnobId, music, kMusicKnobX, settings.BKVolume}};
+    for (const KnobLook& k : knobs) {
+        Entity* knob = Sprite(k.id);
+        if (!knob) continue;
+        PlaneEntity::Clear(knob);
+        draw(knob, k.live ? "drag" : "dragdark", 0, 0, kKnobW, kKnobH);
+        knob->Show();
+        MoveEntity(knob, l + k.x, t + kKnobBottom - k.value);
+        knob->Commit();
+    }
 }
 
 void GameTableScene::ShowVolumeValue(int slider, int value) {
-  Entity* label = Sprite(m_volumeLabelId);
-  Entity* knob = Sprite(slider == 1 ? m_soundKnobId : m_musicKnobId);
-  if (!label || !knob) return;
-  PlaneEntity::Clear(label);
-  const int x = value == kMaxVolume ? kLabelXFull : (value < 10 ? kLabelXOneDigit : kLabelXTwoDigits);
-  PlaneEntity::DrawText(label, x, 0, std::to_string(value).c_str());
-  MoveEntity(label, knob->GetLeft() - kLabelLeftOfKnob, knob->GetTop() + kLabelBelowKnobTop);
-  label->Show();
-  label->Commit();
+    Entity* label = Sprite(m_volumeLabelId);
+    Entity* knob = Sprite(slider == 1 ? m_soundKnobId : m_musicKnobId);
+    if (!label || !knob) return;
+    PlaneEntity::Clear(label);
+    const int x = value == kMaxVolume ? kLabelXFull : (value < 10 ? kLabelXOneDigit : kLabelXTwoDigits);
+    PlaneEntity::DrawText(label, x, 0, std::to_string(value).c_str());
+    MoveEntity(label, knob->GetLeft() - kLabelLeftOfKnob, knob->GetTop() + kLabelBelowKnobTop);
+    label->Show();
+    label->Commit();
 }
 
 void GameTableScene::PressVolumeSlider(int x, int y) {
-  AppServices* app = GetAppServices();
-  Entity* panel = Sprite(m_volumePanelId);
-  if (!app || !panel || !Within(y, kKnobTop, kKnobBottom)) return;
-  GameSettings& settings = app->GetGameSettings();
-  const int v = kKnobBottom - y;
-  const int l = panel->GetLeft();
-  const int t = panel->GetTop();
-  if (Within(x, kSoundSliderLeft, kSoundSliderRight)) {
-    if (app->IsSilent() && v != settings.Volume) {
-      settings.Silence = 0;
-      DrawVolumePanel();
+    AppServices* app = GetAppServices();
+    Entity* panel = Sprite(m_volumePanelId);
+    if (!app || !panel || !Within(y, kKnobTop, kKnobBottom)) return;
+    GameSettings& settings = app->GetGameSettings();
+    const int v = kKnobBottom - y;
+    const int l = panel->GetLeft();
+    const int t = panel->GetTop();
+    if (Within(x, kSoundSliderLeft, kSoundSliderRight)) {
+        if (app->IsSilent() && v != settings.Volume) {
+            settings.Silence = 0;
+            DrawVolumePanel();
+        }
+        settings.Volume = v;
+        MoveEntity(Sprite(m_soundKnobId), l + kSoundKnobX, t + y);
+        ShowVolumeValue(1, v);
+    } else if (Within(x, kMusicSliderLeft, kMusicSliderRight)) {
+        if (!GetMusicOn() && v != settings.BKVolume) {
+            ToggleMusic();
+            DrawVolumePanel();
+        }
+        settings.BKVolume = v;
+        MoveEntity(Sprite(m_musicKnobId), l + kMusicKnobX, t + y);
+        ShowVolumeValue(2, v);
+        SetMusicVolume(v);
     }
-    settings.Volume = v;
-    MoveEntity(Sprite(m_soundKnobId), l + kSoundKnobX, t + y);
-    ShowVolumeValue(1, v);
-  } else if (Within(x, kMusicSliderLeft, kMusicSliderRight)) {
-    if (!GetMusicOn() && v != settings.BKVolume) {
-      ToggleMusic();
-      DrawVolumePanel();
-    }
-    settings.BKVolume = v;
-    MoveEntity(Sprite(m_musicKnobId), l + kMusicKnobX, t + y);
-    ShowVolumeValue(2, v);
-    SetMusicVolume(v);
-  }
 }
 
 void GameTableScene::DragVolumeKnob(int slider, int dy) {
-  AppServices* app = GetAppServices();
-  Entity* panel = Sprite(m_volumePanelId);
-  if (!app || !panel) return;
-  GameSettings& settings = app->GetGameSettings();
-  int& value = slider == 1 ? settings.Volume : settings.BKVolume;
-  const int old = value;
-  if ((old == kMaxVolume && dy < 0) || (old == 0 && dy > 0)) return;
-  // A drag past either end stops there, with the knob at the end.
-  int v = old - dy;
-  v = v < 0 ? 0 : (v > kMaxVolume ? kMaxVolume : v);
-  value = v;
-  Entity* knob = Sprite(slider == 1 ? m_soundKnobId : m_musicKnobId);
-  const int x = panel->GetLeft() + (slider == 1 ? kSoundKnobX : kMusicKnobX);
-  MoveEntity(knob, x, panel->GetTop() + kKnobBottom - v);
-  ShowVolumeValue(slider, v);
-  if (slider == 2) SetMusicVolume(v);
+    AppServices* app = GetAppServices();
+    Entity* panel = Sprite(m_volumePanelId);
+    if (!app || !panel) return;
+    GameSettings& settings = app->GetGameSettings();
+    int& value = slider == 1 ? settings.Volume : settings.BKVolume;
+    const int old = value;
+    if ((old == kMaxVolume && dy < 0) || (old == 0 && dy > 0)) return;
+    // A drag past either end stops there, with the knob at the end.
+    int v = old - dy;
+    v = v < 0 ? 0 : (v > kMaxVolume ? kMaxVolume : v);
+    value = v;
+    Entity* knob = Sprite(slider == 1 ? m_soundKnobId : m_musicKnobId);
+    const int x = panel->GetLeft() + (slider == 1 ? kSoundKnobX : kMusicKnobX);
+    MoveEntity(knob, x, panel->GetTop() + kKnobBottom - v);
+    ShowVolumeValue(slider, v);
+    if (slider == 2) SetMusicVolume(v);
 }
 
 int GameTableScene::OnVolumePanelEvent(EngineCommand command) {
-  AppServices* app = GetAppServices();
-  Entity* panel = Sprite(m_volumePanelId);
-  const MouseState* mouse = static_cast<const MouseState*>(command.data);
-  if (!app || !panel) return 1;
-  GameSettings& settings = app->GetGameSettings();
-  const int x = mouse ? mouse->x - panel->GetLeft() : -1;
-  const int y = mouse ? mouse->y - panel->GetTop() : -1;
-  switch (command.code) {
-    case kEventVolumeClick:
-      if (!mouse) break;
-      if (Within(y, kSwitchHitTop, kSwitchHitBottom)) {
-        if (Within(x, kSoundSwitchLeft, kSoundSwitchRight))
-          settings.Silence = settings.Silence ? 0 : 1;
-        else if (Within(x, kMusicSwitchLeft, kMusicSwitchRight))
-          ToggleMusic();
-      }
-      DrawVolumePanel();
-      break;
-    case kEventVolumePress:
-      if (mouse) PressVolumeSlider(x, y);
-      break;
-    case kEventSoundKnobDrag:
-    case kEventMusicKnobDrag:
-      if (mouse) DragVolumeKnob(command.code == kEventSoundKnobDrag ? 1 : 2, mouse->dy);
-      break;
-    case kEventSoundKnobPress:
-      ShowVolumeValue(1, settings.Volume);
-      if (app->IsSilent()) {
-        settings.Silence = 0;
-        DrawVolumePanel();
-      }
-      break;
-    case kEventMusicKnobPress:
-      ShowVolumeValue(2, settings.BKVolume);
-      if (!GetMusicOn()) {
-        ToggleMusic();
-        DrawVolumePanel();
-      }
-      break;
-    case kEventVolumeRelease:
-    case kEventSoundKnobRelease:
-    case kEventMusicKnobRelease:
-      ShowEntity(Sprite(m_volumeLabelId), 0);
-      break;
-    default: break;
-  }
-  return 1;
+    AppServices* app = GetAppServices();
+    Entity* panel = Sprite(m_volumePanelId);
+    const MouseState* mouse = static_cast<const MouseState*>(command.data);
+    if (!app || !panel) return 1;
+    GameSettings& settings = app->GetGameSettings();
+    const int x = mouse ? mouse->x - panel->GetLeft() : -1;
+    const int y = mouse ? mouse->y - panel->GetTop() : -1;
+    switch (command.code) {
+        case kEventVolumeClick:
+            if (!mouse) break;
+            if (Within(y, kSwitchHitTop, kSwitchHitBottom)) {
+                if (Within(x, kSoundSwitchLeft, kSoundSwitchRight))
+                    settings.Silence = settings.Silence ? 0 : 1;
+                else if (Within(x, kMusicSwitchLeft, kMusicSwitchRight))
+                    ToggleMusic();
+            }
+            DrawVolumePanel();
+            break;
+        case kEventVolumePress:
+            if (mouse) PressVolumeSlider(x, y);
+            break;
+        case kEventSoundKnobDrag:
+        case kEventMusicKnobDrag:
+            if (mouse) DragVolumeKnob(command.code == kEventSoundKnobDrag ? 1 : 2, mouse->dy);
+            break;
+        case kEventSoundKnobPress:
+            ShowVolumeValue(1, settings.Volume);
+            if (app->IsSilent()) {
+                settings.Silence = 0;
+                DrawVolumePanel();
+            }
+            break;
+        case kEventMusicKnobPress:
+            ShowVolumeValue(2, settings.BKVolume);
+            if (!GetMusicOn()) {
+                ToggleMusic();
+                DrawVolumePanel();
+            }
+            break;
+        case kEventVolumeRelease:
+        case kEventSoundKnobRelease:
+        case kEventMusicKnobRelease:
+            ShowEntity(Sprite(m_volumeLabelId), 0);
+            break;
+        default:
+            break;
+    }
+    return 1;
 }

@@ -23,8 +23,7 @@ DWORD g_repaintMs = 0;
 DWORD g_lastRepaint = 0;
 HDC g_memory = nullptr;  // the repainted picture
 
-void MakePicture()
-{
+void MakePicture() {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = kLargeW;
@@ -41,41 +40,39 @@ void MakePicture()
     }
 }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        if (g_memory) BitBlt(dc, 0, 0, kLargeW, kLargeH, g_memory, 0, 0, SRCCOPY);
-        EndPaint(window, &paint);
-        if (g_ready[0]) {
-            if (HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, g_ready)) {
-                SetEvent(event);
-                CloseHandle(event);
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            if (g_memory) BitBlt(dc, 0, 0, kLargeW, kLargeH, g_memory, 0, 0, SRCCOPY);
+            EndPaint(window, &paint);
+            if (g_ready[0]) {
+                if (HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, g_ready)) {
+                    SetEvent(event);
+                    CloseHandle(event);
+                }
+                g_ready[0] = 0;
             }
-            g_ready[0] = 0;
+            return 0;
         }
-        return 0;
-    }
-    case WM_TIMER:
-        if (g_repaintMs && GetTickCount() - g_lastRepaint >= g_repaintMs) {
-            g_lastRepaint = GetTickCount();
-            InvalidateRect(window, nullptr, FALSE);
-        }
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        case WM_TIMER:
+            if (g_repaintMs && GetTickCount() - g_lastRepaint >= g_repaintMs) {
+                g_lastRepaint = GetTickCount();
+                InvalidateRect(window, nullptr, FALSE);
+            }
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     GetEnvironmentVariableA("MRLK_BENCH_READY", g_ready, sizeof g_ready);
     char period[16] = {};
     GetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", period, sizeof period);
@@ -91,8 +88,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     wc.lpszClassName = "MrlkBenchReference";
     RegisterClassA(&wc);
     const int w = g_repaintMs ? kLargeW : kSmallW, h = g_repaintMs ? kLargeH : kSmallH;
-    HWND window = CreateWindowExA(0, wc.lpszClassName, "reference", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr,
-                                  nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(0, wc.lpszClassName, "reference", WS_POPUP | WS_VISIBLE, 0, 0, w, h,
+                                  nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
     if (g_repaintMs) SetForegroundWindow(window);
     if (int ms = std::atoi(period)) SetTimer(window, kTickTimer, UINT(ms), nullptr);

@@ -9,8 +9,7 @@ namespace {
 
 // The first occurrence of key in the tag, when the character before it is
 // '<', ',' or ' '; npos when the key is missing or that occurrence does not count.
-size_t FindKey(const std::string& tag, const char* key)
-{
+size_t FindKey(const std::string& tag, const char* key) {
     size_t at = tag.find(key);
     if (at == std::string::npos || at == 0) return std::string::npos;
     char before = tag[at - 1];
@@ -18,8 +17,7 @@ size_t FindKey(const std::string& tag, const char* key)
 }
 
 // A value that runs to the first ',' after it, or else to the first '>'.
-std::string ValueAt(const std::string& tag, size_t from)
-{
+std::string ValueAt(const std::string& tag, size_t from) {
     size_t end = tag.find(',', from);
     if (end == std::string::npos) end = tag.find('>', from);
     if (end == std::string::npos) end = tag.size();
@@ -27,8 +25,7 @@ std::string ValueAt(const std::string& tag, size_t from)
 }
 
 // Copies at most size - 1 bytes and a NUL, never ending inside a double-byte character.
-void CopyCut(char* out, size_t size, const std::string& value)
-{
+void CopyCut(char* out, size_t size, const std::string& value) {
     size_t n = 0;
     while (n < value.size() && n + 1 < size) {
         unsigned char c = static_cast<unsigned char>(value[n]);
@@ -45,8 +42,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A face tag the client itself sends: "<z=" with one to three digits and '>'.
 // Its length, and the face number; 0 when the run does not begin with one.
-size_t FaceTagLength(const char* run, int* face)
-{
+size_t FaceTagLength(const char* run, int* face) {
     if (std::strncmp(run, "<z=", 3) != 0) return 0;
     size_t n = 3;
     while (IsDigit(run[n]) && n < 3 + kChatFaceDigits) ++n;
@@ -57,8 +53,7 @@ size_t FaceTagLength(const char* run, int* face)
 
 }  // namespace
 
-void StartChatFormat(ChatCharFormat* format, const CHARFORMATA& controlDefault)
-{
+void StartChatFormat(ChatCharFormat* format, const CHARFORMATA& controlDefault) {
     std::memset(format, 0, sizeof *format);
     format->cf = controlDefault;
     format->cf.cbSize = sizeof(CHARFORMATA);
@@ -67,8 +62,7 @@ void StartChatFormat(ChatCharFormat* format, const CHARFORMATA& controlDefault)
     format->cf.bCharSet = kChatCharSet;
 }
 
-int ParseChatTag(const char* tagText, size_t length, const ChatTagOptions& options, ChatCharFormat* format)
-{
+int ParseChatTag(const char* tagText, size_t length, const ChatTagOptions& options, ChatCharFormat* format) {
     const std::string tag(tagText, length);
     CHARFORMATA& cf = format->cf;
 
@@ -83,24 +77,35 @@ int ParseChatTag(const char* tagText, size_t length, const ChatTagOptions& optio
     cf.crTextColor = at == std::string::npos ? 0 : COLORREF(std::atoi(ValueAt(tag, at).c_str()));
 
     at = FindKey(tag, "f=");
-    CopyCut(cf.szFaceName, kChatFaceNameBytes, at == std::string::npos ? std::string(kChatDefaultFace) : ValueAt(tag, at));
+    CopyCut(cf.szFaceName, kChatFaceNameBytes,
+            at == std::string::npos ? std::string(kChatDefaultFace) : ValueAt(tag, at));
 
     at = FindKey(tag, "l=");
-    CopyCut(format->linkTarget, kChatLinkTargetBytes, at == std::string::npos ? std::string() : ValueAt(tag, at));
+    CopyCut(format->linkTarget, kChatLinkTargetBytes,
+            at == std::string::npos ? std::string() : ValueAt(tag, at));
 
     format->signFlag = 0;
     at = FindKey(tag, "e=");
     if (at != std::string::npos) {
         for (char letter : ValueAt(tag, at)) {
             switch (letter) {
-            case 'u': cf.dwEffects |= CFE_UNDERLINE; break;
-            case 'b': cf.dwEffects |= CFE_BOLD; break;
-            case 'i': cf.dwEffects |= CFE_ITALIC; break;
-            case 'l':
-                if (options.linksEnabled) cf.dwEffects |= CFE_LINK;
-                break;
-            case 'p': format->signFlag = 1; break;
-            default: break;
+                case 'u':
+                    cf.dwEffects |= CFE_UNDERLINE;
+                    break;
+                case 'b':
+                    cf.dwEffects |= CFE_BOLD;
+                    break;
+                case 'i':
+                    cf.dwEffects |= CFE_ITALIC;
+                    break;
+                case 'l':
+                    if (options.linksEnabled) cf.dwEffects |= CFE_LINK;
+                    break;
+                case 'p':
+                    format->signFlag = 1;
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -115,8 +120,7 @@ int ParseChatTag(const char* tagText, size_t length, const ChatTagOptions& optio
     return face > 0 ? face : 0;
 }
 
-std::vector<std::string> SplitChatPieces(const char* text)
-{
+std::vector<std::string> SplitChatPieces(const char* text) {
     std::vector<std::string> pieces;
     if (!text) return pieces;
     const char* p = text;
@@ -130,18 +134,17 @@ std::vector<std::string> SplitChatPieces(const char* text)
     return pieces;
 }
 
-size_t ChatTagLength(const std::string& piece)
-{
+size_t ChatTagLength(const std::string& piece) {
     if (piece.empty() || piece[0] != '<') return 0;
     size_t close = piece.find('>');
     return close == std::string::npos ? 0 : close + 1;
 }
 
-CString EscapeChatText(const char* text, const char* resumeTag, bool keepFaces)
-{
+CString EscapeChatText(const char* text, const char* resumeTag, bool keepFaces) {
     CString out;
     if (!text) return out;
-    const std::string resume = resumeTag && resumeTag[0] == '<' && std::strchr(resumeTag, '>') ? resumeTag : "<>";
+    const std::string resume =
+        resumeTag && resumeTag[0] == '<' && std::strchr(resumeTag, '>') ? resumeTag : "<>";
     std::vector<std::string> runs = SplitChatPieces(text);
     out += runs[0].c_str();
     for (size_t i = 1; i < runs.size(); ++i) {
@@ -172,8 +175,7 @@ CString EscapeChatText(const char* text, const char* resumeTag, bool keepFaces)
     return out;
 }
 
-CString ChatColourTag(int colour)
-{
+CString ChatColourTag(int colour) {
     CString tag;
     tag.Format("<c=%d>", colour);
     return tag;

@@ -54,8 +54,7 @@ void StartChatFormat(ChatCharFormat* format, const CHARFORMATA& controlDefault);
 // for (its "z=" value), or 0 for none. A height of 0 or below is shown at
 // the default 180 twips.
 int ParseChatTag(const char* tag, size_t length, const ChatTagOptions& options, ChatCharFormat* format);
-inline int ParseChatTag(const std::string& tag, const ChatTagOptions& options, ChatCharFormat* format)
-{
+inline int ParseChatTag(const std::string& tag, const ChatTagOptions& options, ChatCharFormat* format) {
     return ParseChatTag(tag.data(), tag.size(), options, format);
 }
 

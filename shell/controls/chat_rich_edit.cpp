@@ -15,8 +15,7 @@ namespace {
 // RICHED20.DLL, loaded by the first InitRichEditLibrary, freed at exit.
 struct RichEditLibrary {
     HMODULE module = nullptr;
-    ~RichEditLibrary()
-    {
+    ~RichEditLibrary() {
         if (module) ::FreeLibrary(module);
     }
 };
@@ -28,8 +27,7 @@ std::atomic<long> g_liveDataObjects{0};
 template <class T>
 struct Held {
     T* p = nullptr;
-    ~Held()
-    {
+    ~Held() {
         if (p) p->Release();
     }
 };
@@ -39,8 +37,7 @@ constexpr uint32_t kNtFamilyFlags = 16;
 
 }  // namespace
 
-bool InitRichEditLibrary()
-{
+bool InitRichEditLibrary() {
     if (!AfxInitRichEdit()) return false;
     if (!g_richEdit20.module) g_richEdit20.module = ::LoadLibraryA("RICHED20.DLL");
     return g_richEdit20.module != nullptr;
@@ -52,14 +49,12 @@ long CImageDataObject::LiveCount() { return g_liveDataObjects.load(); }
 
 CImageDataObject::CImageDataObject() { ++g_liveDataObjects; }
 
-CImageDataObject::~CImageDataObject()
-{
+CImageDataObject::~CImageDataObject() {
     if (release_) ::ReleaseStgMedium(&medium_);
     --g_liveDataObjects;
 }
 
-STDMETHODIMP CImageDataObject::QueryInterface(REFIID iid, void** out)
-{
+STDMETHODIMP CImageDataObject::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     if (iid == IID_IUnknown || iid == IID_IDataObject) {
         AddRef();
@@ -72,15 +67,13 @@ STDMETHODIMP CImageDataObject::QueryInterface(REFIID iid, void** out)
 
 STDMETHODIMP_(ULONG) CImageDataObject::AddRef() { return ULONG(::InterlockedIncrement(&refs_)); }
 
-STDMETHODIMP_(ULONG) CImageDataObject::Release()
-{
+STDMETHODIMP_(ULONG) CImageDataObject::Release() {
     LONG left = ::InterlockedDecrement(&refs_);
     if (left == 0) delete this;
     return ULONG(left);
 }
 
-STDMETHODIMP CImageDataObject::GetData(FORMATETC*, STGMEDIUM* medium)
-{
+STDMETHODIMP CImageDataObject::GetData(FORMATETC*, STGMEDIUM* medium) {
     if (!medium) return E_POINTER;
     HANDLE copy = ::OleDuplicateData(medium_.hBitmap, CF_BITMAP, 0);
     if (!copy) return E_HANDLE;
@@ -90,8 +83,7 @@ STDMETHODIMP CImageDataObject::GetData(FORMATETC*, STGMEDIUM* medium)
     return S_OK;
 }
 
-STDMETHODIMP CImageDataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release)
-{
+STDMETHODIMP CImageDataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) {
     if (!format || !medium) return E_POINTER;
     format_ = *format;
     medium_ = *medium;
@@ -99,8 +91,7 @@ STDMETHODIMP CImageDataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOO
     return S_OK;
 }
 
-void CImageDataObject::SetPictureData(HBITMAP bitmap)
-{
+void CImageDataObject::SetPictureData(HBITMAP bitmap) {
     FORMATETC format = {};
     format.cfFormat = CF_BITMAP;
     format.ptd = nullptr;
@@ -114,16 +105,14 @@ void CImageDataObject::SetPictureData(HBITMAP bitmap)
     SetData(&format, &medium, TRUE);
 }
 
-IOleObject* CImageDataObject::CreateStaticObject(IOleClientSite* site, IStorage* storage, HRESULT* result)
-{
+IOleObject* CImageDataObject::CreateStaticObject(IOleClientSite* site, IStorage* storage, HRESULT* result) {
     IOleObject* object = nullptr;
     *result = ::OleCreateStaticFromData(this, IID_IOleObject, OLERENDER_FORMAT, &format_, site, storage,
                                         reinterpret_cast<void**>(&object));
     return SUCCEEDED(*result) ? object : nullptr;
 }
 
-void CImageDataObject::InsertPicture(IRichEditOle* ole, HBITMAP bitmap)
-{
+void CImageDataObject::InsertPicture(IRichEditOle* ole, HBITMAP bitmap) {
     auto* self = new CImageDataObject();
     Held<IDataObject> data;
     self->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data.p));
@@ -137,7 +126,8 @@ void CImageDataObject::InsertPicture(IRichEditOle* ole, HBITMAP bitmap)
     hr = ::CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes.p);
     if (FAILED(hr)) AfxThrowOleException(hr);
     Held<IStorage> storage;
-    hr = ::StgCreateDocfileOnILockBytes(bytes.p, STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRITE, 0, &storage.p);
+    hr = ::StgCreateDocfileOnILockBytes(bytes.p, STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRITE, 0,
+                                        &storage.p);
     if (FAILED(hr)) AfxThrowOleException(hr);
     Held<IOleObject> object;
     object.p = self->CreateStaticObject(site.p, storage.p, &hr);
@@ -165,24 +155,21 @@ CChatRichEdit::~CChatRichEdit() = default;
 
 void CChatRichEdit::EnableAutoUrlDetect(BOOL on) { SendMessage(EM_AUTOURLDETECT, on ? TRUE : FALSE); }
 
-BOOL CChatRichEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
-{
+BOOL CChatRichEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     if (!InitRichEditLibrary()) return FALSE;
     return CWnd::CreateEx(0, "RichEdit20A", nullptr, style | WS_CHILD, rect, parent, id);
 }
 
-void CChatRichEdit::SetChatFont()
-{
+void CChatRichEdit::SetChatFont() {
     font_.DeleteObject();
-    font_.CreateFont(kChatFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_STROKE_PRECIS,
-                     CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH, kChatFontFace);
+    font_.CreateFont(kChatFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                     OUT_STROKE_PRECIS, CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH, kChatFontFace);
     if (m_hWnd) SetFont(&font_, TRUE);
 }
 
 IRichEditOle* CChatRichEdit::GetOleInterface() { return m_hWnd ? GetIRichEditOle() : nullptr; }
 
-void CChatRichEdit::AppendMarkup(const char* text)
-{
+void CChatRichEdit::AppendMarkup(const char* text) {
     if (!m_hWnd) return;
     int linesBefore = GetLineCount();
     for (const std::string& piece : SplitChatPieces(text ? text : "")) AppendPiece(piece);
@@ -193,8 +180,7 @@ void CChatRichEdit::AppendMarkup(const char* text)
         SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
 }
 
-void CChatRichEdit::AppendPiece(const std::string& piece)
-{
+void CChatRichEdit::AppendPiece(const std::string& piece) {
     if (piece.empty()) return;
     CHARFORMATA controlDefault = {};
     GetDefaultCharFormat(controlDefault);
@@ -220,8 +206,7 @@ void CChatRichEdit::AppendPiece(const std::string& piece)
     HideSelection(TRUE, FALSE);
 }
 
-bool CChatRichEdit::FindLink(const char* text, CString* target, int32_t* signFlag) const
-{
+bool CChatRichEdit::FindLink(const char* text, CString* target, int32_t* signFlag) const {
     ChatCharFormat format;
     if (!text || !links_.Lookup(text, format)) {
         if (target) target->Empty();
@@ -232,8 +217,7 @@ bool CChatRichEdit::FindLink(const char* text, CString* target, int32_t* signFla
     return true;
 }
 
-bool CChatRichEdit::InsertFace(int face)
-{
+bool CChatRichEdit::InsertFace(int face) {
     if (!m_hWnd || face <= 0) return false;
     CString path;
     path.Format("%s%d.bmp", faceFolder_.GetString(), face);

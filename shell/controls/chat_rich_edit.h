@@ -59,9 +59,9 @@ private:
     BOOL release_ = FALSE;
 };
 
-constexpr LONG kChatPaneSizeCeiling = 300;    // chat lines
-constexpr LONG kChatLinkSizeCeiling = 3000;   // texts appended with links
-extern const char kChatFontFace[];            // "宋体"
+constexpr LONG kChatPaneSizeCeiling = 300;   // chat lines
+constexpr LONG kChatLinkSizeCeiling = 3000;  // texts appended with links
+extern const char kChatFontFace[];           // "宋体"
 constexpr int kChatFontHeight = -12;
 
 class CChatRichEdit : public CRichEditCtrl {

@@ -12,20 +12,17 @@ constexpr int kDomainKeyBits = 128;
 const char kHttpPrefix[] = "http://";
 const char kJavascriptPrefix[] = "javascript:";
 
-bool StartsWithNoCase(const char* text, const char* prefix)
-{
+bool StartsWithNoCase(const char* text, const char* prefix) {
     return _strnicmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-bool IsSchemeChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-           c == '.';
+bool IsSchemeChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
 }
 
 // True when text begins with "name:" where name has the form of a scheme.
-bool HasScheme(const std::string& text)
-{
+bool HasScheme(const std::string& text) {
     size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0) return false;
     if (!((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'))) return false;
@@ -36,8 +33,7 @@ bool HasScheme(const std::string& text)
 
 bool IsHostChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
-bool Holds(const std::vector<CString>& list, const std::string& name)
-{
+bool Holds(const std::vector<CString>& list, const std::string& name) {
     for (const CString& entry : list)
         if (name == (const char*)entry) return true;
     return false;
@@ -45,8 +41,7 @@ bool Holds(const std::vector<CString>& list, const std::string& name)
 
 }  // namespace
 
-CString AppendQuery(const char* address, const char* query)
-{
+CString AppendQuery(const char* address, const char* query) {
     CString out(address ? address : "");
     if (!query || !*query) return out;
     out += out.Find('?') < 0 ? '?' : '&';
@@ -54,8 +49,7 @@ CString AppendQuery(const char* address, const char* query)
     return out;
 }
 
-bool DomainTestHost(const char* address, CString* host)
-{
+bool DomainTestHost(const char* address, CString* host) {
     if (!address) return false;
     std::string s(address);
     if (StartsWithNoCase(address, kHttpPrefix))
@@ -75,8 +69,8 @@ bool DomainTestHost(const char* address, CString* host)
     return true;
 }
 
-bool EncodeDomainRecord(const char* name, const uint8_t key[kDeployKeyBytes], uint8_t out[kDomainRecordBytes])
-{
+bool EncodeDomainRecord(const char* name, const uint8_t key[kDeployKeyBytes],
+                        uint8_t out[kDomainRecordBytes]) {
     size_t n = name ? std::strlen(name) : 0;
     if (n >= kDomainRecordBytes) return false;
     uint8_t plain[kDomainRecordBytes] = {};
@@ -92,14 +86,12 @@ bool EncodeDomainRecord(const char* name, const uint8_t key[kDeployKeyBytes], ui
 
 CDomainFilter::CDomainFilter() = default;
 
-void CDomainFilter::SetKey(const uint8_t key[kDeployKeyBytes])
-{
+void CDomainFilter::SetKey(const uint8_t key[kDeployKeyBytes]) {
     hasKey_ = key != nullptr;
     if (key) std::memcpy(key_, key, kDeployKeyBytes);
 }
 
-int CDomainFilter::LoadAllowedDomains(std::vector<CString>* list) const
-{
+int CDomainFilter::LoadAllowedDomains(std::vector<CString>* list) const {
     if (!list) return 0;
     if (!hasKey_ || listFile_.IsEmpty()) return int(list->size());
     HANDLE file = ::CreateFileA(listFile_, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -113,7 +105,8 @@ int CDomainFilter::LoadAllowedDomains(std::vector<CString>* list) const
         // Deciphering whole blocks writes exactly the record's length.
         uint8_t plain[kDomainRecordBytes + 1] = {};
         size_t length = 0;
-        if (!helper.Apply(key_, kDomainKeyBits, record, sizeof record, plain, &length, kCipherFlag | kDecodeBit))
+        if (!helper.Apply(key_, kDomainKeyBits, record, sizeof record, plain, &length,
+                          kCipherFlag | kDecodeBit))
             break;
         CString name(reinterpret_cast<const char*>(plain));
         name.MakeLower();
@@ -123,8 +116,7 @@ int CDomainFilter::LoadAllowedDomains(std::vector<CString>* list) const
     return int(list->size());
 }
 
-bool CDomainFilter::IsAllowedUrl(const char* address) const
-{
+bool CDomainFilter::IsAllowedUrl(const char* address) const {
     if (!address) return false;
     if (StartsWithNoCase(address, kJavascriptPrefix)) return true;
     CString hostText;
@@ -143,8 +135,7 @@ bool CDomainFilter::IsAllowedUrl(const char* address) const
 }
 
 CString SignAllowedUrl(const CDomainFilter& filter, const char* address, bool signedAddress, int32_t userId,
-                       const std::function<CString()>& getSign)
-{
+                       const std::function<CString()>& getSign) {
     CString url(address ? address : "");
     if (!signedAddress || !DomainTestHost(address, nullptr) || !filter.IsAllowedUrl(address)) return url;
     CString sign = getSign ? getSign() : CString();

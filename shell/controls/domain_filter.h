@@ -29,7 +29,8 @@ CString AppendQuery(const char* address, const char* query);
 bool DomainTestHost(const char* address, CString* host);
 
 // Enciphers one name into a record (names longer than 63 bytes fail).
-bool EncodeDomainRecord(const char* name, const uint8_t key[kDeployKeyBytes], uint8_t out[kDomainRecordBytes]);
+bool EncodeDomainRecord(const char* name, const uint8_t key[kDeployKeyBytes],
+                        uint8_t out[kDomainRecordBytes]);
 
 class CDomainFilter {
 public:

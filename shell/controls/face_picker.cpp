@@ -19,8 +19,7 @@ END_MESSAGE_MAP()
 namespace {
 
 // The bitmap at the image list's size, so that it makes one image.
-HBITMAP FitBitmap(HBITMAP bitmap)
-{
+HBITMAP FitBitmap(HBITMAP bitmap) {
     BITMAP bm = {};
     if (!::GetObjectA(bitmap, sizeof bm, &bm)) return bitmap;
     if (bm.bmWidth == kFaceImageSize && bm.bmHeight == kFaceImageSize) return bitmap;
@@ -29,7 +28,8 @@ HBITMAP FitBitmap(HBITMAP bitmap)
     HBITMAP fitted = ::CreateCompatibleBitmap(screen, kFaceImageSize, kFaceImageSize);
     HGDIOBJ oldSource = ::SelectObject(source, bitmap), oldTarget = ::SelectObject(target, fitted);
     ::SetStretchBltMode(target, COLORONCOLOR);
-    ::StretchBlt(target, 0, 0, kFaceImageSize, kFaceImageSize, source, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+    ::StretchBlt(target, 0, 0, kFaceImageSize, kFaceImageSize, source, 0, 0, bm.bmWidth, bm.bmHeight,
+                 SRCCOPY);
     ::SelectObject(source, oldSource);
     ::SelectObject(target, oldTarget);
     ::DeleteDC(source);
@@ -42,21 +42,18 @@ HBITMAP FitBitmap(HBITMAP bitmap)
 }  // namespace
 
 CFacePicker::CFacePicker() = default;
-CFacePicker::~CFacePicker()
-{
+CFacePicker::~CFacePicker() {
     // The buttons' windows go while their objects still live.
     if (m_hWnd) DestroyWindow();
 }
 
-CSize CFacePicker::GetPopupSize() const
-{
+CSize CFacePicker::GetPopupSize() const {
     if (count_ <= 0) return CSize(0, 0);
     int rows = (count_ + kFacePickerColumns - 1) / kFacePickerColumns;
     return CSize(kFacePickerWidth, rows * kFaceButtonSize);
 }
 
-int CFacePicker::OnCreate(LPCREATESTRUCT cs)
-{
+int CFacePicker::OnCreate(LPCREATESTRUCT cs) {
     if (CWnd::OnCreate(cs) == -1) return -1;
     images_.DeleteImageList();
     images_.Create(kFaceImageSize, kFaceImageSize, ILC_COLOR24 | ILC_MASK, 50, 1);
@@ -64,8 +61,7 @@ int CFacePicker::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
-int CFacePicker::LoadFaces()
-{
+int CFacePicker::LoadFaces() {
     int placed = 0;
     WIN32_FIND_DATAA found = {};
     HANDLE search = ::FindFirstFileA(folder_ + "*.bmp", &found);
@@ -77,7 +73,8 @@ int CFacePicker::LoadFaces()
         if (face <= 0 || face > kMaxFaceNumber) continue;
         CString path;
         path.Format("%s%s", folder_.GetString(), found.cFileName);
-        HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        HBITMAP bitmap =
+            static_cast<HBITMAP>(::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
         if (!bitmap) continue;
         if (AddFace(placed, face, bitmap)) ++placed;
     } while (placed < kMaxFaceButtons && ::FindNextFileA(search, &found));
@@ -85,8 +82,7 @@ int CFacePicker::LoadFaces()
     return placed;
 }
 
-bool CFacePicker::AddFace(int position, int face, HBITMAP bitmap)
-{
+bool CFacePicker::AddFace(int position, int face, HBITMAP bitmap) {
     if (position < 0 || position >= kMaxFaceButtons) {
         ::DeleteObject(bitmap);
         return false;
@@ -99,7 +95,8 @@ bool CFacePicker::AddFace(int position, int face, HBITMAP bitmap)
     int image = ImageList_AddMasked(images_.m_hImageList, bitmap, RGB(255, 255, 255));
     ::DeleteObject(bitmap);
     if (image < 0) return false;
-    CRect r((position % kFacePickerColumns) * kFaceButtonSize, (position / kFacePickerColumns) * kFaceButtonSize, 0, 0);
+    CRect r((position % kFacePickerColumns) * kFaceButtonSize,
+            (position / kFacePickerColumns) * kFaceButtonSize, 0, 0);
     r.right = r.left + kFaceButtonSize;
     r.bottom = r.top + kFaceButtonSize;
     CImageButton& button = buttons_[position];
@@ -112,14 +109,12 @@ bool CFacePicker::AddFace(int position, int face, HBITMAP bitmap)
     return true;
 }
 
-void CFacePicker::OnFaceCommand(UINT id)
-{
+void CFacePicker::OnFaceCommand(UINT id) {
     ShowWindow(SW_HIDE);
     if (owner_) ::SendMessageA(owner_, WM_CHAT_FACE, WPARAM(id), 0);
 }
 
-void CFacePicker::OnKillFocus(CWnd* next)
-{
+void CFacePicker::OnKillFocus(CWnd* next) {
     CWnd::OnKillFocus(next);
     POINT cursor = {};
     ::GetCursorPos(&cursor);
@@ -128,8 +123,7 @@ void CFacePicker::OnKillFocus(CWnd* next)
     if (!r.PtInRect(cursor)) ShowWindow(SW_HIDE);
 }
 
-BOOL CFacePicker::OnEraseBkgnd(CDC* dc)
-{
+BOOL CFacePicker::OnEraseBkgnd(CDC* dc) {
     CRect client;
     GetClientRect(&client);
     dc->FillSolidRect(&client, RGB(255, 255, 255));

@@ -8,15 +8,15 @@
 
 constexpr int kFacePickerColumns = 10;
 constexpr int kFaceButtonSize = 24;
-constexpr int kFacePickerWidth = kFacePickerColumns * kFaceButtonSize;   // 240
+constexpr int kFacePickerWidth = kFacePickerColumns * kFaceButtonSize;  // 240
 constexpr int kFaceImageSize = 20;
 // The picker's buttons: no more faces are placed, whatever the folder holds.
 constexpr int kMaxFaceButtons = 256;
 constexpr int kFaceRemarkBytes = 254;
 // A face number travels as a control id and in WM_COMMAND's low word.
 constexpr int kMaxFaceNumber = 65535;
-extern const char kFaceIniName[];          // "face.ini"
-extern const char kFaceRemarkSection[];    // "Remark"
+extern const char kFaceIniName[];        // "face.ini"
+extern const char kFaceRemarkSection[];  // "Remark"
 
 class CFacePicker : public CWnd {
     DECLARE_DYNAMIC(CFacePicker)

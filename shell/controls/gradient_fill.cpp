@@ -6,35 +6,32 @@
 CGradientFill::CGradientFill() = default;
 CGradientFill::~CGradientFill() = default;
 
-void CGradientFill::SetColours(int count, const COLORREF* colours)
-{
+void CGradientFill::SetColours(int count, const COLORREF* colours) {
     stops_.assign(colours, colours + (count > 0 ? count : 0));
     percentages_.clear();
     if (count > 1) percentages_.assign(size_t(count - 1), 100.0 / (count - 1));
     palette_.DeleteObject();
 }
 
-CRect CGradientFill::GetBandRect(const RECT& rect, int from, int to) const
-{
+CRect CGradientFill::GetBandRect(const RECT& rect, int from, int to) const {
     CRect r(rect);
     switch (direction_) {
-    case kGradientRightToLeft:
-        if (to == -1) to = r.Width();
-        return CRect(rect.right - to, rect.top, rect.right - from, rect.bottom);
-    case kGradientTopToBottom:
-        if (to == -1) to = r.Height();
-        return CRect(rect.left, rect.top + from, rect.right, rect.top + to);
-    case kGradientBottomToTop:
-        if (to == -1) to = r.Height();
-        return CRect(rect.left, rect.bottom - to, rect.right, rect.bottom - from);
-    default:
-        if (to == -1) to = r.Width();
-        return CRect(rect.left + from, rect.top, rect.left + to, rect.bottom);
+        case kGradientRightToLeft:
+            if (to == -1) to = r.Width();
+            return CRect(rect.right - to, rect.top, rect.right - from, rect.bottom);
+        case kGradientTopToBottom:
+            if (to == -1) to = r.Height();
+            return CRect(rect.left, rect.top + from, rect.right, rect.top + to);
+        case kGradientBottomToTop:
+            if (to == -1) to = r.Height();
+            return CRect(rect.left, rect.bottom - to, rect.right, rect.bottom - from);
+        default:
+            if (to == -1) to = r.Width();
+            return CRect(rect.left + from, rect.top, rect.left + to, rect.bottom);
     }
 }
 
-void CGradientFill::Draw(CDC* dc, const RECT& rect, int start, int end, int offset)
-{
+void CGradientFill::Draw(CDC* dc, const RECT& rect, int start, int end, int offset) {
     if (stops_.empty()) return;
     bool paletteDevice = (dc->GetDeviceCaps(RASTERCAPS) & RC_PALETTE) != 0;
     if (!paletteDevice && dc->GetDeviceCaps(BITSPIXEL) * dc->GetDeviceCaps(PLANES) < 8) {
@@ -64,9 +61,9 @@ void CGradientFill::Draw(CDC* dc, const RECT& rect, int start, int end, int offs
         CRect r = GetBandRect(rect, p, q);
         if (paletteDevice) {
             CBrush brush;
-            brush.CreateSolidBrush(selected ? PALETTERGB(GetRValue(band.colour), GetGValue(band.colour),
-                                                         GetBValue(band.colour))
-                                            : band.colour);
+            brush.CreateSolidBrush(
+                selected ? PALETTERGB(GetRValue(band.colour), GetGValue(band.colour), GetBValue(band.colour))
+                         : band.colour);
             dc->FillRect(&r, &brush);
         } else {
             dc->FillSolidRect(&r, band.colour);
@@ -76,8 +73,8 @@ void CGradientFill::Draw(CDC* dc, const RECT& rect, int start, int end, int offs
     if (selected) dc->SelectPalette(previous, TRUE);
 }
 
-void CGradientFill::BuildBands(GradientBands& bands, int offset, int length, int start, int end, UINT maxColours)
-{
+void CGradientFill::BuildBands(GradientBands& bands, int offset, int length, int start, int end,
+                               UINT maxColours) {
     if (length != 0) {
         while (offset < 0) offset += length;
         offset %= length;
@@ -119,8 +116,7 @@ void CGradientFill::BuildBands(GradientBands& bands, int offset, int length, int
     }
 }
 
-void CGradientFill::BuildSegmentBands(GradientBands& bands, int length, int start, int end, UINT maxColours)
-{
+void CGradientFill::BuildSegmentBands(GradientBands& bands, int length, int start, int end, UINT maxColours) {
     if (stops_.empty()) return;
     if (end == -1) end = length;
     if (stops_.size() == 1) {
@@ -144,8 +140,7 @@ void CGradientFill::BuildSegmentBands(GradientBands& bands, int length, int star
 }
 
 void CGradientFill::AddBands(GradientBands& bands, COLORREF from, COLORREF to, int length, int start, int end,
-                             UINT maxSteps)
-{
+                             UINT maxSteps) {
     if (end == -1) end = length;
     int dr = int(GetRValue(to)) - int(GetRValue(from));
     int dg = int(GetGValue(to)) - int(GetGValue(from));
@@ -168,11 +163,11 @@ void CGradientFill::AddBands(GradientBands& bands, COLORREF from, COLORREF to, i
     }
 }
 
-void CGradientFill::CreatePalette()
-{
+void CGradientFill::CreatePalette() {
     if (!usePalette_ || palette_.m_hObject) return;
     GradientBands bands;
-    BuildSegmentBands(bands, int(kGradientPaletteColours), 0, int(kGradientPaletteColours), kGradientPaletteColours);
+    BuildSegmentBands(bands, int(kGradientPaletteColours), 0, int(kGradientPaletteColours),
+                      kGradientPaletteColours);
     std::vector<BYTE> block(sizeof(LOGPALETTE) + bands.size() * sizeof(PALETTEENTRY));
     auto* palette = reinterpret_cast<LOGPALETTE*>(block.data());
     palette->palVersion = 0x300;

@@ -17,7 +17,7 @@ constexpr int kGradientLeftToRight = 0;
 constexpr int kGradientRightToLeft = 1;
 constexpr int kGradientTopToBottom = 2;
 constexpr int kGradientBottomToTop = 3;
-constexpr UINT kGradientPaletteColours = 236;   // what a 256-colour palette leaves free
+constexpr UINT kGradientPaletteColours = 236;  // what a 256-colour palette leaves free
 constexpr UINT kGradientNoLimit = UINT(-1);
 
 class CGradientFill {
@@ -27,7 +27,8 @@ public:
 
     // Paints positions start..end (end -1: the whole length) into rect.
     virtual void Draw(CDC* dc, const RECT& rect, int start, int end, int offset);
-    virtual void BuildBands(GradientBands& bands, int offset, int length, int start, int end, UINT maxColours);
+    virtual void BuildBands(GradientBands& bands, int offset, int length, int start, int end,
+                            UINT maxColours);
     virtual void BuildSegmentBands(GradientBands& bands, int length, int start, int end, UINT maxColours);
     virtual void AddBands(GradientBands& bands, COLORREF from, COLORREF to, int length, int start, int end,
                           UINT maxSteps);

@@ -10,30 +10,28 @@ END_MESSAGE_MAP()
 
 CHyperLink::CHyperLink() : hoverColour_(::GetSysColor(COLOR_HIGHLIGHT)) {}
 
-CHyperLink::~CHyperLink()
-{
+CHyperLink::~CHyperLink() {
     if (ownCursor_ && cursor_) ::DestroyCursor(cursor_);
 }
 
-void CHyperLink::SetLinkColours(COLORREF link, COLORREF visited, COLORREF hover)
-{
+void CHyperLink::SetLinkColours(COLORREF link, COLORREF visited, COLORREF hover) {
     link_ = link;
     visitedColour_ = visited;
     hoverColour_ = hover == COLORREF(-1) ? ::GetSysColor(COLOR_HIGHLIGHT) : hover;
     if (m_hWnd) Invalidate();
 }
 
-void CHyperLink::SetCursorHandle(HCURSOR cursor)
-{
+void CHyperLink::SetCursorHandle(HCURSOR cursor) {
     if (ownCursor_ && cursor_ && cursor_ != cursor) ::DestroyCursor(cursor_);
     ownCursor_ = false;
     cursor_ = cursor;
 }
 
-COLORREF CHyperLink::GetTextColour() const { return hover_ ? hoverColour_ : visited_ ? visitedColour_ : link_; }
+COLORREF CHyperLink::GetTextColour() const {
+    return hover_ ? hoverColour_ : visited_ ? visitedColour_ : link_;
+}
 
-void CHyperLink::PreSubclassWindow()
-{
+void CHyperLink::PreSubclassWindow() {
     ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, LONG_PTR(GetStyle() | SS_NOTIFY));
     if (text_.IsEmpty()) GetWindowText(text_);
     LOGFONTA logFont = {};
@@ -54,8 +52,7 @@ void CHyperLink::PreSubclassWindow()
     CStatic::PreSubclassWindow();
 }
 
-void CHyperLink::LoadHandCursor()
-{
+void CHyperLink::LoadHandCursor() {
     // Any hand-shaped cursor of the platform (Left to the implementer): the system's own.
     if (cursor_) return;
     HCURSOR hand = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32649));  // IDC_HAND
@@ -65,8 +62,7 @@ void CHyperLink::LoadHandCursor()
     }
 }
 
-void CHyperLink::FitToText()
-{
+void CHyperLink::FitToText() {
     if (!fit_ || !m_hWnd) return;
     CString text;
     GetWindowText(text);
@@ -91,21 +87,18 @@ void CHyperLink::FitToText()
     ::SetWindowPos(m_hWnd, nullptr, left, top, extent.cx, extent.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-BOOL CHyperLink::PreTranslateMessage(MSG* msg)
-{
+BOOL CHyperLink::PreTranslateMessage(MSG* msg) {
     if (tooltip_.m_hWnd) tooltip_.RelayEvent(msg);
     return CStatic::PreTranslateMessage(msg);
 }
 
-HBRUSH CHyperLink::CtlColor(CDC* dc, UINT)
-{
+HBRUSH CHyperLink::CtlColor(CDC* dc, UINT) {
     dc->SetTextColor(GetTextColour());
     dc->SetBkMode(TRANSPARENT);
     return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
 }
 
-void CHyperLink::OnMouseMove(UINT flags, CPoint point)
-{
+void CHyperLink::OnMouseMove(UINT flags, CPoint point) {
     CStatic::OnMouseMove(flags, point);
     const UINT redraw = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
     if (hover_) {
@@ -122,8 +115,7 @@ void CHyperLink::OnMouseMove(UINT flags, CPoint point)
     SetCapture();
 }
 
-BOOL CHyperLink::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
-{
+BOOL CHyperLink::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
     if (cursor_) {
         ::SetCursor(cursor_);
         return TRUE;

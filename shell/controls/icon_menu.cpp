@@ -5,18 +5,17 @@
 
 namespace {
 
-MenuColours SystemMenuColours()
-{
-    return {::GetSysColor(COLOR_MENU),      ::GetSysColor(COLOR_BTNFACE),      ::GetSysColor(COLOR_MENUTEXT),
-            ::GetSysColor(COLOR_HIGHLIGHT), ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_BTNHIGHLIGHT),
-            ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_3DLIGHT)};
+MenuColours SystemMenuColours() {
+    return {::GetSysColor(COLOR_MENU),          ::GetSysColor(COLOR_BTNFACE),
+            ::GetSysColor(COLOR_MENUTEXT),      ::GetSysColor(COLOR_HIGHLIGHT),
+            ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_BTNHIGHLIGHT),
+            ::GetSysColor(COLOR_BTNSHADOW),     ::GetSysColor(COLOR_3DLIGHT)};
 }
 
 MenuColourSource g_colourSource = nullptr;
 const int g_shellKind = DetectShellKind();
 
-std::wstring Widen(const char* text)
-{
+std::wstring Widen(const char* text) {
     if (!text) return std::wstring();
     int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
     std::wstring out(n > 0 ? size_t(n) : 1, L'\0');
@@ -28,8 +27,7 @@ std::wstring Widen(const char* text)
 CIconMenu* IconMenuOf(HMENU menu) { return dynamic_cast<CIconMenu*>(CMenu::FromHandlePermanent(menu)); }
 
 // A monochrome mask: 1 where the pixel is background (face or highlight colour).
-void MakeEmbossMask(CDC& source, CBitmap& mask, int w, int h, COLORREF face, COLORREF highlight)
-{
+void MakeEmbossMask(CDC& source, CBitmap& mask, int w, int h, COLORREF face, COLORREF highlight) {
     mask.CreateBitmap(w, h, 1, 1, nullptr);
     CDC dc;
     dc.CreateCompatibleDC(&source);
@@ -51,8 +49,7 @@ constexpr DWORD kRopPaintForeground = 0xE20746;
 void SetMenuColourSource(MenuColourSource source) { g_colourSource = source; }
 MenuColours CurrentMenuColours() { return g_colourSource ? g_colourSource() : SystemMenuColours(); }
 
-int DetectShellKind()
-{
+int DetectShellKind() {
     DWORD version = ::GetVersion();
     if (version & 0x80000000u) return LOBYTE(LOWORD(version)) > 3 ? 1 : 0;
     OSVERSIONINFOA info = {};
@@ -63,25 +60,23 @@ int DetectShellKind()
 
 bool HasNewShell() { return g_shellKind == 1 || g_shellKind == 3; }
 
-COLORREF BlendTowardWhite(COLORREF colour, double factor)
-{
+COLORREF BlendTowardWhite(COLORREF colour, double factor) {
     if (!(factor > 0 && factor <= 1)) return colour;
     auto blend = [factor](int c) { return int(c + (255 - c) * factor); };
     return RGB(blend(GetRValue(colour)), blend(GetGValue(colour)), blend(GetBValue(colour)));
 }
 
-bool GetMenuFont(LOGFONTW* font, bool bold)
-{
+bool GetMenuFont(LOGFONTW* font, bool bold) {
     NONCLIENTMETRICSW metrics = {};
     metrics.cbSize = kMenuNonClientMetricsBytes;
-    if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, kMenuNonClientMetricsBytes, &metrics, 0)) return false;
+    if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, kMenuNonClientMetricsBytes, &metrics, 0))
+        return false;
     *font = metrics.lfMenuFont;
     if (bold) font->lfWeight = FW_BOLD;
     return true;
 }
 
-void DrawTick(CDC* dc, int x, int y, COLORREF colour)
-{
+void DrawTick(CDC* dc, int x, int y, COLORREF colour) {
     static const int kStart[7] = {2, 3, 4, 3, 2, 1, 0};
     CPen pen;
     pen.CreatePen(PS_SOLID, 1, colour);
@@ -93,8 +88,7 @@ void DrawTick(CDC* dc, int x, int y, COLORREF colour)
     dc->SelectObject(old);
 }
 
-void DrawBullet(CDC* dc, int x, int y, COLORREF colour)
-{
+void DrawBullet(CDC* dc, int x, int y, COLORREF colour) {
     CBrush brush;
     brush.CreateSolidBrush(colour);
     CPen pen;
@@ -108,20 +102,17 @@ void DrawBullet(CDC* dc, int x, int y, COLORREF colour)
 
 // ---- records
 
-void IconMenuItem::SetText(const wchar_t* value)
-{
+void IconMenuItem::SetText(const wchar_t* value) {
     hasText = value != nullptr;
     text = value ? value : L"";
 }
 
-void IconMenuItem::SetText(const char* value)
-{
+void IconMenuItem::SetText(const char* value) {
     hasText = value != nullptr;
     text = Widen(value);
 }
 
-CString IconMenuItem::GetText() const
-{
+CString IconMenuItem::GetText() const {
     if (!hasText || text.empty()) return CString();
     int n = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     CString out;
@@ -138,17 +129,17 @@ CIconMenu::CIconMenu() = default;
 
 CIconMenu::~CIconMenu() { DestroyMenu(); }
 
-IconMenuItem* CIconMenu::GetRecord(int position) const
-{
+IconMenuItem* CIconMenu::GetRecord(int position) const {
     return position >= 0 && position < int(items_.size()) ? items_[size_t(position)].get() : nullptr;
 }
 
-CMenu* CIconMenu::GetSubMenu(int position) const { return CMenu::FromHandle(::GetSubMenu(m_hMenu, position)); }
+CMenu* CIconMenu::GetSubMenu(int position) const {
+    return CMenu::FromHandle(::GetSubMenu(m_hMenu, position));
+}
 
 BOOL CIconMenu::LoadMenu(UINT id) { return LoadMenu(MAKEINTRESOURCEA(id)); }
 
-BOOL CIconMenu::LoadMenu(const char* name)
-{
+BOOL CIconMenu::LoadMenu(const char* name) {
     HINSTANCE module = AfxGetResourceHandle();
     HRSRC resource = ::FindResourceA(module, name, (LPCSTR)RT_MENU);
     HGLOBAL block = resource ? ::LoadResource(module, resource) : nullptr;
@@ -213,8 +204,7 @@ BOOL CIconMenu::LoadMenu(const char* name)
     return TRUE;
 }
 
-BOOL CIconMenu::DestroyMenu()
-{
+BOOL CIconMenu::DestroyMenu() {
     for (auto it = submenus_.rbegin(); it != submenus_.rend(); ++it) {
         CIconMenu* sub = IconMenuOf(*it);
         if (!sub) continue;
@@ -229,25 +219,21 @@ BOOL CIconMenu::DestroyMenu()
     return CMenu::DestroyMenu();
 }
 
-void CIconMenu::AppendItem(UINT flags, UINT_PTR command, const char* text, int iconSource)
-{
+void CIconMenu::AppendItem(UINT flags, UINT_PTR command, const char* text, int iconSource) {
     std::wstring wide = Widen(text);
     AppendItem(text ? wide.c_str() : nullptr, flags, command, iconSource);
 }
 
-void CIconMenu::AppendItem(const wchar_t* text, UINT flags, UINT_PTR command, int iconSource)
-{
+void CIconMenu::AppendItem(const wchar_t* text, UINT flags, UINT_PTR command, int iconSource) {
     AddItem(false, UINT(-1), text, flags, command, iconSource);
 }
 
-BOOL CIconMenu::InsertItem(UINT position, UINT flags, UINT_PTR command, const char* text, int iconSource)
-{
+BOOL CIconMenu::InsertItem(UINT position, UINT flags, UINT_PTR command, const char* text, int iconSource) {
     std::wstring wide = Widen(text);
     return InsertItem(position, text ? wide.c_str() : nullptr, flags, command, iconSource);
 }
 
-BOOL CIconMenu::InsertItem(UINT position, const wchar_t* text, UINT flags, UINT_PTR command, int iconSource)
-{
+BOOL CIconMenu::InsertItem(UINT position, const wchar_t* text, UINT flags, UINT_PTR command, int iconSource) {
     if (!(flags & MF_BYPOSITION)) {
         int at = -1;
         CIconMenu* holder = FindCommand(position, &at);
@@ -259,8 +245,8 @@ BOOL CIconMenu::InsertItem(UINT position, const wchar_t* text, UINT flags, UINT_
     return items_.size() > before;
 }
 
-void CIconMenu::AddItem(bool insert, UINT position, const wchar_t* text, UINT flags, UINT_PTR command, int iconSource)
-{
+void CIconMenu::AddItem(bool insert, UINT position, const wchar_t* text, UINT flags, UINT_PTR command,
+                        int iconSource) {
     if (command == 0) {
         bool byPosition = insert || (flags & MF_BYPOSITION);
         flags = MF_SEPARATOR | MF_OWNERDRAW | (byPosition ? MF_BYPOSITION : 0);
@@ -295,8 +281,7 @@ void CIconMenu::AddItem(bool insert, UINT position, const wchar_t* text, UINT fl
     items_.insert(items_.begin() + std::ptrdiff_t(at), std::move(record));
 }
 
-bool CIconMenu::AddBitmapImage(CImageList& list, int iconSource)
-{
+bool CIconMenu::AddBitmapImage(CImageList& list, int iconSource) {
     if (iconsAsHandles_)
         return ::ImageList_ReplaceIcon(list, -1, reinterpret_cast<HICON>(INT_PTR(iconSource))) >= 0;
     HINSTANCE module = AfxGetResourceHandle();
@@ -308,7 +293,11 @@ bool CIconMenu::AddBitmapImage(CImageList& list, int iconSource)
         int colours = 0;
         if (header) {
             colours = int(header->biClrUsed);
-            if (!colours) colours = header->biBitCount == 1 ? 2 : header->biBitCount == 4 ? 16 : header->biBitCount == 8 ? 256 : 0;
+            if (!colours)
+                colours = header->biBitCount == 1   ? 2
+                          : header->biBitCount == 4 ? 16
+                          : header->biBitCount == 8 ? 256
+                                                    : 0;
         }
         bitmap = colours == 16 ? AfxLoadSysColorBitmap(module, resource)
                                : ::LoadBitmapA(module, MAKEINTRESOURCEA(iconSource));
@@ -320,8 +309,7 @@ bool CIconMenu::AddBitmapImage(CImageList& list, int iconSource)
     return index >= 0;
 }
 
-CIconMenu* CIconMenu::FindCommand(UINT command, int* position)
-{
+CIconMenu* CIconMenu::FindCommand(UINT command, int* position) {
     std::vector<CIconMenu*> menus;
     std::vector<int> positions;
     CIconMenu* found = FindNextCommand(command, menus, positions);
@@ -329,8 +317,8 @@ CIconMenu* CIconMenu::FindCommand(UINT command, int* position)
     return found;
 }
 
-CIconMenu* CIconMenu::FindNextCommand(UINT command, std::vector<CIconMenu*>& menus, std::vector<int>& positions)
-{
+CIconMenu* CIconMenu::FindNextCommand(UINT command, std::vector<CIconMenu*>& menus,
+                                      std::vector<int>& positions) {
     int n = ::GetMenuItemCount(m_hMenu);
     for (int i = 0; i < n; ++i) {
         if (HMENU sub = ::GetSubMenu(m_hMenu, i)) {
@@ -350,12 +338,13 @@ CIconMenu* CIconMenu::FindNextCommand(UINT command, std::vector<CIconMenu*>& men
     return nullptr;
 }
 
-void CIconMenu::RemoveItem(UINT position, UINT flags)
-{
+void CIconMenu::RemoveItem(UINT position, UINT flags) {
     if (!(flags & MF_BYPOSITION)) {
         int at = -1;
-        if (CIconMenu* holder = FindCommand(position, &at)) holder->RemoveItem(UINT(at), MF_BYPOSITION);
-        else ::RemoveMenu(m_hMenu, position, flags);
+        if (CIconMenu* holder = FindCommand(position, &at))
+            holder->RemoveItem(UINT(at), MF_BYPOSITION);
+        else
+            ::RemoveMenu(m_hMenu, position, flags);
         return;
     }
     int count = ::GetMenuItemCount(m_hMenu);
@@ -374,7 +363,7 @@ void CIconMenu::RemoveItem(UINT position, UINT flags)
                 break;
             }
         ::RemoveMenu(m_hMenu, position, MF_BYPOSITION);
-        delete child;   // its DestroyMenu frees the popup, now out of this menu
+        delete child;  // its DestroyMenu frees the popup, now out of this menu
         return;
     }
     UINT state = ::GetMenuState(m_hMenu, position, MF_BYPOSITION);
@@ -391,8 +380,7 @@ void CIconMenu::RemoveItem(UINT position, UINT flags)
     ::RemoveMenu(m_hMenu, position, MF_BYPOSITION);
 }
 
-BOOL CIconMenu::SetItemText(UINT position, const char* text, UINT flags)
-{
+BOOL CIconMenu::SetItemText(UINT position, const char* text, UINT flags) {
     if (flags & MF_BYPOSITION) {
         IconMenuItem* record = GetRecord(int(position));
         if (!record) return FALSE;
@@ -407,8 +395,7 @@ BOOL CIconMenu::SetItemText(UINT position, const char* text, UINT flags)
     return TRUE;
 }
 
-BOOL CIconMenu::SetItemIcon(const char* text, UINT command, CImageList* list, int index)
-{
+BOOL CIconMenu::SetItemIcon(const char* text, UINT command, CImageList* list, int index) {
     std::vector<CIconMenu*> menus;
     std::vector<int> positions;
     IconMenuItem* last = nullptr;
@@ -440,11 +427,11 @@ BOOL CIconMenu::SetItemIcon(const char* text, UINT command, CImageList* list, in
         last = record;
     }
     if (!last) return FALSE;
-    return ::ModifyMenuW(m_hMenu, command, MF_BYCOMMAND | last->flags, command, reinterpret_cast<LPCWSTR>(last));
+    return ::ModifyMenuW(m_hMenu, command, MF_BYCOMMAND | last->flags, command,
+                         reinterpret_cast<LPCWSTR>(last));
 }
 
-void CIconMenu::AlignTabTexts()
-{
+void CIconMenu::AlignTabTexts() {
     bool anyTab = false;
     for (const auto& record : items_)
         if (record->text.find(L'\t') != std::wstring::npos) anyTab = true;
@@ -479,8 +466,7 @@ void CIconMenu::AlignTabTexts()
 
 // ---- measuring and painting
 
-void CIconMenu::MeasureItem(LPMEASUREITEMSTRUCT item)
-{
+void CIconMenu::MeasureItem(LPMEASUREITEMSTRUCT item) {
     const auto* record = reinterpret_cast<const IconMenuItem*>(item->itemData);
     if (!record) return;
     if (record->flags & MF_SEPARATOR) {
@@ -514,20 +500,20 @@ void CIconMenu::MeasureItem(LPMEASUREITEMSTRUCT item)
     item->itemHeight = UINT(std::max(::GetSystemMetrics(SM_CYMENU), iconHeight_ + 4));
 }
 
-void CIconMenu::DrawItem(LPDRAWITEMSTRUCT item)
-{
+void CIconMenu::DrawItem(LPDRAWITEMSTRUCT item) {
     const auto* record = reinterpret_cast<const IconMenuItem*>(item->itemData);
     if (!record || item->CtlType != ODT_MENU) return;
     MenuColours colours = CurrentMenuColours();
     COLORREF face = HasNewShell() ? colours.btnFace : colours.menu;
     CDC* dc = CDC::FromHandle(item->hDC);
     bool classic = (dc->GetDeviceCaps(RASTERCAPS) & RC_PALETTE) || face == colours.menu;
-    if (classic) DrawItemClassic(dc, *item, *record, colours);
-    else DrawItemFlat(dc, *item, *record, colours);
+    if (classic)
+        DrawItemClassic(dc, *item, *record, colours);
+    else
+        DrawItemFlat(dc, *item, *record, colours);
 }
 
-bool CIconMenu::HasCheckBitmap(const IconMenuItem& record) const
-{
+bool CIconMenu::HasCheckBitmap(const IconMenuItem& record) const {
     MENUITEMINFOA info = {};
     info.cbSize = sizeof info;
     info.fMask = MIIM_CHECKMARKS;
@@ -535,12 +521,12 @@ bool CIconMenu::HasCheckBitmap(const IconMenuItem& record) const
     return info.hbmpChecked != nullptr;
 }
 
-void CIconMenu::DrawText(CDC* dc, const IconMenuItem& record, const CRect& rect, COLORREF colour)
-{
+void CIconMenu::DrawText(CDC* dc, const IconMenuItem& record, const CRect& rect, COLORREF colour) {
     if (!record.hasText || record.text.empty()) return;
     LOGFONTW lf;
-    HFONT font = GetMenuFont(&lf, record.command == boldCommand_ && boldCommand_ != 0) ? ::CreateFontIndirectW(&lf)
-                                                                                      : nullptr;
+    HFONT font = GetMenuFont(&lf, record.command == boldCommand_ && boldCommand_ != 0)
+                     ? ::CreateFontIndirectW(&lf)
+                     : nullptr;
     HGDIOBJ old = font ? ::SelectObject(*dc, font) : nullptr;
     int oldMode = dc->SetBkMode(TRANSPARENT);
     COLORREF oldColour = dc->SetTextColor(colour);
@@ -559,8 +545,8 @@ void CIconMenu::DrawText(CDC* dc, const IconMenuItem& record, const CRect& rect,
     if (font) ::DeleteObject(font);
 }
 
-void CIconMenu::DrawEmbossed(CDC* dc, CImageList* list, int index, int x, int y, const MenuColours& c, COLORREF face)
-{
+void CIconMenu::DrawEmbossed(CDC* dc, CImageList* list, int index, int x, int y, const MenuColours& c,
+                             COLORREF face) {
     int w = iconWidth_, h = iconHeight_;
     CDC work;
     work.CreateCompatibleDC(dc);
@@ -598,8 +584,7 @@ void CIconMenu::DrawEmbossed(CDC* dc, CImageList* list, int index, int x, int y,
 }
 
 void CIconMenu::DrawStrip(CDC* dc, const IconMenuItem& record, const CRect& text, int y, bool disabled,
-                          const MenuColours& c, COLORREF face)
-{
+                          const MenuColours& c, COLORREF face) {
     if (!record.strip || !record.strip->GetSafeHandle()) return;
     SIZE extent = {};
     ::GetTextExtentPoint32W(*dc, record.text.c_str(), int(record.text.size()), &extent);
@@ -607,13 +592,15 @@ void CIconMenu::DrawStrip(CDC* dc, const IconMenuItem& record, const CRect& text
     ::ImageList_GetIconSize(*record.strip, &w, &h);
     int x = text.left + extent.cx + record.stripGap;
     for (int i = 0; i < record.strip->GetImageCount(); ++i, x += w + record.stripSpacing) {
-        if (disabled) DrawEmbossed(dc, record.strip, i, x, y + record.stripOffset, c, face);
-        else ::ImageList_Draw(*record.strip, i, *dc, x, y + record.stripOffset, ILD_TRANSPARENT);
+        if (disabled)
+            DrawEmbossed(dc, record.strip, i, x, y + record.stripOffset, c, face);
+        else
+            ::ImageList_Draw(*record.strip, i, *dc, x, y + record.stripOffset, ILD_TRANSPARENT);
     }
 }
 
-void CIconMenu::DrawItemClassic(CDC* dc, const DRAWITEMSTRUCT& item, const IconMenuItem& record, const MenuColours& c)
-{
+void CIconMenu::DrawItemClassic(CDC* dc, const DRAWITEMSTRUCT& item, const IconMenuItem& record,
+                                const MenuColours& c) {
     const CRect r(item.rcItem);
     const int W = iconWidth_, H = iconHeight_;
     const int dy = std::max(0, (r.Height() - H - 4) / 2);
@@ -650,14 +637,17 @@ void CIconMenu::DrawItemClassic(CDC* dc, const DRAWITEMSTRUCT& item, const IconM
                 dc->FillSolidRect(&inner, c.light3d);
                 if (HasNewShell()) dc->Draw3dRect(&box, c.btnShadow, c.btnHighlight);
             }
-            ::ImageList_Draw(*record.imageList, record.imageIndex, *dc, r.left + 2, r.top + dy + 2, ILD_TRANSPARENT);
+            ::ImageList_Draw(*record.imageList, record.imageIndex, *dc, r.left + 2, r.top + dy + 2,
+                             ILD_TRANSPARENT);
         }
     } else if (checked) {
         CRect check(r.left + 1, r.top + dy + 2, r.left + W + 1, r.top + dy + H + 2);
         dc->FillSolidRect(&check, (selected || !HasNewShell()) ? c.menu : c.light3d);
         if (HasNewShell()) dc->DrawEdge(&check, BDR_SUNKENOUTER, BF_RECT);
-        if (HasCheckBitmap(record)) DrawBullet(dc, check.left + 5, check.top + 4, c.menuText);
-        else DrawTick(dc, check.left + 4, check.top + 4, c.menuText);
+        if (HasCheckBitmap(record))
+            DrawBullet(dc, check.left + 5, check.top + 4, c.menuText);
+        else
+            DrawTick(dc, check.left + 4, check.top + 4, c.menuText);
     }
     CRect text(r.left + W + 9, r.top + 1, r.right, r.bottom - 1);
     if (record.text.find(L'\t') != std::wstring::npos) text.right = r.right - W;
@@ -679,16 +669,15 @@ namespace {
 // Collects painting off-screen and copies it to its target when destroyed.
 class ItemMemoryDc : public CDC {
 public:
-    ItemMemoryDc(CDC* target, const CRect& rect) : target_(target), rect_(rect)
-    {
+    ItemMemoryDc(CDC* target, const CRect& rect) : target_(target), rect_(rect) {
         CreateCompatibleDC(target);
         bitmap_.CreateCompatibleBitmap(target, rect.Width(), rect.Height());
         old_ = SelectObject(&bitmap_);
         SetWindowOrg(rect.left, rect.top);
     }
-    ~ItemMemoryDc() override
-    {
-        target_->BitBlt(rect_.left, rect_.top, rect_.Width(), rect_.Height(), this, rect_.left, rect_.top, SRCCOPY);
+    ~ItemMemoryDc() override {
+        target_->BitBlt(rect_.left, rect_.top, rect_.Width(), rect_.Height(), this, rect_.left, rect_.top,
+                        SRCCOPY);
         SelectObject(old_);
     }
 
@@ -701,8 +690,8 @@ private:
 
 }  // namespace
 
-void CIconMenu::DrawItemFlat(CDC* target, const DRAWITEMSTRUCT& item, const IconMenuItem& record, const MenuColours& c)
-{
+void CIconMenu::DrawItemFlat(CDC* target, const DRAWITEMSTRUCT& item, const IconMenuItem& record,
+                             const MenuColours& c) {
     const CRect r(item.rcItem);
     const int W = iconWidth_, H = iconHeight_;
     const int dy = std::max(0, (r.Height() - H - 4) / 2);
@@ -755,8 +744,10 @@ void CIconMenu::DrawItemFlat(CDC* target, const DRAWITEMSTRUCT& item, const Icon
         CRect check(r.left + 2, r.top + dy + 2, r.left + W + 2, r.top + dy + H + 3);
         dc->FillSolidRect(&check, BlendTowardWhite(F, 0.85));
         frame(check, F);
-        if (HasCheckBitmap(record)) DrawBullet(dc, check.left + 5, check.top + 4, c.menuText);
-        else DrawTick(dc, check.left + 5, check.top + 4, c.menuText);
+        if (HasCheckBitmap(record))
+            DrawBullet(dc, check.left + 5, check.top + 4, c.menuText);
+        else
+            DrawTick(dc, check.left + 5, check.top + 4, c.menuText);
     }
     CRect text(r.left + W + 9, r.top + 1, r.right, r.bottom - 1);
     if (record.text.find(L'\t') != std::wstring::npos) text.right = r.right - W;

@@ -17,7 +17,7 @@ constexpr COLORREF kMenuMaskColour = 0xC0C0C0;
 constexpr COLORREF kMenuDisabledText = 0x808080;
 constexpr int kMenuStripGap = 4;
 constexpr int kMenuStripSpacing = 4;
-constexpr UINT kMenuNonClientMetricsBytes = 340;   // NONCLIENTMETRICS without iPaddedBorderWidth
+constexpr UINT kMenuNonClientMetricsBytes = 340;  // NONCLIENTMETRICS without iPaddedBorderWidth
 
 struct IconMenuItem {
     IconMenuItem() = default;
@@ -25,8 +25,8 @@ struct IconMenuItem {
     IconMenuItem& operator=(const IconMenuItem&) = delete;
 
     void SetText(const wchar_t* text);
-    void SetText(const char* text);   // from the system code page
-    CString GetText() const;          // back to the system code page; empty when none
+    void SetText(const char* text);  // from the system code page
+    CString GetText() const;         // back to the system code page; empty when none
     bool HasText() const { return hasText; }
 
     std::wstring text;
@@ -36,7 +36,7 @@ struct IconMenuItem {
     UINT flags = 0;
     UINT_PTR command = 0;
     std::unique_ptr<CImageList> imageList;
-    CImageList* strip = nullptr;   // image strip after the text (none in this client)
+    CImageList* strip = nullptr;  // image strip after the text (none in this client)
     int stripGap = kMenuStripGap;
     int stripOffset = 0;
     int stripSpacing = kMenuStripSpacing;
@@ -47,7 +47,7 @@ struct MenuColours {
     COLORREF menu, btnFace, menuText, highlight, highlightText, btnHighlight, btnShadow, light3d;
 };
 using MenuColourSource = MenuColours (*)();
-void SetMenuColourSource(MenuColourSource source);   // null: GetSysColor
+void SetMenuColourSource(MenuColourSource source);  // null: GetSysColor
 MenuColours CurrentMenuColours();
 
 // 0 Win32s, 1 Windows 95 family, 2 NT 3, 3 NT 4 and later.
@@ -91,15 +91,18 @@ public:
     bool iconsAsHandles_ = false;
 
 protected:
-    void AddItem(bool insert, UINT position, const wchar_t* text, UINT flags, UINT_PTR command, int iconSource);
+    void AddItem(bool insert, UINT position, const wchar_t* text, UINT flags, UINT_PTR command,
+                 int iconSource);
     CIconMenu* FindNextCommand(UINT command, std::vector<CIconMenu*>& menus, std::vector<int>& positions);
     bool AddBitmapImage(CImageList& list, int iconSource);
     void AlignTabTexts();
 
-    void DrawItemClassic(CDC* dc, const DRAWITEMSTRUCT& item, const IconMenuItem& record, const MenuColours& c);
+    void DrawItemClassic(CDC* dc, const DRAWITEMSTRUCT& item, const IconMenuItem& record,
+                         const MenuColours& c);
     void DrawItemFlat(CDC* dc, const DRAWITEMSTRUCT& item, const IconMenuItem& record, const MenuColours& c);
     void DrawText(CDC* dc, const IconMenuItem& record, const CRect& rect, COLORREF colour);
-    void DrawEmbossed(CDC* dc, CImageList* list, int index, int x, int y, const MenuColours& c, COLORREF face);
+    void DrawEmbossed(CDC* dc, CImageList* list, int index, int x, int y, const MenuColours& c,
+                      COLORREF face);
     void DrawStrip(CDC* dc, const IconMenuItem& record, const CRect& text, int y, bool disabled,
                    const MenuColours& c, COLORREF face);
     bool HasCheckBitmap(const IconMenuItem& record) const;

@@ -28,8 +28,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-bool IsHttpLink(const char* link)
-{
+bool IsHttpLink(const char* link) {
     bool http = _strnicmp(link, "http://", 7) == 0, https = _strnicmp(link, "https://", 8) == 0;
     if (!http && !https) return false;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(link); *p; ++p)
@@ -38,8 +37,7 @@ bool IsHttpLink(const char* link)
 }
 
 // A monochrome mask of a bitmap: 1 where the pixel has the transparent colour.
-HBITMAP MakeMask(HBITMAP bitmap, COLORREF transparent, int width, int height)
-{
+HBITMAP MakeMask(HBITMAP bitmap, COLORREF transparent, int width, int height) {
     HDC screen = ::GetDC(nullptr);
     HDC source = ::CreateCompatibleDC(screen), target = ::CreateCompatibleDC(screen);
     HBITMAP mask = ::CreateBitmap(width, height, 1, 1, nullptr);
@@ -58,14 +56,12 @@ HBITMAP MakeMask(HBITMAP bitmap, COLORREF transparent, int width, int height)
 
 }  // namespace
 
-CImageButton::CImageButton()
-{
+CImageButton::CImageButton() {
     SetDefaultColors(FALSE);
     SetPressedOffset(0, FALSE);
 }
 
-CImageButton::~CImageButton()
-{
+CImageButton::~CImageButton() {
     DropBackgroundCache();
     FreeImages();
     if (cursor_) ::DestroyCursor(cursor_);
@@ -74,8 +70,7 @@ CImageButton::~CImageButton()
 
 // ---- images
 
-bool CImageButton::IconSize(HICON icon, int* width, int* height)
-{
+bool CImageButton::IconSize(HICON icon, int* width, int* height) {
     ICONINFO info = {};
     if (!icon || !::GetIconInfo(icon, &info)) return false;
     *width = int(info.xHotspot) * 2;
@@ -85,8 +80,7 @@ bool CImageButton::IconSize(HICON icon, int* width, int* height)
     return true;
 }
 
-void CImageButton::FreeImages()
-{
+void CImageButton::FreeImages() {
     for (IconImage& icon : icons_) {
         if (icon.icon) ::DestroyIcon(icon.icon);
         icon = IconImage();
@@ -98,22 +92,22 @@ void CImageButton::FreeImages()
     }
 }
 
-DWORD CImageButton::SetIcon(int hotId, int normalId)
-{
+DWORD CImageButton::SetIcon(int hotId, int normalId) {
     HINSTANCE module = AfxGetResourceHandle();
     HRSRC group = ::FindResourceA(module, MAKEINTRESOURCEA(hotId), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
     if (!group) module = ::GetModuleHandleA(nullptr);
-    HICON hot = static_cast<HICON>(::LoadImageA(module, MAKEINTRESOURCEA(hotId), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+    HICON hot =
+        static_cast<HICON>(::LoadImageA(module, MAKEINTRESOURCEA(hotId), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
     HICON normal = nullptr;
     if (normalId == kGrayIconId)
         normal = GrayIcon();
     else if (normalId != 0)
-        normal = static_cast<HICON>(::LoadImageA(module, MAKEINTRESOURCEA(normalId), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+        normal = static_cast<HICON>(
+            ::LoadImageA(module, MAKEINTRESOURCEA(normalId), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
     return SetIcon(hot, normal);
 }
 
-DWORD CImageButton::SetIcon(HICON hot, HICON normal)
-{
+DWORD CImageButton::SetIcon(HICON hot, HICON normal) {
     FreeImages();
     DWORD result = kOk;
     if (hot) {
@@ -135,8 +129,7 @@ DWORD CImageButton::SetIcon(HICON hot, HICON normal)
     return result;
 }
 
-HICON CImageButton::MakeGrayIcon(HICON icon)
-{
+HICON CImageButton::MakeGrayIcon(HICON icon) {
     ICONINFO info = {};
     if (!icon || !::GetIconInfo(icon, &info)) return nullptr;
     HICON gray = nullptr;
@@ -174,8 +167,8 @@ HICON CImageButton::MakeGrayIcon(HICON icon)
     return gray;
 }
 
-DWORD CImageButton::SetBitmaps(HBITMAP hot, COLORREF hotTransparent, HBITMAP normal, COLORREF normalTransparent)
-{
+DWORD CImageButton::SetBitmaps(HBITMAP hot, COLORREF hotTransparent, HBITMAP normal,
+                               COLORREF normalTransparent) {
     FreeImages();
     HBITMAP images[2] = {hot, normal};
     COLORREF keys[2] = {hotTransparent, normalTransparent};
@@ -193,23 +186,20 @@ DWORD CImageButton::SetBitmaps(HBITMAP hot, COLORREF hotTransparent, HBITMAP nor
 
 // ---- colours
 
-DWORD CImageButton::SetColor(int slot, COLORREF colour, BOOL repaint)
-{
+DWORD CImageButton::SetColor(int slot, COLORREF colour, BOOL repaint) {
     if (slot < 0 || slot >= kColourSlots) return kBadSlot;
     colours_[slot] = colour;
     if (repaint && m_hWnd) Invalidate();
     return kOk;
 }
 
-DWORD CImageButton::GetColor(int slot, COLORREF* colour) const
-{
+DWORD CImageButton::GetColor(int slot, COLORREF* colour) const {
     if (slot < 0 || slot >= kColourSlots) return kBadSlot;
     if (colour) *colour = colours_[slot];
     return kOk;
 }
 
-DWORD CImageButton::AdjustColor(int slot, int offset, BOOL repaint)
-{
+DWORD CImageButton::AdjustColor(int slot, int offset, BOOL repaint) {
     if (slot < 0 || slot >= kColourSlots) return kBadSlot;
     if (offset < -255 || offset > 255) return kBadOffset;
     COLORREF c = colours_[slot];
@@ -229,16 +219,14 @@ DWORD CImageButton::AdjustColor(int slot, int offset, BOOL repaint)
     return kOk;
 }
 
-DWORD CImageButton::SetDefaultColors(BOOL repaint)
-{
+DWORD CImageButton::SetDefaultColors(BOOL repaint) {
     for (int slot = 0; slot < kColourSlots; ++slot)
         colours_[slot] = ::GetSysColor(slot % 2 == 0 ? COLOR_BTNFACE : COLOR_BTNTEXT);
     if (repaint && m_hWnd) Invalidate();
     return kOk;
 }
 
-DWORD CImageButton::SetPressedOffset(int style, BOOL repaint)
-{
+DWORD CImageButton::SetPressedOffset(int style, BOOL repaint) {
     if (style == 0)
         pressedOffset_ = CPoint(1, 1);
     else if (style == 1)
@@ -249,8 +237,7 @@ DWORD CImageButton::SetPressedOffset(int style, BOOL repaint)
     return kOk;
 }
 
-DWORD CImageButton::SetCheck(int state, BOOL repaint)
-{
+DWORD CImageButton::SetCheck(int state, BOOL repaint) {
     if (checkBox_) {
         checked_ = state != 0;
         if (repaint && m_hWnd) Invalidate();
@@ -258,24 +245,21 @@ DWORD CImageButton::SetCheck(int state, BOOL repaint)
     return kOk;
 }
 
-void CImageButton::SetFlat(bool flat, BOOL repaint)
-{
+void CImageButton::SetFlat(bool flat, BOOL repaint) {
     flat_ = flat;
     if (repaint && m_hWnd) Invalidate();
 }
 
 // ---- tooltip, link, menu, sounds, cursor
 
-void CImageButton::CreateTooltip()
-{
+void CImageButton::CreateTooltip() {
     if (tooltip_.m_hWnd || !m_hWnd) return;
     tooltip_.Create(this);
     tooltip_.Activate(FALSE);
     tooltip_.SetMaxTipWidth(kTooltipWidth);
 }
 
-DWORD CImageButton::SetTooltipText(const char* text, BOOL activate)
-{
+DWORD CImageButton::SetTooltipText(const char* text, BOOL activate) {
     if (!text || !m_hWnd) return kOk;
     CreateTooltip();
     if (!tooltip_.m_hWnd) return kOk;
@@ -289,15 +273,13 @@ DWORD CImageButton::SetTooltipText(const char* text, BOOL activate)
     return kOk;
 }
 
-DWORD CImageButton::SetLink(const char* text)
-{
+DWORD CImageButton::SetLink(const char* text) {
     std::memset(link_, 0, sizeof link_);
     if (text) std::strncpy(link_, text, sizeof link_ - 1);
     return kOk;
 }
 
-DWORD CImageButton::SetMenu(HMENU menu, HWND owner, BOOL repaint)
-{
+DWORD CImageButton::SetMenu(HMENU menu, HWND owner, BOOL repaint) {
     if (menu_) ::DestroyMenu(menu_);
     menu_ = menu;
     menuOwner_ = owner;
@@ -305,16 +287,14 @@ DWORD CImageButton::SetMenu(HMENU menu, HWND owner, BOOL repaint)
     return kOk;
 }
 
-DWORD CImageButton::SetMenuCallback(HWND window, UINT message, LPARAM value)
-{
+DWORD CImageButton::SetMenuCallback(HWND window, UINT message, LPARAM value) {
     callbackWindow_ = window;
     callbackMessage_ = message;
     callbackValue_ = value;
     return kOk;
 }
 
-DWORD CImageButton::SetSound(const char* sound, HMODULE module, bool hover, DWORD flags)
-{
+DWORD CImageButton::SetSound(const char* sound, HMODULE module, bool hover, DWORD flags) {
     Sound& s = sounds_[hover ? 0 : 1];
     s = Sound();
     if (sound) {
@@ -330,13 +310,11 @@ DWORD CImageButton::SetSound(const char* sound, HMODULE module, bool hover, DWOR
     return kOk;
 }
 
-void CImageButton::PlaySoundOf(const Sound& sound, DWORD extraFlags)
-{
+void CImageButton::PlaySoundOf(const Sound& sound, DWORD extraFlags) {
     if (sound.name) ::PlaySoundA(sound.name, sound.module, sound.flags | extraFlags);
 }
 
-DWORD CImageButton::SetBtnCursor(HCURSOR cursor)
-{
+DWORD CImageButton::SetBtnCursor(HCURSOR cursor) {
     if (cursor_) ::DestroyCursor(cursor_);
     cursor_ = cursor;
     return kOk;
@@ -344,19 +322,18 @@ DWORD CImageButton::SetBtnCursor(HCURSOR cursor)
 
 // ---- class library overridables
 
-void CImageButton::PreSubclassWindow()
-{
+void CImageButton::PreSubclassWindow() {
     UINT style = UINT(GetStyle());
     UINT type = style & BS_TYPEMASK;
     if (style & BS_CHECKBOX) checkBox_ = true;
     if (type == BS_DEFPUSHBUTTON) default_ = true;
     ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, LONG_PTR((style & ~UINT(BS_TYPEMASK)) | BS_OWNERDRAW));
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     CButton::PreSubclassWindow();
 }
 
-BOOL CImageButton::PreTranslateMessage(MSG* msg)
-{
+BOOL CImageButton::PreTranslateMessage(MSG* msg) {
     CreateTooltip();
     if (tooltip_.m_hWnd) tooltip_.RelayEvent(msg);
     if (msg->message == WM_LBUTTONDBLCLK) msg->message = WM_LBUTTONDOWN;
@@ -365,8 +342,7 @@ BOOL CImageButton::PreTranslateMessage(MSG* msg)
 
 // ---- messages
 
-BOOL CImageButton::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
-{
+BOOL CImageButton::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
     if (cursor_) {
         ::SetCursor(cursor_);
         return TRUE;
@@ -374,22 +350,19 @@ BOOL CImageButton::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
     return CButton::OnSetCursor(wnd, hitTest, message);
 }
 
-void CImageButton::OnKillFocus(CWnd* next)
-{
+void CImageButton::OnKillFocus(CWnd* next) {
     CButton::OnKillFocus(next);
     CancelHover();
 }
 
-void CImageButton::CancelHover()
-{
+void CImageButton::CancelHover() {
     if (flat_ && hovered_) {
         hovered_ = false;
         if (m_hWnd) Invalidate();
     }
 }
 
-void CImageButton::OnMouseMove(UINT flags, CPoint point)
-{
+void CImageButton::OnMouseMove(UINT flags, CPoint point) {
     CButton::OnMouseMove(flags, point);
     CPoint screen = point;
     ClientToScreen(&screen);
@@ -407,15 +380,13 @@ void CImageButton::OnMouseMove(UINT flags, CPoint point)
     CancelHover();
 }
 
-void CImageButton::OnSysColorChange()
-{
+void CImageButton::OnSysColorChange() {
     CButton::OnSysColorChange();
     DropBackgroundCache();
     SetDefaultColors(TRUE);
 }
 
-BOOL CImageButton::OnClicked()
-{
+BOOL CImageButton::OnClicked() {
     SetFocus();
     PlaySoundOf(sounds_[1], 0);
     if (checkBox_) {
@@ -428,11 +399,13 @@ BOOL CImageButton::OnClicked()
         HMENU popup = ::GetSubMenu(menu_, 0);
         if (popup) {
             if (callbackWindow_)
-                ::SendMessageA(callbackWindow_, callbackMessage_, reinterpret_cast<WPARAM>(popup), callbackValue_);
+                ::SendMessageA(callbackWindow_, callbackMessage_, reinterpret_cast<WPARAM>(popup),
+                               callbackValue_);
             CRect r;
             GetWindowRect(&r);
-            UINT command = UINT(::TrackPopupMenuEx(popup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, r.left,
-                                                   r.bottom, menuOwner_ ? menuOwner_ : m_hWnd, nullptr));
+            UINT command =
+                UINT(::TrackPopupMenuEx(popup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, r.left,
+                                        r.bottom, menuOwner_ ? menuOwner_ : m_hWnd, nullptr));
             menuShowing_ = false;
             Invalidate();
             if (command && menuOwner_) ::PostMessageA(menuOwner_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
@@ -453,14 +426,12 @@ BOOL CImageButton::OnClicked()
     return FALSE;
 }
 
-void CImageButton::OnActivate(UINT state, CWnd* other, BOOL minimized)
-{
+void CImageButton::OnActivate(UINT state, CWnd* other, BOOL minimized) {
     CButton::OnActivate(state, other, minimized);
     if (state == WA_INACTIVE) CancelHover();
 }
 
-void CImageButton::OnEnable(BOOL enable)
-{
+void CImageButton::OnEnable(BOOL enable) {
     CButton::OnEnable(enable);
     if (!enable) {
         HWND parent = ::GetParent(m_hWnd);
@@ -473,22 +444,19 @@ void CImageButton::OnEnable(BOOL enable)
     }
 }
 
-void CImageButton::OnCancelMode()
-{
+void CImageButton::OnCancelMode() {
     CButton::OnCancelMode();
     CancelHover();
 }
 
-UINT CImageButton::OnGetDlgCode()
-{
+UINT CImageButton::OnGetDlgCode() {
     UINT code = UINT(Default());
     return code | (default_ ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
 }
 
 HBRUSH CImageButton::CtlColor(CDC*, UINT) { return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH)); }
 
-LRESULT CImageButton::OnSetStyle(WPARAM wParam, LPARAM lParam)
-{
+LRESULT CImageButton::OnSetStyle(WPARAM wParam, LPARAM lParam) {
     UINT type = UINT(wParam) & BS_TYPEMASK;
     if (type == BS_DEFPUSHBUTTON)
         default_ = true;
@@ -499,8 +467,7 @@ LRESULT CImageButton::OnSetStyle(WPARAM wParam, LPARAM lParam)
 
 void CImageButton::OnMouseLeave() { CancelHover(); }
 
-LRESULT CImageButton::OnSetCheckMessage(WPARAM wParam, LPARAM)
-{
+LRESULT CImageButton::OnSetCheckMessage(WPARAM wParam, LPARAM) {
     SetCheck(wParam == BST_CHECKED || wParam == BST_INDETERMINATE ? 1 : 0, TRUE);
     return 0;
 }
@@ -510,42 +477,41 @@ LRESULT CImageButton::OnGetCheckMessage(WPARAM, LPARAM) { return GetCheck(); }
 // ---- painting
 
 CRect CImageButton::PlaceImage(bool hasCaption, const CRect& item, CRect* caption, bool pressed, int width,
-                               int height) const
-{
+                               int height) const {
     CRect image = item;
     CRect client(0, 0, item.Width(), item.Height());
     if (m_hWnd) GetClientRect(&client);
     switch (align_) {
-    case kImageTop:
-        image.left = item.left + (item.Width() - width) / 2;
-        if (hasCaption) {
-            image.top = margin_.y;
-            if (caption) caption->top += height;
-        } else {
-            image.top = item.top + (item.Height() - height) / 2;
-        }
-        break;
-    case kImageRight:
-        if (!hasCaption) {
+        case kImageTop:
             image.left = item.left + (item.Width() - width) / 2;
-        } else {
-            if (caption) {
-                caption->right = caption->right - (caption->left + margin_.x + width);
-                caption->left = margin_.x;
+            if (hasCaption) {
+                image.top = margin_.y;
+                if (caption) caption->top += height;
+            } else {
+                image.top = item.top + (item.Height() - height) / 2;
             }
-            image.left = client.right - margin_.x - width;
-        }
-        image.top = item.top + (item.Height() - height) / 2;
-        break;
-    default:
-        if (!hasCaption) {
-            image.left = item.left + (item.Width() - width) / 2;
-        } else {
-            image.left = item.left + margin_.x;
-            if (caption) caption->left += width + margin_.x;
-        }
-        image.top = item.top + (item.Height() - height) / 2;
-        break;
+            break;
+        case kImageRight:
+            if (!hasCaption) {
+                image.left = item.left + (item.Width() - width) / 2;
+            } else {
+                if (caption) {
+                    caption->right = caption->right - (caption->left + margin_.x + width);
+                    caption->left = margin_.x;
+                }
+                image.left = client.right - margin_.x - width;
+            }
+            image.top = item.top + (item.Height() - height) / 2;
+            break;
+        default:
+            if (!hasCaption) {
+                image.left = item.left + (item.Width() - width) / 2;
+            } else {
+                image.left = item.left + margin_.x;
+                if (caption) caption->left += width + margin_.x;
+            }
+            image.top = item.top + (item.Height() - height) / 2;
+            break;
     }
     image.right = image.left + width;
     image.bottom = image.top + height;
@@ -553,17 +519,17 @@ CRect CImageButton::PlaceImage(bool hasCaption, const CRect& item, CRect* captio
     return image;
 }
 
-void CImageButton::DrawBackground(CDC* dc, const CRect& rect)
-{
-    COLORREF colour = hovered_ || pressed_ ? colours_[kBackHot] : focused_ ? colours_[kBackFocus] : colours_[kBackNormal];
+void CImageButton::DrawBackground(CDC* dc, const CRect& rect) {
+    COLORREF colour = hovered_ || pressed_ ? colours_[kBackHot]
+                      : focused_           ? colours_[kBackFocus]
+                                           : colours_[kBackNormal];
     dc->FillSolidRect(&rect, colour);
 }
 
 void CImageButton::DrawBorder(CDC*, const CRect&) {}
 
 void CImageButton::DrawIconImage(CDC* dc, bool hasCaption, const CRect& item, CRect* caption, bool pressed,
-                                 bool disabled)
-{
+                                 bool disabled) {
     bool hot = checkBox_ ? pressed : (pressed || hovered_);
     const IconImage& icon = hot || !icons_[1].icon ? icons_[0] : icons_[1];
     if (!icon.icon) return;
@@ -573,15 +539,14 @@ void CImageButton::DrawIconImage(CDC* dc, bool hasCaption, const CRect& item, CR
 }
 
 void CImageButton::DrawBitmapImage(CDC* dc, bool hasCaption, const CRect& item, CRect* caption, bool pressed,
-                                   bool disabled)
-{
+                                   bool disabled) {
     bool hot = checkBox_ ? pressed : (pressed || hovered_);
     const BitmapImage& bitmap = hot || !bitmaps_[1].bitmap ? bitmaps_[0] : bitmaps_[1];
     if (!bitmap.bitmap) return;
     CRect image = PlaceImage(hasCaption, item, caption, pressed, bitmap.width, bitmap.height);
     if (disabled && grayBitmaps_) {
-        ::DrawStateA(dc->m_hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(bitmap.bitmap), 0, image.left, image.top,
-                     image.Width(), image.Height(), DST_BITMAP | DSS_DISABLED);
+        ::DrawStateA(dc->m_hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(bitmap.bitmap), 0, image.left,
+                     image.top, image.Width(), image.Height(), DST_BITMAP | DSS_DISABLED);
         return;
     }
     HDC memory = ::CreateCompatibleDC(dc->m_hDC);
@@ -593,8 +558,8 @@ void CImageButton::DrawBitmapImage(CDC* dc, bool hasCaption, const CRect& item, 
     ::DeleteDC(memory);
 }
 
-void CImageButton::DrawCaption(CDC* dc, const char* text, const CRect&, CRect* caption, bool pressed, bool disabled)
-{
+void CImageButton::DrawCaption(CDC* dc, const char* text, const CRect&, CRect* caption, bool pressed,
+                               bool disabled) {
     CRect box = *caption;
     if (pressed && !checkBox_) box.OffsetRect(pressedOffset_.x, pressedOffset_.y);
     CRect measured = box;
@@ -617,16 +582,14 @@ void CImageButton::DrawCaption(CDC* dc, const char* text, const CRect&, CRect* c
     dc->DrawText(text, -1, &measured, DT_WORDBREAK | DT_CENTER);
 }
 
-void CImageButton::DropBackgroundCache()
-{
+void CImageButton::DropBackgroundCache() {
     if (cacheDc_.m_hDC && cacheOld_) ::SelectObject(cacheDc_.m_hDC, cacheOld_);
     cacheOld_ = nullptr;
     cacheBitmap_.DeleteObject();
     cacheDc_.DeleteDC();
 }
 
-void CImageButton::PaintParentBackground(CDC* dc, const CRect& rect)
-{
+void CImageButton::PaintParentBackground(CDC* dc, const CRect& rect) {
     CRect client;
     GetClientRect(&client);
     if (!cacheDc_.m_hDC) {
@@ -637,14 +600,15 @@ void CImageButton::PaintParentBackground(CDC* dc, const CRect& rect)
         cacheDc_.Attach(::CreateCompatibleDC(dc->m_hDC));
         cacheBitmap_.Attach(::CreateCompatibleBitmap(dc->m_hDC, client.Width(), client.Height()));
         cacheOld_ = ::SelectObject(cacheDc_.m_hDC, cacheBitmap_.m_hObject);
-        ::BitBlt(cacheDc_.m_hDC, 0, 0, client.Width(), client.Height(), parentDc, inParent.left, inParent.top, SRCCOPY);
+        ::BitBlt(cacheDc_.m_hDC, 0, 0, client.Width(), client.Height(), parentDc, inParent.left, inParent.top,
+                 SRCCOPY);
         ::ReleaseDC(parent, parentDc);
     }
-    ::BitBlt(dc->m_hDC, rect.left, rect.top, rect.Width(), rect.Height(), cacheDc_.m_hDC, rect.left, rect.top, SRCCOPY);
+    ::BitBlt(dc->m_hDC, rect.left, rect.top, rect.Width(), rect.Height(), cacheDc_.m_hDC, rect.left, rect.top,
+             SRCCOPY);
 }
 
-void CImageButton::DrawItem(LPDRAWITEMSTRUCT item)
-{
+void CImageButton::DrawItem(LPDRAWITEMSTRUCT item) {
     CDC* dc = CDC::FromHandle(item->hDC);
     UINT state = item->itemState;
     pressed_ = checkBox_ ? ((state & ODS_SELECTED) || checked_) : ((state & ODS_SELECTED) || menuShowing_);

@@ -14,7 +14,15 @@ public:
     // Setter results.
     enum : DWORD { kOk = 0, kIconInfoFailed = 1, kBadSlot = 3, kBadOffset = 5, kBadPressedStyle = 6 };
     // Colour slots.
-    enum { kBackHot = 0, kTextHot = 1, kBackNormal = 2, kTextNormal = 3, kBackFocus = 4, kTextFocus = 5, kColourSlots = 6 };
+    enum {
+        kBackHot = 0,
+        kTextHot = 1,
+        kBackNormal = 2,
+        kTextNormal = 3,
+        kBackFocus = 4,
+        kTextFocus = 5,
+        kColourSlots = 6
+    };
     // Image alignments.
     enum { kImageLeft = 0, kImageTop = 1, kImageRight = 2 };
     // As the normal icon (resource number or handle): a gray copy of the hot icon.
@@ -29,9 +37,12 @@ public:
     // ---- the class's own virtual operations
     virtual void DrawBackground(CDC* dc, const CRect& rect);
     virtual void DrawBorder(CDC* dc, const CRect& rect);
-    virtual void DrawIconImage(CDC* dc, bool hasCaption, const CRect& item, CRect* caption, bool pressed, bool disabled);
-    virtual void DrawBitmapImage(CDC* dc, bool hasCaption, const CRect& item, CRect* caption, bool pressed, bool disabled);
-    virtual void DrawCaption(CDC* dc, const char* text, const CRect& item, CRect* caption, bool pressed, bool disabled);
+    virtual void DrawIconImage(CDC* dc, bool hasCaption, const CRect& item, CRect* caption, bool pressed,
+                               bool disabled);
+    virtual void DrawBitmapImage(CDC* dc, bool hasCaption, const CRect& item, CRect* caption, bool pressed,
+                                 bool disabled);
+    virtual void DrawCaption(CDC* dc, const char* text, const CRect& item, CRect* caption, bool pressed,
+                             bool disabled);
 
     // ---- setters (results above)
     DWORD SetIcon(int hotId, int normalId);
@@ -68,7 +79,8 @@ public:
     CToolTipCtrl& Tooltip() { return tooltip_; }
     // Where an image of w x h goes (PlaceImage): the image rectangle; the
     // caption rectangle is narrowed when there is a caption.
-    CRect PlaceImage(bool hasCaption, const CRect& item, CRect* caption, bool pressed, int width, int height) const;
+    CRect PlaceImage(bool hasCaption, const CRect& item, CRect* caption, bool pressed, int width,
+                     int height) const;
     // The gray copy of an icon (pure black stays black; the mask is kept).
     static HICON MakeGrayIcon(HICON icon);
     // Ends the hot look of a hovered flat button.

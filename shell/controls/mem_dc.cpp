@@ -1,7 +1,7 @@
 #include "shell/controls/mem_dc.h"
 
-CMemDC::CMemDC(CDC* target, const CRect& rect) : target_(target), rect_(rect), offScreen_(!target->IsPrinting())
-{
+CMemDC::CMemDC(CDC* target, const CRect& rect)
+    : target_(target), rect_(rect), offScreen_(!target->IsPrinting()) {
     if (offScreen_) {
         CreateCompatibleDC(target_);
         bitmap_.CreateCompatibleBitmap(target_, rect_.Width(), rect_.Height());
@@ -15,10 +15,10 @@ CMemDC::CMemDC(CDC* target, const CRect& rect) : target_(target), rect_(rect), o
     }
 }
 
-CMemDC::~CMemDC()
-{
+CMemDC::~CMemDC() {
     if (offScreen_) {
-        target_->BitBlt(rect_.left, rect_.top, rect_.Width(), rect_.Height(), this, rect_.left, rect_.top, SRCCOPY);
+        target_->BitBlt(rect_.left, rect_.top, rect_.Width(), rect_.Height(), this, rect_.left, rect_.top,
+                        SRCCOPY);
         if (oldBitmap_) ::SelectObject(m_hDC, oldBitmap_);
         oldBitmap_ = nullptr;
         bitmap_.DeleteObject();

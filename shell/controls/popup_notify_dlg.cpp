@@ -26,16 +26,14 @@ PopupTimers& GetPopupTimers() { return g_timers ? *g_timers : g_windowTimers; }
 
 int CPopupNotifyDlg::GetOpenCount() { return g_openPopups; }
 
-CPopupNotifyDlg::CPopupNotifyDlg()
-{
+CPopupNotifyDlg::CPopupNotifyDlg() {
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea_, 0);
     left_ = workArea_.right - kPopupRightMargin - kPopupCascade * g_openPopups;
 }
 
 CPopupNotifyDlg::~CPopupNotifyDlg() = default;
 
-BOOL CPopupNotifyDlg::Show(UINT templateId, CWnd* foreground)
-{
+BOOL CPopupNotifyDlg::Show(UINT templateId, CWnd* foreground) {
     top_ = bottom_ = workArea_.bottom;
     gradient_.direction_ = kGradientTopToBottom;
     const COLORREF stops[3] = {topColour_, topColour_, bottomColour_};
@@ -51,28 +49,24 @@ BOOL CPopupNotifyDlg::Show(UINT templateId, CWnd* foreground)
     return TRUE;
 }
 
-BOOL CPopupNotifyDlg::OnInitDialog()
-{
+BOOL CPopupNotifyDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     return TRUE;
 }
 
-void CPopupNotifyDlg::StartClosing()
-{
+void CPopupNotifyDlg::StartClosing() {
     if (!m_hWnd) return;
     GetPopupTimers().Stop(m_hWnd, kPopupStayTimer);
     GetPopupTimers().Start(m_hWnd, kPopupMoveTimer, kPopupMoveMs);
     rising_ = false;
 }
 
-void CPopupNotifyDlg::MoveTo(bool show)
-{
+void CPopupNotifyDlg::MoveTo(bool show) {
     ::MoveWindow(m_hWnd, left_, top_, width_, bottom_ - top_, TRUE);
     if (show) ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
 }
 
-void CPopupNotifyDlg::OnTimer(UINT_PTR id)
-{
+void CPopupNotifyDlg::OnTimer(UINT_PTR id) {
     if (id == kPopupMoveTimer && rising_) {
         top_ -= kPopupStep;
         if (top_ <= bottom_ - height_) {
@@ -92,7 +86,7 @@ void CPopupNotifyDlg::OnTimer(UINT_PTR id)
         top_ += kPopupStep;
         if (top_ >= bottom_) {
             GetPopupTimers().Stop(m_hWnd, kPopupMoveTimer);
-            DestroyWindow();   // deletes this object
+            DestroyWindow();  // deletes this object
             return;
         }
         int shown = bottom_ - top_;
@@ -113,28 +107,25 @@ void CPopupNotifyDlg::OnTimer(UINT_PTR id)
     Default();
 }
 
-void CPopupNotifyDlg::PaintGradient(CDC* dc)
-{
+void CPopupNotifyDlg::PaintGradient(CDC* dc) {
     CRect client(0, 0, width_, bottom_ - top_);
     gradient_.Draw(dc, client, 0, -1, 0);
 }
 
-void CPopupNotifyDlg::OnPaint()
-{
+void CPopupNotifyDlg::OnPaint() {
     CPaintDC dc(this);
     PaintGradient(&dc);
 }
 
-BOOL CPopupNotifyDlg::OnEraseBkgnd(CDC* dc)
-{
+BOOL CPopupNotifyDlg::OnEraseBkgnd(CDC* dc) {
     PaintGradient(dc);
     return TRUE;
 }
 
-HBRUSH CPopupNotifyDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
-{
+HBRUSH CPopupNotifyDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType) {
     LRESULT own = 0;
-    if (wnd && wnd->m_hWnd && ReflectLastMsg(wnd->m_hWnd, &own)) return reinterpret_cast<HBRUSH>(own);   // a label's colours
+    if (wnd && wnd->m_hWnd && ReflectLastMsg(wnd->m_hWnd, &own))
+        return reinterpret_cast<HBRUSH>(own);  // a label's colours
     if (ctlType == CTLCOLOR_STATIC) {
         dc->SetBkMode(TRANSPARENT);
         return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
@@ -142,8 +133,7 @@ HBRUSH CPopupNotifyDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
     return CDialog::OnCtlColor(dc, wnd, ctlType);
 }
 
-void CPopupNotifyDlg::PostNcDestroy()
-{
+void CPopupNotifyDlg::PostNcDestroy() {
     if (counted_) --g_openPopups;
     delete this;
 }

@@ -9,11 +9,11 @@
 constexpr UINT_PTR kPopupMoveTimer = 10;
 constexpr UINT kPopupMoveMs = 20;
 constexpr UINT_PTR kPopupStayTimer = 100;
-constexpr int kPopupStep = 5;                 // pixels per move
+constexpr int kPopupStep = 5;  // pixels per move
 constexpr int kPopupDefaultWidth = 240;
 constexpr int kPopupDefaultHeight = 120;
 constexpr UINT kPopupDefaultStayMs = 3000;
-constexpr int kPopupRightMargin = 250;        // default left edge: work area right - 250 - 10 x open popups
+constexpr int kPopupRightMargin = 250;  // default left edge: work area right - 250 - 10 x open popups
 constexpr int kPopupCascade = 10;
 
 // The popups' timers; tests record them and fire them by hand.
@@ -23,7 +23,7 @@ public:
     virtual void Start(HWND window, UINT_PTR id, UINT ms) { ::SetTimer(window, id, ms, nullptr); }
     virtual void Stop(HWND window, UINT_PTR id) { ::KillTimer(window, id); }
 };
-void SetPopupTimers(PopupTimers* timers);   // null: the window timers
+void SetPopupTimers(PopupTimers* timers);  // null: the window timers
 PopupTimers& GetPopupTimers();
 
 class CPopupNotifyDlg : public CDialog {
@@ -32,7 +32,10 @@ public:
     CPopupNotifyDlg();
     ~CPopupNotifyDlg() override;
 
-    void SetSize(int width, int height) { width_ = width; height_ = height; }
+    void SetSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
     void SetLeft(int left) { left_ = left; }
     void RaiseBottom(int d) { workArea_.bottom -= d; }
     void SetStaySeconds(int seconds) { stayMs_ = UINT(seconds > 0 ? seconds : 0) * 1000u; }

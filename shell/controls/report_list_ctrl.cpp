@@ -14,8 +14,7 @@ END_MESSAGE_MAP()
 namespace {
 
 // The column format text cut at its bars; the fields point into text.
-int SplitSpec(const CString& spec, std::vector<char>& text, std::vector<char*>& fields)
-{
+int SplitSpec(const CString& spec, std::vector<char>& text, std::vector<char*>& fields) {
     text.assign(spec.GetString(), spec.GetString() + spec.GetLength());
     text.push_back(0);
     fields.assign(kColumnSpecFields, nullptr);
@@ -27,23 +26,20 @@ int SplitSpec(const CString& spec, std::vector<char>& text, std::vector<char*>& 
 CReportListCtrl::CReportListCtrl() = default;
 CReportListCtrl::~CReportListCtrl() = default;
 
-void CReportListCtrl::PreSubclassWindow()
-{
+void CReportListCtrl::PreSubclassWindow() {
     // The list's own header is made with the list: control id 0.
     if (HWND header = ::GetDlgItem(m_hWnd, 0)) header_.SubclassWindow(header);
     CListCtrl::PreSubclassWindow();
 }
 
-int CReportListCtrl::OnCreate(LPCREATESTRUCT)
-{
+int CReportListCtrl::OnCreate(LPCREATESTRUCT) {
     if (Default() == -1) return -1;
     if (!header_.m_hWnd)
         if (HWND header = (HWND)SendMessage(LVM_GETHEADER)) header_.SubclassWindow(header);
     return 0;
 }
 
-void CReportListCtrl::SetColumns()
-{
+void CReportListCtrl::SetColumns() {
     DeleteAllColumns();
     std::vector<char> text;
     std::vector<char*> fields;
@@ -51,8 +47,7 @@ void CReportListCtrl::SetColumns()
     InsertColumnsFmt(n / 3, fields.data());
 }
 
-int CReportListCtrl::FindColumn(const char* title) const
-{
+int CReportListCtrl::FindColumn(const char* title) const {
     if (!title) return -1;
     std::vector<char> text;
     std::vector<char*> fields;
@@ -62,8 +57,7 @@ int CReportListCtrl::FindColumn(const char* title) const
     return -1;
 }
 
-void CReportListCtrl::InsertColumnsFmt(int count, const char* const* triples)
-{
+void CReportListCtrl::InsertColumnsFmt(int count, const char* const* triples) {
     for (int i = 0; i < count; ++i) {
         LVCOLUMNA c = {};
         c.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
@@ -75,8 +69,7 @@ void CReportListCtrl::InsertColumnsFmt(int count, const char* const* triples)
     }
 }
 
-void CReportListCtrl::InsertColumns(int count, const char* const* pairs)
-{
+void CReportListCtrl::InsertColumns(int count, const char* const* pairs) {
     for (int i = 0; i < count; ++i) {
         LVCOLUMNA c = {};
         c.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
@@ -88,42 +81,36 @@ void CReportListCtrl::InsertColumns(int count, const char* const* pairs)
     }
 }
 
-void CReportListCtrl::DeleteAllColumns()
-{
+void CReportListCtrl::DeleteAllColumns() {
     HWND header = (HWND)SendMessage(LVM_GETHEADER);
     int n = header ? int(::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
     for (int i = 0; i < n; ++i) DeleteColumn(0);
 }
 
-int CReportListCtrl::ClearSelection()
-{
+int CReportListCtrl::ClearSelection() {
     int n = GetItemCount();
     for (int i = 0; i < n; ++i) SetItemState(i, 0, LVIS_SELECTED);
     return n;
 }
 
-int CReportListCtrl::FindItemByData(DWORD_PTR value) const
-{
+int CReportListCtrl::FindItemByData(DWORD_PTR value) const {
     int n = GetItemCount();
     for (int i = 0; i < n; ++i)
         if (GetItemData(i) == value) return i;
     return -1;
 }
 
-bool CReportListCtrl::IsColumnFixed(int column) const
-{
+bool CReportListCtrl::IsColumnFixed(int column) const {
     return column >= 0 && column < kFixedColumnFlags && fixed_[column] == 1;
 }
 
-bool CReportListCtrl::SetColumnFixed(int column, bool fixed)
-{
+bool CReportListCtrl::SetColumnFixed(int column, bool fixed) {
     if (column < 0 || column >= kFixedColumnFlags) return false;
     fixed_[column] = fixed ? 1 : 0;
     return true;
 }
 
-BOOL CReportListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
+BOOL CReportListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     auto* nm = reinterpret_cast<NMHDR*>(lParam);
     if (nm && (nm->code == HDN_BEGINTRACKA || nm->code == HDN_BEGINTRACKW) &&
         IsColumnFixed(reinterpret_cast<NMHEADERA*>(lParam)->iItem)) {

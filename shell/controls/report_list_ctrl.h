@@ -6,8 +6,8 @@
 #include "platform/classlib/classlib.h"
 #include "shell/controls/sort_header_ctrl.h"
 
-constexpr int kColumnSpecFields = 1024;   // fields read from a column spec
-constexpr int kFixedColumnFlags = 256;    // columns that can be marked fixed-width
+constexpr int kColumnSpecFields = 1024;  // fields read from a column spec
+constexpr int kFixedColumnFlags = 256;   // columns that can be marked fixed-width
 
 class CReportListCtrl : public CListCtrl {
     DECLARE_DYNAMIC(CReportListCtrl)

@@ -13,16 +13,12 @@ constexpr int kBitsBgrx = 32;
 constexpr int kBits555 = 16;
 constexpr size_t kMessageChars = 600;
 
-void SystemMessageBox(const char* text)
-{
-    ::MessageBoxA(nullptr, text, nullptr, MB_OK);
-}
+void SystemMessageBox(const char* text) { ::MessageBoxA(nullptr, text, nullptr, MB_OK); }
 
 ScreenshotMessageBoxFn g_messageBox = &SystemMessageBox;
 
 // The primary screen as a bottom-up DIB of the given depth; empty on failure.
-std::vector<uint8_t> CaptureScreen(int bits, int* width, int* height, size_t* stride)
-{
+std::vector<uint8_t> CaptureScreen(int bits, int* width, int* height, size_t* stride) {
     std::vector<uint8_t> dib;
     HWND desktop = ::GetDesktopWindow();
     HDC screen = ::GetDC(desktop);
@@ -58,21 +54,16 @@ std::vector<uint8_t> CaptureScreen(int bits, int* width, int* height, size_t* st
 
 }  // namespace
 
-void SetScreenshotMessageBox(ScreenshotMessageBoxFn show)
-{
-    g_messageBox = show ? show : &SystemMessageBox;
-}
+void SetScreenshotMessageBox(ScreenshotMessageBoxFn show) { g_messageBox = show ? show : &SystemMessageBox; }
 
-uint8_t Expand5BitChannel(unsigned value)
-{
+uint8_t Expand5BitChannel(unsigned value) {
     value &= 31;
     if (value == 0) return 0;
     if (value == 31) return 255;
     return static_cast<uint8_t>(8 * value + 8);
 }
 
-void ConvertBgrxToRgb(const uint8_t* dib, size_t stride, int width, int height, uint8_t* rgb)
-{
+void ConvertBgrxToRgb(const uint8_t* dib, size_t stride, int width, int height, uint8_t* rgb) {
     for (int row = 0; row < height; ++row) {
         const uint8_t* src = dib + static_cast<size_t>(row) * stride;
         uint8_t* dst = rgb + static_cast<size_t>(row) * width * 3;
@@ -84,8 +75,7 @@ void ConvertBgrxToRgb(const uint8_t* dib, size_t stride, int width, int height, 
     }
 }
 
-void Convert555ToRgb(const uint8_t* dib, size_t stride, int width, int height, uint8_t* rgb)
-{
+void Convert555ToRgb(const uint8_t* dib, size_t stride, int width, int height, uint8_t* rgb) {
     for (int row = 0; row < height; ++row) {
         const uint8_t* src = dib + static_cast<size_t>(row) * stride;
         uint8_t* dst = rgb + static_cast<size_t>(row) * width * 3;
@@ -98,11 +88,11 @@ void Convert555ToRgb(const uint8_t* dib, size_t stride, int width, int height, u
     }
 }
 
-BOOL SaveRgbAsJpeg(const char* path, const uint8_t* rgb, int width, int height, int quality)
-{
+BOOL SaveRgbAsJpeg(const char* path, const uint8_t* rgb, int width, int height, int quality) {
     if (!rgb || !path) return FALSE;
     std::string reason;
-    imaging::JpegWriteResult result = imaging::WriteJpegFile(path, rgb, width, height, quality, true, &reason);
+    imaging::JpegWriteResult result =
+        imaging::WriteJpegFile(path, rgb, width, height, quality, true, &reason);
     if (result == imaging::JpegWriteResult::kOpenFailed) {
         char text[kMessageChars];
         std::snprintf(text, sizeof text, kJpegOpenFailedFormat, path);
@@ -111,8 +101,7 @@ BOOL SaveRgbAsJpeg(const char* path, const uint8_t* rgb, int width, int height, 
     return result == imaging::JpegWriteResult::kOk;
 }
 
-BOOL SaveDesktopScreenshot(const char* path, int quality)
-{
+BOOL SaveDesktopScreenshot(const char* path, int quality) {
     HDC screen = ::GetDC(nullptr);
     if (!screen) return FALSE;
     int depth = ::GetDeviceCaps(screen, BITSPIXEL);

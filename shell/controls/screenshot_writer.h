@@ -6,7 +6,7 @@
 #include <cstdint>
 
 constexpr int kScreenshotQuality = 75;
-extern const char kJpegOpenFailedFormat[];   // "JpegFile :\nCan't open %s\n"
+extern const char kJpegOpenFailedFormat[];  // "JpegFile :\nCan't open %s\n"
 
 // Captures the screen into path as a JPEG of the quality. TRUE when the file
 // was written.

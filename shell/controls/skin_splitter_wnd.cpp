@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-void SkinLayoutRowCol(CSplitterWnd::CRowColInfo* info, int count, int size, int gap)
-{
+void SkinLayoutRowCol(CSplitterWnd::CRowColInfo* info, int count, int size, int gap) {
     int left = std::max(size, 0);
     for (int i = 0; i < count; ++i) {
         CSplitterWnd::CRowColInfo& rc = info[i];
@@ -39,10 +38,11 @@ void SkinLayoutRowCol(CSplitterWnd::CRowColInfo* info, int count, int size, int 
     }
 }
 
-void TileBitmap(HDC dc, const RECT& rect, HBITMAP bitmap)
-{
+void TileBitmap(HDC dc, const RECT& rect, HBITMAP bitmap) {
     BITMAP info = {};
-    if (!dc || !bitmap || !::GetObjectA(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return;
+    if (!dc || !bitmap || !::GetObjectA(bitmap, sizeof info, &info) || info.bmWidth <= 0 ||
+        info.bmHeight <= 0)
+        return;
     HDC source = ::CreateCompatibleDC(dc);
     if (!source) return;
     HGDIOBJ old = ::SelectObject(source, bitmap);
@@ -64,8 +64,7 @@ void TileBitmap(HDC dc, const RECT& rect, HBITMAP bitmap)
 
 IMPLEMENT_DYNAMIC(CSkinSplitterWnd, CSplitterWnd)
 
-CSkinSplitterWnd::CSkinSplitterWnd() : barColor_(::GetSysColor(COLOR_BTNSHADOW))
-{
+CSkinSplitterWnd::CSkinSplitterWnd() : barColor_(::GetSysColor(COLOR_BTNSHADOW)) {
     m_cxSplitter = m_cySplitter = kSkinSplitterBar;
     m_cxSplitterGap = m_cySplitterGap = kSkinSplitterGap;
     m_cxBorder = m_cyBorder = kSkinSplitterBorder;
@@ -74,20 +73,17 @@ CSkinSplitterWnd::CSkinSplitterWnd() : barColor_(::GetSysColor(COLOR_BTNSHADOW))
 
 CSkinSplitterWnd::~CSkinSplitterWnd() = default;
 
-void CSkinSplitterWnd::SetBarBitmaps(HBITMAP vertical, HBITMAP horizontal)
-{
+void CSkinSplitterWnd::SetBarBitmaps(HBITMAP vertical, HBITMAP horizontal) {
     vertical_ = vertical;
     horizontal_ = horizontal;
 }
 
-void CSkinSplitterWnd::LayoutRowsAndColumns(const CRect& inside)
-{
+void CSkinSplitterWnd::LayoutRowsAndColumns(const CRect& inside) {
     SkinLayoutRowCol(m_pColInfo.data(), m_nCols, inside.Width(), m_cxSplitterGap);
     SkinLayoutRowCol(m_pRowInfo.data(), m_nRows, inside.Height(), m_cySplitterGap);
 }
 
-bool CSkinSplitterWnd::PanePlacement(int row, int col, HWND pane, CRect& rect) const
-{
+bool CSkinSplitterWnd::PanePlacement(int row, int col, HWND pane, CRect& rect) const {
     rect = PaneRect(row, col);
     CWnd* wnd = CWnd::FromHandlePermanent(pane);
     bool nested = wnd && wnd->IsKindOf(RUNTIME_CLASS(CSplitterWnd));
@@ -98,16 +94,22 @@ bool CSkinSplitterWnd::PanePlacement(int row, int col, HWND pane, CRect& rect) c
     return now != rect;
 }
 
-void CSkinSplitterWnd::OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect)
-{
+void CSkinSplitterWnd::OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect) {
     if (drawStyle_ < 0 || drawStyle_ > kSkinSplitterLastStyle) return;
     if (type == splitBorder && dc) {
         CRect r = rect;
         switch (drawStyle_) {
-        case 0: dc->Draw3dRect(&r, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT)); break;
-        case 1: dc->Draw3dRect(&r, ::GetSysColor(COLOR_GRAYTEXT), ::GetSysColor(COLOR_BTNHIGHLIGHT)); break;
-        case 4: dc->Draw3dRect(&r, barColor_, barColor_); break;
-        default: break;
+            case 0:
+                dc->Draw3dRect(&r, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+                break;
+            case 1:
+                dc->Draw3dRect(&r, ::GetSysColor(COLOR_GRAYTEXT), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+                break;
+            case 4:
+                dc->Draw3dRect(&r, barColor_, barColor_);
+                break;
+            default:
+                break;
         }
         return;
     }

@@ -8,8 +8,7 @@ constexpr int kHeaderTextChars = 256;
 
 CSortHeaderCtrl::CSortHeaderCtrl() = default;
 
-void CSortHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT item)
-{
+void CSortHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT item) {
     CDC dc;
     dc.Attach(item->hDC);
     int saved = dc.SaveDC();
@@ -27,9 +26,12 @@ void CSortHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT item)
     hd.cchTextMax = kHeaderTextChars - 1;
     GetItem(int(item->itemID), &hd);
     UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER | DT_END_ELLIPSIS;
-    if (hd.fmt & HDF_CENTER) format |= DT_CENTER;
-    else if (hd.fmt & HDF_RIGHT) format |= DT_RIGHT;
-    else format |= DT_LEFT;
+    if (hd.fmt & HDF_CENTER)
+        format |= DT_CENTER;
+    else if (hd.fmt & HDF_RIGHT)
+        format |= DT_RIGHT;
+    else
+        format |= DT_LEFT;
 
     CRect label(cell);
     if (item->itemState == ODS_SELECTED) {

@@ -13,15 +13,13 @@ CWaitBar::CWaitBar()
       peak_(kPeakCell),
       stepRed_(0),
       stepGreen_(0),
-      stepBlue_(0)
-{
+      stepBlue_(0) {
     for (COLORREF& c : cells_) c = 0;
 }
 
 CWaitBar::~CWaitBar() = default;  // the brushes delete themselves
 
-COLORREF CWaitBar::StepToward(COLORREF color) const
-{
+COLORREF CWaitBar::StepToward(COLORREF color) const {
     // Each channel moves by its step towards the second colour and never passes it.
     auto channel = [](int value, int step, int target) {
         int moved = value - step;
@@ -35,8 +33,7 @@ COLORREF CWaitBar::StepToward(COLORREF color) const
     return RGB(r, g, b);
 }
 
-void CWaitBar::SetColors(COLORREF mainColor, COLORREF secondColor)
-{
+void CWaitBar::SetColors(COLORREF mainColor, COLORREF secondColor) {
     main_ = mainColor;
     second_ = secondColor;
     cells_[peak_] = main_;
@@ -49,24 +46,21 @@ void CWaitBar::SetColors(COLORREF mainColor, COLORREF secondColor)
     MakeBrushes();
 }
 
-void CWaitBar::MakeBrushes()
-{
+void CWaitBar::MakeBrushes() {
     for (int i = 0; i < kCells; ++i) {
         brushes_[i].DeleteObject();
         brushes_[i].CreateSolidBrush(cells_[i]);
     }
 }
 
-void CWaitBar::Start(UINT intervalMs)
-{
+void CWaitBar::Start(UINT intervalMs) {
     KillTimer(kTimerId);
     SetTimer(kTimerId, intervalMs);
 }
 
 void CWaitBar::Stop() { KillTimer(kTimerId); }
 
-void CWaitBar::Rotate()
-{
+void CWaitBar::Rotate() {
     if (forward_) {
         COLORREF last = cells_[kCells - 1];
         for (int i = kCells - 1; i >= 1; --i) cells_[i] = cells_[i - 1];
@@ -78,8 +72,7 @@ void CWaitBar::Rotate()
     }
 }
 
-CRect CWaitBar::CellRect(const CRect& client, int cell, bool horizontal)
-{
+CRect CWaitBar::CellRect(const CRect& client, int cell, bool horizontal) {
     CRect r = client;
     if (horizontal) {
         int width = client.right / kCells;
@@ -93,8 +86,7 @@ CRect CWaitBar::CellRect(const CRect& client, int cell, bool horizontal)
     return r;
 }
 
-void CWaitBar::PaintStrip(CDC* dc, const CRect& client)
-{
+void CWaitBar::PaintStrip(CDC* dc, const CRect& client) {
     CBrush background(second_);
     dc->FillRect(&client, &background);
     for (int i = 0; i < kCells; ++i) {
@@ -103,8 +95,7 @@ void CWaitBar::PaintStrip(CDC* dc, const CRect& client)
     }
 }
 
-void CWaitBar::OnTimer(UINT_PTR)
-{
+void CWaitBar::OnTimer(UINT_PTR) {
     Rotate();
     MakeBrushes();
     {
@@ -116,11 +107,8 @@ void CWaitBar::OnTimer(UINT_PTR)
     Default();
 }
 
-void CWaitBar::OnPaint()
-{
-    {
-        CPaintDC validate(this);
-    }
+void CWaitBar::OnPaint() {
+    { CPaintDC validate(this); }
     CClientDC dc(this);
     CRect client;
     GetClientRect(&client);

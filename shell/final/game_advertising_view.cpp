@@ -15,7 +15,8 @@
 const char kGameAdvertisingColumns[] = "用户名|110|0|总成绩|75|2|";
 const AdvertPaneStyle kGameAdvertisingStyle = {10, 0x547319, 0x76A058, 0x4D5F10, kGameAdvertisingColumns};
 
-static_assert(kSnapshotRoundScoresOffset + 4 * size_t(kSnapshotRoundSlots) * kScoreChairs <= kGameSnapshotSize,
+static_assert(kSnapshotRoundScoresOffset + 4 * size_t(kSnapshotRoundSlots) * kScoreChairs <=
+                  kGameSnapshotSize,
               "the round scores lie inside the snapshot");
 
 namespace {
@@ -34,11 +35,11 @@ CGameAdvertisingView::CGameAdvertisingView() : CAdvertBetView(kGameAdvertisingSt
 
 CGameAdvertisingView::~CGameAdvertisingView() = default;
 
-LRESULT CGameAdvertisingView::OnGameEntered(WPARAM wParam, LPARAM lParam)
-{
+LRESULT CGameAdvertisingView::OnGameEntered(WPARAM wParam, LPARAM lParam) {
     // A message the registry refuses is dropped by the base handler; only
     // the real entry restores the board.
-    bool handedOver = HandOverRegistry::Instance().Holds(kHandOverPaneText, reinterpret_cast<void*>(wParam), nullptr);
+    bool handedOver =
+        HandOverRegistry::Instance().Holds(kHandOverPaneText, reinterpret_cast<void*>(wParam), nullptr);
     CAdvertBetView::OnGameEntered(wParam, lParam);
     auto* app = dynamic_cast<CMJGameApp*>(GetApp());
     if (!handedOver || !app || !(app->IsInRunningGame() || app->IsLooker())) return 0;
@@ -46,8 +47,7 @@ LRESULT CGameAdvertisingView::OnGameEntered(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void CGameAdvertisingView::RestoreFromSnapshot(const uint8_t* snapshot, bool roundRunning)
-{
+void CGameAdvertisingView::RestoreFromSnapshot(const uint8_t* snapshot, bool roundRunning) {
     if (!snapshot || !scoreList_.GetSafeHwnd()) return;
     int rounds = SnapshotInt(snapshot, kSnapshotRoundsOffset);
     if (roundRunning) --rounds;
@@ -64,8 +64,10 @@ void CGameAdvertisingView::RestoreFromSnapshot(const uint8_t* snapshot, bool rou
         InsertRoundColumn(k + 1);
         for (int chair = 0; chair < chairs; ++chair) {
             int row = RowOfChair(chair);
-            size_t at = kSnapshotRoundScoresOffset + 4 * size_t(kSnapshotRoundSlots) * size_t(chair) + 4 * size_t(k);
-            if (row >= 0) scoreList_.SetItemText(row, kRoundColumnIndex, DecimalText(SnapshotInt(snapshot, at)));
+            size_t at =
+                kSnapshotRoundScoresOffset + 4 * size_t(kSnapshotRoundSlots) * size_t(chair) + 4 * size_t(k);
+            if (row >= 0)
+                scoreList_.SetItemText(row, kRoundColumnIndex, DecimalText(SnapshotInt(snapshot, at)));
         }
     }
 }

@@ -23,8 +23,7 @@ CGameChatViewEx::CGameChatViewEx() : CMJGameChatView() {}
 
 CGameChatViewEx::~CGameChatViewEx() = default;
 
-void CGameChatViewEx::OnInitialUpdate()
-{
+void CGameChatViewEx::OnInitialUpdate() {
     // The generic pane's steps, not the Mahjong layer's.
     CGameChatView::OnInitialUpdate();
     if (input_.m_hWnd) input_.LimitText(kChatInputLimit);
@@ -35,8 +34,7 @@ void CGameChatViewEx::OnInitialUpdate()
     if (history_.m_hWnd) history_.SetBackgroundColor(FALSE, kChatExBackColor);
 }
 
-void CGameChatViewEx::OnChatLink(const char* text, long)
-{
+void CGameChatViewEx::OnChatLink(const char* text, long) {
     ::ReleaseCapture();
     CString link(text ? text : "");
     link.Trim();

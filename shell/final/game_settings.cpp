@@ -10,15 +10,15 @@ const char kGameSetSection[] = "GAMESET";
 
 namespace {
 
-int ClampVolume(int value) { return value < kVolumeMin ? kVolumeMin : value > kVolumeMax ? kVolumeMax : value; }
+int ClampVolume(int value) {
+    return value < kVolumeMin ? kVolumeMin : value > kVolumeMax ? kVolumeMax : value;
+}
 
-int ReadInt(const char* ini, const char* key, int defaultValue)
-{
+int ReadInt(const char* ini, const char* key, int defaultValue) {
     return static_cast<int>(::GetPrivateProfileIntA(kGameSetSection, key, defaultValue, ini));
 }
 
-void WriteInt(const char* ini, const char* key, int value)
-{
+void WriteInt(const char* ini, const char* key, int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     ::WritePrivateProfileStringA(kGameSetSection, key, text, ini);
@@ -26,8 +26,7 @@ void WriteInt(const char* ini, const char* key, int value)
 
 }  // namespace
 
-void LoadGameSettings(const char* iniPath, GameSettings* settings)
-{
+void LoadGameSettings(const char* iniPath, GameSettings* settings) {
     settings->QuickCatch = ReadInt(iniPath, "QuickCatch", 1);
     settings->Silence = ReadInt(iniPath, "Silence", 0);
     settings->RejectKanPaiAsk = ReadInt(iniPath, "RejectKanPaiAsk", 0);
@@ -35,8 +34,7 @@ void LoadGameSettings(const char* iniPath, GameSettings* settings)
     settings->BKVolume = ClampVolume(ReadInt(iniPath, "BKVolume", kVolumeMax));
 }
 
-void SaveGameSettings(const char* iniPath, const GameSettings& settings)
-{
+void SaveGameSettings(const char* iniPath, const GameSettings& settings) {
     WriteInt(iniPath, "QuickCatch", settings.QuickCatch);
     WriteInt(iniPath, "Silence", settings.Silence);
     WriteInt(iniPath, "RejectKanPaiAsk", settings.RejectKanPaiAsk);
@@ -48,15 +46,19 @@ GameSettings* NewGameSettings() { return new GameSettings(); }
 
 void DeleteGameSettings(GameSettings* settings) { delete settings; }
 
-int SettingValue(const GameSettings* settings, GameSettingsField field)
-{
+int SettingValue(const GameSettings* settings, GameSettingsField field) {
     if (!settings) return 0;
     switch (field) {
-    case kSetSilence: return settings->Silence;
-    case kSetRejectKanPaiAsk: return settings->RejectKanPaiAsk;
-    case kSetQuickCatch: return settings->QuickCatch;
-    case kSetVolume: return settings->Volume;
-    case kSetBKVolume: return settings->BKVolume;
+        case kSetSilence:
+            return settings->Silence;
+        case kSetRejectKanPaiAsk:
+            return settings->RejectKanPaiAsk;
+        case kSetQuickCatch:
+            return settings->QuickCatch;
+        case kSetVolume:
+            return settings->Volume;
+        case kSetBKVolume:
+            return settings->BKVolume;
     }
     return 0;
 }

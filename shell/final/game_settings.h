@@ -4,7 +4,7 @@
 
 constexpr int kVolumeMin = 0;
 constexpr int kVolumeMax = 100;
-extern const char kGameSetSection[];   // "GAMESET"
+extern const char kGameSetSection[];  // "GAMESET"
 
 struct GameSettings;
 enum GameSettingsField { kSetSilence, kSetRejectKanPaiAsk, kSetQuickCatch, kSetVolume, kSetBKVolume };

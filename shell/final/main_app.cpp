@@ -20,8 +20,7 @@ CMainApp::CMainApp()
       settings_(NewGameSettings()),
       profile_(NewMainGameProfile()),
       sceneAdapter_(&scene_),
-      appServices_(this)
-{
+      appServices_(this) {
     requester_.SetHost(this);
     previousServices_ = GetAppServices();
     SetAppServices(&appServices_);
@@ -29,8 +28,7 @@ CMainApp::CMainApp()
     platesAdapter_.SetPlates(plates_);
 }
 
-CMainApp::~CMainApp()
-{
+CMainApp::~CMainApp() {
     platesAdapter_.SetPlates(nullptr);
     delete plates_;
     if (GetAppServices() == &appServices_) SetAppServices(previousServices_);
@@ -42,21 +40,18 @@ uint8_t* CMainApp::GetGameSnapshot() { return MainGameSnapshot(profile_); }
 
 void CMainApp::LoadGameSettings() { ::LoadGameSettings(services_.GetGameIniPath(), settings_); }
 
-void CMainApp::ShowSettingsDialog()
-{
+void CMainApp::ShowSettingsDialog() {
     CSettingsDlg dialog(m_pMainWnd);
     dialog.Settings() = *settings_;
     dialog.SetLiveTargets(settings_, GetTableScene());
     if (dialog.DoModal() == IDOK) *settings_ = dialog.Settings();
 }
 
-CPlayerDetailsDlg* CMainApp::GetPlayerDetailsDialog() const
-{
+CPlayerDetailsDlg* CMainApp::GetPlayerDetailsDialog() const {
     return dynamic_cast<CPlayerDetailsDlg*>(CWnd::FromHandlePermanent(detailsWindow_));
 }
 
-void CMainApp::ShowPlayerDetails(const PlayerRecord* record)
-{
+void CMainApp::ShowPlayerDetails(const PlayerRecord* record) {
     auto* frame = dynamic_cast<CMJGameFrameWnd*>(m_pMainWnd);
     if (!record || !frame || !frame->GetSafeHwnd()) return;
     PlayerRecord shown = *record;
@@ -79,14 +74,14 @@ void CMainApp::ShowPlayerDetails(const PlayerRecord* record)
     CWnd* table = frame->GetTableView();
     if (player && table) dialog->PlaceBeside(player->GetSafeHwnd(), table->GetSafeHwnd());
     dialog->ShowRecord(&shown);
-    ::RedrawWindow(dialog->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::RedrawWindow(dialog->m_hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     dialog->ShowWindow(SW_SHOW);
 }
 
 void CMainApp::SaveGameSettings() { ::SaveGameSettings(services_.GetGameIniPath(), *settings_); }
 
-BOOL CMainApp::InitInstance()
-{
+BOOL CMainApp::InitInstance() {
     LoadGameSettings();
     SetPlayerCount(kMainPlayerCount);
     if (!CMJGameApp::InitInstance()) return FALSE;
@@ -97,14 +92,12 @@ BOOL CMainApp::InitInstance()
     return FALSE;
 }
 
-bool CMainApp::HasTablePictures()
-{
+bool CMainApp::HasTablePictures() {
     const DWORD attributes = ::GetFileAttributesA(services_.GetExeFolder() + kTablePictureFolder);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-EngineSystem* CMainApp::GetTableEngine()
-{
+EngineSystem* CMainApp::GetTableEngine() {
     if (HasTablePictures()) return &scene_;
     WriteLog("no table pictures in the program folder (skins\\Common): the table pane stays empty");
     return nullptr;
@@ -112,13 +105,9 @@ EngineSystem* CMainApp::GetTableEngine()
 
 const CRuntimeClass* CMainApp::GetGameFrameClass() { return RUNTIME_CLASS(CMainFrame); }
 
-bool CMainApp::CreateGameWindow()
-{
-    return RunGameWindowTemplate(false);
-}
+bool CMainApp::CreateGameWindow() { return RunGameWindowTemplate(false); }
 
-int CMainApp::ExitInstance()
-{
+int CMainApp::ExitInstance() {
     SaveGameSettings();
     return CMJGameApp::ExitInstance();
 }

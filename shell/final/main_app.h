@@ -12,9 +12,9 @@
 #include "game/game_table_scene.h"
 #include "shell/final/main_app_services.h"
 
-extern const char kMainCodeName[];   // "Mrlk"
+extern const char kMainCodeName[];  // "Mrlk"
 // The folder of the table scene's common pictures, below the program folder.
-extern const char kTablePictureFolder[];   // "skins\\Common"
+extern const char kTablePictureFolder[];  // "skins\\Common"
 constexpr int kMainPlayerCount = 3;
 
 class CGameProfile;

@@ -12,10 +12,7 @@
 
 namespace {
 
-CGameFrameWnd* MainFrame(CMainApp* app)
-{
-    return dynamic_cast<CGameFrameWnd*>(app->m_pMainWnd);
-}
+CGameFrameWnd* MainFrame(CMainApp* app) { return dynamic_cast<CGameFrameWnd*>(app->m_pMainWnd); }
 
 std::string Text(const CString& text) { return std::string((const char*)text); }
 
@@ -43,19 +40,21 @@ int CMainAppServices::GetMyTable() { return app_->CommandLine().myTable; }
 
 int CMainAppServices::GetMyChair() { return app_->CommandLine().myChair; }
 
-RequestHeader CMainAppServices::GetRequestHeader()
-{
+RequestHeader CMainAppServices::GetRequestHeader() {
     return RequestHeader{GetMyUserId(), GetMyRoom(), GetMyTable(), GetMyChair()};
 }
 
 int CMainAppServices::GetSeatUserId(int chair) { return app_->Roster().GetSeatUserId(chair); }
 
-void CMainAppServices::GetSeatName(std::string& out, int chair) { out = Text(app_->Roster().GetSeatName(chair)); }
+void CMainAppServices::GetSeatName(std::string& out, int chair) {
+    out = Text(app_->Roster().GetSeatName(chair));
+}
 
-std::string CMainAppServices::GetSeatDisplayName(int chair) { return Text(app_->Roster().GetSeatDisplayName(chair)); }
+std::string CMainAppServices::GetSeatDisplayName(int chair) {
+    return Text(app_->Roster().GetSeatDisplayName(chair));
+}
 
-bool CMainAppServices::GetSeatInfo(int chair, SeatInfo* out)
-{
+bool CMainAppServices::GetSeatInfo(int chair, SeatInfo* out) {
     const PlayerRecord* seat = chair >= 0 && chair < kSeatCount ? app_->Roster().Seat(chair) : nullptr;
     if (!seat || !out) return false;
     *out = SeatInfo{};
@@ -69,10 +68,11 @@ bool CMainAppServices::GetSeatInfo(int chair, SeatInfo* out)
 
 std::string CMainAppServices::GetCaptionTitle() { return Text(app_->GetTitle()); }
 
-int CMainAppServices::GetPortraitImageIndex(int pictureId) { return app_->Services().GetPortraitImageIndex(pictureId); }
+int CMainAppServices::GetPortraitImageIndex(int pictureId) {
+    return app_->Services().GetPortraitImageIndex(pictureId);
+}
 
-HIMAGELIST CMainAppServices::GetPortraitImageList(int size)
-{
+HIMAGELIST CMainAppServices::GetPortraitImageList(int size) {
     if (size == kPortraitLarge) return app_->Services().LargePortraits().GetSafeHandle();
     if (size == kPortraitSmall) return app_->Services().SmallPortraits().GetSafeHandle();
     return nullptr;
@@ -94,8 +94,7 @@ void CMainAppServices::GetExeFolder(std::string& out) { out = Text(app_->Service
 
 void CMainAppServices::GetGameIniPath(std::string& out) { out = Text(app_->Services().GetGameIniPath()); }
 
-void CMainAppServices::GetMachineUniqueId(char* buffer, size_t size)
-{
+void CMainAppServices::GetMachineUniqueId(char* buffer, size_t size) {
     if (!buffer || size == 0) return;
     char text[kMachineIdBufferBytes] = {};
     ::GetMachineUniqueId(text);
@@ -104,8 +103,7 @@ void CMainAppServices::GetMachineUniqueId(char* buffer, size_t size)
     buffer[n] = '\0';
 }
 
-void CMainAppServices::AppendChatLine(const char* text)
-{
+void CMainAppServices::AppendChatLine(const char* text) {
     CGameFrameWnd* frame = MainFrame(app_);
     CWnd* chat = frame ? frame->GetChatView() : nullptr;
     if (chat && chat->GetSafeHwnd() && text)
@@ -114,8 +112,7 @@ void CMainAppServices::AppendChatLine(const char* text)
 
 int CMainAppServices::IsGamePlaying() { return app_->IsGamePlaying() ? 1 : 0; }
 
-void CMainAppServices::PlayResourceSound(int resourceId, unsigned flags)
-{
+void CMainAppServices::PlayResourceSound(int resourceId, unsigned flags) {
     app_->PlayResourceSound(static_cast<UINT>(resourceId), flags);
 }
 
@@ -125,33 +122,28 @@ void CMainAppServices::SetTableViewStyle(int style) { app_->SetTableViewStyle(st
 
 void CMainAppServices::OnNetworkException() { app_->OnNetworkException(); }
 
-TableHostPane* CMainAppServices::GetTableView()
-{
+TableHostPane* CMainAppServices::GetTableView() {
     CGameFrameWnd* frame = MainFrame(app_);
     return frame ? dynamic_cast<CGameTableView*>(frame->GetTableView()) : nullptr;
 }
 
-int CMainAppServices::GetTableViewWidth()
-{
+int CMainAppServices::GetTableViewWidth() {
     CGameFrameWnd* frame = MainFrame(app_);
     return frame ? frame->GetTableViewWidth() : 0;
 }
 
-int CMainAppServices::GetTableViewHeight()
-{
+int CMainAppServices::GetTableViewHeight() {
     CGameFrameWnd* frame = MainFrame(app_);
     return frame ? frame->GetTableViewHeight() : 0;
 }
 
 bool CMainAppServices::AppendChatLinkLine(const char* text) { return app_->AppendChatLinkLine(text); }
 
-bool CMainAppServices::IsMainWindowVisible()
-{
+bool CMainAppServices::IsMainWindowVisible() {
     HWND main = app_->GetMainWindow();
     return main && ::IsWindowVisible(main);
 }
 
-bool CMainAppServices::SaveDesktopScreenshot(const char* path, int quality)
-{
+bool CMainAppServices::SaveDesktopScreenshot(const char* path, int quality) {
     return ::SaveDesktopScreenshot(path, quality) != FALSE;
 }

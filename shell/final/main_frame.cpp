@@ -15,8 +15,7 @@ const CRuntimeClass* CMainFrame::GetAdvertPaneClass() { return RUNTIME_CLASS(CGa
 
 const CRuntimeClass* CMainFrame::GetChatPaneClass() { return RUNTIME_CLASS(CGameChatViewEx); }
 
-int CMainFrame::GetAdvertPaneHeight()
-{
+int CMainFrame::GetAdvertPaneHeight() {
     CGameApp* app = App();
     return app && app->IsSmallScreen() ? kMainAdvertHeightSmall : kMainAdvertHeight;
 }

@@ -13,24 +13,23 @@ void CMainRequester::GetErrorText(CString* text, uint32_t code) { CMJRequester::
 
 int CMainRequester::GetRequestTimeout(uint32_t id) { return CMJRequester::GetRequestTimeout(id); }
 
-void CMainRequester::StoreGameState(const uint8_t* bytes, int length) { CMJRequester::StoreGameState(bytes, length); }
+void CMainRequester::StoreGameState(const uint8_t* bytes, int length) {
+    CMJRequester::StoreGameState(bytes, length);
+}
 
-BOOL CMainRequester::SendQuitRequest(const char* reason)
-{
+BOOL CMainRequester::SendQuitRequest(const char* reason) {
     uint8_t body[kQuitRequestBytes] = {};
     WriteRequestHeader(body);
     if (reason) std::memcpy(body + kQuitReasonOffset, reason, strnlen(reason, kQuitReasonMaxBytes));
     return PostBody(kReqQuit, body, sizeof body);
 }
 
-BOOL CMainRequester::SendQuitAnswer(int32_t userId, BOOL agree)
-{
+BOOL CMainRequester::SendQuitAnswer(int32_t userId, BOOL agree) {
     return PostHeaderAndWords(kReqQuitAnswer, kQuitAnswerBytes, userId, agree ? 1 : 0);
 }
 
 BOOL CMainRequester::SendCoded(CString* text, uint32_t id, size_t length, uint32_t echoId, uint32_t* code,
-                               const uint8_t* body, bool* answered)
-{
+                               const uint8_t* body, bool* answered) {
     uint32_t got = kReplyNoCode;
     bool ok = Exchange(text, id, body, length, TRUE, echoId, &got) != FALSE;
     if (answered) *answered = ok;
@@ -39,18 +38,15 @@ BOOL CMainRequester::SendCoded(CString* text, uint32_t id, size_t length, uint32
     return got == kReplySuccess;
 }
 
-BOOL CMainRequester::SendShao(CString* text, uint32_t* code, const uint8_t* body)
-{
+BOOL CMainRequester::SendShao(CString* text, uint32_t* code, const uint8_t* body) {
     return SendCoded(text, kReqShao, kBody229565, kEchoShao, code, body);
 }
 
-BOOL CMainRequester::Send229571(CString* text, uint32_t* code, const uint8_t* body)
-{
+BOOL CMainRequester::Send229571(CString* text, uint32_t* code, const uint8_t* body) {
     return SendCoded(text, kReqTanTiles, kBody229571, 0, code, body);
 }
 
-BOOL CMainRequester::SendTan(CString* text, uint32_t* code, const uint8_t* body)
-{
+BOOL CMainRequester::SendTan(CString* text, uint32_t* code, const uint8_t* body) {
     bool answered = false;
     BOOL ok = SendCoded(text, kReqTan, kBody229570, 0, code, body, &answered);
     if (answered) {
@@ -59,14 +55,12 @@ BOOL CMainRequester::SendTan(CString* text, uint32_t* code, const uint8_t* body)
     return ok;
 }
 
-BOOL CMainRequester::SendTanFengPass()
-{
+BOOL CMainRequester::SendTanFengPass() {
     GameRequesterHost* host = GetHost();
     return SendTanFengPassFor(host ? host->GetMyChair() : 0);
 }
 
-BOOL CMainRequester::SendTanFengPassFor(int32_t chair)
-{
+BOOL CMainRequester::SendTanFengPassFor(int32_t chair) {
     GameRequesterHost* host = GetHost();
     if (!host || host->IsLooker()) return FALSE;
     uint8_t body[kBody221070] = {};

@@ -15,7 +15,7 @@ constexpr uint32_t kEchoShao = 229565;
 constexpr size_t kRequestHeaderChairOffset = 12;
 constexpr size_t kQuitRequestBytes = 80;
 constexpr size_t kQuitReasonOffset = 16;
-constexpr size_t kQuitReasonMaxBytes = 63;    // and its NUL
+constexpr size_t kQuitReasonMaxBytes = 63;  // and its NUL
 constexpr size_t kQuitAnswerBytes = 40;
 
 class CMainRequester : public CMJRequester {
@@ -41,6 +41,6 @@ public:
 
 private:
     // *answered: a reply came (whatever its code).
-    BOOL SendCoded(CString* text, uint32_t id, size_t length, uint32_t echoId, uint32_t* code, const uint8_t* body,
-                   bool* answered = nullptr);
+    BOOL SendCoded(CString* text, uint32_t id, size_t length, uint32_t echoId, uint32_t* code,
+                   const uint8_t* body, bool* answered = nullptr);
 };

@@ -23,8 +23,7 @@ CMainApp theApp;
 
 // The C runtime looks for WinMain after the libraries have been searched, so
 // the program names its entry itself.
-extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR commandLine, int show)
-{
+extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR commandLine, int show) {
     return AfxWinMain(instance, prev, commandLine, show);
 }
 

@@ -15,12 +15,11 @@
 
 namespace {
 
-constexpr UINT kPortraitListFlags = ILC_COLORDDB | ILC_MASK;   // 0xFF
+constexpr UINT kPortraitListFlags = ILC_COLORDDB | ILC_MASK;  // 0xFF
 constexpr COLORREF kDetailsBackground = 0xFFFFFF;
 const char kYes[] = "是";
 
-std::string Format(const char* format, ...)
-{
+std::string Format(const char* format, ...) {
     char text[kDetailsTextBytes];
     va_list args;
     va_start(args, format);
@@ -34,8 +33,7 @@ std::string Field(const char* field, size_t bytes) { return FieldText(field, byt
 
 }  // namespace
 
-PlayerDetailTexts FormatPlayerDetails(const PlayerRecord& r)
-{
+PlayerDetailTexts FormatPlayerDetails(const PlayerRecord& r) {
     PlayerDetailTexts t;
     t.userName = Field(r.userName, sizeof r.userName);
     t.nickName = Field(r.nickName, sizeof r.nickName);
@@ -46,7 +44,8 @@ PlayerDetailTexts FormatPlayerDetails(const PlayerRecord& r)
     t.experience = Format("%d", int(r.experience));
     // games: the three counts summed as a 32-bit integer
     int32_t games = int32_t(uint32_t(r.wins) + uint32_t(r.losses) + uint32_t(r.draws));
-    t.disconnectRate = games == 0 ? "0.00%" : Format("%.2f%%", double(r.disconnections) / double(games) * 100.0);
+    t.disconnectRate =
+        games == 0 ? "0.00%" : Format("%.2f%%", double(r.disconnections) / double(games) * 100.0);
     t.netSpeed = Format("%d", int(r.netSpeed));
     t.wins = Format("%d", int(r.wins));
     t.losses = Format("%d", int(r.losses));
@@ -71,8 +70,7 @@ CPlayerDetailsDlg::CPlayerDetailsDlg() { std::memset(&record_, 0, sizeof record_
 
 CPlayerDetailsDlg::~CPlayerDetailsDlg() = default;
 
-BOOL CPlayerDetailsDlg::OnInitDialog()
-{
+BOOL CPlayerDetailsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // The dialog paints its own background.
     GetSkinLibrary().SetDialogEraseBkgnd(m_hWnd, TRUE);
@@ -80,8 +78,7 @@ BOOL CPlayerDetailsDlg::OnInitDialog()
     return TRUE;
 }
 
-void CPlayerDetailsDlg::DoDataExchange(CDataExchange* dx)
-{
+void CPlayerDetailsDlg::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, kDetailsRefreshLinkId, refreshLink_);
     DDX_Control(dx, kDetailsCloseLinkId, closeLink_);
@@ -91,8 +88,7 @@ void CPlayerDetailsDlg::OnCancel() { ShowWindow(SW_HIDE); }
 
 void CPlayerDetailsDlg::PostNcDestroy() { delete this; }
 
-void CPlayerDetailsDlg::ShowRecord(const PlayerRecord* record)
-{
+void CPlayerDetailsDlg::ShowRecord(const PlayerRecord* record) {
     if (!record) return;
     std::memcpy(&record_, record, sizeof record_);
     SetPortrait(record_.pictureId);
@@ -113,17 +109,16 @@ void CPlayerDetailsDlg::ShowRecord(const PlayerRecord* record)
     for (const auto& field : fields) ::SetDlgItemTextA(m_hWnd, int(field.id), field.text.c_str());
 }
 
-void CPlayerDetailsDlg::PlaceBeside(HWND playerPane, HWND tablePane)
-{
+void CPlayerDetailsDlg::PlaceBeside(HWND playerPane, HWND tablePane) {
     RECT own, player, table;
-    if (!::GetWindowRect(m_hWnd, &own) || !::GetWindowRect(playerPane, &player) || !::GetWindowRect(tablePane, &table))
+    if (!::GetWindowRect(m_hWnd, &own) || !::GetWindowRect(playerPane, &player) ||
+        !::GetWindowRect(tablePane, &table))
         return;
     int x = player.left - kDetailsGap - (own.right - own.left);
     ::SetWindowPos(m_hWnd, HWND_TOP, x, table.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void CPlayerDetailsDlg::SetPortrait(int32_t pictureId)
-{
+void CPlayerDetailsDlg::SetPortrait(int32_t pictureId) {
     if (!portraits_.GetSafeHandle()) return;
     if (portraits_.GetImageCount() > 0) portraits_.Remove(0);
     CGameApp* app = GetGameApp();
@@ -146,21 +141,20 @@ void CPlayerDetailsDlg::SetPortrait(int32_t pictureId)
     }
 }
 
-BOOL CPlayerDetailsDlg::OnEraseBkgnd(CDC* dc)
-{
+BOOL CPlayerDetailsDlg::OnEraseBkgnd(CDC* dc) {
     RECT client;
     ::GetClientRect(m_hWnd, &client);
     HBRUSH white = ::CreateSolidBrush(kDetailsBackground);
     ::FillRect(dc->GetSafeHdc(), &client, white);
     ::DeleteObject(white);
     if (portraits_.GetImageCount() > 0)
-        ImageList_DrawEx(portraits_.GetSafeHandle(), 0, dc->GetSafeHdc(), kDetailsPortraitX, kDetailsPortraitY,
-                         kDetailsPortraitSize, kDetailsPortraitSize, CLR_DEFAULT, CLR_DEFAULT, ILD_NORMAL);
+        ImageList_DrawEx(portraits_.GetSafeHandle(), 0, dc->GetSafeHdc(), kDetailsPortraitX,
+                         kDetailsPortraitY, kDetailsPortraitSize, kDetailsPortraitSize, CLR_DEFAULT,
+                         CLR_DEFAULT, ILD_NORMAL);
     return TRUE;
 }
 
-HBRUSH CPlayerDetailsDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
-{
+HBRUSH CPlayerDetailsDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType) {
     // The links colour their text themselves (reflected first).
     HBRUSH brush = CDialog::OnCtlColor(dc, wnd, ctlType);
     if (ctlType != CTLCOLOR_STATIC) return brush;
@@ -168,15 +162,13 @@ HBRUSH CPlayerDetailsDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
     return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
 }
 
-void CPlayerDetailsDlg::OnCloseLink()
-{
+void CPlayerDetailsDlg::OnCloseLink() {
     ::ReleaseCapture();
     PlayWaveResource(kDetailsLinkSound);
     ShowWindow(SW_HIDE);
 }
 
-void CPlayerDetailsDlg::OnRefreshLink()
-{
+void CPlayerDetailsDlg::OnRefreshLink() {
     ::ReleaseCapture();
     PlayWaveResource(kDetailsLinkSound);
     // The hall's answer fills the dialog again; without one the old values stay.

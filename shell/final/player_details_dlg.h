@@ -37,7 +37,7 @@ constexpr UINT kDetailsLinkSound = 29010;
 constexpr int kDetailsPortraitSize = 32;
 constexpr int kDetailsPortraitX = 10;
 constexpr int kDetailsPortraitY = 4;
-constexpr size_t kDetailsTextBytes = 128;   // each field's text
+constexpr size_t kDetailsTextBytes = 128;  // each field's text
 constexpr int kDetailsGap = 5;
 
 // The texts of the value fields for a record, by control id.

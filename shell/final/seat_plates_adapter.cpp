@@ -2,68 +2,56 @@
 
 #include "game/seat_plates.h"
 
-void SeatPlatesAdapter::SetPlayerCount(int count)
-{
+void SeatPlatesAdapter::SetPlayerCount(int count) {
     if (plates_) plates_->SetPlayerCount(count);
 }
 
-void SeatPlatesAdapter::SetSeatLayoutCount(int count)
-{
+void SeatPlatesAdapter::SetSeatLayoutCount(int count) {
     if (plates_) plates_->SetSecondCount(count);
 }
 
-void SeatPlatesAdapter::SetOperateStyle(int style)
-{
+void SeatPlatesAdapter::SetOperateStyle(int style) {
     if (plates_) plates_->SetMode(style);
 }
 
-void SeatPlatesAdapter::SetTableViewStyle(int style)
-{
+void SeatPlatesAdapter::SetTableViewStyle(int style) {
     if (plates_) plates_->SetTableViewStyle(style);
 }
 
-void SeatPlatesAdapter::SetPlateName(int plate, const char* name)
-{
+void SeatPlatesAdapter::SetPlateName(int plate, const char* name) {
     if (plates_) plates_->SetPlateName(plate, name);
 }
 
-void SeatPlatesAdapter::RedrawAll()
-{
+void SeatPlatesAdapter::RedrawAll() {
     if (plates_) plates_->RepaintAllNames();
 }
 
 int SeatPlatesAdapter::GetPlateIndex(int chair) const { return plates_ ? plates_->PlateOfChair(chair) : -1; }
 
-void SeatPlatesAdapter::RedrawPlate(int plate)
-{
+void SeatPlatesAdapter::RedrawPlate(int plate) {
     if (plates_) plates_->RepaintName(plate);
 }
 
-void SeatPlatesAdapter::RefreshFromSeats()
-{
+void SeatPlatesAdapter::RefreshFromSeats() {
     if (plates_) plates_->LoadSeatNames();
 }
 
-void SeatPlatesAdapter::ResetForRound()
-{
+void SeatPlatesAdapter::ResetForRound() {
     if (plates_) plates_->ResetForRound();
 }
 
 int SeatPlatesAdapter::MarkReady(int chair) { return plates_ ? plates_->SetActive(chair) : -1; }
 
-void SeatPlatesAdapter::LoadDealerMarker()
-{
+void SeatPlatesAdapter::LoadDealerMarker() {
     if (plates_) plates_->LoadDealerMark();
 }
 
-void SeatPlatesAdapter::SetRoundMarks(int value)
-{
+void SeatPlatesAdapter::SetRoundMarks(int value) {
     if (!plates_) return;
     plates_->SetAllActive(value);
     plates_->SetAllDealer(value);
 }
 
-void SeatPlatesAdapter::RefreshRound()
-{
+void SeatPlatesAdapter::RefreshRound() {
     if (plates_) plates_->Reset();
 }

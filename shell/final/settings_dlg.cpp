@@ -4,8 +4,7 @@
 
 CSettingsDlg::CSettingsDlg(CWnd* parent) : CDialog(kSettingsTemplate, parent) {}
 
-BOOL CSettingsDlg::OnInitDialog()
-{
+BOOL CSettingsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SendDlgItemMessage(kSettingsQuickCatchId, BM_SETCHECK, WPARAM(settings_.QuickCatch), 0);
     SendDlgItemMessage(kSettingsSilenceId, BM_SETCHECK, WPARAM(settings_.Silence), 0);
@@ -13,8 +12,7 @@ BOOL CSettingsDlg::OnInitDialog()
     return TRUE;
 }
 
-void CSettingsDlg::OnOK()
-{
+void CSettingsDlg::OnOK() {
     int silence = int(IsDlgButtonChecked(kSettingsSilenceId));
     bool silenceChanged = silence != settings_.Silence;
     settings_.QuickCatch = int(IsDlgButtonChecked(kSettingsQuickCatchId));

@@ -21,8 +21,7 @@ public:
 
     GameSettings& Settings() { return settings_; }
     // Where a changed Silence goes at once, and the scene whose volume panel shows it.
-    void SetLiveTargets(GameSettings* appSettings, TableSceneServices* scene)
-    {
+    void SetLiveTargets(GameSettings* appSettings, TableSceneServices* scene) {
         appSettings_ = appSettings;
         scene_ = scene;
     }

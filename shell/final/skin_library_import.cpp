@@ -14,13 +14,14 @@ public:
     BOOL BeforeHideChild(HWND child) override { return qvBeforeHideChild(child); }
     HBITMAP GetBitmapRes(const char* name) override { return skinppGetBitmapRes(name); }
     BOOL SetBackgroundDC(HWND window, HDC dc) override { return skinppSetBackgroundDC(window, dc); }
-    BOOL SetDialogEraseBkgnd(HWND dialog, BOOL own) override { return skinppSetDialogEraseBkgnd(dialog, own); }
+    BOOL SetDialogEraseBkgnd(HWND dialog, BOOL own) override {
+        return skinppSetDialogEraseBkgnd(dialog, own);
+    }
 };
 
 }  // namespace
 
-SkinLibrary& ImportedSkinLibrary()
-{
+SkinLibrary& ImportedSkinLibrary() {
     static ImportedSkin library;
     return library;
 }

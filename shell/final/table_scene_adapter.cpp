@@ -12,8 +12,7 @@ bool TableSceneAdapter::IsRoundInProgress() const { return scene_->IsRoundRunnin
 
 void TableSceneAdapter::RefreshTable(int part) { scene_->RefreshTable(part); }
 
-void TableSceneAdapter::AppendMoveRecord(uint32_t id, const uint8_t* body, size_t length)
-{
+void TableSceneAdapter::AppendMoveRecord(uint32_t id, const uint8_t* body, size_t length) {
     scene_->AppendMoveRecord(static_cast<int>(id), body, length);
 }
 
@@ -43,9 +42,13 @@ void TableSceneAdapter::SaveScreenshot() { scene_->SaveScreenshot(); }
 
 void TableSceneAdapter::StartTurnClock() { scene_->StartTurnClock(); }
 
-int TableSceneAdapter::OnGdiRButtonUp(UINT keyFlags, int x, int y) { return scene_->OnGdiRButtonUp(keyFlags, x, y); }
+int TableSceneAdapter::OnGdiRButtonUp(UINT keyFlags, int x, int y) {
+    return scene_->OnGdiRButtonUp(keyFlags, x, y);
+}
 
-bool TableSceneAdapter::IsHandVisible(int seatPosition) const { return scene_->IsHandVisible(seatPosition) != 0; }
+bool TableSceneAdapter::IsHandVisible(int seatPosition) const {
+    return scene_->IsHandVisible(seatPosition) != 0;
+}
 
 void TableSceneAdapter::SetThirdTableValue(int value) { scene_->SetThirdTableValue(value); }
 
@@ -61,8 +64,7 @@ void TableSceneAdapter::ShowReadyIcon(int chair) { scene_->ShowReadyIcon(chair);
 
 void TableSceneAdapter::OnTurnNotify() { scene_->OnTimeOverNotify(); }
 
-void TableSceneAdapter::OnKongNotify(uint32_t id, const uint8_t* body, size_t length)
-{
+void TableSceneAdapter::OnKongNotify(uint32_t id, const uint8_t* body, size_t length) {
     scene_->OnKongNotify(static_cast<int>(id), body, length);
 }
 

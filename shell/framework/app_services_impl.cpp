@@ -22,61 +22,54 @@ const char kOpeningFormat[] = "正在打开%s...";
 const char kDefaultOk[] = "确定";
 const char kDefaultCancel[] = "取消";
 
-INT_PTR SystemOpener(const char* verb, const char* file, const char* parameters)
-{
+INT_PTR SystemOpener(const char* verb, const char* file, const char* parameters) {
     return (INT_PTR)::ShellExecuteA(nullptr, verb, file, parameters, nullptr, SW_SHOWNORMAL);
 }
 
 std::atomic<UrlOpener> g_opener{&SystemOpener};
 
-bool StartsWithNoCase(const char* text, const char* prefix)
-{
+bool StartsWithNoCase(const char* text, const char* prefix) {
     size_t n = std::strlen(prefix);
     return _strnicmp(text, prefix, n) == 0;
 }
 
-CString WithBackslash(const CString& folder)
-{
+CString WithBackslash(const CString& folder) {
     CString out = folder;
     if (!out.IsEmpty() && out[out.GetLength() - 1] != '\\') out += '\\';
     return out;
 }
 
-CString ReadIniText(const char* section, const char* key, const char* path)
-{
+CString ReadIniText(const char* section, const char* key, const char* path) {
     char buffer[kIniTextChars + 1] = {};
     GetPrivateProfileStringA(section, key, "", buffer, sizeof buffer, path);
     return CString(buffer);
 }
 
-DWORD WINAPI OpenUrlThread(void* parameter)
-{
+DWORD WINAPI OpenUrlThread(void* parameter) {
     UrlOpenRequest* request = static_cast<UrlOpenRequest*>(parameter);
     {
         CWaitCursor wait;
         OpenWebAddress(request->address);
     }
-    if (!PostHandedOver(request->window, WM_URL_OPENED, kHandOverUrlOpen, request)) FreeUrlOpenRequest(request);
+    if (!PostHandedOver(request->window, WM_URL_OPENED, kHandOverUrlOpen, request))
+        FreeUrlOpenRequest(request);
     return 0;
 }
 
 }  // namespace
 
-void FreeUrlOpenRequest(UrlOpenRequest* request)
-{
+void FreeUrlOpenRequest(UrlOpenRequest* request) {
     if (!request) return;
     SecureZeroMemory(request->address, sizeof request->address);
     delete request;
 }
 
-UrlOpenRequest* TakeUrlOpenRequest(WPARAM wParam)
-{
+UrlOpenRequest* TakeUrlOpenRequest(WPARAM wParam) {
     auto* request = reinterpret_cast<UrlOpenRequest*>(wParam);
     return TakeHandedOver(kHandOverUrlOpen, request, "WM_URL_OPENED") ? request : nullptr;
 }
 
-bool IsWebAddress(const char* address)
-{
+bool IsWebAddress(const char* address) {
     if (!address) return false;
     if (!StartsWithNoCase(address, "http://") && !StartsWithNoCase(address, "https://")) return false;
     size_t scheme = StartsWithNoCase(address, "http://") ? 7 : 8;
@@ -89,8 +82,7 @@ bool IsWebAddress(const char* address)
 
 void SetUrlOpener(UrlOpener opener) { g_opener.store(opener ? opener : &SystemOpener); }
 
-bool OpenWebAddress(const char* address)
-{
+bool OpenWebAddress(const char* address) {
     if (!IsWebAddress(address)) return false;
     UrlOpener opener = g_opener.load();
     std::string quoted = std::string("\"") + address + "\"";
@@ -100,8 +92,8 @@ bool OpenWebAddress(const char* address)
 
 // ---- CAppServices
 
-CAppServices::CAppServices(const char* codeName, AppServicesHost* host) : codeName_(codeName ? codeName : ""), host_(host)
-{
+CAppServices::CAppServices(const char* codeName, AppServicesHost* host)
+    : codeName_(codeName ? codeName : ""), host_(host) {
     int bits = 32;
     if (HDC screen = ::GetDC(nullptr)) {
         bits = ::GetDeviceCaps(screen, BITSPIXEL);
@@ -114,10 +106,11 @@ CAppServices::CAppServices(const char* codeName, AppServicesHost* host) : codeNa
 
 CAppServices::~CAppServices() = default;
 
-void CAppServices::SetExeFolder(const char* folder) { exeFolder_ = WithBackslash(CString(folder ? folder : "")); }
+void CAppServices::SetExeFolder(const char* folder) {
+    exeFolder_ = WithBackslash(CString(folder ? folder : ""));
+}
 
-CString CAppServices::GetExeFolder() const
-{
+CString CAppServices::GetExeFolder() const {
     if (!exeFolder_.IsEmpty()) return exeFolder_;
     char path[MAX_PATH + 1] = {};
     DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -127,15 +120,13 @@ CString CAppServices::GetExeFolder() const
     return CString(path);
 }
 
-CString CAppServices::GetTempFolder() const
-{
+CString CAppServices::GetTempFolder() const {
     CString folder = GetExeFolder() + "temp\\";
     ::CreateDirectoryA(folder, nullptr);
     return folder;
 }
 
-CString CAppServices::GetGameIniPath() const
-{
+CString CAppServices::GetGameIniPath() const {
     CString path;
     path.Format("%s%s.ini", (const char*)GetExeFolder(), (const char*)codeName_);
     return path;
@@ -145,15 +136,13 @@ CString CAppServices::GetSkinIniPath() const { return ReadIniText("SKIN", "Path"
 
 CString CAppServices::GetHallFolder() const { return CString(GetPlatformFolder().c_str()); }
 
-CString CAppServices::GetHallIniPath() const
-{
+CString CAppServices::GetHallIniPath() const {
     CString path;
     path.Format("%s%s.ini", (const char*)GetHallFolder(), kHallIniName);
     return path;
 }
 
-CString CAppServices::GetUserIniPath() const
-{
+CString CAppServices::GetUserIniPath() const {
     CString path;
     path.Format("%susers\\%d.dat", (const char*)GetHallFolder(), host_ ? int(host_->GetMyUserId()) : 0);
     return path;
@@ -161,36 +150,31 @@ CString CAppServices::GetUserIniPath() const
 
 CString CAppServices::GetPortraitFolder() const { return GetHallFolder() + "Share\\Image\\portrait\\"; }
 
-CString CAppServices::GetPortraitPath(int32_t pictureId) const
-{
+CString CAppServices::GetPortraitPath(int32_t pictureId) const {
     CString path;
     path.Format("%s%d_0.bmp", (const char*)GetPortraitFolder(), int(pictureId));
     return path;
 }
 
-CString CAppServices::GetSiteRoot() const
-{
+CString CAppServices::GetSiteRoot() const {
     CString root = ReadIniText(kDeploySection, kDeploySiteRoot, GetGameIniPath());
     root.Trim();
     return root;
 }
 
-CString CAppServices::GetRulesUrl() const
-{
+CString CAppServices::GetRulesUrl() const {
     CString url;
     url.Format("%srules/%s.html", (const char*)GetSiteRoot(), (const char*)codeName_);
     return url;
 }
 
-CString CAppServices::GetSkinPageUrl() const
-{
+CString CAppServices::GetSkinPageUrl() const {
     CString url;
     url.Format("%sskin/%s/", (const char*)GetSiteRoot(), (const char*)codeName_);
     return url;
 }
 
-CString CAppServices::GetAdvertUrl(const char* roomWebBase, int32_t gameId) const
-{
+CString CAppServices::GetAdvertUrl(const char* roomWebBase, int32_t gameId) const {
     CString url = ReadIniText("ADVERT", "WWW3", GetGameIniPath());
     url.Trim();
     if (!url.IsEmpty()) return url;
@@ -200,14 +184,12 @@ CString CAppServices::GetAdvertUrl(const char* roomWebBase, int32_t gameId) cons
 
 // ---- status text
 
-void CAppServices::ShowStatusText(const char* text, bool show)
-{
+void CAppServices::ShowStatusText(const char* text, bool show) {
     if (!commThread_) return;
     PostCommWaitText(commThread_, show ? (text ? text : "") : nullptr, 0);
 }
 
-void CAppServices::ShowStatusTextFor(const char* text, UINT seconds)
-{
+void CAppServices::ShowStatusTextFor(const char* text, UINT seconds) {
     if (!commThread_) return;
     PostCommWaitText(commThread_, text ? text : "", seconds);
 }
@@ -216,8 +198,7 @@ void CAppServices::ShowStatusTextFor(const char* text, UINT seconds)
 
 INT_PTR CAppServices::ShowMessageBox(const char* text, const char* okCaption, const char* cancelCaption,
                                      int* seconds, UINT kind, int extraHeight, int extraWidth, bool okOnly,
-                                     bool dialogFlag)
-{
+                                     bool dialogFlag) {
     HWND main = host_ ? host_->GetMainWindow() : nullptr;
     CCountdownMsgBox box(main ? CWnd::FromHandle(main) : nullptr);
     box.SetMessageText(text);
@@ -236,25 +217,23 @@ INT_PTR CAppServices::ShowMessageBox(const char* text, const char* okCaption, co
     return result;
 }
 
-INT_PTR CAppServices::ShowMessageBox(const char* text, int seconds, UINT kind)
-{
+INT_PTR CAppServices::ShowMessageBox(const char* text, int seconds, UINT kind) {
     return ShowMessageBox(text, kDefaultOk, kDefaultCancel, &seconds, kind, 0, 0, false, false);
 }
 
 CCountdownMsgBoxModeless* CAppServices::ShowMessageBoxModeless(const char* text, const char* okCaption,
-                                                               const char* cancelCaption, int seconds, UINT kind,
-                                                               int extraHeight, int extraWidth, bool okOnly,
-                                                               bool okFocus)
-{
-    return ShowUrlMessageBox(text, okCaption, cancelCaption, nullptr, false, seconds, kind, extraHeight, extraWidth,
-                             okOnly, okFocus);
+                                                               const char* cancelCaption, int seconds,
+                                                               UINT kind, int extraHeight, int extraWidth,
+                                                               bool okOnly, bool okFocus) {
+    return ShowUrlMessageBox(text, okCaption, cancelCaption, nullptr, false, seconds, kind, extraHeight,
+                             extraWidth, okOnly, okFocus);
 }
 
 CCountdownMsgBoxModeless* CAppServices::ShowUrlMessageBox(const char* text, const char* okCaption,
                                                           const char* cancelCaption, const char* address,
                                                           bool signedAddress, int seconds, UINT kind,
-                                                          int extraHeight, int extraWidth, bool okOnly, bool okFocus)
-{
+                                                          int extraHeight, int extraWidth, bool okOnly,
+                                                          bool okFocus) {
     CCountdownMsgBoxModeless* box = new CCountdownMsgBoxModeless();
     box->SetMessageText(text);
     box->SetOkCaption(okCaption);
@@ -282,8 +261,7 @@ CCountdownMsgBoxModeless* CAppServices::ShowUrlMessageBox(const char* text, cons
 
 // ---- web pages
 
-CString CAppServices::OpeningText(const char* address)
-{
+CString CAppServices::OpeningText(const char* address) {
     const char* p = address ? address : "";
     int characters = 0;
     size_t bytes = 0;
@@ -299,14 +277,14 @@ CString CAppServices::OpeningText(const char* address)
     return text;
 }
 
-bool CAppServices::OpenUrl(const char* address, bool signedAddress)
-{
+bool CAppServices::OpenUrl(const char* address, bool signedAddress) {
     CWaitCursor wait;
     ShowStatusTextFor(OpeningText(address), kUrlStatusSeconds);
     UrlOpenRequest* request = new UrlOpenRequest;
     std::memset(request, 0, sizeof *request);
     request->window = host_ ? host_->GetMainWindow() : nullptr;
-    CString target = signedAddress && host_ ? host_->BuildSignedUrl(address, true) : CString(address ? address : "");
+    CString target =
+        signedAddress && host_ ? host_->BuildSignedUrl(address, true) : CString(address ? address : "");
     size_t n = strnlen(target, kUrlAddressBytes - 1);
     std::memcpy(request->address, (const char*)target, n);
     WipeText(&target);  // a signed address carries the sign text
@@ -321,14 +299,12 @@ bool CAppServices::OpenUrl(const char* address, bool signedAddress)
 
 // ---- portraits
 
-HICON CAppServices::FallbackIcon() const
-{
+HICON CAppServices::FallbackIcon() const {
     if (fallbackIcon_) return fallbackIcon_;
     return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kProgramIconId));
 }
 
-void CAppServices::LoadPortrait(int32_t pictureId)
-{
+void CAppServices::LoadPortrait(int32_t pictureId) {
     if (portraits_.count(pictureId)) return;
     int index = -1;
     HBITMAP bitmap = (HBITMAP)::LoadImageA(nullptr, GetPortraitPath(pictureId), IMAGE_BITMAP, 0, 0,
@@ -350,14 +326,12 @@ void CAppServices::LoadPortrait(int32_t pictureId)
     portraits_[pictureId] = index;
 }
 
-int CAppServices::GetPortraitImageIndex(int32_t pictureId) const
-{
+int CAppServices::GetPortraitImageIndex(int32_t pictureId) const {
     auto found = portraits_.find(pictureId);
     return found == portraits_.end() ? -1 : found->second;
 }
 
-void CAppServices::LoadSeatPortraits(const TableRoster& roster)
-{
+void CAppServices::LoadSeatPortraits(const TableRoster& roster) {
     for (int chair = 0; chair < kSeatSlots; ++chair) {
         const PlayerRecord* seat = roster.Seat(chair);
         if (seat && seat->userId != 0) LoadPortrait(seat->pictureId);
@@ -366,8 +340,7 @@ void CAppServices::LoadSeatPortraits(const TableRoster& roster)
 
 // ---- voices
 
-void CAppServices::LoadVoiceFolders(std::vector<CString>* list0, std::vector<CString>* list1) const
-{
+void CAppServices::LoadVoiceFolders(std::vector<CString>* list0, std::vector<CString>* list1) const {
     CString pattern = GetExeFolder() + "Sound\\*";
     WIN32_FIND_DATAA found;
     HANDLE find = ::FindFirstFileA(pattern, &found);

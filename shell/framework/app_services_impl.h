@@ -19,18 +19,18 @@ class CCountdownMsgBoxModeless;
 // (net/hand_over_registry.h) under kHandOverUrlOpen; the window takes it
 // (TakeUrlOpenRequest), frees it with FreeUrlOpenRequest and hides the
 // status text. A message naming anything else is dropped.
-constexpr UINT WM_URL_OPENED = WM_APP + 1560;  // 34328
+constexpr UINT WM_URL_OPENED = WM_APP + 1560;      // 34328
 constexpr uint32_t kHandOverUrlOpen = 0x55524C4F;  // "URLO"
 
-constexpr size_t kUrlAddressBytes = 1024;       // at most 1023 characters
-constexpr int kUrlStatusChars = 32;             // of the address in "正在打开%s..."
+constexpr size_t kUrlAddressBytes = 1024;  // at most 1023 characters
+constexpr int kUrlStatusChars = 32;        // of the address in "正在打开%s..."
 constexpr UINT kUrlStatusSeconds = 15;
 constexpr int kPortraitLarge = 32;
 constexpr int kPortraitSmall = 16;
 constexpr COLORREF kPortraitMask = 0x808000;
 constexpr UINT kProgramIconId = 151;
 constexpr int kIniTextChars = 260;
-extern const char kHallIniName[];               // "DavuZuvo"
+extern const char kHallIniName[];  // "DavuZuvo"
 
 struct UrlOpenRequest {
     HWND window;
@@ -107,10 +107,12 @@ public:
     // Returns the box (it deletes itself), or null when it could not be made.
     CCountdownMsgBoxModeless* ShowMessageBoxModeless(const char* text, const char* okCaption,
                                                      const char* cancelCaption, int seconds, UINT kind,
-                                                     int extraHeight, int extraWidth, bool okOnly, bool okFocus);
-    CCountdownMsgBoxModeless* ShowUrlMessageBox(const char* text, const char* okCaption, const char* cancelCaption,
-                                                const char* address, bool signedAddress, int seconds, UINT kind,
-                                                int extraHeight, int extraWidth, bool okOnly, bool okFocus);
+                                                     int extraHeight, int extraWidth, bool okOnly,
+                                                     bool okFocus);
+    CCountdownMsgBoxModeless* ShowUrlMessageBox(const char* text, const char* okCaption,
+                                                const char* cancelCaption, const char* address,
+                                                bool signedAddress, int seconds, UINT kind, int extraHeight,
+                                                int extraWidth, bool okOnly, bool okFocus);
 
     // ---- web pages
     // Shows the status text, then opens the address on a thread of its own,

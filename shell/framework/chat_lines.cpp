@@ -9,61 +9,59 @@ const char kPlain[] = "<>";
 CString Colour(int colour) { return ChatColourTag(colour); }
 }  // namespace
 
-CString Name(const char* name, const char* resumeTag) { return EscapeChatText(name ? name : "", resumeTag, false); }
+CString Name(const char* name, const char* resumeTag) {
+    return EscapeChatText(name ? name : "", resumeTag, false);
+}
 
-CString Speech(const char* text, const char* resumeTag) { return EscapeChatText(text ? text : "", resumeTag, true); }
+CString Speech(const char* text, const char* resumeTag) {
+    return EscapeChatText(text ? text : "", resumeTag, true);
+}
 
-CString PlayerChat(const char* name, const char* text)
-{
+CString PlayerChat(const char* name, const char* text) {
     CString colour = Colour(kChatSpeechColour), line;
-    line.Format(" %s说：%s%s\r\n", Name(name).GetString(), colour.GetString(), Speech(text, colour).GetString());
+    line.Format(" %s说：%s%s\r\n", Name(name).GetString(), colour.GetString(),
+                Speech(text, colour).GetString());
     return line;
 }
 
-CString OwnChat(const char* text)
-{
+CString OwnChat(const char* text) {
     CString colour = Colour(kChatSpeechColour), line;
     line.Format(" 我说：%s%s<>\r\n", colour.GetString(), Speech(text, colour).GetString());
     return line;
 }
 
-CString FaceText(int face)
-{
+CString FaceText(int face) {
     CString text;
     text.Format("<><z=%d>", face);
     return text;
 }
 
-CString OwnFace(int face)
-{
+CString OwnFace(int face) {
     CString line;
     line.Format(" 我说：%s\r\n", FaceText(face).GetString());
     return line;
 }
 
-CString SystemSpeech(const char* name, const char* text)
-{
+CString SystemSpeech(const char* name, const char* text) {
     CString line;
     line.Format(" %s说：%s", Name(name).GetString(), Speech(text, kPlain).GetString());
     return line;
 }
 
-CString Call(const char* caller, const char* called)
-{
+CString Call(const char* caller, const char* called) {
     CString colour = Colour(kChatCallColour), line;
-    line.Format(" %s呼叫 %s%s\r\n", Name(caller).GetString(), colour.GetString(), Name(called, colour).GetString());
+    line.Format(" %s呼叫 %s%s\r\n", Name(caller).GetString(), colour.GetString(),
+                Name(called, colour).GetString());
     return line;
 }
 
 namespace {
-CString Coloured(int colourValue, const char* format, const char* name)
-{
+CString Coloured(int colourValue, const char* format, const char* name) {
     CString colour = Colour(colourValue), line;
     line.Format(format, colour.GetString(), Name(name, colour).GetString());
     return line;
 }
-CString ColouredTable(int colourValue, const char* format, const char* name, int table)
-{
+CString ColouredTable(int colourValue, const char* format, const char* name, int table) {
     CString colour = Colour(colourValue), line;
     line.Format(format, colour.GetString(), Name(name, colour).GetString(), table + 1);
     return line;
@@ -72,49 +70,50 @@ CString ColouredTable(int colourValue, const char* format, const char* name, int
 
 CString LookerJoined(const char* name) { return Coloured(kChatLookerColour, " %s%s进入旁观 \r\n", name); }
 CString LookerLeft(const char* name) { return Coloured(kChatLookerColour, " %s%s退出旁观 \r\n", name); }
-CString PlayerSeated(const char* name, int table) { return ColouredTable(kChatSeatColour, " %s%s进入第%d桌 \r\n", name, table); }
-CString PlayerLeft(const char* name, int table) { return ColouredTable(kChatSeatColour, " %s%s离开第%d桌 \r\n", name, table); }
+CString PlayerSeated(const char* name, int table) {
+    return ColouredTable(kChatSeatColour, " %s%s进入第%d桌 \r\n", name, table);
+}
+CString PlayerLeft(const char* name, int table) {
+    return ColouredTable(kChatSeatColour, " %s%s离开第%d桌 \r\n", name, table);
+}
 
-CString RandomTable(int table)
-{
+CString RandomTable(int table) {
     CString line;
     line.Format(" <c=255>您已经被随机分配到第%d桌\r\n", table + 1);
     return line;
 }
 
-CString PlayerStarted(const char* displayName)
-{
+CString PlayerStarted(const char* displayName) {
     CString colour = Colour(kChatReadyColour), line;
     line.Format("%s %s 已经开始\r\n", colour.GetString(), Name(displayName, colour).GetString());
     return line;
 }
 
-CString LookCardAnswer(const char* answerer, bool allowed, const char* asker)
-{
+CString LookCardAnswer(const char* answerer, bool allowed, const char* asker) {
     CString colour = Colour(kChatLookerColour), line;
-    line.Format(" %s%s%s%s看牌 \r\n", colour.GetString(), Name(answerer, colour).GetString(), allowed ? "允许" : "禁止",
-                Name(asker, colour).GetString());
+    line.Format(" %s%s%s%s看牌 \r\n", colour.GetString(), Name(answerer, colour).GetString(),
+                allowed ? "允许" : "禁止", Name(asker, colour).GetString());
     return line;
 }
 
-CString LookCardAsk(const char* displayName) { return Coloured(kChatLookerColour, " %s请求%s给我看牌\r\n", displayName); }
+CString LookCardAsk(const char* displayName) {
+    return Coloured(kChatLookerColour, " %s请求%s给我看牌\r\n", displayName);
+}
 
 CString QuitRequest(const char* name) { return Coloured(kChatLookerColour, " %s%s请求退出 \r\n", name); }
 
-CString QuitAnswer(const char* answerer, bool agreed, const char* asker)
-{
+CString QuitAnswer(const char* answerer, bool agreed, const char* asker) {
     CString colour = Colour(kChatLookerColour), line;
-    line.Format(" %s%s%s%s的退出请求 \r\n", colour.GetString(), Name(answerer, colour).GetString(), agreed ? "答应" : "拒绝",
-                Name(asker, colour).GetString());
+    line.Format(" %s%s%s%s的退出请求 \r\n", colour.GetString(), Name(answerer, colour).GetString(),
+                agreed ? "答应" : "拒绝", Name(asker, colour).GetString());
     return line;
 }
 
-CString Welcome(const char* gameName, const char* roomName, int table)
-{
+CString Welcome(const char* gameName, const char* roomName, int table) {
     CString nameTag, line;
     nameTag.Format("<s=180,c=%d,e=b>", kChatGameNameColour);
-    line.Format(" 欢迎来到%s%s\r\n<> 您的位置：%s 第%d桌\r\n", nameTag.GetString(), Name(gameName, nameTag).GetString(),
-                Name(roomName).GetString(), table + 1);
+    line.Format(" 欢迎来到%s%s\r\n<> 您的位置：%s 第%d桌\r\n", nameTag.GetString(),
+                Name(gameName, nameTag).GetString(), Name(roomName).GetString(), table + 1);
     return line;
 }
 

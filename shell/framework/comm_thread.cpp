@@ -10,8 +10,7 @@ namespace {
 
 // Hands block over and posts it to the thread; frees it when it stays ours.
 template <typename Block>
-bool PostBlock(DWORD threadId, UINT message, uint32_t kind, Block* block)
-{
+bool PostBlock(DWORD threadId, UINT message, uint32_t kind, Block* block) {
     if (PostThreadHandedOver(threadId, message, kind, block)) return true;
     delete block;
     return false;
@@ -32,28 +31,28 @@ BEGIN_MESSAGE_MAP(CGameCommThread, CWinThread)
     ON_THREAD_MESSAGE(WM_COMM_WAIT_TEXT, OnWaitText)
 END_MESSAGE_MAP()
 
-CGameCommThread::CGameCommThread() : m_target(nullptr), m_ready(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+CGameCommThread::CGameCommThread()
+    : m_target(nullptr), m_ready(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
-CGameCommThread::~CGameCommThread()
-{
+CGameCommThread::~CGameCommThread() {
     if (m_ready) ::CloseHandle(m_ready);
 }
 
-bool CGameCommThread::WaitReady(DWORD ms) { return m_ready && ::WaitForSingleObject(m_ready, ms) == WAIT_OBJECT_0; }
+bool CGameCommThread::WaitReady(DWORD ms) {
+    return m_ready && ::WaitForSingleObject(m_ready, ms) == WAIT_OBJECT_0;
+}
 
-BOOL CGameCommThread::InitInstance()
-{
+BOOL CGameCommThread::InitInstance() {
     const char* windowClass = AfxRegisterWndClass(0);
-    m_hiddenWnd.CreateEx(0, windowClass, "", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                         nullptr);
+    m_hiddenWnd.CreateEx(0, windowClass, "", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                         nullptr, nullptr);
     m_pMainWnd = &m_hiddenWnd;
     m_waitDlg.Create(kCommWaitDialogId, &m_hiddenWnd);
     ::SetEvent(m_ready);
     return TRUE;
 }
 
-int CGameCommThread::ExitInstance()
-{
+int CGameCommThread::ExitInstance() {
     // Hand-overs still queued have nobody else to free them.
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -65,16 +64,18 @@ int CGameCommThread::ExitInstance()
             FreeNetMessage(envelope, record);
         else if (msg.message == WM_COMM_WAIT_TEXT)
             TakeCommWaitText(msg.wParam, &text);
-        else if (msg.message == WM_COMM_SET_TARGET && TakeHandedOver(kHandOverCommTarget, reinterpret_cast<void*>(msg.wParam), "WM_COMM_SET_TARGET"))
+        else if (msg.message == WM_COMM_SET_TARGET &&
+                 TakeHandedOver(kHandOverCommTarget, reinterpret_cast<void*>(msg.wParam),
+                                "WM_COMM_SET_TARGET"))
             delete reinterpret_cast<CommTarget*>(msg.wParam);
-        else if (msg.message == WM_COMM_QUIT && TakeHandedOver(kHandOverCommQuit, reinterpret_cast<void*>(msg.wParam), "WM_COMM_QUIT"))
+        else if (msg.message == WM_COMM_QUIT &&
+                 TakeHandedOver(kHandOverCommQuit, reinterpret_cast<void*>(msg.wParam), "WM_COMM_QUIT"))
             delete reinterpret_cast<CommQuit*>(msg.wParam);
     }
     return CWinThread::ExitInstance();
 }
 
-void CGameCommThread::OnSetTarget(WPARAM wParam, LPARAM)
-{
+void CGameCommThread::OnSetTarget(WPARAM wParam, LPARAM) {
     auto* block = reinterpret_cast<CommTarget*>(wParam);
     if (!TakeHandedOver(kHandOverCommTarget, block, "WM_COMM_SET_TARGET")) return;
     HWND window = block->window;
@@ -88,8 +89,7 @@ void CGameCommThread::OnSetTarget(WPARAM wParam, LPARAM)
     m_target = window;
 }
 
-void CGameCommThread::OnQuit(WPARAM wParam, LPARAM)
-{
+void CGameCommThread::OnQuit(WPARAM wParam, LPARAM) {
     auto* block = reinterpret_cast<CommQuit*>(wParam);
     if (!TakeHandedOver(kHandOverCommQuit, block, "WM_COMM_QUIT")) return;
     delete block;
@@ -99,27 +99,28 @@ void CGameCommThread::OnQuit(WPARAM wParam, LPARAM)
     ::PostQuitMessage(0);
 }
 
-void CGameCommThread::OnNetMessage(WPARAM wParam, LPARAM lParam)
-{
+void CGameCommThread::OnNetMessage(WPARAM wParam, LPARAM lParam) {
     MessageEnvelope* envelope = nullptr;
     MessageRecord* record = nullptr;
     if (!TakeNetMessage(wParam, lParam, &envelope, &record)) return;
     // Handed over again to the frame (or freed by PostNetMessage).
-    if (m_target && ::IsWindow(m_target)) PostNetMessage(m_target, 0, envelope, record);
-    else FreeNetMessage(envelope, record);
+    if (m_target && ::IsWindow(m_target))
+        PostNetMessage(m_target, 0, envelope, record);
+    else
+        FreeNetMessage(envelope, record);
 }
 
-void CGameCommThread::OnWaitText(WPARAM wParam, LPARAM)
-{
+void CGameCommThread::OnWaitText(WPARAM wParam, LPARAM) {
     CommWaitText block;
     if (!TakeCommWaitText(wParam, &block)) return;
     if (!m_waitDlg.m_hWnd) return;
-    if (!block.show) m_waitDlg.ShowWindow(SW_HIDE);
-    else m_waitDlg.ShowWaitText(block.text.c_str(), block.seconds);
+    if (!block.show)
+        m_waitDlg.ShowWindow(SW_HIDE);
+    else
+        m_waitDlg.ShowWaitText(block.text.c_str(), block.seconds);
 }
 
-bool PostCommWaitText(DWORD threadId, const char* text, UINT seconds)
-{
+bool PostCommWaitText(DWORD threadId, const char* text, UINT seconds) {
     auto* block = new CommWaitText();
     block->show = text != nullptr;
     block->seconds = seconds;
@@ -127,8 +128,7 @@ bool PostCommWaitText(DWORD threadId, const char* text, UINT seconds)
     return PostBlock(threadId, WM_COMM_WAIT_TEXT, kHandOverCommWaitText, block);
 }
 
-bool TakeCommWaitText(WPARAM wParam, CommWaitText* out)
-{
+bool TakeCommWaitText(WPARAM wParam, CommWaitText* out) {
     auto* block = reinterpret_cast<CommWaitText*>(wParam);
     if (!TakeHandedOver(kHandOverCommWaitText, block, "WM_COMM_WAIT_TEXT")) return false;
     if (out) *out = *block;
@@ -136,17 +136,17 @@ bool TakeCommWaitText(WPARAM wParam, CommWaitText* out)
     return true;
 }
 
-bool PostCommTarget(DWORD threadId, HWND window)
-{
+bool PostCommTarget(DWORD threadId, HWND window) {
     auto* block = new CommTarget();
     block->window = window;
     return PostBlock(threadId, WM_COMM_SET_TARGET, kHandOverCommTarget, block);
 }
 
-bool PostCommQuit(DWORD threadId) { return PostBlock(threadId, WM_COMM_QUIT, kHandOverCommQuit, new CommQuit()); }
+bool PostCommQuit(DWORD threadId) {
+    return PostBlock(threadId, WM_COMM_QUIT, kHandOverCommQuit, new CommQuit());
+}
 
-bool StopGameCommThread(CGameCommThread* thread, DWORD waitMs)
-{
+bool StopGameCommThread(CGameCommThread* thread, DWORD waitMs) {
     if (!thread) return true;
     DWORD id = thread->m_nThreadID;
     HANDLE own = nullptr;

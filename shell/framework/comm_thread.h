@@ -18,10 +18,10 @@
 constexpr UINT WM_COMM_SET_TARGET = WM_APP + 1357;  // 34125
 // UI thread: wparam a new CommQuit (the thread frees it); the thread destroys
 // its windows and ends (exit code 0)
-constexpr UINT WM_COMM_QUIT = WM_APP + 1358;        // 34126
+constexpr UINT WM_COMM_QUIT = WM_APP + 1358;  // 34126
 // UI thread: wparam a new CommWaitText the thread frees: show its text (for
 // its seconds when not 0) or hide the dialog
-constexpr UINT WM_COMM_WAIT_TEXT = WM_APP + 1360;   // 34128
+constexpr UINT WM_COMM_WAIT_TEXT = WM_APP + 1360;  // 34128
 // (WM_NET_MESSAGE, 2025, from the socket's worker: wparam MessageEnvelope*, lparam MessageRecord*,
 // handed over as net/net_message_hand_over.h says)
 

@@ -12,8 +12,7 @@ namespace {
 
 std::atomic<SkinPathSource> g_skinSource{nullptr};
 
-char* HeapPathCopy(const char* path)
-{
+char* HeapPathCopy(const char* path) {
     char* copy = new char[kSkinPathBytes];
     std::memset(copy, 0, kSkinPathBytes);
     if (path) std::strncpy(copy, path, kSkinPathBytes - 1);
@@ -24,8 +23,7 @@ char* HeapPathCopy(const char* path)
 
 void SetWaitDialogSkinSource(SkinPathSource source) { g_skinSource.store(source); }
 
-void SendSkinChange(HWND dialog, const char* path)
-{
+void SendSkinChange(HWND dialog, const char* path) {
     if (!dialog || !::IsWindow(dialog)) return;
     char* copy = HeapPathCopy(path);
     // The dialog takes the copy and frees it; when it did not, it is still ours.
@@ -47,13 +45,11 @@ END_MESSAGE_MAP()
 
 CCommWaitDlg::CCommWaitDlg() : CDialog(kCommWaitDialogId) {}
 
-CCommWaitDlg::~CCommWaitDlg()
-{
+CCommWaitDlg::~CCommWaitDlg() {
     if (background_) ::DeleteObject(background_);
 }
 
-BOOL CCommWaitDlg::OnInitDialog()
-{
+BOOL CCommWaitDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     waitBar_.SubclassDlgItem(kCommWaitBarId, this);
     waitBar_.Start(kCommWaitBarStepMs);
@@ -63,8 +59,7 @@ BOOL CCommWaitDlg::OnInitDialog()
     return TRUE;
 }
 
-void CCommWaitDlg::ShowWaitText(const char* text, UINT seconds)
-{
+void CCommWaitDlg::ShowWaitText(const char* text, UINT seconds) {
     Invalidate();
     SetDlgItemText(kCommWaitTextId, text ? text : "");
     SetForegroundWindow();
@@ -72,16 +67,16 @@ void CCommWaitDlg::ShowWaitText(const char* text, UINT seconds)
     if (seconds != 0) autoHideTimer_ = SetTimer(kCommAutoHideTimer, seconds * 1000);
 }
 
-void CCommWaitDlg::OnShowWindow(BOOL show, UINT status)
-{
+void CCommWaitDlg::OnShowWindow(BOOL show, UINT status) {
     CDialog::OnShowWindow(show, status);
     if (!waitBar_.m_hWnd) return;
-    if (show) waitBar_.Start(kCommWaitBarStepMs);
-    else waitBar_.Stop();
+    if (show)
+        waitBar_.Start(kCommWaitBarStepMs);
+    else
+        waitBar_.Stop();
 }
 
-void CCommWaitDlg::DrawBackground(CDC* dc)
-{
+void CCommWaitDlg::DrawBackground(CDC* dc) {
     CRect client;
     GetClientRect(&client);
     if (!background_) {
@@ -92,21 +87,19 @@ void CCommWaitDlg::DrawBackground(CDC* dc)
     ::GetObjectA(background_, sizeof info, &info);
     HDC memory = ::CreateCompatibleDC(dc->GetSafeHdc());
     HGDIOBJ old = ::SelectObject(memory, background_);
-    ::StretchBlt(dc->GetSafeHdc(), 0, 0, client.Width(), client.Height(), memory, 0, 0, info.bmWidth, info.bmHeight,
-                 SRCCOPY);
+    ::StretchBlt(dc->GetSafeHdc(), 0, 0, client.Width(), client.Height(), memory, 0, 0, info.bmWidth,
+                 info.bmHeight, SRCCOPY);
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
 }
 
-BOOL CCommWaitDlg::OnEraseBkgnd(CDC* dc)
-{
+BOOL CCommWaitDlg::OnEraseBkgnd(CDC* dc) {
     if (!background_) return CDialog::OnEraseBkgnd(dc);
     DrawBackground(dc);
     return TRUE;
 }
 
-void CCommWaitDlg::OnPaint()
-{
+void CCommWaitDlg::OnPaint() {
     CPaintDC dc(this);
     DrawBackground(&dc);
     if (waitBar_.m_hWnd) {
@@ -117,8 +110,7 @@ void CCommWaitDlg::OnPaint()
     }
 }
 
-void CCommWaitDlg::OnTimer(UINT_PTR id)
-{
+void CCommWaitDlg::OnTimer(UINT_PTR id) {
     if (id == kCommAutoHideTimer && autoHideTimer_) {
         ShowWindow(SW_HIDE);
         KillTimer(autoHideTimer_);
@@ -127,8 +119,7 @@ void CCommWaitDlg::OnTimer(UINT_PTR id)
     CDialog::OnTimer(id);
 }
 
-void CCommWaitDlg::OnDestroy()
-{
+void CCommWaitDlg::OnDestroy() {
     if (background_) {
         ::DeleteObject(background_);
         background_ = nullptr;
@@ -140,8 +131,7 @@ void CCommWaitDlg::OnDestroy()
     CDialog::OnDestroy();
 }
 
-HBRUSH CCommWaitDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
-{
+HBRUSH CCommWaitDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType) {
     if (ctlType == CTLCOLOR_STATIC) {
         dc->SetBkMode(TRANSPARENT);
         return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
@@ -149,8 +139,7 @@ HBRUSH CCommWaitDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
     return CDialog::OnCtlColor(dc, wnd, ctlType);
 }
 
-LRESULT CCommWaitDlg::OnSkinChange(WPARAM wParam, LPARAM)
-{
+LRESULT CCommWaitDlg::OnSkinChange(WPARAM wParam, LPARAM) {
     // Also sent from outside: only a copy the program handed over is read.
     char* copy = reinterpret_cast<char*>(wParam);
     if (!TakeHandedOver(kHandOverSkinPath, copy, "WM_SKIN_CHANGE")) return 0;
@@ -162,8 +151,7 @@ LRESULT CCommWaitDlg::OnSkinChange(WPARAM wParam, LPARAM)
     return 1;  // taken: the copy is freed
 }
 
-void CCommWaitDlg::ReloadSkin()
-{
+void CCommWaitDlg::ReloadSkin() {
     const char* ini = skinPath_;
     char name[kSkinValueChars + 1] = {};
     char fg[64] = {}, bg[64] = {};
@@ -184,20 +172,19 @@ void CCommWaitDlg::ReloadSkin()
         // Only a file inside the skin's folder ("..\..\x.bmp" is not one).
         CString file = SkinFilePath(folder, name);
         if (!file.IsEmpty())
-            background_ = static_cast<HBITMAP>(::LoadImageA(nullptr, file, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+            background_ =
+                static_cast<HBITMAP>(::LoadImageA(nullptr, file, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     }
     waitBar_.SetColors(ParseColorText(fg, kDefaultWaitBarFg), ParseColorText(bg, kDefaultWaitBarBg));
 }
 
-BOOL CCommWaitDlg::OnCopyData(CWnd* from, COPYDATASTRUCT* copy)
-{
+BOOL CCommWaitDlg::OnCopyData(CWnd* from, COPYDATASTRUCT* copy) {
     HWND sender = from ? from->m_hWnd : nullptr;
     if (copy && copy->dwData == kHallCodeSignAnswer) TakeSignAnswer(sender, copy);
     return BOOL(Default());
 }
 
-void CCommWaitDlg::TakeSignAnswer(HWND sender, const COPYDATASTRUCT* copy)
-{
+void CCommWaitDlg::TakeSignAnswer(HWND sender, const COPYDATASTRUCT* copy) {
     const CommSignContext* ctx = signContext_.load();
     if (!ctx || !ctx->requests || !ctx->hallKey) return;
     if (!IsHallSender(sender, ctx->hallWindow)) return;

@@ -25,7 +25,7 @@ constexpr COLORREF kDefaultWaitBarBg = 0x429473;
 // new skin.ini path, handed over (net/hand_over_registry.h) under
 // kHandOverSkinPath; the dialog takes it and frees it (delete[]). A message
 // naming anything else is dropped.
-constexpr UINT WM_SKIN_CHANGE = WM_APP + 1460;  // 34228
+constexpr UINT WM_SKIN_CHANGE = WM_APP + 1460;      // 34228
 constexpr uint32_t kHandOverSkinPath = 0x534B4E50;  // "SKNP"
 
 // Sends WM_SKIN_CHANGE with a heap copy of path (freed here when the dialog is gone).

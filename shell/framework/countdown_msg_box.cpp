@@ -13,30 +13,34 @@ CCountdownMsgBox::CCountdownMsgBox(CWnd* parent) : CDialog(kCountdownDialogId, p
 
 CCountdownMsgBox::~CCountdownMsgBox() = default;
 
-bool CCountdownMsgBox::KindAllowsCancel(UINT kind)
-{
+bool CCountdownMsgBox::KindAllowsCancel(UINT kind) {
     switch (kind) {
-    case MB_OK:
-    case MB_ICONHAND:
-    case MB_ICONEXCLAMATION: return false;
-    default: return true;
+        case MB_OK:
+        case MB_ICONHAND:
+        case MB_ICONEXCLAMATION:
+            return false;
+        default:
+            return true;
     }
 }
 
-const char* CCountdownMsgBox::KindIcon(UINT kind)
-{
+const char* CCountdownMsgBox::KindIcon(UINT kind) {
     switch (kind) {
-    case MB_OK:
-    case MB_OKCANCEL | MB_ICONASTERISK: return IDI_INFORMATION;
-    case MB_ICONHAND: return IDI_ERROR;
-    case MB_OKCANCEL | MB_ICONQUESTION: return IDI_QUESTION;
-    case MB_ICONEXCLAMATION: return IDI_WARNING;
-    default: return nullptr;
+        case MB_OK:
+        case MB_OKCANCEL | MB_ICONASTERISK:
+            return IDI_INFORMATION;
+        case MB_ICONHAND:
+            return IDI_ERROR;
+        case MB_OKCANCEL | MB_ICONQUESTION:
+            return IDI_QUESTION;
+        case MB_ICONEXCLAMATION:
+            return IDI_WARNING;
+        default:
+            return nullptr;
     }
 }
 
-BOOL CCountdownMsgBox::OnInitDialog()
-{
+BOOL CCountdownMsgBox::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(title_);
 
@@ -67,8 +71,7 @@ BOOL CCountdownMsgBox::OnInitDialog()
     return TRUE;
 }
 
-void CCountdownMsgBox::StopCountdown()
-{
+void CCountdownMsgBox::StopCountdown() {
     if (timerId_ && m_hWnd) KillTimer(timerId_);
     timerId_ = 0;
 }
@@ -77,8 +80,7 @@ void CCountdownMsgBox::OnOK() { EndDialog(IDOK); }
 
 void CCountdownMsgBox::OnCancel() { EndDialog(IDCANCEL); }
 
-BOOL CCountdownMsgBox::PreTranslateMessage(MSG* msg)
-{
+BOOL CCountdownMsgBox::PreTranslateMessage(MSG* msg) {
     if (m_hWnd && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_SPACE) &&
         (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
         SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -87,15 +89,13 @@ BOOL CCountdownMsgBox::PreTranslateMessage(MSG* msg)
     return CDialog::PreTranslateMessage(msg);
 }
 
-void CCountdownMsgBox::DisableCancel()
-{
+void CCountdownMsgBox::DisableCancel() {
     if (HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL)) ::EnableWindow(cancel, FALSE);
     if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE))
         ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
 }
 
-void CCountdownMsgBox::MeasureText()
-{
+void CCountdownMsgBox::MeasureText() {
     if (extraHeight_ != 0 || extraWidth_ != 0) return;
     HWND control = ::GetDlgItem(m_hWnd, kCountdownTextId);
     if (!control) return;
@@ -114,18 +114,17 @@ void CCountdownMsgBox::MeasureText()
     if (need > have) extraHeight_ = need - have;
 }
 
-void CCountdownMsgBox::ShiftControl(int id, int dx, int dy, int dWidth, int dHeight)
-{
+void CCountdownMsgBox::ShiftControl(int id, int dx, int dy, int dWidth, int dHeight) {
     HWND control = ::GetDlgItem(m_hWnd, id);
     if (!control) return;
     RECT r;
     ::GetWindowRect(control, &r);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-    ::MoveWindow(control, r.left + dx, r.top + dy, r.right - r.left + dWidth, r.bottom - r.top + dHeight, TRUE);
+    ::MoveWindow(control, r.left + dx, r.top + dy, r.right - r.left + dWidth, r.bottom - r.top + dHeight,
+                 TRUE);
 }
 
-void CCountdownMsgBox::GrowHeight()
-{
+void CCountdownMsgBox::GrowHeight() {
     if (extraHeight_ == 0) return;
     RECT r;
     GetWindowRect(&r);
@@ -137,8 +136,7 @@ void CCountdownMsgBox::GrowHeight()
     ShiftControl(kCountdownTextId, 0, 0, 0, extraHeight_);
 }
 
-void CCountdownMsgBox::GrowWidth()
-{
+void CCountdownMsgBox::GrowWidth() {
     if (extraWidth_ == 0) return;
     RECT r;
     GetWindowRect(&r);
@@ -150,8 +148,7 @@ void CCountdownMsgBox::GrowWidth()
     ShiftControl(IDCANCEL, extraWidth_, 0, 0, 0);
 }
 
-void CCountdownMsgBox::ShowOkOnly()
-{
+void CCountdownMsgBox::ShowOkOnly() {
     if (!okOnly_) return;
     if (HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL)) ::ShowWindow(cancel, SW_HIDE);
     HWND ok = ::GetDlgItem(m_hWnd, IDOK);
@@ -165,8 +162,7 @@ void CCountdownMsgBox::ShowOkOnly()
     ::MoveWindow(ok, left, button.top, width, button.bottom - button.top, TRUE);
 }
 
-void CCountdownMsgBox::OnTimer(UINT_PTR id)
-{
+void CCountdownMsgBox::OnTimer(UINT_PTR id) {
     if (id != timerId_ || timerId_ == 0) {
         Default();
         return;
@@ -187,14 +183,12 @@ void CCountdownMsgBox::OnTimer(UINT_PTR id)
         OnOK();
 }
 
-void CCountdownMsgBox::OnDestroy()
-{
+void CCountdownMsgBox::OnDestroy() {
     Default();
     StopCountdown();
 }
 
-HBRUSH CCountdownMsgBox::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
-{
+HBRUSH CCountdownMsgBox::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType) {
     HBRUSH brush = CDialog::OnCtlColor(dc, wnd, ctlType);
     if (wnd && dc && wnd->GetDlgCtrlID() == kCountdownTextId) ::SetTextColor(dc->GetSafeHdc(), textColor_);
     return brush;
@@ -202,18 +196,15 @@ HBRUSH CCountdownMsgBox::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
 
 // ---- modeless
 
-CCountdownMsgBoxModeless::CCountdownMsgBoxModeless() : CCountdownMsgBox(nullptr)
-{
+CCountdownMsgBoxModeless::CCountdownMsgBoxModeless() : CCountdownMsgBox(nullptr) {
     kind_ = kModelessDefaultKind;
 }
 
-void CCountdownMsgBoxModeless::SetSeconds(int seconds)
-{
+void CCountdownMsgBoxModeless::SetSeconds(int seconds) {
     if (seconds > 0) seconds_ = seconds;
 }
 
-BOOL CCountdownMsgBoxModeless::CreateAndShow()
-{
+BOOL CCountdownMsgBoxModeless::CreateAndShow() {
     if (!mainWindow_) {
         CWnd* main = AfxGetMainWnd();
         mainWindow_ = main ? main->GetSafeHwnd() : nullptr;
@@ -224,15 +215,13 @@ BOOL CCountdownMsgBoxModeless::CreateAndShow()
     return TRUE;
 }
 
-BOOL CCountdownMsgBoxModeless::OnInitDialog()
-{
+BOOL CCountdownMsgBoxModeless::OnInitDialog() {
     CCountdownMsgBox::OnInitDialog();
     if (mainWindow_ && ::IsWindow(mainWindow_)) CenterWindow(CWnd::FromHandle(mainWindow_));
     return TRUE;
 }
 
-void CCountdownMsgBoxModeless::OnOK()
-{
+void CCountdownMsgBoxModeless::OnOK() {
     StopCountdown();
     if (!url_.IsEmpty()) {
         CString address = signer_ ? signer_(url_, signedUrl_) : url_;
@@ -241,14 +230,12 @@ void CCountdownMsgBoxModeless::OnOK()
     DestroyWindow();
 }
 
-void CCountdownMsgBoxModeless::OnCancel()
-{
+void CCountdownMsgBoxModeless::OnCancel() {
     StopCountdown();
     DestroyWindow();
 }
 
-void CCountdownMsgBoxModeless::PostNcDestroy()
-{
+void CCountdownMsgBoxModeless::PostNcDestroy() {
     HWND main = mainWindow_;
     if (main && ::IsWindow(main)) ::PostMessageA(main, WM_CLOSE, 0, 0);
     delete this;

@@ -94,8 +94,7 @@ public:
 
     // Only a value above 0 replaces the 10 seconds.
     void SetSeconds(int seconds) override;
-    void SetUrl(const char* address, bool signedAddress)
-    {
+    void SetUrl(const char* address, bool signedAddress) {
         url_ = address ? address : "";
         signedUrl_ = signedAddress;
     }

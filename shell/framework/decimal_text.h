@@ -4,8 +4,7 @@
 
 #include "platform/classlib/cstring.h"
 
-inline CString DecimalText(int32_t value)
-{
+inline CString DecimalText(int32_t value) {
     CString text;
     text.Format("%d", int(value));
     return text;

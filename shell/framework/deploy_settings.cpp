@@ -11,8 +11,7 @@ const char kDeploySiteRoot[] = "SiteRoot";
 
 namespace {
 
-int HexValue(char c)
-{
+int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -23,8 +22,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-bool ParseDeployKey(const char* text, uint8_t out[kDeployKeyBytes])
-{
+bool ParseDeployKey(const char* text, uint8_t out[kDeployKeyBytes]) {
     if (!text) return false;
     const char* begin = text;
     const char* end = text + std::strlen(text);
@@ -50,8 +48,7 @@ bool ParseDeployKey(const char* text, uint8_t out[kDeployKeyBytes])
     return true;
 }
 
-bool ReadDeployKey(const char* iniPath, const char* name, uint8_t out[kDeployKeyBytes])
-{
+bool ReadDeployKey(const char* iniPath, const char* name, uint8_t out[kDeployKeyBytes]) {
     if (!iniPath || !name) return false;
     char text[2 * kDeployKeyBytes + 64] = {};
     GetPrivateProfileStringA(kDeploySection, name, "", text, sizeof text, iniPath);

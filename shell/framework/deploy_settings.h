@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-extern const char kDeploySection[];      // "DEPLOY"
-extern const char kDeployChannelKey[];   // "ChannelKey"
-extern const char kDeployHallKey[];      // "HallKey"
-extern const char kDeployAdvertKey[];    // "AdvertKey"
-extern const char kDeploySiteRoot[];     // "SiteRoot"
+extern const char kDeploySection[];     // "DEPLOY"
+extern const char kDeployChannelKey[];  // "ChannelKey"
+extern const char kDeployHallKey[];     // "HallKey"
+extern const char kDeployAdvertKey[];   // "AdvertKey"
+extern const char kDeploySiteRoot[];    // "SiteRoot"
 constexpr size_t kDeployKeyBytes = 128;
 
 // Reads a key of [DEPLOY] from iniPath (a full path). False, leaving out

@@ -34,22 +34,19 @@ std::atomic<DWORD> g_failurePauseMs{0};
 // Every pause of kFailurePauseMs shortened to the variable's value.
 void ShortenedSleep(DWORD ms) { ::Sleep(ms == kFailurePauseMs ? g_failurePauseMs.load() : ms); }
 
-CString CurrentSkinPath()
-{
+CString CurrentSkinPath() {
     CGameApp* app = GetGameApp();
     CGameSkinManager* skins = app ? app->GetSkinManager() : nullptr;
     return skins ? skins->GetSkinPath() : CString();
 }
 
-CString ModulePath()
-{
+CString ModulePath() {
     char path[MAX_PATH] = {};
     ::GetModuleFileNameA(nullptr, path, MAX_PATH);
     return CString(path);
 }
 
-bool StartProgram(const char* program, const char* commandLine, int show)
-{
+bool StartProgram(const char* program, const char* commandLine, int show) {
     if (!program || !program[0]) return false;
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -70,8 +67,7 @@ bool StartProgram(const char* program, const char* commandLine, int show)
 
 void SetAppSleep(AppSleepFn sleep) { g_sleep.store(sleep); }
 
-void AppSleep(DWORD ms)
-{
+void AppSleep(DWORD ms) {
     AppSleepFn sleep = g_sleep.load();
     if (sleep)
         sleep(ms);
@@ -81,8 +77,7 @@ void AppSleep(DWORD ms)
 
 CGameApp* GetGameApp() { return dynamic_cast<CGameApp*>(AfxGetApp()); }
 
-DWORD ReadTimingVariable(const char* name)
-{
+DWORD ReadTimingVariable(const char* name) {
     char text[32] = {};
     DWORD n = ::GetEnvironmentVariableA(name, text, sizeof text);
     if (n == 0 || n >= sizeof text) return 0;
@@ -92,8 +87,7 @@ DWORD ReadTimingVariable(const char* name)
     return DWORD(ms);
 }
 
-void CGameApp::ApplyTimingVariables()
-{
+void CGameApp::ApplyTimingVariables() {
     if (DWORD ms = ReadTimingVariable(kRequestTimeoutVariable)) {
         if (CGameRequester* requester = GetRequester()) requester->SetRequestTimeoutMs(ms);
         WriteLog("request time-outs: %lu ms (%s)", static_cast<unsigned long>(ms), kRequestTimeoutVariable);
@@ -111,8 +105,7 @@ CGameApp::CGameApp(const char* codeName, int defaultPort, int versionMajor, int 
       defaultPort_(defaultPort),
       versionMajor_(versionMajor),
       versionMinor_(versionMinor),
-      services_(codeName, nullptr)
-{
+      services_(codeName, nullptr) {
     smallScreen_ = ::GetSystemMetrics(SM_CYSCREEN) <= kSmallScreenHeight;
     hallLine_ = HallCommandLine();
     hallLine_.myTable = -1;
@@ -123,23 +116,20 @@ CGameApp::CGameApp(const char* codeName, int defaultPort, int versionMajor, int 
 
 CGameApp::~CGameApp() { ForgetHallKey(); }
 
-void CGameApp::ForgetHallKey()
-{
+void CGameApp::ForgetHallKey() {
     signContext_.hallKey = nullptr;
     SecureZeroMemory(hallKey_, sizeof hallKey_);
     hasHallKey_ = false;
 }
 
-bool CGameApp::ReadHallCommandLine()
-{
+bool CGameApp::ReadHallCommandLine() {
     HallCommandLine line;
     if (!ParseHallCommandLine(::GetCommandLineA(), &line)) return false;
     hallLine_ = line;
     return true;
 }
 
-BOOL CGameApp::InitInstance()
-{
+BOOL CGameApp::InitInstance() {
     InitLog(kGameLogPrefix, kGameLogFlags);
     logOpen_ = true;
     ApplyTimingVariables();
@@ -150,7 +140,8 @@ BOOL CGameApp::InitInstance()
     }
     if (!offline_) {
         if (!ReadHallCommandLine()) {
-            if (::MessageBoxA(nullptr, kNotFromHallQuestion, codeName_, MB_YESNO | MB_ICONINFORMATION) == IDYES)
+            if (::MessageBoxA(nullptr, kNotFromHallQuestion, codeName_, MB_YESNO | MB_ICONINFORMATION) ==
+                IDYES)
                 StartHall();
             return FALSE;
         }
@@ -168,10 +159,10 @@ BOOL CGameApp::InitInstance()
     return ConnectGameServer() ? TRUE : FALSE;
 }
 
-bool CGameApp::StartCommThread()
-{
+bool CGameApp::StartCommThread() {
     if (commThread_) return true;
-    CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CGameCommThread), THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
+    CWinThread* thread =
+        AfxBeginThread(RUNTIME_CLASS(CGameCommThread), THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
     CGameCommThread* comm = dynamic_cast<CGameCommThread*>(thread);
     if (!comm || !comm->WaitReady(kCommReadyWaitMs)) {
         if (comm) StopGameCommThread(comm);
@@ -189,8 +180,7 @@ bool CGameApp::StartCommThread()
     return true;
 }
 
-void CGameApp::StopCommThread()
-{
+void CGameApp::StopCommThread() {
     CGameCommThread* thread = commThread_;
     if (!thread) return;
     // Forgotten first: after a forced end the object is left, never freed twice.
@@ -200,8 +190,7 @@ void CGameApp::StopCommThread()
     StopGameCommThread(thread, kCommStopWaitMs);
 }
 
-bool CGameApp::ConnectGameServer()
-{
+bool CGameApp::ConnectGameServer() {
     if (offline_) return true;
     services_.ShowStatusText(kConnectingText, true);
     CGameRequester* requester = GetRequester();
@@ -233,13 +222,11 @@ bool CGameApp::ConnectGameServer()
     return false;
 }
 
-void CGameApp::CloseConnection()
-{
+void CGameApp::CloseConnection() {
     if (CGameRequester* requester = GetRequester()) requester->Close();
 }
 
-bool CGameApp::SendExitReport(HWND frame)
-{
+bool CGameApp::SendExitReport(HWND frame) {
     if (offline_ || relaunchPending_) return false;
     HallExitInfo info;
     info.frameWindow = static_cast<int32_t>(reinterpret_cast<LONG_PTR>(frame));
@@ -254,8 +241,7 @@ bool CGameApp::SendExitReport(HWND frame)
     return SendHallExitReport(hallLine_.HallWindow(), info);
 }
 
-int CGameApp::ExitInstance()
-{
+int CGameApp::ExitInstance() {
     if (CGameSkinManager* skins = GetSkinManager()) skins->Unload();
     // The connection and the threads go before the log and the socket window class.
     CloseConnection();
@@ -275,24 +261,22 @@ int CGameApp::ExitInstance()
 
 int CGameApp::ExitFramework() { return CWinApp::ExitInstance(); }
 
-bool CGameApp::IsGamePlaying() { return false; }   // no table pane in the framework layer
+bool CGameApp::IsGamePlaying() { return false; }  // no table pane in the framework layer
 
 BOOL CGameApp::PlayResourceSound(UINT, DWORD) { return FALSE; }
 
-void CGameApp::Relaunch()
-{
+void CGameApp::Relaunch() {
     HallCommandLine line = hallLine_;
     line.lookerFlag = 0;
     line.restartFlag = 1;
     hallLine_.restartFlag = 1;
     hallLine_.lookerFlag = 0;
-    CString commandLine =
-        FormatRelaunchCommandLine(line, roster_.GetRoomOptionsA(), roster_.GetRoomOptionsB(), line.roomWord308);
+    CString commandLine = FormatRelaunchCommandLine(line, roster_.GetRoomOptionsA(),
+                                                    roster_.GetRoomOptionsB(), line.roomWord308);
     StartProgram(ModulePath(), commandLine, SW_SHOWMAXIMIZED);
 }
 
-void CGameApp::StartHall()
-{
+void CGameApp::StartHall() {
     char system[MAX_PATH] = {};
     ::GetSystemDirectoryA(system, MAX_PATH);
     CString identity;
@@ -302,14 +286,13 @@ void CGameApp::StartHall()
     StartProgram(hall, "", SW_SHOWNORMAL);
 }
 
-void CGameApp::LeaveTable()
-{
-    if (CGameRequester* requester = GetRequester()) requester->SendLeave(hallLine_.myUserId, hallLine_.myChair);
+void CGameApp::LeaveTable() {
+    if (CGameRequester* requester = GetRequester())
+        requester->SendLeave(hallLine_.myUserId, hallLine_.myChair);
     CloseConnection();
 }
 
-void CGameApp::RunSelf(const char* argument)
-{
+void CGameApp::RunSelf(const char* argument) {
     hallLine_.restartFlag = 1;
     hallLine_.lookerFlag = 0;
     CString program = ModulePath();
@@ -318,31 +301,27 @@ void CGameApp::RunSelf(const char* argument)
     StartProgram(program, commandLine, SW_SHOWMAXIMIZED);
 }
 
-void CGameApp::LoadVoiceFolders(std::vector<CString>* list0, std::vector<CString>* list1)
-{
+void CGameApp::LoadVoiceFolders(std::vector<CString>* list0, std::vector<CString>* list1) {
     services_.LoadVoiceFolders(list0, list1);
 }
 
-bool CGameApp::SetTableFromRecord(const uint8_t* body, size_t length)
-{
-    return roster_.SetTableFromRecord(body, length, hallLine_.myUserId, &hallLine_.myChair, &hallLine_.myTable);
+bool CGameApp::SetTableFromRecord(const uint8_t* body, size_t length) {
+    return roster_.SetTableFromRecord(body, length, hallLine_.myUserId, &hallLine_.myChair,
+                                      &hallLine_.myTable);
 }
 
-bool CGameApp::RequestUserDetails(int32_t userId)
-{
+bool CGameApp::RequestUserDetails(int32_t userId) {
     HWND hall = hallLine_.HallWindow();
     if (!::IsWindow(hall)) return false;
     HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
     return ::PostMessageA(hall, WM_HALL_SHOW_USER, reinterpret_cast<WPARAM>(main), LPARAM(userId)) != FALSE;
 }
 
-bool CGameApp::ReadAdvertDomainKey(uint8_t key[kDeployKeyBytes]) const
-{
+bool CGameApp::ReadAdvertDomainKey(uint8_t key[kDeployKeyBytes]) const {
     return ReadDeployKey(services_.GetGameIniPath(), kDeployAdvertKey, key);
 }
 
-CString CGameApp::BuildSignedUrl(const char* address, bool signedAddress)
-{
+CString CGameApp::BuildSignedUrl(const char* address, bool signedAddress) {
     // The sign text identifies me to the platform's site: it goes only to
     // addresses under the site root (a server's 211410 notice may name any)
     // whose host the domain list allows.
@@ -364,22 +343,19 @@ CString CGameApp::BuildSignedUrl(const char* address, bool signedAddress)
 
 namespace {
 // The frame's chat pane, when the main window is the game frame and has one.
-CWnd* ChatPaneOf(CWnd* main)
-{
+CWnd* ChatPaneOf(CWnd* main) {
     auto* frame = main && main->GetSafeHwnd() ? dynamic_cast<CGameFrameWnd*>(main) : nullptr;
     CWnd* chat = frame ? frame->GetChatView() : nullptr;
     return chat && chat->GetSafeHwnd() ? chat : nullptr;
 }
 }  // namespace
 
-void CGameApp::AppendChatLine(const char* text)
-{
+void CGameApp::AppendChatLine(const char* text) {
     if (CWnd* chat = ChatPaneOf(m_pMainWnd))
         if (text) ::SendMessageA(chat->m_hWnd, WM_CHAT_APPEND, reinterpret_cast<WPARAM>(text), 0);
 }
 
-bool CGameApp::AppendChatLinkLine(const char* text)
-{
+bool CGameApp::AppendChatLinkLine(const char* text) {
     auto* chat = dynamic_cast<CGameChatView*>(ChatPaneOf(m_pMainWnd));
     if (!chat || !text) return false;
     chat->AppendWithLinks(text);

@@ -20,29 +20,29 @@ class CGameSkinManager;
 
 constexpr int kGameVersionMajor = 5;
 constexpr int kGameVersionMinor = 0;
-constexpr int kSmallScreenHeight = 600;        // this height or less: compact panes
-constexpr uint32_t kGameLogFlags = 0xA001D;    // 655389
-constexpr DWORD kFailurePauseMs = 3000;        // a failed start's status text, and each recovery pause
+constexpr int kSmallScreenHeight = 600;      // this height or less: compact panes
+constexpr uint32_t kGameLogFlags = 0xA001D;  // 655389
+constexpr DWORD kFailurePauseMs = 3000;      // a failed start's status text, and each recovery pause
 constexpr int kAdvertAddressBytes = 256;
 
-extern const char kGameLogPrefix[];            // "Game"
-extern const char kConnectingText[];           // "正在连接游戏服务器......"
-extern const char kSocketInitFailedText[];     // "Windows通信端口初始化失败。"
-extern const char kCommThreadFailedText[];     // "通讯线程创建失败。"
-extern const char kProxyFailedFormat[];        // "无法连接代理服务器【%s】，请检查设置是否正确。"
-extern const char kServerFailedText[];         // "无法连接游戏服务器，请稍后再试。"
+extern const char kGameLogPrefix[];         // "Game"
+extern const char kConnectingText[];        // "正在连接游戏服务器......"
+extern const char kSocketInitFailedText[];  // "Windows通信端口初始化失败。"
+extern const char kCommThreadFailedText[];  // "通讯线程创建失败。"
+extern const char kProxyFailedFormat[];  // "无法连接代理服务器【%s】，请检查设置是否正确。"
+extern const char kServerFailedText[];  // "无法连接游戏服务器，请稍后再试。"
 
 // The pauses of the start-up and the recovery; tests replace it.
 using AppSleepFn = void (*)(DWORD ms);
-void SetAppSleep(AppSleepFn sleep);   // null: the system's Sleep
+void SetAppSleep(AppSleepFn sleep);  // null: the system's Sleep
 void AppSleep(DWORD ms);
 
 // The same seams for the program run as a real process by the end-to-end
 // tests, read once at start from the environment (unset in play):
 // MRLK_REQUEST_TIMEOUT_MS replaces every request's time-out and
 // MRLK_FAILURE_PAUSE_MS the pauses of kFailurePauseMs (each 1..600000 ms).
-extern const char kRequestTimeoutVariable[];   // "MRLK_REQUEST_TIMEOUT_MS"
-extern const char kFailurePauseVariable[];     // "MRLK_FAILURE_PAUSE_MS"
+extern const char kRequestTimeoutVariable[];  // "MRLK_REQUEST_TIMEOUT_MS"
+extern const char kFailurePauseVariable[];    // "MRLK_FAILURE_PAUSE_MS"
 // The variable's value in ms, or 0 when it is unset or out of range.
 DWORD ReadTimingVariable(const char* name);
 
@@ -118,7 +118,9 @@ public:
     int32_t GetMyChair() const override { return hallLine_.myChair; }
     int32_t GetGameId() const override { return hallLine_.gameId; }
     bool IsLooker() const override { return hallLine_.lookerFlag != 0; }
-    const PlayerRecord* FindPlayerRecord(int32_t userId) const override { return roster_.FindPlayerRecord(userId); }
+    const PlayerRecord* FindPlayerRecord(int32_t userId) const override {
+        return roster_.FindPlayerRecord(userId);
+    }
     int GetUserChair(int32_t userId) const override { return roster_.GetUserChair(userId); }
     bool IsRandomSeatRoom() const override { return roster_.IsRandomSeatRoom(); }
     int32_t GetRoomEnterValue() const override { return hallLine_.roomWord308; }

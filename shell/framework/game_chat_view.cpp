@@ -38,8 +38,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-bool SystemShellOpen(const char* path)
-{
+bool SystemShellOpen(const char* path) {
     SHELLEXECUTEINFOA info = {};
     info.cbSize = sizeof info;
     info.lpVerb = "open";
@@ -51,26 +50,22 @@ bool SystemShellOpen(const char* path)
 std::atomic<ChatShellOpener> g_shellOpener{&SystemShellOpen};
 
 // The full form of a path, or empty.
-CString FullPath(const char* path)
-{
+CString FullPath(const char* path) {
     char full[MAX_PATH + 1] = {};
     DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
     return n > 0 && n < sizeof full ? CString(full) : CString();
 }
 
-bool EqualNoCase(const char* a, const char* b, int length)
-{
+bool EqualNoCase(const char* a, const char* b, int length) {
     return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, length, b, length) == CSTR_EQUAL;
 }
 
-bool EndsWithNoCase(const CString& text, const char* suffix)
-{
+bool EndsWithNoCase(const CString& text, const char* suffix) {
     int n = int(std::strlen(suffix));
     return text.GetLength() >= n && EqualNoCase(text.GetString() + text.GetLength() - n, suffix, n);
 }
 
-CGameFrameWnd* MainFrame()
-{
+CGameFrameWnd* MainFrame() {
     CWinThread* thread = AfxGetThread();
     CWnd* main = thread ? thread->m_pMainWnd : nullptr;
     return main && main->m_hWnd ? dynamic_cast<CGameFrameWnd*>(main) : nullptr;
@@ -82,10 +77,10 @@ void SetChatShellOpener(ChatShellOpener opener) { g_shellOpener.store(opener ? o
 
 bool ChatShellOpen(const char* path) { return g_shellOpener.load()(path); }
 
-bool IsSafeFileLink(const char* link, const char* folder, CString* path)
-{
+bool IsSafeFileLink(const char* link, const char* folder, CString* path) {
     size_t prefix = std::strlen(kFileLinkPrefix);
-    if (!link || !folder || !folder[0] || std::strlen(link) <= prefix || _strnicmp(link, kFileLinkPrefix, prefix) != 0)
+    if (!link || !folder || !folder[0] || std::strlen(link) <= prefix ||
+        _strnicmp(link, kFileLinkPrefix, prefix) != 0)
         return false;
     CString local(link + prefix);
     local.Replace('/', '\\');
@@ -93,14 +88,16 @@ bool IsSafeFileLink(const char* link, const char* folder, CString* path)
     if (local.GetLength() < 3 || local[1] != ':' || local[2] != '\\') return false;
     if (local.Find(':', 2) >= 0) return false;
     for (int i = 0; i < local.GetLength(); ++i)
-        if (static_cast<unsigned char>(local[i]) < 0x20 || local[i] == '"' || local[i] == '*' || local[i] == '?')
+        if (static_cast<unsigned char>(local[i]) < 0x20 || local[i] == '"' || local[i] == '*' ||
+            local[i] == '?')
             return false;
     CString full = FullPath(local), base = FullPath(folder);
     if (full.IsEmpty() || base.IsEmpty()) return false;
     if (base[base.GetLength() - 1] != '\\') base += '\\';
     CString fullSlash = full;
     if (fullSlash[fullSlash.GetLength() - 1] != '\\') fullSlash += '\\';
-    if (fullSlash.GetLength() < base.GetLength() || !EqualNoCase(fullSlash, base, base.GetLength())) return false;
+    if (fullSlash.GetLength() < base.GetLength() || !EqualNoCase(fullSlash, base, base.GetLength()))
+        return false;
     DWORD attributes = ::GetFileAttributesA(full);
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     bool folderLink = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -114,41 +111,35 @@ CGameChatView::CGameChatView(UINT templateId) : CGameFormView(templateId) {}
 CGameChatView::~CGameChatView() = default;
 
 BOOL CGameChatView::Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
-                           CWnd* parent, UINT id, CCreateContext* context)
-{
+                           CWnd* parent, UINT id, CCreateContext* context) {
     InitRichEditLibrary();
     return CGameFormView::Create(className, windowName, style, rect, parent, id, context);
 }
 
-void CGameChatView::DoDataExchange(CDataExchange* dx)
-{
+void CGameChatView::DoDataExchange(CDataExchange* dx) {
     CGameFormView::DoDataExchange(dx);
     DDX_Control(dx, int(historyId_), history_);
 }
 
 // ---- creation
 
-void CGameChatView::CreateInputFont()
-{
+void CGameChatView::CreateInputFont() {
     LOGFONTA logFont = {};
     ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof logFont, &logFont);
     inputFont_.DeleteObject();
     inputFont_.CreateFontIndirect(&logFont);
 }
 
-void CGameChatView::CreateInputBox()
-{
+void CGameChatView::CreateInputBox() {
     input_.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_NOINTEGRALHEIGHT,
                   CRect(0, 0, 0, kChatInputDropHeight), this, kChatInputId);
 }
 
-void CGameChatView::CreateFaceButton()
-{
+void CGameChatView::CreateFaceButton() {
     faceButton_.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kChatFaceButtonId);
 }
 
-void CGameChatView::OnInitialUpdate()
-{
+void CGameChatView::OnInitialUpdate() {
     CGameFormView::OnInitialUpdate();
     CreateInputFont();
     CreateFaceButton();
@@ -177,19 +168,16 @@ void CGameChatView::OnInitialUpdate()
 
 void CGameChatView::SetMaxTextSize(LONG ceiling) { history_.SetMaxTextSize(ceiling); }
 
-void CGameChatView::SetFaceButtonIcon(UINT iconId)
-{
+void CGameChatView::SetFaceButtonIcon(UINT iconId) {
     if (faceButton_.m_hWnd) faceButton_.SetIcon(int(iconId), 0);
 }
 
-void CGameChatView::SetFaceFolder(const char* folder)
-{
+void CGameChatView::SetFaceFolder(const char* folder) {
     facePicker_.SetFolder(folder);
     history_.SetFaceFolder(folder);
 }
 
-void CGameChatView::LoadQuickPhrases(const char* path)
-{
+void CGameChatView::LoadQuickPhrases(const char* path) {
     if (!path || !input_.m_hWnd) return;
     FILE* file = std::fopen(path, "r");
     if (!file) return;
@@ -204,8 +192,7 @@ void CGameChatView::LoadQuickPhrases(const char* path)
     std::fclose(file);
 }
 
-void CGameChatView::EnableLinks(BOOL on)
-{
+void CGameChatView::EnableLinks(BOOL on) {
     history_.SetLinksEnabled(on);
     if (!history_.m_hWnd) return;
     history_.SetEventMask(history_.GetEventMask() | ENM_LINK);
@@ -217,8 +204,7 @@ void CGameChatView::EnableLinks(BOOL on)
     history_.EnableAutoUrlDetect(FALSE);
 }
 
-void CGameChatView::ShowFaceButton(BOOL show)
-{
+void CGameChatView::ShowFaceButton(BOOL show) {
     faceButtonShown_ = show != FALSE;
     CRect client;
     if (m_hWnd) {
@@ -229,13 +215,11 @@ void CGameChatView::ShowFaceButton(BOOL show)
 
 // ---- lines
 
-void CGameChatView::AppendLine(const char* markup)
-{
+void CGameChatView::AppendLine(const char* markup) {
     if (m_hWnd && markup) SendMessage(WM_CHAT_APPEND, reinterpret_cast<WPARAM>(markup), 0);
 }
 
-void CGameChatView::AppendWithLinks(const char* text)
-{
+void CGameChatView::AppendWithLinks(const char* text) {
     SetMaxTextSize(kChatLinkSizeCeiling);
     EnableLinks(TRUE);
     AppendLine(text);
@@ -243,8 +227,7 @@ void CGameChatView::AppendWithLinks(const char* text)
     SetMaxTextSize(kChatPaneSizeCeiling);
 }
 
-void CGameChatView::ShowPlayerChat(const uint8_t* body, size_t length)
-{
+void CGameChatView::ShowPlayerChat(const uint8_t* body, size_t length) {
     CGameApp* app = GetApp();
     if (!app || !body || length < 4) return;
     CString name = app->Roster().GetUserName(BodyInt(body, 0));
@@ -252,8 +235,7 @@ void CGameChatView::ShowPlayerChat(const uint8_t* body, size_t length)
     AppendLine(ChatLines::PlayerChat(name, BodyText(body, length, 48)));
 }
 
-void CGameChatView::ShowSystemChat(const uint8_t* body, size_t length)
-{
+void CGameChatView::ShowSystemChat(const uint8_t* body, size_t length) {
     CGameApp* app = GetApp();
     if (!app || !body || length < 12) return;
     int32_t kind = BodyInt(body, 8);
@@ -269,58 +251,50 @@ void CGameChatView::ShowSystemChat(const uint8_t* body, size_t length)
     AppendLine(ChatLines::SystemSpeech(name, text));
 }
 
-void CGameChatView::ShowCall(const uint8_t* record, size_t length)
-{
+void CGameChatView::ShowCall(const uint8_t* record, size_t length) {
     CGameApp* app = GetApp();
     if (!app || !record || length < 20) return;
     AppendLine(ChatLines::Call(app->Roster().GetUserName(BodyInt(record, 0)),
                                app->Roster().GetUserName(BodyInt(record, 16))));
 }
 
-void CGameChatView::ShowLookerJoined(const PlayerRecord& record)
-{
-    if (CGameApp* app = GetApp()) AppendLine(ChatLines::LookerJoined(app->Roster().GetUserName(record.userId)));
+void CGameChatView::ShowLookerJoined(const PlayerRecord& record) {
+    if (CGameApp* app = GetApp())
+        AppendLine(ChatLines::LookerJoined(app->Roster().GetUserName(record.userId)));
 }
 
-void CGameChatView::ShowLookerLeft(const PlayerRecord& record)
-{
+void CGameChatView::ShowLookerLeft(const PlayerRecord& record) {
     if (CGameApp* app = GetApp()) AppendLine(ChatLines::LookerLeft(app->Roster().GetUserName(record.userId)));
 }
 
-void CGameChatView::ShowPlayerSeated(const PlayerRecord& record)
-{
+void CGameChatView::ShowPlayerSeated(const PlayerRecord& record) {
     if (CGameApp* app = GetApp())
         AppendLine(ChatLines::PlayerSeated(app->Roster().GetUserName(record.userId), record.table));
 }
 
-void CGameChatView::ShowPlayerLeft(const PlayerRecord& record)
-{
+void CGameChatView::ShowPlayerLeft(const PlayerRecord& record) {
     if (CGameApp* app = GetApp())
         AppendLine(ChatLines::PlayerLeft(app->Roster().GetUserName(record.userId), record.table));
 }
 
-void CGameChatView::ShowRandomTable()
-{
+void CGameChatView::ShowRandomTable() {
     if (CGameApp* app = GetApp()) AppendLine(ChatLines::RandomTable(app->GetMyTable()));
 }
 
 // ---- sending
 
-bool CGameChatView::IsGated() const
-{
+bool CGameChatView::IsGated() const {
     DWORD now = clock_->NowMs();
     return lastSend_ != 0 && DWORD(now - lastSend_) < kChatSendGapMs;
 }
 
-CString CGameChatView::ReadInput()
-{
+CString CGameChatView::ReadInput() {
     char text[kChatInputReadBytes] = {};
     if (input_.m_hWnd) ::GetWindowTextA(input_.m_hWnd, text, sizeof text);
     return CString(text);
 }
 
-void CGameChatView::SendChat()
-{
+void CGameChatView::SendChat() {
     CString text = ReadInput();
     if (text.IsEmpty() || IsGated()) return;
     CGameApp* app = GetApp();
@@ -330,8 +304,7 @@ void CGameChatView::SendChat()
     lastSend_ = clock_->NowMs();
 }
 
-void CGameChatView::SendChatEcho()
-{
+void CGameChatView::SendChatEcho() {
     CString text = ReadInput();
     if (text.IsEmpty() || IsGated()) return;
     CGameApp* app = GetApp();
@@ -342,8 +315,7 @@ void CGameChatView::SendChatEcho()
     lastSend_ = clock_->NowMs();
 }
 
-void CGameChatView::SendFace(int face)
-{
+void CGameChatView::SendFace(int face) {
     if (IsGated()) return;
     CGameApp* app = GetApp();
     if (CGameRequester* requester = app ? app->GetRequester() : nullptr)
@@ -354,17 +326,16 @@ void CGameChatView::SendFace(int face)
 
 // ---- messages
 
-LRESULT CGameChatView::OnGameEntered(WPARAM, LPARAM)
-{
+LRESULT CGameChatView::OnGameEntered(WPARAM, LPARAM) {
     if (input_.m_hWnd) input_.ShowWindow(SW_SHOW);
     if (CGameApp* app = GetApp())
-        AppendLine(ChatLines::Welcome(app->Roster().GetGameName(), app->Roster().GetRoomName(), app->GetMyTable()));
+        AppendLine(
+            ChatLines::Welcome(app->Roster().GetGameName(), app->Roster().GetRoomName(), app->GetMyTable()));
     if (CGameFrameWnd* frame = MainFrame()) frame->StartNoticeDownload();
     return 0;
 }
 
-LRESULT CGameChatView::OnChatClear(WPARAM, LPARAM)
-{
+LRESULT CGameChatView::OnChatClear(WPARAM, LPARAM) {
     if (!history_.m_hWnd) return 0;
     history_.SetReadOnly(FALSE);
     history_.SetSel(0, -1);
@@ -373,32 +344,27 @@ LRESULT CGameChatView::OnChatClear(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CGameChatView::OnChatAppend(WPARAM wParam, LPARAM)
-{
+LRESULT CGameChatView::OnChatAppend(WPARAM wParam, LPARAM) {
     history_.AppendMarkup(reinterpret_cast<const char*>(wParam));
     return 0;
 }
 
-LRESULT CGameChatView::OnChatSetInput(WPARAM wParam, LPARAM)
-{
+LRESULT CGameChatView::OnChatSetInput(WPARAM wParam, LPARAM) {
     if (input_.m_hWnd) input_.SetWindowText(reinterpret_cast<const char*>(wParam));
     return 0;
 }
 
-LRESULT CGameChatView::OnChatFace(WPARAM wParam, LPARAM)
-{
+LRESULT CGameChatView::OnChatFace(WPARAM wParam, LPARAM) {
     SendFace(int(wParam));
     return 0;
 }
 
-LRESULT CGameChatView::OnChatLinkMessage(WPARAM wParam, LPARAM lParam)
-{
+LRESULT CGameChatView::OnChatLinkMessage(WPARAM wParam, LPARAM lParam) {
     OnChatLink(reinterpret_cast<const char*>(wParam), long(lParam));
     return 0;
 }
 
-BOOL CGameChatView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
+BOOL CGameChatView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (!header || header->idFrom != historyId_) return CGameFormView::OnNotify(wParam, lParam, result);
     *result = 0;
@@ -419,8 +385,7 @@ BOOL CGameChatView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     return CGameFormView::OnNotify(wParam, lParam, result);
 }
 
-bool CGameChatView::OpenLinkTarget(const char* text, bool allowSign)
-{
+bool CGameChatView::OpenLinkTarget(const char* text, bool allowSign) {
     CString target;
     int32_t sign = 0;
     if (!history_.FindLink(text, &target, &sign) || target.IsEmpty()) {
@@ -438,14 +403,12 @@ bool CGameChatView::OpenLinkTarget(const char* text, bool allowSign)
     return app && app->Services().OpenUrl(target, sign != 0);
 }
 
-void CGameChatView::OnChatLink(const char* text, long)
-{
+void CGameChatView::OnChatLink(const char* text, long) {
     ::ReleaseCapture();
     OpenLinkTarget(text, true);
 }
 
-void CGameChatView::OnFaceButton()
-{
+void CGameChatView::OnFaceButton() {
     if (!facePicker_.m_hWnd) {
         CWaitCursor wait;
         const char* cls = AfxRegisterWndClass(0, nullptr, nullptr, nullptr);
@@ -454,15 +417,14 @@ void CGameChatView::OnFaceButton()
     CRect button;
     faceButton_.GetWindowRect(&button);
     CSize size = facePicker_.GetPopupSize();
-    facePicker_.SetWindowPos(static_cast<HWND>(nullptr), button.right - kFacePickerWidth, button.top - size.cy, size.cx, size.cy,
-                             SWP_NOZORDER | SWP_NOACTIVATE);
+    facePicker_.SetWindowPos(static_cast<HWND>(nullptr), button.right - kFacePickerWidth,
+                             button.top - size.cy, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     facePicker_.ShowWindow(SW_SHOW);
 }
 
 // ---- layout and painting
 
-void CGameChatView::LayOut(int w, int h)
-{
+void CGameChatView::LayOut(int w, int h) {
     if (w == 0 || h == 0 || !input_.m_hWnd || !history_.m_hWnd || !faceButton_.m_hWnd) return;
     CRect inputRect;
     input_.GetWindowRect(&inputRect);
@@ -479,14 +441,12 @@ void CGameChatView::LayOut(int w, int h)
     }
 }
 
-void CGameChatView::OnSize(UINT type, int cx, int cy)
-{
+void CGameChatView::OnSize(UINT type, int cx, int cy) {
     CGameFormView::OnSize(type, cx, cy);
     LayOut(cx, cy);
 }
 
-BOOL CGameChatView::OnEraseBkgnd(CDC* dc)
-{
+BOOL CGameChatView::OnEraseBkgnd(CDC* dc) {
     CRect client;
     GetClientRect(&client);
     dc->FillSolidRect(&client, RGB(255, 255, 255));

@@ -26,20 +26,20 @@ struct PlayerRecord;
 
 constexpr UINT kChatPaneTemplate = IDD_CHAT_PANE;
 constexpr UINT kChatHistoryId = IDC_CHAT_HISTORY;
-constexpr UINT kChatInputId = 1;       // IDOK: Enter in the input box sends
+constexpr UINT kChatInputId = 1;  // IDOK: Enter in the input box sends
 constexpr UINT kChatFaceButtonId = 2;
 constexpr DWORD kChatSendGapMs = 2000;
-constexpr int kChatInputReadBytes = 62;   // at most 61 bytes are sent
+constexpr int kChatInputReadBytes = 62;  // at most 61 bytes are sent
 constexpr int kChatInputDropHeight = 200;
 constexpr int kChatDefaultInputHeight = 20;
 constexpr int kQuickPhraseChars = 1023;
-constexpr DWORD kPickerWindowStyle = 0xC0880000;   // WS_POPUP | WS_CHILD | WS_BORDER | WS_SYSMENU
-extern const char kFaceFolderFormat[];   // "%sShare\\Image\\face\\"
-extern const char kFileLinkPrefix[];     // "file:///"
+constexpr DWORD kPickerWindowStyle = 0xC0880000;  // WS_POPUP | WS_CHILD | WS_BORDER | WS_SYSMENU
+extern const char kFaceFolderFormat[];            // "%sShare\\Image\\face\\"
+extern const char kFileLinkPrefix[];              // "file:///"
 
 // Opens a checked local path with the shell ("open"); tests replace it.
 using ChatShellOpener = bool (*)(const char* path);
-void SetChatShellOpener(ChatShellOpener opener);   // null: ShellExecuteEx
+void SetChatShellOpener(ChatShellOpener opener);  // null: ShellExecuteEx
 bool ChatShellOpen(const char* path);
 
 // A clicked "file:///" link is opened only when its path lies inside the

@@ -5,7 +5,4 @@ IMPLEMENT_DYNCREATE(CGameDoc, CDocument)
 CGameDoc::CGameDoc() {}
 CGameDoc::~CGameDoc() {}
 
-BOOL CGameDoc::OnNewDocument()
-{
-    return CDocument::OnNewDocument();
-}
+BOOL CGameDoc::OnNewDocument() { return CDocument::OnNewDocument(); }

@@ -19,14 +19,12 @@ public:
 
     IUnknown* Get() const { return pointer_; }
     // Takes over one reference; the pointer held before is released.
-    void Attach(IUnknown* pointer)
-    {
+    void Attach(IUnknown* pointer) {
         if (pointer == pointer_) return;
         Release();
         pointer_ = pointer;
     }
-    void Release()
-    {
+    void Release() {
         if (pointer_) pointer_->Release();
         pointer_ = nullptr;
     }

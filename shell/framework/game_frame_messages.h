@@ -8,20 +8,20 @@
 #include <cstdint>
 
 // frame's own (posted by OnHallStart): enter the game; no arguments
-constexpr UINT WM_ENTER_GAME = WM_APP + 1558;          // 34326
+constexpr UINT WM_ENTER_GAME = WM_APP + 1558;  // 34326
 // Messages whose wparam is a heap block carry one handed over under its kind
 // (net/hand_over_registry.h): the receiver takes it from the registry before
 // it reads or frees it, and drops a message naming anything else.
 // download thread -> frame (posted): wparam the thread's NotifyDownloadRequest
 // (kHandOverNoticeDownload), which the frame frees
-constexpr UINT WM_NOTIFY_DOWNLOADED = WM_APP + 1559;   // 34327
+constexpr UINT WM_NOTIFY_DOWNLOADED = WM_APP + 1559;  // 34327
 // frame -> itself (sent) and on to the panes: the game has been entered.
 // To the advert pane it is posted with wparam a new[] copy of the advert
 // address (kHandOverPaneText; the pane frees it).
-constexpr UINT WM_GAME_ENTERED = WM_APP + 1457;        // 34225
+constexpr UINT WM_GAME_ENTERED = WM_APP + 1457;  // 34225
 // dispatcher -> advert pane (posted): wparam a new[] copy of the address
 // (kHandOverPaneText; the pane frees it)
-constexpr UINT WM_ADVERT_URL = WM_APP + 1466;          // 34234
+constexpr UINT WM_ADVERT_URL = WM_APP + 1466;  // 34234
 
 constexpr uint32_t kHandOverNoticeDownload = 0x4E4F5449;  // "NOTI"
 constexpr uint32_t kHandOverPaneText = 0x50545854;        // "PTXT"
@@ -35,4 +35,3 @@ constexpr UINT_PTR kOpponentLeftTimer = 3;
 constexpr UINT kOpponentLeftMs = 3000;
 constexpr UINT_PTR kKeepAliveTimer = 5;
 constexpr int kDefaultKeepAliveSeconds = 60;
-

@@ -38,8 +38,7 @@ namespace {
 constexpr char kHttpScheme[] = "http://";
 constexpr size_t kNoticeMarkerChars = sizeof kNoticeMarker - 1;
 
-DWORD WINAPI NoticeThreadMain(void* parameter)
-{
+DWORD WINAPI NoticeThreadMain(void* parameter) {
     auto* request = static_cast<NotifyDownloadRequest*>(parameter);
     DownloadNotice(request);
     // The copy goes back to the frame, which frees it; when the frame is gone, here.
@@ -51,13 +50,11 @@ DWORD WINAPI NoticeThreadMain(void* parameter)
 
 }  // namespace
 
-bool IsNoticeStart(const char* bytes, size_t length)
-{
+bool IsNoticeStart(const char* bytes, size_t length) {
     return bytes && length >= kNoticeMarkerChars && _strnicmp(bytes, kNoticeMarker, kNoticeMarkerChars) == 0;
 }
 
-CString NoticeAddress(const NotifyDownloadRequest& request)
-{
+CString NoticeAddress(const NotifyDownloadRequest& request) {
     CString host = FieldText(request.host, sizeof request.host);
     CString path = FieldText(request.remotePath, sizeof request.remotePath);
     CString address;
@@ -68,13 +65,12 @@ CString NoticeAddress(const NotifyDownloadRequest& request)
     return address;
 }
 
-void DownloadNotice(NotifyDownloadRequest* request)
-{
+void DownloadNotice(NotifyDownloadRequest* request) {
     CInternetSession session;
     CHttpFile* remote = session.OpenURL(NoticeAddress(*request), 1, INTERNET_FLAG_TRANSFER_BINARY);
     if (remote) {
-        HANDLE local = ::CreateFileA(request->localFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE local = ::CreateFileA(request->localFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (local != INVALID_HANDLE_VALUE) {
             char piece[kNoticePieceBytes];
             bool first = true;
@@ -109,8 +105,7 @@ void DownloadNotice(NotifyDownloadRequest* request)
     session.Close();
 }
 
-UINT TimerPeriodMs(int seconds, int least, int most)
-{
+UINT TimerPeriodMs(int seconds, int least, int most) {
     if (seconds <= 0) return 0;
     if (seconds < least) seconds = least;
     if (seconds > most) seconds = most;
@@ -136,8 +131,7 @@ END_MESSAGE_MAP()
 
 CGameFrameWnd::CGameFrameWnd() = default;
 
-CGameFrameWnd::~CGameFrameWnd()
-{
+CGameFrameWnd::~CGameFrameWnd() {
     for (NotifyDownloadRequest* request : notices_) delete request;
     notices_.clear();
     if (noticeThread_) ::CloseHandle(noticeThread_);
@@ -145,32 +139,27 @@ CGameFrameWnd::~CGameFrameWnd()
 
 CGameApp* CGameFrameWnd::App() const { return GetGameApp(); }
 
-UINT_PTR CGameFrameWnd::GetTimerId(UINT_PTR timer) const
-{
+UINT_PTR CGameFrameWnd::GetTimerId(UINT_PTR timer) const {
     return timer < sizeof timers_ / sizeof timers_[0] ? timers_[timer] : 0;
 }
 
-void CGameFrameWnd::StartFrameTimer(UINT_PTR timer, UINT ms)
-{
+void CGameFrameWnd::StartFrameTimer(UINT_PTR timer, UINT ms) {
     if (timer >= sizeof timers_ / sizeof timers_[0] || !m_hWnd) return;
     timers_[timer] = ::SetTimer(m_hWnd, timer, ms, nullptr);
 }
 
-void CGameFrameWnd::StopFrameTimer(UINT_PTR timer)
-{
+void CGameFrameWnd::StopFrameTimer(UINT_PTR timer) {
     if (timer >= sizeof timers_ / sizeof timers_[0]) return;
     if (timers_[timer] && m_hWnd) ::KillTimer(m_hWnd, timer);
     timers_[timer] = 0;
 }
 
-BOOL CGameFrameWnd::PreCreateWindow(CREATESTRUCTA& cs)
-{
+BOOL CGameFrameWnd::PreCreateWindow(CREATESTRUCTA& cs) {
     cs.style &= ~FWS_ADDTOTITLE;
     return CFrameWnd::PreCreateWindow(cs);
 }
 
-void CGameFrameWnd::ActivateFrame(int cmdShow)
-{
+void CGameFrameWnd::ActivateFrame(int cmdShow) {
     if (m_hWnd && ::GetMenu(m_hWnd)) {
         HMENU menu = ::GetMenu(m_hWnd);
         ::SetMenu(m_hWnd, nullptr);
@@ -179,16 +168,14 @@ void CGameFrameWnd::ActivateFrame(int cmdShow)
     CFrameWnd::ActivateFrame(cmdShow);
 }
 
-int CGameFrameWnd::OnCreate(LPCREATESTRUCT cs)
-{
+int CGameFrameWnd::OnCreate(LPCREATESTRUCT cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
     GetSkinLibrary().SkinFrame(m_hWnd, kSkinFrameStyle);
     StartFrameTimer(kHallWatchTimer, kHallWatchMs);
     return 0;
 }
 
-int CGameFrameWnd::GetTableViewWidth()
-{
+int CGameFrameWnd::GetTableViewWidth() {
     CWnd* table = GetTableView();
     CRect r;
     if (!table || !table->m_hWnd) return 0;
@@ -196,8 +183,7 @@ int CGameFrameWnd::GetTableViewWidth()
     return r.Width();
 }
 
-int CGameFrameWnd::GetTableViewHeight()
-{
+int CGameFrameWnd::GetTableViewHeight() {
     CWnd* table = GetTableView();
     CRect r;
     if (!table || !table->m_hWnd) return 0;
@@ -209,84 +195,81 @@ void CGameFrameWnd::OnHallHook(const uint8_t*, size_t) {}
 
 // ---- the hall's records
 
-BOOL CGameFrameWnd::OnCopyData(CWnd* sender, COPYDATASTRUCT* copy)
-{
+BOOL CGameFrameWnd::OnCopyData(CWnd* sender, COPYDATASTRUCT* copy) {
     CGameApp* app = App();
     if (!app || !copy) return FALSE;
     HWND from = sender ? sender->GetSafeHwnd() : nullptr;
-    return HandleHallCopyData(from, copy, app->GetHallKey(), app->CommandLine(), &app->Roster(), this) ? TRUE : FALSE;
+    return HandleHallCopyData(from, copy, app->GetHallKey(), app->CommandLine(), &app->Roster(), this)
+               ? TRUE
+               : FALSE;
 }
 
 void CGameFrameWnd::OnHallStartAccepted() { ::PostMessageA(m_hWnd, WM_HALL_START, 0, 0); }
 
-void CGameFrameWnd::OnLookerJoined(int, const PlayerRecord& record)
-{
+void CGameFrameWnd::OnLookerJoined(int, const PlayerRecord& record) {
     AddLookerRow(record);
     if (auto* chat = dynamic_cast<CGameChatView*>(GetChatView())) chat->ShowLookerJoined(record);
 }
 
-void CGameFrameWnd::AddLookerRow(const PlayerRecord& record)
-{
+void CGameFrameWnd::AddLookerRow(const PlayerRecord& record) {
     if (auto* pane = dynamic_cast<CGamePlayerView*>(GetPlayerView())) pane->AddLooker(record);
 }
 
-void CGameFrameWnd::OnPlayerDetails(const PlayerRecord& record)
-{
+void CGameFrameWnd::OnPlayerDetails(const PlayerRecord& record) {
     // The record is the caller's; it is handed over for the call so that the
     // receiver can tell it from a pointer sent from outside (wparam it).
     bool taken = false;
-    SendHandedOver(m_hWnd, WM_SHOW_PLAYER_DETAILS, kHandOverPlayerRecord, const_cast<PlayerRecord*>(&record), 0,
-                   &taken);
+    SendHandedOver(m_hWnd, WM_SHOW_PLAYER_DETAILS, kHandOverPlayerRecord, const_cast<PlayerRecord*>(&record),
+                   0, &taken);
 }
 
 void CGameFrameWnd::OnHallCode13(const uint8_t* data, size_t length) { OnHallHook(data, length); }
 
-void CGameFrameWnd::OnOpponentLeft(const OpponentLeftNotice& notice)
-{
+void CGameFrameWnd::OnOpponentLeft(const OpponentLeftNotice& notice) {
     CGameApp* app = App();
     if (!tableLive_ || !app) return;
     if (!app->IsLooker())
-        if (CGameRequester* requester = app->GetRequester()) requester->SendLeave(notice.userId, notice.chair);
+        if (CGameRequester* requester = app->GetRequester())
+            requester->SendLeave(notice.userId, notice.chair);
     ResetTablePane();
     CString text;
-    text.Format(kOpponentLeftFormat, static_cast<const char*>(app->Roster().GetSeatDisplayName(notice.chair)));
+    text.Format(kOpponentLeftFormat,
+                static_cast<const char*>(app->Roster().GetSeatDisplayName(notice.chair)));
     app->Services().ShowStatusTextFor(text, kOpponentLeftStatusSeconds);
     StartFrameTimer(kOpponentLeftTimer, kOpponentLeftMs);
 }
 
 // ---- timers
 
-void CGameFrameWnd::OnTimer(UINT_PTR id)
-{
+void CGameFrameWnd::OnTimer(UINT_PTR id) {
     CGameApp* app = App();
     switch (id) {
-    case kHallWatchTimer:
-        CheckHallWindow();
-        break;
-    case kNoticeTimer:
-        StartNoticeDownload();
-        break;
-    case kOpponentLeftTimer:
-        StopFrameTimer(kOpponentLeftTimer);
-        if (tableLive_ && app && app->GetMainWindow() && ::IsWindow(app->GetMainWindow()))
-            ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
-        break;
-    case kSkinSwitchTimer:
-        StopFrameTimer(kSkinSwitchTimer);
-        SwitchSkin();
-        break;
-    case kKeepAliveTimer:
-        if (app)
-            if (CGameRequester* requester = app->GetRequester()) requester->SendKeepAlive();
-        break;
-    default:
-        break;
+        case kHallWatchTimer:
+            CheckHallWindow();
+            break;
+        case kNoticeTimer:
+            StartNoticeDownload();
+            break;
+        case kOpponentLeftTimer:
+            StopFrameTimer(kOpponentLeftTimer);
+            if (tableLive_ && app && app->GetMainWindow() && ::IsWindow(app->GetMainWindow()))
+                ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+            break;
+        case kSkinSwitchTimer:
+            StopFrameTimer(kSkinSwitchTimer);
+            SwitchSkin();
+            break;
+        case kKeepAliveTimer:
+            if (app)
+                if (CGameRequester* requester = app->GetRequester()) requester->SendKeepAlive();
+            break;
+        default:
+            break;
     }
     Default();
 }
 
-void CGameFrameWnd::CheckHallWindow()
-{
+void CGameFrameWnd::CheckHallWindow() {
     CGameApp* app = App();
     if (!app || app->IsOffline()) return;
     if (!::IsWindow(app->CommandLine().HallWindow())) {
@@ -296,8 +279,7 @@ void CGameFrameWnd::CheckHallWindow()
     }
 }
 
-void CGameFrameWnd::StartKeepAlive(int seconds)
-{
+void CGameFrameWnd::StartKeepAlive(int seconds) {
     StopFrameTimer(kKeepAliveTimer);
     if (UINT ms = TimerPeriodMs(seconds, 1, kMaxKeepAliveSeconds)) StartFrameTimer(kKeepAliveTimer, ms);
 }
@@ -306,8 +288,7 @@ void CGameFrameWnd::StartDefaultKeepAlive() { StartKeepAlive(kDefaultKeepAliveSe
 
 // ---- entering
 
-LRESULT CGameFrameWnd::OnHallStart(WPARAM, LPARAM)
-{
+LRESULT CGameFrameWnd::OnHallStart(WPARAM, LPARAM) {
     CGameApp* app = App();
     // A second start data does not enter the game a second time.
     if (!app || entered_) return 0;
@@ -320,8 +301,7 @@ LRESULT CGameFrameWnd::OnHallStart(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CGameFrameWnd::OnEnterGame(WPARAM, LPARAM)
-{
+LRESULT CGameFrameWnd::OnEnterGame(WPARAM, LPARAM) {
     CGameApp* app = App();
     if (!app || entered_) return 0;
     entered_ = true;
@@ -342,8 +322,7 @@ LRESULT CGameFrameWnd::OnEnterGame(WPARAM, LPARAM)
 
 // ---- the server's messages
 
-LRESULT CGameFrameWnd::OnServerMessage(WPARAM wParam, LPARAM lParam)
-{
+LRESULT CGameFrameWnd::OnServerMessage(WPARAM wParam, LPARAM lParam) {
     // Anybody may post 2025 to the frame: only a message handed over is read.
     MessageEnvelope* envelope = nullptr;
     MessageRecord* record = nullptr;
@@ -364,8 +343,7 @@ LRESULT CGameFrameWnd::OnServerMessage(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void CGameFrameWnd::OnDisconnected()
-{
+void CGameFrameWnd::OnDisconnected() {
     CGameApp* app = App();
     if (!app) return;
     bool playing = app->IsGamePlaying();
@@ -382,14 +360,13 @@ void CGameFrameWnd::OnDisconnected()
     ResetTablePane();
     HWND main = app->GetMainWindow();
     if (main && ::IsWindow(main))
-        app->Services().ShowMessageBoxModeless(text, "确定", "取消", kDisconnectBoxSeconds, kDisconnectBoxKind,
-                                               extraHeight, 0, false, false);
+        app->Services().ShowMessageBoxModeless(text, "确定", "取消", kDisconnectBoxSeconds,
+                                               kDisconnectBoxKind, extraHeight, 0, false, false);
 }
 
 // ---- notices
 
-void CGameFrameWnd::StartNoticeDownload()
-{
+void CGameFrameWnd::StartNoticeDownload() {
     CGameApp* app = App();
     if (!app || !m_hWnd) return;
     // One download at a time: two would share the local file.
@@ -408,7 +385,8 @@ void CGameFrameWnd::StartNoticeDownload()
     SetFieldText(request->host, sizeof request->host, app->Roster().GetNoticeHost());
     std::snprintf(request->remotePath, sizeof request->remotePath, kNoticePathFormat, app->GetGameId());
     std::snprintf(request->localFile, sizeof request->localFile, "%s%d_%d.txt",
-                  app->Services().GetTempFolder().GetString(), app->Roster().Room().noticeRoom, app->GetGameId());
+                  app->Services().GetTempFolder().GetString(), app->Roster().Room().noticeRoom,
+                  app->GetGameId());
     notices_.push_back(request);
     auto* copy = new NotifyDownloadRequest(*request);
     DWORD id = 0;
@@ -420,8 +398,7 @@ void CGameFrameWnd::StartNoticeDownload()
     }
 }
 
-LRESULT CGameFrameWnd::OnNotifyDownloaded(WPARAM wParam, LPARAM)
-{
+LRESULT CGameFrameWnd::OnNotifyDownloaded(WPARAM wParam, LPARAM) {
     auto* request = reinterpret_cast<NotifyDownloadRequest*>(wParam);
     if (!TakeHandedOver(kHandOverNoticeDownload, request, "WM_NOTIFY_DOWNLOADED")) return 0;
     // The download is over: its record leaves the list (one download runs at
@@ -438,7 +415,8 @@ LRESULT CGameFrameWnd::OnNotifyDownloaded(WPARAM wParam, LPARAM)
             char piece[kNoticePieceBytes + 1];
             DWORD got = 0;
             size_t total = 0;
-            while (total < kMaxNoticeBytes && ::ReadFile(file, piece, kNoticePieceBytes, &got, nullptr) && got > 0) {
+            while (total < kMaxNoticeBytes && ::ReadFile(file, piece, kNoticePieceBytes, &got, nullptr) &&
+                   got > 0) {
                 if (got > kMaxNoticeBytes - total) got = DWORD(kMaxNoticeBytes - total);
                 piece[got] = 0;
                 text += piece;
@@ -455,16 +433,14 @@ LRESULT CGameFrameWnd::OnNotifyDownloaded(WPARAM wParam, LPARAM)
     return 0;
 }
 
-void CGameFrameWnd::WaitForNoticeThread()
-{
+void CGameFrameWnd::WaitForNoticeThread() {
     if (!noticeThread_) return;
     ::WaitForSingleObject(noticeThread_, kNoticeThreadStopWaitMs);
     ::CloseHandle(noticeThread_);
     noticeThread_ = nullptr;
 }
 
-LRESULT CGameFrameWnd::OnUrlOpened(WPARAM wParam, LPARAM)
-{
+LRESULT CGameFrameWnd::OnUrlOpened(WPARAM wParam, LPARAM) {
     UrlOpenRequest* request = TakeUrlOpenRequest(wParam);
     if (!request) return 0;
     FreeUrlOpenRequest(request);
@@ -474,8 +450,7 @@ LRESULT CGameFrameWnd::OnUrlOpened(WPARAM wParam, LPARAM)
 
 // ---- skins
 
-LRESULT CGameFrameWnd::OnSkinMenu(WPARAM, LPARAM)
-{
+LRESULT CGameFrameWnd::OnSkinMenu(WPARAM, LPARAM) {
     CGameApp* app = App();
     CGameSkinManager* skins = app ? app->GetSkinManager() : nullptr;
     if (!skins) return 1;
@@ -497,8 +472,7 @@ LRESULT CGameFrameWnd::OnSkinMenu(WPARAM, LPARAM)
     return 1;
 }
 
-LRESULT CGameFrameWnd::OnSkinChange(WPARAM wParam, LPARAM)
-{
+LRESULT CGameFrameWnd::OnSkinChange(WPARAM wParam, LPARAM) {
     CGameApp* app = App();
     CGameSkinManager* skins = app ? app->GetSkinManager() : nullptr;
     if (!skins) return 0;
@@ -517,8 +491,7 @@ LRESULT CGameFrameWnd::OnSkinChange(WPARAM wParam, LPARAM)
     return 0;
 }
 
-void CGameFrameWnd::SwitchSkin()
-{
+void CGameFrameWnd::SwitchSkin() {
     CGameApp* app = App();
     CGameSkinManager* skins = app ? app->GetSkinManager() : nullptr;
     if (skins) {
@@ -534,23 +507,21 @@ void CGameFrameWnd::SwitchSkin()
 
 // ---- closing
 
-bool CGameFrameWnd::ConfirmExit()
-{
+bool CGameFrameWnd::ConfirmExit() {
     CGameApp* app = App();
     if (!app) return true;
     if (app->Roster().IsNoLeaveRoom()) {
         int seconds = kExitBoxSeconds;
-        app->Services().ShowMessageBox(kExitForbiddenText, "确定", "取消", &seconds, kExitForbiddenBoxKind, 0, 0,
-                                       false, false);
+        app->Services().ShowMessageBox(kExitForbiddenText, "确定", "取消", &seconds, kExitForbiddenBoxKind, 0,
+                                       0, false, false);
         return false;
     }
     int seconds = kExitBoxSeconds;
-    return app->Services().ShowMessageBox(kExitQuestionText, "确定", "取消", &seconds, kExitQuestionBoxKind, 0, 0,
-                                          false, false) != IDCANCEL;
+    return app->Services().ShowMessageBox(kExitQuestionText, "确定", "取消", &seconds, kExitQuestionBoxKind,
+                                          0, 0, false, false) != IDCANCEL;
 }
 
-void CGameFrameWnd::OnClose()
-{
+void CGameFrameWnd::OnClose() {
     CGameApp* app = App();
     // The boxes below pump messages: a second WM_CLOSE meanwhile is this one.
     if (closing_) return;
@@ -565,8 +536,8 @@ void CGameFrameWnd::OnClose()
             CString text;
             if (requester && requester->AskLeave(&text, app->GetMyUserId(), app->GetMyChair())) {
                 int seconds = kExitBoxSeconds;
-                app->Services().ShowMessageBox(text, "确定", "取消", &seconds, kExitForbiddenBoxKind, 0, 0, false,
-                                               false);
+                app->Services().ShowMessageBox(text, "确定", "取消", &seconds, kExitForbiddenBoxKind, 0, 0,
+                                               false, false);
                 closing_ = false;
                 return;
             }
@@ -580,8 +551,7 @@ void CGameFrameWnd::OnClose()
     CFrameWnd::OnClose();
 }
 
-void CGameFrameWnd::OnDestroy()
-{
+void CGameFrameWnd::OnDestroy() {
     StopFrameTimer(kHallWatchTimer);
     StopFrameTimer(kNoticeTimer);
     StopFrameTimer(kOpponentLeftTimer);
@@ -591,12 +561,12 @@ void CGameFrameWnd::OnDestroy()
     CFrameWnd::OnDestroy();
 }
 
-void CGameFrameWnd::DropQueuedHandOvers()
-{
+void CGameFrameWnd::DropQueuedHandOvers() {
     // Posted to this window and not handled yet: nobody else will free them.
     MSG msg;
     while (::PeekMessageA(&msg, m_hWnd, WM_NOTIFY_DOWNLOADED, WM_NOTIFY_DOWNLOADED, PM_REMOVE))
-        if (HandOverRegistry::Instance().Take(kHandOverNoticeDownload, reinterpret_cast<void*>(msg.wParam), nullptr))
+        if (HandOverRegistry::Instance().Take(kHandOverNoticeDownload, reinterpret_cast<void*>(msg.wParam),
+                                              nullptr))
             delete reinterpret_cast<NotifyDownloadRequest*>(msg.wParam);
     while (::PeekMessageA(&msg, m_hWnd, WM_URL_OPENED, WM_URL_OPENED, PM_REMOVE))
         if (HandOverRegistry::Instance().Take(kHandOverUrlOpen, reinterpret_cast<void*>(msg.wParam), nullptr))

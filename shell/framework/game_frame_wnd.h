@@ -31,18 +31,18 @@ constexpr size_t kMaxNoticeRequests = 8;
 constexpr int kMaxKeepAliveSeconds = 24 * 60 * 60;
 constexpr DWORD kNoticeThreadStopWaitMs = 5000;
 constexpr int kDisconnectBoxSeconds = 30;
-constexpr UINT kDisconnectBoxKind = 65;     // information icon, OK and Cancel
+constexpr UINT kDisconnectBoxKind = 65;  // information icon, OK and Cancel
 constexpr int kDisconnectInRoundExtraHeight = 16;
 constexpr int kExitBoxSeconds = 5;
-constexpr UINT kExitForbiddenBoxKind = 0;   // information icon, OK only
-constexpr UINT kExitQuestionBoxKind = 33;   // question icon
+constexpr UINT kExitForbiddenBoxKind = 0;  // information icon, OK only
+constexpr UINT kExitQuestionBoxKind = 33;  // question icon
 constexpr UINT kOpponentLeftStatusSeconds = 3;
 
-extern const char kNoticeMarker[];          // "<notify>"
-extern const char kNoticePathFormat[];      // "/notify/game/%d.txt"
+extern const char kNoticeMarker[];      // "<notify>"
+extern const char kNoticePathFormat[];  // "/notify/game/%d.txt"
 extern const char kDisconnectedInRoundFormat[];
-extern const char kDisconnectedText[];      // "与服务器连接断开。"
-extern const char kOpponentLeftFormat[];    // "%s已经退出,游戏结束。"
+extern const char kDisconnectedText[];    // "与服务器连接断开。"
+extern const char kOpponentLeftFormat[];  // "%s已经退出,游戏结束。"
 extern const char kExitForbiddenText[];
 extern const char kExitQuestionText[];
 
@@ -51,8 +51,8 @@ extern const char kExitQuestionText[];
 // works on a copy of its own, which it hands back with WM_NOTIFY_DOWNLOADED.
 struct NotifyDownloadRequest {
     HWND frame;
-    int32_t failed;     // always 0
-    int32_t done;       // the whole notice was stored
+    int32_t failed;  // always 0
+    int32_t done;    // the whole notice was stored
     char host[kNoticeHostBytes];
     char remotePath[kNoticePathBytes];
     char localFile[kNoticePathBytes];
@@ -144,7 +144,7 @@ protected:
     // Takes and frees what was handed to this window and is still queued.
     void DropQueuedHandOvers();
 
-    UINT_PTR timers_[6] = {};       // by timer id 1..5
+    UINT_PTR timers_[6] = {};  // by timer id 1..5
     std::vector<NotifyDownloadRequest*> notices_;
     HANDLE noticeThread_ = nullptr;
     bool tableLive_ = true;

@@ -13,41 +13,53 @@
 namespace {
 
 // Smallest body each id of this layer is read with.
-size_t MinimumBody(uint32_t id)
-{
+size_t MinimumBody(uint32_t id) {
     switch (id) {
-    case kNoteScores: return 4;
-    case kNoteGameAborted: return 28;
-    case kNoteChat: return 48;
-    case kNoteSystemMessage: return 36;
-    case kNoteCall: return 20;
-    case kNoteHallForward:
-    case kNoteLookerLeft:
-    case kNoteSilverExhausted:
-    case kNoteScoreExhausted:
-    case kNoteScoreOverLimit: return 4;
-    case kNotePlayerRoundLimit: return 16;
-    case kNoteTableRoundLimit: return 12;
-    case kNoteOpeningHours: return 12;
-    case kNoteServerText: return 8;
-    case kNoteResultNotice: return 32;
-    case kNotePlayerSeated: return sizeof(NetPlayerRecord);
-    case kNotePlayerLeft: return 32;
-    case kNoteRandomTable: return 12;
-    default: return 0;
+        case kNoteScores:
+            return 4;
+        case kNoteGameAborted:
+            return 28;
+        case kNoteChat:
+            return 48;
+        case kNoteSystemMessage:
+            return 36;
+        case kNoteCall:
+            return 20;
+        case kNoteHallForward:
+        case kNoteLookerLeft:
+        case kNoteSilverExhausted:
+        case kNoteScoreExhausted:
+        case kNoteScoreOverLimit:
+            return 4;
+        case kNotePlayerRoundLimit:
+            return 16;
+        case kNoteTableRoundLimit:
+            return 12;
+        case kNoteOpeningHours:
+            return 12;
+        case kNoteServerText:
+            return 8;
+        case kNoteResultNotice:
+            return 32;
+        case kNotePlayerSeated:
+            return sizeof(NetPlayerRecord);
+        case kNotePlayerLeft:
+            return 32;
+        case kNoteRandomTable:
+            return 12;
+        default:
+            return 0;
     }
 }
 
 // The frame's table pane, when there is one.
-CGameTableView* TablePane(CGameFrameWnd* frame)
-{
+CGameTableView* TablePane(CGameFrameWnd* frame) {
     return frame ? dynamic_cast<CGameTableView*>(frame->GetTableView()) : nullptr;
 }
 
 }  // namespace
 
-CString BodyText(const uint8_t* body, size_t length, size_t offset)
-{
+CString BodyText(const uint8_t* body, size_t length, size_t offset) {
     if (!body || offset >= length) return CString();
     const char* text = reinterpret_cast<const char*>(body + offset);
     size_t n = 0;
@@ -55,25 +67,21 @@ CString BodyText(const uint8_t* body, size_t length, size_t offset)
     return CString(text, int(n));
 }
 
-int32_t BodyInt(const uint8_t* body, size_t offset)
-{
+int32_t BodyInt(const uint8_t* body, size_t offset) {
     const uint8_t* p = body + offset;
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
 // Lines about players by user id: names escaped by the chat line builders.
-CString CallLine(const TableRoster& roster, int32_t caller, int32_t called)
-{
+CString CallLine(const TableRoster& roster, int32_t caller, int32_t called) {
     return ChatLines::Call(roster.GetUserName(caller), roster.GetUserName(called));
 }
 
-CString LookCardAnswerLine(const TableRoster& roster, int32_t answerer, bool allow, int32_t asker)
-{
+CString LookCardAnswerLine(const TableRoster& roster, int32_t answerer, bool allow, int32_t asker) {
     return ChatLines::LookCardAnswer(roster.GetUserName(answerer), allow, roster.GetUserName(asker));
 }
 
-CString QuitAnswerLine(const TableRoster& roster, int32_t answerer, bool agree, int32_t asker)
-{
+CString QuitAnswerLine(const TableRoster& roster, int32_t answerer, bool agree, int32_t asker) {
     return ChatLines::QuitAnswer(roster.GetUserName(answerer), agree, roster.GetUserName(asker));
 }
 
@@ -82,44 +90,37 @@ CGameMsgHandler::~CGameMsgHandler() = default;
 
 CGameApp* CGameMsgHandler::App() const { return app_ ? app_ : GetGameApp(); }
 
-CGamePlayerView* CGameMsgHandler::PlayerPane()
-{
+CGamePlayerView* CGameMsgHandler::PlayerPane() {
     CGameFrameWnd* frame = GetMainFrame();
     return frame ? dynamic_cast<CGamePlayerView*>(frame->GetPlayerView()) : nullptr;
 }
 
-CGameFrameWnd* CGameMsgHandler::GetMainFrame()
-{
+CGameFrameWnd* CGameMsgHandler::GetMainFrame() {
     CWinThread* thread = AfxGetThread();
     CWnd* main = thread ? thread->m_pMainWnd : nullptr;
     return main && main->m_hWnd ? dynamic_cast<CGameFrameWnd*>(main) : nullptr;
 }
 
-void CGameMsgHandler::ShowBox(const char* text, int seconds, int extraHeight)
-{
+void CGameMsgHandler::ShowBox(const char* text, int seconds, int extraHeight) {
     if (CGameApp* app = App())
-        app->Services().ShowMessageBoxModeless(text, "确定", "取消", seconds, kNoteBoxKind, extraHeight, 0, false,
-                                               false);
+        app->Services().ShowMessageBoxModeless(text, "确定", "取消", seconds, kNoteBoxKind, extraHeight, 0,
+                                               false, false);
 }
 
-void CGameMsgHandler::ShowFrameBox(const char* text, int seconds, int extraHeight)
-{
+void CGameMsgHandler::ShowFrameBox(const char* text, int seconds, int extraHeight) {
     if (GetMainFrame()) ShowBox(text, seconds, extraHeight);
 }
 
-bool CGameMsgHandler::HasChatPane()
-{
+bool CGameMsgHandler::HasChatPane() {
     CGameFrameWnd* frame = GetMainFrame();
     return frame && frame->GetChatView();
 }
 
-void CGameMsgHandler::ShowChatLine(const char* line)
-{
+void CGameMsgHandler::ShowChatLine(const char* line) {
     if (CGameApp* app = App()) app->AppendChatLine(line);
 }
 
-int CGameMsgHandler::Dispatch(uint32_t id, const uint8_t* body, size_t length)
-{
+int CGameMsgHandler::Dispatch(uint32_t id, const uint8_t* body, size_t length) {
     size_t minimum = MinimumBody(id);
     if (minimum == 0) return 0;
     if (!body || length < minimum) {
@@ -127,30 +128,48 @@ int CGameMsgHandler::Dispatch(uint32_t id, const uint8_t* body, size_t length)
         return 0;
     }
     switch (id) {
-    case kNoteCall: return OnCallMessage(body, length);
-    case kNoteChat: return OnChatMessage(body, length);
-    case kNoteGameAborted: return OnGameAborted(body, length);
-    case kNotePlayerLeft: return OnPlayerLeft(body, length);
-    case kNotePlayerSeated: return OnPlayerSeated(body, length);
-    case kNoteLookerLeft: return OnLookerLeft(body, length);
-    case kNoteHallForward: return OnHallForward(body, length);
-    case kNoteRandomTable: return OnRandomTable(body, length);
-    case kNoteScores: return OnScoresUpdated(body, length);
-    case kNoteSilverExhausted: return OnSilverExhausted(body, length);
-    case kNoteScoreExhausted: return OnScoreExhausted(body, length);
-    case kNoteScoreOverLimit: return OnScoreOverLimit(body, length);
-    case kNotePlayerRoundLimit: return OnPlayerRoundLimit(body, length);
-    case kNoteTableRoundLimit: return OnTableRoundLimit(body, length);
-    case kNoteOpeningHours: return OnOutsideOpeningHours(body, length);
-    case kNoteServerText: return OnServerText(body, length);
-    case kNoteSystemMessage: return OnSystemMessage(body, length);
-    case kNoteResultNotice: return OnResultNotice(body, length);
-    default: return 0;
+        case kNoteCall:
+            return OnCallMessage(body, length);
+        case kNoteChat:
+            return OnChatMessage(body, length);
+        case kNoteGameAborted:
+            return OnGameAborted(body, length);
+        case kNotePlayerLeft:
+            return OnPlayerLeft(body, length);
+        case kNotePlayerSeated:
+            return OnPlayerSeated(body, length);
+        case kNoteLookerLeft:
+            return OnLookerLeft(body, length);
+        case kNoteHallForward:
+            return OnHallForward(body, length);
+        case kNoteRandomTable:
+            return OnRandomTable(body, length);
+        case kNoteScores:
+            return OnScoresUpdated(body, length);
+        case kNoteSilverExhausted:
+            return OnSilverExhausted(body, length);
+        case kNoteScoreExhausted:
+            return OnScoreExhausted(body, length);
+        case kNoteScoreOverLimit:
+            return OnScoreOverLimit(body, length);
+        case kNotePlayerRoundLimit:
+            return OnPlayerRoundLimit(body, length);
+        case kNoteTableRoundLimit:
+            return OnTableRoundLimit(body, length);
+        case kNoteOpeningHours:
+            return OnOutsideOpeningHours(body, length);
+        case kNoteServerText:
+            return OnServerText(body, length);
+        case kNoteSystemMessage:
+            return OnSystemMessage(body, length);
+        case kNoteResultNotice:
+            return OnResultNotice(body, length);
+        default:
+            return 0;
     }
 }
 
-int CGameMsgHandler::OnScoresUpdated(const uint8_t* body, size_t length)
-{
+int CGameMsgHandler::OnScoresUpdated(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     int32_t count = BodyInt(body, 0);
     if (count < 0 || length < kScoresEntriesOffset ||
@@ -174,8 +193,7 @@ int CGameMsgHandler::OnScoresUpdated(const uint8_t* body, size_t length)
     return 1;
 }
 
-int CGameMsgHandler::OnGameAborted(const uint8_t*, size_t)
-{
+int CGameMsgHandler::OnGameAborted(const uint8_t*, size_t) {
     CGameApp* app = App();
     if (CGameFrameWnd* frame = GetMainFrame()) {
         frame->SetTableLive(false);
@@ -187,18 +205,17 @@ int CGameMsgHandler::OnGameAborted(const uint8_t*, size_t)
     return 1;
 }
 
-int CGameMsgHandler::OnChatMessage(const uint8_t* body, size_t length)
-{
+int CGameMsgHandler::OnChatMessage(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     if (!app || !HasChatPane()) return 0;
     const PlayerRecord* speaker = app->Roster().FindPlayerRecord(BodyInt(body, 0));
     if (!speaker) return 0;
-    ShowChatLine(ChatLines::PlayerChat(app->Roster().GetUserName(speaker->userId), BodyText(body, length, 48)));
+    ShowChatLine(
+        ChatLines::PlayerChat(app->Roster().GetUserName(speaker->userId), BodyText(body, length, 48)));
     return 1;
 }
 
-int CGameMsgHandler::OnSystemMessage(const uint8_t* body, size_t length)
-{
+int CGameMsgHandler::OnSystemMessage(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     if (!app || !HasChatPane()) return 0;
     int32_t kind = BodyInt(body, 8);
@@ -215,8 +232,7 @@ int CGameMsgHandler::OnSystemMessage(const uint8_t* body, size_t length)
     return 1;
 }
 
-int CGameMsgHandler::OnCallMessage(const uint8_t* body, size_t)
-{
+int CGameMsgHandler::OnCallMessage(const uint8_t* body, size_t) {
     CGameApp* app = App();
     if (!app) return 0;
     int32_t caller = BodyInt(body, 0), called = BodyInt(body, 16);
@@ -226,76 +242,72 @@ int CGameMsgHandler::OnCallMessage(const uint8_t* body, size_t)
     return 1;
 }
 
-int CGameMsgHandler::OnHallForward(const uint8_t* body, size_t)
-{
+int CGameMsgHandler::OnHallForward(const uint8_t* body, size_t) {
     CGameApp* app = App();
     if (!app) return 0;
     CGameFrameWnd* frame = GetMainFrame();
-    ::PostMessageA(app->CommandLine().HallWindow(), WM_HALL_FORWARD, reinterpret_cast<WPARAM>(frame ? frame->m_hWnd : nullptr),
-                   LPARAM(BodyInt(body, 0)));
+    ::PostMessageA(app->CommandLine().HallWindow(), WM_HALL_FORWARD,
+                   reinterpret_cast<WPARAM>(frame ? frame->m_hWnd : nullptr), LPARAM(BodyInt(body, 0)));
     return 1;
 }
 
-int CGameMsgHandler::OnLookerLeft(const uint8_t* body, size_t)
-{
+int CGameMsgHandler::OnLookerLeft(const uint8_t* body, size_t) {
     CGameApp* app = App();
     if (!app) return 0;
     PlayerRecord* record = app->Roster().FindPlayerRecord(BodyInt(body, 0));
     if (!record) return 0;
     if (HasChatPane()) ShowChatLine(ChatLines::LookerLeft(app->Roster().GetUserName(record->userId)));
-    if (CGamePlayerView* pane = PlayerPane()) pane->RemoveLooker(record);
-    else std::memset(record, 0, sizeof *record);
+    if (CGamePlayerView* pane = PlayerPane())
+        pane->RemoveLooker(record);
+    else
+        std::memset(record, 0, sizeof *record);
     return 1;
 }
 
 namespace {
-CString NameBox(CGameApp* app, const uint8_t* body, const char* format)
-{
+CString NameBox(CGameApp* app, const uint8_t* body, const char* format) {
     CString text;
     text.Format(format, app->Roster().GetUserName(BodyInt(body, 0)).GetString());
     return text;
 }
 }  // namespace
 
-int CGameMsgHandler::OnSilverExhausted(const uint8_t* body, size_t)
-{
-    if (CGameApp* app = App()) ShowFrameBox(NameBox(app, body, "%s的银子不够了，这一桌游戏结束。"), kNoteBoxSeconds);
+int CGameMsgHandler::OnSilverExhausted(const uint8_t* body, size_t) {
+    if (CGameApp* app = App())
+        ShowFrameBox(NameBox(app, body, "%s的银子不够了，这一桌游戏结束。"), kNoteBoxSeconds);
     return 1;
 }
 
-int CGameMsgHandler::OnScoreExhausted(const uint8_t* body, size_t)
-{
-    if (CGameApp* app = App()) ShowFrameBox(NameBox(app, body, "%s的积分不够了，这一桌游戏结束。"), kNoteBoxSeconds);
+int CGameMsgHandler::OnScoreExhausted(const uint8_t* body, size_t) {
+    if (CGameApp* app = App())
+        ShowFrameBox(NameBox(app, body, "%s的积分不够了，这一桌游戏结束。"), kNoteBoxSeconds);
     return 1;
 }
 
-int CGameMsgHandler::OnScoreOverLimit(const uint8_t* body, size_t)
-{
-    if (CGameApp* app = App()) ShowFrameBox(NameBox(app, body, "%s的积分超出限制，这一桌游戏结束。"), kNoteBoxSeconds);
+int CGameMsgHandler::OnScoreOverLimit(const uint8_t* body, size_t) {
+    if (CGameApp* app = App())
+        ShowFrameBox(NameBox(app, body, "%s的积分超出限制，这一桌游戏结束。"), kNoteBoxSeconds);
     return 1;
 }
 
-int CGameMsgHandler::OnPlayerRoundLimit(const uint8_t* body, size_t)
-{
+int CGameMsgHandler::OnPlayerRoundLimit(const uint8_t* body, size_t) {
     CGameApp* app = App();
     if (!app) return 0;
     CString text;
-    text.Format("%s的总局数超出限制(%d局)，这一桌游戏结束。", app->Roster().GetUserName(BodyInt(body, 0)).GetString(),
-                BodyInt(body, 12));
+    text.Format("%s的总局数超出限制(%d局)，这一桌游戏结束。",
+                app->Roster().GetUserName(BodyInt(body, 0)).GetString(), BodyInt(body, 12));
     ShowFrameBox(text, kNoteBoxSeconds);
     return 1;
 }
 
-int CGameMsgHandler::OnTableRoundLimit(const uint8_t* body, size_t)
-{
+int CGameMsgHandler::OnTableRoundLimit(const uint8_t* body, size_t) {
     CString text;
     text.Format("这一桌的局数超出限制(%d局)，游戏结束。", BodyInt(body, 8));
     ShowFrameBox(text, kNoteBoxSeconds);
     return 1;
 }
 
-int CGameMsgHandler::OnOutsideOpeningHours(const uint8_t* body, size_t length)
-{
+int CGameMsgHandler::OnOutsideOpeningHours(const uint8_t* body, size_t length) {
     int32_t count = BodyInt(body, 8);
     if (count < 0 || count > kMaxOpeningPeriods ||
         (count > 0 && length < kOpeningEndsOffset + 4 * size_t(count))) {
@@ -315,14 +327,12 @@ int CGameMsgHandler::OnOutsideOpeningHours(const uint8_t* body, size_t length)
     return 1;
 }
 
-int CGameMsgHandler::OnServerText(const uint8_t* body, size_t length)
-{
+int CGameMsgHandler::OnServerText(const uint8_t* body, size_t length) {
     ShowFrameBox(BodyText(body, length, 8), kLongNoteBoxSeconds);
     return 1;
 }
 
-int CGameMsgHandler::OnResultNotice(const uint8_t* body, size_t length)
-{
+int CGameMsgHandler::OnResultNotice(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     if (!app) return 0;
     if (CGameRequester* requester = app->GetRequester()) requester->Close();
@@ -330,13 +340,12 @@ int CGameMsgHandler::OnResultNotice(const uint8_t* body, size_t length)
     int bar = text.Find('|');
     CString message = bar < 0 ? CString() : text.Left(bar);
     CString address = bar < 0 ? text : text.Mid(bar + 1);
-    app->Services().ShowUrlMessageBox(message, "查看成绩", "退出", address, true, kLongNoteBoxSeconds, kNoteBoxKind, 0,
-                                      0, false, false);
+    app->Services().ShowUrlMessageBox(message, "查看成绩", "退出", address, true, kLongNoteBoxSeconds,
+                                      kNoteBoxKind, 0, 0, false, false);
     return 1;
 }
 
-int CGameMsgHandler::OnPlayerSeated(const uint8_t* body, size_t)
-{
+int CGameMsgHandler::OnPlayerSeated(const uint8_t* body, size_t) {
     CGameApp* app = App();
     if (!app || app->IsGamePlaying()) return 0;
     NetPlayerRecord net;
@@ -349,14 +358,14 @@ int CGameMsgHandler::OnPlayerSeated(const uint8_t* body, size_t)
     std::memset(seat, 0, sizeof *seat);
     PlayerFromNet(seat, net, app->Roster().LevelNames());
     app->Services().LoadPortrait(seat->pictureId);
-    if (HasChatPane()) ShowChatLine(ChatLines::PlayerSeated(app->Roster().GetUserName(seat->userId), seat->table));
+    if (HasChatPane())
+        ShowChatLine(ChatLines::PlayerSeated(app->Roster().GetUserName(seat->userId), seat->table));
     if (CGamePlayerView* pane = PlayerPane()) pane->AddPlayer(*seat);
     if (CGameTableView* table = TablePane(GetMainFrame())) table->OnPlayerSeated(seat);
     return 1;
 }
 
-int CGameMsgHandler::OnPlayerLeft(const uint8_t* body, size_t)
-{
+int CGameMsgHandler::OnPlayerLeft(const uint8_t* body, size_t) {
     CGameApp* app = App();
     if (!app || app->IsGamePlaying()) return 0;
     int32_t chair = BodyInt(body, 4), table = BodyInt(body, 28);
@@ -374,8 +383,7 @@ int CGameMsgHandler::OnPlayerLeft(const uint8_t* body, size_t)
     return 1;
 }
 
-int CGameMsgHandler::OnRandomTable(const uint8_t* body, size_t length)
-{
+int CGameMsgHandler::OnRandomTable(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     int32_t count = BodyInt(body, kNetTableCountOffset);
     size_t tail = kRandomTableRoundOffset + size_t(count < 0 ? 0 : count) * sizeof(NetPlayerRecord);

@@ -41,11 +41,11 @@ constexpr size_t kOpeningPeriodsOffset = 28;
 constexpr size_t kOpeningEndsOffset = 60;
 constexpr int kMaxOpeningPeriods = 8;
 constexpr int kMaxRandomTableSeats = 8;
-constexpr size_t kRandomTableRoundOffset = 64;    // + 136 x n
+constexpr size_t kRandomTableRoundOffset = 64;  // + 136 x n
 constexpr int kNoteBoxSeconds = 30;
 constexpr int kLongNoteBoxSeconds = 60;
-constexpr UINT kNoteBoxKind = 0x41;                // MB_OKCANCEL | MB_ICONINFORMATION
-constexpr int kOpeningLineHeight = 12;             // scaled by the screen's dpi
+constexpr UINT kNoteBoxKind = 0x41;     // MB_OKCANCEL | MB_ICONINFORMATION
+constexpr int kOpeningLineHeight = 12;  // scaled by the screen's dpi
 constexpr UINT kCallSoundId = 29012;
 
 // A text field of a body: from offset up to its NUL or the body's end

@@ -31,8 +31,7 @@ constexpr COLORREF kDefaultKnowColour = 0xA3835C;
 constexpr COLORREF kDefaultUnwelcomeColour = 0x303030;
 constexpr int kBoldWeight = 700;
 
-int32_t ReadI32(const uint8_t* at)
-{
+int32_t ReadI32(const uint8_t* at) {
     int32_t value;
     std::memcpy(&value, at, sizeof value);
     return value;
@@ -61,8 +60,7 @@ CGamePlayerView::~CGamePlayerView() = default;
 // ---- creation
 
 BOOL CGamePlayerView::Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
-                             CWnd* parent, UINT id, CCreateContext* context)
-{
+                             CWnd* parent, UINT id, CCreateContext* context) {
     // The pane's window is its template's dialog, which the library takes over
     // after the dialog's own creation: the pane's steps follow here.
     if (!CGameFormView::Create(className, windowName, style, rect, parent, id, context)) return FALSE;
@@ -73,8 +71,7 @@ BOOL CGamePlayerView::Create(const char* className, const char* windowName, DWOR
     return TRUE;
 }
 
-int CGamePlayerView::OnCreate(LPCREATESTRUCT)
-{
+int CGamePlayerView::OnCreate(LPCREATESTRUCT) {
     if (!CreateList()) return -1;
     CreateFonts();
     CRect client;
@@ -83,20 +80,20 @@ int CGamePlayerView::OnCreate(LPCREATESTRUCT)
     return 0;
 }
 
-BOOL CGamePlayerView::CreateList()
-{
-    if (!list_.Create(WS_CHILD | WS_VISIBLE | LVS_SHOWSELALWAYS | LVS_REPORT, CRect(0, 0, 0, 0), this, kPlayerListId))
+BOOL CGamePlayerView::CreateList() {
+    if (!list_.Create(WS_CHILD | WS_VISIBLE | LVS_SHOWSELALWAYS | LVS_REPORT, CRect(0, 0, 0, 0), this,
+                      kPlayerListId))
         return FALSE;
     list_.AddExtendedStyle(LVS_EX_FULLROWSELECT);
     if (CGameApp* app = GetApp()) {
-        CImageList& portraits = app->IsSmallScreen() ? app->Services().SmallPortraits() : app->Services().LargePortraits();
+        CImageList& portraits =
+            app->IsSmallScreen() ? app->Services().SmallPortraits() : app->Services().LargePortraits();
         if (portraits.GetSafeHandle()) list_.SetImageList(&portraits, LVSIL_SMALL);
     }
     return TRUE;
 }
 
-void CGamePlayerView::CreateFonts()
-{
+void CGamePlayerView::CreateFonts() {
     LOGFONTA lf = {};
     ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
     normalFont_.CreateFontIndirect(&lf);
@@ -104,32 +101,32 @@ void CGamePlayerView::CreateFonts()
     boldFont_.CreateFontIndirect(&lf);
 }
 
-void CGamePlayerView::OnInitialUpdate()
-{
+void CGamePlayerView::OnInitialUpdate() {
     CGameFormView::OnInitialUpdate();
     CGameApp* app = GetApp();
     CString ini = app ? app->Services().GetUserIniPath() : CString();
-    friendColour_ = COLORREF(::GetPrivateProfileIntA(kPlayerSection, "FriendColor", kDefaultFriendColour, ini));
-    acquaintanceColour_ = COLORREF(::GetPrivateProfileIntA(kPlayerSection, "KnowColor", kDefaultKnowColour, ini));
-    unwelcomeColour_ = COLORREF(::GetPrivateProfileIntA(kPlayerSection, "UnwelcomeColor", kDefaultUnwelcomeColour, ini));
+    friendColour_ =
+        COLORREF(::GetPrivateProfileIntA(kPlayerSection, "FriendColor", kDefaultFriendColour, ini));
+    acquaintanceColour_ =
+        COLORREF(::GetPrivateProfileIntA(kPlayerSection, "KnowColor", kDefaultKnowColour, ini));
+    unwelcomeColour_ =
+        COLORREF(::GetPrivateProfileIntA(kPlayerSection, "UnwelcomeColor", kDefaultUnwelcomeColour, ini));
 }
 
-void CGamePlayerView::OnSize(UINT type, int cx, int cy)
-{
+void CGamePlayerView::OnSize(UINT type, int cx, int cy) {
     CGameFormView::OnSize(type, cx, cy);
     if (list_.m_hWnd) list_.MoveWindow(0, 0, cx, cy, TRUE);
 }
 
-void CGamePlayerView::SetupColumns()
-{
+void CGamePlayerView::SetupColumns() {
     CGameApp* app = GetApp();
-    list_.SetColumnSpec(app && app->Roster().IsSilverFirstRoom() ? kSilverFirstPlayerColumns : kPlayerColumns);
+    list_.SetColumnSpec(app && app->Roster().IsSilverFirstRoom() ? kSilverFirstPlayerColumns
+                                                                 : kPlayerColumns);
     list_.SetColumns();
     colourMarking_ = false;
 }
 
-LRESULT CGamePlayerView::OnGameEntered(WPARAM, LPARAM)
-{
+LRESULT CGamePlayerView::OnGameEntered(WPARAM, LPARAM) {
     SetupColumns();
     list_.DeleteAllItems();
     if (CGameApp* app = GetApp()) {
@@ -142,27 +139,23 @@ LRESULT CGamePlayerView::OnGameEntered(WPARAM, LPARAM)
 
 // ---- rows
 
-CString CGamePlayerView::GetColumnText(int row, const char* title) const
-{
+CString CGamePlayerView::GetColumnText(int row, const char* title) const {
     int column = list_.FindColumn(title);
     return column < 0 || row < 0 ? CString() : list_.GetItemText(row, column);
 }
 
-void CGamePlayerView::SetColumn(int row, const char* title, const char* text)
-{
+void CGamePlayerView::SetColumn(int row, const char* title, const char* text) {
     int column = list_.FindColumn(title);
     if (column >= 0) list_.SetItemText(row, column, text);
 }
 
-void CGamePlayerView::FillScoreColumns(int row, const PlayerRecord& record)
-{
+void CGamePlayerView::FillScoreColumns(int row, const PlayerRecord& record) {
     SetColumn(row, kColumnLevel, FieldText(record.levelText, sizeof record.levelText));
     SetColumn(row, kColumnScore, DecimalText(record.score));
     SetColumn(row, kColumnSilver, DecimalText(record.silver));
 }
 
-void CGamePlayerView::AddPlayer(const PlayerRecord& record)
-{
+void CGamePlayerView::AddPlayer(const PlayerRecord& record) {
     CString name = FieldText(record.userName, sizeof record.userName);
     if (record.userId == 0 || name.IsEmpty() || !list_.m_hWnd) return;
     int existing = list_.FindItemByData(DWORD_PTR(uint32_t(record.userId)));
@@ -179,29 +172,25 @@ void CGamePlayerView::AddPlayer(const PlayerRecord& record)
 
 void CGamePlayerView::AddLooker(const PlayerRecord& record) { AddPlayer(record); }
 
-void CGamePlayerView::RemovePlayer(const PlayerRecord& record)
-{
+void CGamePlayerView::RemovePlayer(const PlayerRecord& record) {
     int row = list_.FindItemByData(DWORD_PTR(uint32_t(record.userId)));
     if (row >= 0) list_.DeleteItem(row);
 }
 
-void CGamePlayerView::RemoveLooker(PlayerRecord* record)
-{
+void CGamePlayerView::RemoveLooker(PlayerRecord* record) {
     if (!record) return;
     RemovePlayer(*record);
     lookAllowed_.erase(record->userId);
     std::memset(record, 0, sizeof *record);
 }
 
-void CGamePlayerView::RebuildSeatRows()
-{
+void CGamePlayerView::RebuildSeatRows() {
     list_.DeleteAllItems();
     if (CGameApp* app = GetApp())
         for (int chair = 0; chair < kSeatSlots; ++chair) AddPlayer(*app->Roster().Seat(chair));
 }
 
-void CGamePlayerView::UpdateScores(const uint8_t* body, size_t length)
-{
+void CGamePlayerView::UpdateScores(const uint8_t* body, size_t length) {
     CGameApp* app = GetApp();
     if (!app || !body || length < kScoresEntriesOffset) return;
     int32_t count = ReadI32(body);
@@ -217,8 +206,7 @@ void CGamePlayerView::UpdateScores(const uint8_t* body, size_t length)
     }
 }
 
-void CGamePlayerView::UpdateRoundResult(const uint8_t* body, size_t length)
-{
+void CGamePlayerView::UpdateRoundResult(const uint8_t* body, size_t length) {
     CGameApp* app = GetApp();
     if (!app || !body || length < kResultCountOffset + 4) return;
     int32_t n = ReadI32(body + kResultCountOffset);
@@ -231,10 +219,12 @@ void CGamePlayerView::UpdateRoundResult(const uint8_t* body, size_t length)
         size_t at = 4 * size_t(c);
         seat->level = ReadI32(body + kResultLevelOffset + at);
         SetFieldText(seat->levelText, sizeof seat->levelText,
-                     FieldText(reinterpret_cast<const char*>(body + kResultLevelTextOffset + kResultLevelTextBytes * size_t(c)),
+                     FieldText(reinterpret_cast<const char*>(body + kResultLevelTextOffset +
+                                                             kResultLevelTextBytes * size_t(c)),
                                kResultLevelTextBytes));
         seat->score = ReadI32(body + kResultScoreOffset + at) + ReadI32(body + kResultScoreChangeOffset + at);
-        seat->silver = ReadI32(body + kResultSilverOffset + at) + ReadI32(body + kResultSilverChangeOffset + at);
+        seat->silver =
+            ReadI32(body + kResultSilverOffset + at) + ReadI32(body + kResultSilverChangeOffset + at);
         if (seat->userId == 0) continue;
         int row = list_.FindItemByData(DWORD_PTR(uint32_t(seat->userId)));
         if (row >= 0) FillScoreColumns(row, *seat);
@@ -245,53 +235,54 @@ bool CGamePlayerView::IsAllowedToLook(int32_t userId) const { return lookAllowed
 
 // ---- drawing
 
-LRESULT CGamePlayerView::CustomDraw(NMLVCUSTOMDRAW* draw)
-{
+LRESULT CGamePlayerView::CustomDraw(NMLVCUSTOMDRAW* draw) {
     switch (draw->nmcd.dwDrawStage) {
-    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
-    case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
-    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-        CGameApp* app = GetApp();
-        int32_t userId = int32_t(uint32_t(draw->nmcd.lItemlParam));
-        if (app && userId == app->GetMyUserId()) {
-            ::SelectObject(draw->nmcd.hdc, boldFont_.GetSafeHandle());
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            CGameApp* app = GetApp();
+            int32_t userId = int32_t(uint32_t(draw->nmcd.lItemlParam));
+            if (app && userId == app->GetMyUserId()) {
+                ::SelectObject(draw->nmcd.hdc, boldFont_.GetSafeHandle());
+                return CDRF_NEWFONT;
+            }
+            if (colourMarking_ && app) {
+                if (app->Roster().IsFriend(userId))
+                    draw->clrTextBk = friendColour_;
+                else if (app->Roster().IsAcquaintance(userId))
+                    draw->clrTextBk = acquaintanceColour_;
+                else if (app->Roster().IsUnwelcome(userId))
+                    draw->clrTextBk = unwelcomeColour_;
+            }
             return CDRF_NEWFONT;
         }
-        if (colourMarking_ && app) {
-            if (app->Roster().IsFriend(userId)) draw->clrTextBk = friendColour_;
-            else if (app->Roster().IsAcquaintance(userId)) draw->clrTextBk = acquaintanceColour_;
-            else if (app->Roster().IsUnwelcome(userId)) draw->clrTextBk = unwelcomeColour_;
-        }
-        return CDRF_NEWFONT;
-    }
-    default: return CDRF_DODEFAULT;
+        default:
+            return CDRF_DODEFAULT;
     }
 }
 
-void CGamePlayerView::OnCustomDrawList(NMHDR* nm, LRESULT* result)
-{
+void CGamePlayerView::OnCustomDrawList(NMHDR* nm, LRESULT* result) {
     *result = CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(nm));
 }
 
 // ---- clicks
 
-void CGamePlayerView::OnClickList(NMHDR* nm, LRESULT*)
-{
+void CGamePlayerView::OnClickList(NMHDR* nm, LRESULT*) {
     auto* item = reinterpret_cast<NMITEMACTIVATE*>(nm);
     int focused = list_.GetNextItem(-1, LVNI_FOCUSED);
     if (item->iItem < 0 || focused < 0) return;
     OnRowClicked(focused);
 }
 
-void CGamePlayerView::OnRowClicked(int row)
-{
+void CGamePlayerView::OnRowClicked(int row) {
     CString text;
     text.Format("%s,", GetColumnText(row, kColumnName).GetString());
     SetChatInput(text);
 }
 
-void CGamePlayerView::OnDblClkList(NMHDR* nm, LRESULT*)
-{
+void CGamePlayerView::OnDblClkList(NMHDR* nm, LRESULT*) {
     auto* item = reinterpret_cast<NMITEMACTIVATE*>(nm);
     int focused = list_.GetNextItem(-1, LVNI_FOCUSED);
     if (item->iItem < 0 || focused < 0) return;
@@ -300,8 +291,7 @@ void CGamePlayerView::OnDblClkList(NMHDR* nm, LRESULT*)
     RequestUserDetails(focused);
 }
 
-void CGamePlayerView::RequestUserDetails(int row)
-{
+void CGamePlayerView::RequestUserDetails(int row) {
     CGameApp* app = GetApp();
     if (!app || row < 0) return;
     app->RequestUserDetails(int32_t(uint32_t(list_.GetItemData(row))));
@@ -309,20 +299,17 @@ void CGamePlayerView::RequestUserDetails(int row)
 
 // ---- chat
 
-CWnd* CGamePlayerView::GetChatPane()
-{
+CWnd* CGamePlayerView::GetChatPane() {
     CGameApp* app = GetApp();
     auto* frame = app ? dynamic_cast<CGameFrameWnd*>(app->m_pMainWnd) : nullptr;
     return frame ? frame->GetChatView() : nullptr;
 }
 
-void CGamePlayerView::SetChatInput(const char* text)
-{
+void CGamePlayerView::SetChatInput(const char* text) {
     if (CWnd* chat = GetChatPane()) chat->SendMessage(WM_CHAT_SET_INPUT, reinterpret_cast<WPARAM>(text), 0);
 }
 
-void CGamePlayerView::ShowChatLine(const char* line)
-{
+void CGamePlayerView::ShowChatLine(const char* line) {
     if (CWnd* chat = GetChatPane()) {
         chat->SendMessage(WM_CHAT_APPEND, reinterpret_cast<WPARAM>(line), 0);
         WriteLog("chat line: %s", line);
@@ -331,8 +318,7 @@ void CGamePlayerView::ShowChatLine(const char* line)
 
 // ---- context menu
 
-void CGamePlayerView::OnContextMenu(CWnd*, CPoint point)
-{
+void CGamePlayerView::OnContextMenu(CWnd*, CPoint point) {
     if (!list_.m_hWnd) return;
     CRect listRect;
     list_.GetWindowRect(&listRect);
@@ -378,8 +364,7 @@ void CGamePlayerView::OnContextMenu(CWnd*, CPoint point)
     ShowContextMenu(contextRow_, at);
 }
 
-CIconMenu* CGamePlayerView::BuildContextMenu(int row, CIconMenu& menu)
-{
+CIconMenu* CGamePlayerView::BuildContextMenu(int row, CIconMenu& menu) {
     if (!menu.LoadMenu(kPlayerMenuResource)) return nullptr;
     auto* popup = dynamic_cast<CIconMenu*>(menu.GetSubMenu(0));
     if (!popup) return nullptr;
@@ -407,8 +392,7 @@ CIconMenu* CGamePlayerView::BuildContextMenu(int row, CIconMenu& menu)
     return popup;
 }
 
-void CGamePlayerView::ShowContextMenu(int row, CPoint point)
-{
+void CGamePlayerView::ShowContextMenu(int row, CPoint point) {
     CIconMenu menu;
     if (CIconMenu* popup = BuildContextMenu(row, menu))
         popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
@@ -419,8 +403,7 @@ void CGamePlayerView::CustomizeContextMenu(int, CIconMenu*) {}
 
 // ---- commands
 
-void CGamePlayerView::OnMenuAddress()
-{
+void CGamePlayerView::OnMenuAddress() {
     CGameApp* app = GetApp();
     if (!app || list_.FindItemByData(DWORD_PTR(uint32_t(contextUser_))) < 0) return;
     CString text;
@@ -428,14 +411,12 @@ void CGamePlayerView::OnMenuAddress()
     SetChatInput(text);
 }
 
-void CGamePlayerView::OnMenuDetails()
-{
+void CGamePlayerView::OnMenuDetails() {
     int row = list_.FindItemByData(DWORD_PTR(uint32_t(contextUser_)));
     if (row >= 0) RequestUserDetails(row);
 }
 
-void CGamePlayerView::OnMenuCall()
-{
+void CGamePlayerView::OnMenuCall() {
     CGameApp* app = GetApp();
     const PlayerRecord* called = app ? app->Roster().FindPlayerRecord(contextUser_) : nullptr;
     if (!called) return;

@@ -27,13 +27,14 @@ constexpr UINT kCallSound = 29013;
 constexpr size_t kMenuTextBytes = 128;
 constexpr size_t kLookMenuTextBytes = 256;
 
-extern const char kPlayerColumns[];             // "用户名|140|0|级别|60|0|积分|80|0|银子|60|0|旁观对象|100|0|"
-extern const char kSilverFirstPlayerColumns[];  // "用户名|140|0|银子|80|0|级别|60|0|积分|60|0|旁观对象|100|0|"
-extern const char kColumnName[];                // "用户名"
-extern const char kColumnLevel[];               // "级别"
-extern const char kColumnScore[];               // "积分"
-extern const char kColumnSilver[];              // "银子"
-extern const char kColumnWatched[];             // "旁观对象"
+extern const char kPlayerColumns[];  // "用户名|140|0|级别|60|0|积分|80|0|银子|60|0|旁观对象|100|0|"
+extern const char
+    kSilverFirstPlayerColumns[];  // "用户名|140|0|银子|80|0|级别|60|0|积分|60|0|旁观对象|100|0|"
+extern const char kColumnName[];  // "用户名"
+extern const char kColumnLevel[];    // "级别"
+extern const char kColumnScore[];    // "积分"
+extern const char kColumnSilver[];   // "银子"
+extern const char kColumnWatched[];  // "旁观对象"
 
 // Round result (211080): player count, then per chair the values the list shows.
 constexpr size_t kResultCountOffset = 8;

@@ -17,7 +17,8 @@ const char kTextTooOld[] = "您的游戏程序太旧了,必须下载新的程序
 const char kTextUpdating[] = "服务正在更新中，请稍候再试。";
 const char kTextNeedsUpdate[] = "您的游戏程序需要更新。";
 const char kTextNoObject[] = "对象不存在。";
-const char kTextLeaveRefused[] = "生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)";
+const char kTextLeaveRefused[] =
+    "生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)";
 const char kTextLeaveWait[] = "系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。";
 
 const char kProxySection[] = "PROXY";
@@ -43,16 +44,14 @@ void PutI32(uint8_t* at, int32_t value) { WriteU32Le(at, uint32_t(value)); }
 int32_t GetI32(const uint8_t* at) { return int32_t(ReadU32Le(at)); }
 
 // The machine identity into a 32-byte field (NUL-terminated).
-void PutMachineId(uint8_t* at)
-{
+void PutMachineId(uint8_t* at) {
     char id[kMachineIdBufferBytes] = {};
     GetMachineUniqueId(id);
     static_assert(kMachineIdBufferBytes <= kMachineIdFieldBytes, "machine id field");
     std::memcpy(at, id, std::strlen(id));
 }
 
-void CopyBounded(char* target, size_t size, const char* text)
-{
+void CopyBounded(char* target, size_t size, const char* text) {
     std::memset(target, 0, size);
     if (!text) return;
     size_t n = strnlen(text, size - 1);
@@ -68,20 +67,17 @@ struct ReplyHolder {
 }  // namespace
 
 CGameRequester::CGameRequester(GameRequesterHost* host)
-    : SocketConnection(nullptr, 0, 0, 0, 1, kChannelMaxPayload), host_(host)
-{
+    : SocketConnection(nullptr, 0, 0, 0, 1, kChannelMaxPayload), host_(host) {
     std::memset(channelKey_, 0, sizeof channelKey_);
 }
 
-CGameRequester::~CGameRequester()
-{
+CGameRequester::~CGameRequester() {
     SocketConnection::Close();
     SecureZeroMemory(channelKey_, sizeof channelKey_);
     SecureZeroMemory(proxy_.password, sizeof proxy_.password);
 }
 
-BOOL CGameRequester::LoadChannelKey(const char* iniPath)
-{
+BOOL CGameRequester::LoadChannelKey(const char* iniPath) {
     uint8_t table[kDeployKeyBytes];
     bool ok = ReadDeployKey(iniPath, kDeployChannelKey, table);
     if (ok) SetChannelKeyTable(table);
@@ -89,44 +85,41 @@ BOOL CGameRequester::LoadChannelKey(const char* iniPath)
     return ok ? TRUE : FALSE;
 }
 
-void CGameRequester::SetChannelKeyTable(const uint8_t table[kDeployKeyBytes])
-{
+void CGameRequester::SetChannelKeyTable(const uint8_t table[kDeployKeyBytes]) {
     std::memcpy(channelKey_, table, kDeployKeyBytes);
     hasKey_ = true;
 }
 
-BOOL CGameRequester::SetChannelKey()
-{
+BOOL CGameRequester::SetChannelKey() {
     if (!hasKey_) return FALSE;
     SetCodec(channelKey_, kChannelKeyBits, kChannelCipherFlags, 0);
     return TRUE;
 }
 
-void CGameRequester::Close()
-{
+void CGameRequester::Close() {
     // The proxy channel gave its handle to the connection when the channel
     // opened, so the handle is closed once, by the connection.
     proxyChannel_.Close();
     SocketConnection::Close();
 }
 
-BOOL CGameRequester::OpenChannel(const char* channelName, const char* host, int port, int* proxyFailed)
-{
+BOOL CGameRequester::OpenChannel(const char* channelName, const char* host, int port, int* proxyFailed) {
     CWaitCursor wait;
     if (proxyFailed) *proxyFailed = 0;
     CGameRequester::Close();
     BOOL ok;
     if (proxy_.need) {
         // The user name and password always go along, empty ones included.
-        BOOL through = proxyChannel_.ConnectAndWait(host, port, proxy_.type, proxy_.host, proxy_.port, proxy_.user,
-                                                    proxy_.password, kProxyHandshakeTimeoutSec);
+        BOOL through = proxyChannel_.ConnectAndWait(host, port, proxy_.type, proxy_.host, proxy_.port,
+                                                    proxy_.user, proxy_.password, kProxyHandshakeTimeoutSec);
         SecureZeroMemory(proxy_.password, sizeof proxy_.password);
         if (!through) {
             if (proxyFailed) *proxyFailed = 1;
             return FALSE;
         }
-        ok = Attach(proxyChannel_.Release(), nullptr, ownerThread_, 0, kGameGreeting, int(kGameGreetingLength),
-                    kChannelFirstReceptionMs, nullptr, 0, kChannelConnectTimeoutSec);
+        ok =
+            Attach(proxyChannel_.Release(), nullptr, ownerThread_, 0, kGameGreeting, int(kGameGreetingLength),
+                   kChannelFirstReceptionMs, nullptr, 0, kChannelConnectTimeoutSec);
     } else {
         ok = Create(host, port, kChannelConnectTimeoutSec, nullptr, ownerThread_, 0, kGameGreeting,
                     int(kGameGreetingLength), kChannelFirstReceptionMs, 0);
@@ -143,8 +136,7 @@ CString CGameRequester::GetProxyDescription() { return CString(proxy_.host); }
 
 void CGameRequester::SetOwnerThread(DWORD threadId) { ownerThread_ = threadId; }
 
-void CGameRequester::LoadProxySettings(const char* hallIniPath)
-{
+void CGameRequester::LoadProxySettings(const char* hallIniPath) {
     HallProxySettings settings;
     if (hallIniPath) {
         settings.need = int(GetPrivateProfileIntA(kProxySection, "Need", 0, hallIniPath));
@@ -160,19 +152,21 @@ void CGameRequester::LoadProxySettings(const char* hallIniPath)
     SecureZeroMemory(settings.password, sizeof settings.password);
 }
 
-int CGameRequester::GetRequestTimeout(uint32_t id)
-{
+int CGameRequester::GetRequestTimeout(uint32_t id) {
     switch (id) {
-    case kReqEnterGame: return 30;
-    case kReqCheckVersion: return 15;
-    case kReqAskLeave:
-    case kReqIsGameRunning: return 5;
-    default: return 10;
+        case kReqEnterGame:
+            return 30;
+        case kReqCheckVersion:
+            return 15;
+        case kReqAskLeave:
+        case kReqIsGameRunning:
+            return 5;
+        default:
+            return 10;
     }
 }
 
-void CGameRequester::GetErrorText(CString* text, uint32_t code)
-{
+void CGameRequester::GetErrorText(CString* text, uint32_t code) {
     if (!text) return;
     for (const ErrorText& entry : kErrorTexts) {
         if (entry.code == code) {
@@ -183,8 +177,7 @@ void CGameRequester::GetErrorText(CString* text, uint32_t code)
 }
 
 BOOL CGameRequester::SendRequest(CString* text, uint32_t id, int* length, const void* body, uint32_t* code,
-                                 uint8_t** reply, BOOL wait)
-{
+                                 uint8_t** reply, BOOL wait) {
     CWaitCursor cursor;
     if (reply) *reply = nullptr;
     if (!IsAlive()) {
@@ -236,15 +229,13 @@ BOOL CGameRequester::SendRequest(CString* text, uint32_t id, int* length, const 
     return TRUE;
 }
 
-BOOL CGameRequester::PostBody(uint32_t id, const uint8_t* body, size_t length)
-{
+BOOL CGameRequester::PostBody(uint32_t id, const uint8_t* body, size_t length) {
     int n = int(length);
     uint32_t code = 0;
     return SendRequest(nullptr, id, &n, body, &code, nullptr, FALSE);
 }
 
-void CGameRequester::WriteRequestHeader(uint8_t* out) const
-{
+void CGameRequester::WriteRequestHeader(uint8_t* out) const {
     if (!host_) return;
     PutI32(out + 0, host_->GetMyUserId());
     PutI32(out + 4, host_->GetMyRoomId());
@@ -252,8 +243,7 @@ void CGameRequester::WriteRequestHeader(uint8_t* out) const
     PutI32(out + 12, host_->GetMyChair());
 }
 
-void CGameRequester::WriteLeaveRequest(uint8_t out[kLeaveRequestBytes], int32_t userId, int32_t chair) const
-{
+void CGameRequester::WriteLeaveRequest(uint8_t out[kLeaveRequestBytes], int32_t userId, int32_t chair) const {
     std::memset(out, 0, kLeaveRequestBytes);
     int32_t me = host_ ? host_->GetMyUserId() : 0;
     int32_t table = host_ ? host_->GetMyTable() : 0;
@@ -268,8 +258,7 @@ void CGameRequester::WriteLeaveRequest(uint8_t out[kLeaveRequestBytes], int32_t 
     PutMachineId(out + 32);
 }
 
-BOOL CGameRequester::CheckVersion(CString* text, int* requiredMajor, int* requiredMinor)
-{
+BOOL CGameRequester::CheckVersion(CString* text, int* requiredMajor, int* requiredMinor) {
     int length = 0;
     uint32_t code = 0;
     ReplyHolder reply;
@@ -297,8 +286,7 @@ BOOL CGameRequester::CheckVersion(CString* text, int* requiredMajor, int* requir
     return FALSE;
 }
 
-BOOL CGameRequester::BuildEnterHeader(uint8_t out[kEnterHeaderBytes])
-{
+BOOL CGameRequester::BuildEnterHeader(uint8_t out[kEnterHeaderBytes]) {
     if (!host_) return FALSE;
     const PlayerRecord* me = host_->FindPlayerRecord(host_->GetMyUserId());
     if (!me) return FALSE;
@@ -316,8 +304,7 @@ BOOL CGameRequester::BuildEnterHeader(uint8_t out[kEnterHeaderBytes])
     return TRUE;
 }
 
-BOOL CGameRequester::BuildEnterPlayer(uint8_t out[sizeof(NetPlayerRecord)])
-{
+BOOL CGameRequester::BuildEnterPlayer(uint8_t out[sizeof(NetPlayerRecord)]) {
     if (!host_) return FALSE;
     const PlayerRecord* me = host_->FindPlayerRecord(host_->GetMyUserId());
     if (!me) return FALSE;
@@ -328,8 +315,7 @@ BOOL CGameRequester::BuildEnterPlayer(uint8_t out[sizeof(NetPlayerRecord)])
     return TRUE;
 }
 
-void CGameRequester::StoreGameState(const uint8_t* bytes, int length)
-{
+void CGameRequester::StoreGameState(const uint8_t* bytes, int length) {
     if (!bytes || length <= 0 || !host_) return;
     uint8_t* block = host_->GetGameSnapshot();
     if (!block) return;
@@ -337,8 +323,7 @@ void CGameRequester::StoreGameState(const uint8_t* bytes, int length)
     std::memcpy(block, bytes, n);
 }
 
-BOOL CGameRequester::EnterGame(CString* text)
-{
+BOOL CGameRequester::EnterGame(CString* text) {
     uint8_t body[kEnterRandomSeatBytes] = {};
     BuildEnterHeader(body);
     BuildEnterPlayer(body + kEnterHeaderBytes);
@@ -360,8 +345,7 @@ BOOL CGameRequester::EnterGame(CString* text)
     return TRUE;
 }
 
-BOOL CGameRequester::IsGameRunning()
-{
+BOOL CGameRequester::IsGameRunning() {
     uint8_t body[kHeaderRequestBytes] = {};
     WriteRequestHeader(body);
     int length = int(sizeof body);
@@ -372,8 +356,7 @@ BOOL CGameRequester::IsGameRunning()
     return code == kReplyGameRunning ? TRUE : FALSE;
 }
 
-BOOL CGameRequester::FetchGameState()
-{
+BOOL CGameRequester::FetchGameState() {
     uint8_t body[kHeaderRequestBytes] = {};
     WriteRequestHeader(body);
     int length = int(sizeof body);
@@ -385,8 +368,7 @@ BOOL CGameRequester::FetchGameState()
     return TRUE;
 }
 
-BOOL CGameRequester::SendReady(CString* text)
-{
+BOOL CGameRequester::SendReady(CString* text) {
     if (text) text->Empty();
     uint8_t body[kHeaderRequestBytes] = {};
     WriteRequestHeader(body);
@@ -395,15 +377,13 @@ BOOL CGameRequester::SendReady(CString* text)
     return SendRequest(text, kReqReady, &length, body, &code, nullptr, FALSE);
 }
 
-BOOL CGameRequester::SendLeave(int32_t userId, int32_t chair)
-{
+BOOL CGameRequester::SendLeave(int32_t userId, int32_t chair) {
     uint8_t body[kLeaveRequestBytes];
     WriteLeaveRequest(body, userId, chair);
     return PostBody(kReqLeave, body, sizeof body);
 }
 
-BOOL CGameRequester::AskLeave(CString* text, int32_t userId, int32_t chair)
-{
+BOOL CGameRequester::AskLeave(CString* text, int32_t userId, int32_t chair) {
     if (text) text->Empty();
     uint8_t body[kLeaveRequestBytes];
     WriteLeaveRequest(body, userId, chair);
@@ -424,8 +404,7 @@ BOOL CGameRequester::AskLeave(CString* text, int32_t userId, int32_t chair)
     return FALSE;
 }
 
-BOOL CGameRequester::SendChatWithId(uint32_t id, const char* text)
-{
+BOOL CGameRequester::SendChatWithId(uint32_t id, const char* text) {
     uint8_t body[kChatRequestBytes] = {};
     WriteRequestHeader(body);
     PutMachineId(body + kRequestHeaderBytes);
@@ -437,8 +416,7 @@ BOOL CGameRequester::SendChat(const char* text) { return SendChatWithId(kReqChat
 
 BOOL CGameRequester::SendChatNoEcho(const char* text) { return SendChatWithId(kReqChatNoEcho, text); }
 
-BOOL CGameRequester::CallPlayer(int32_t userId)
-{
+BOOL CGameRequester::CallPlayer(int32_t userId) {
     uint8_t body[kCallPlayerBytes] = {};
     WriteRequestHeader(body);
     PutI32(body + 16, userId);
@@ -446,16 +424,14 @@ BOOL CGameRequester::CallPlayer(int32_t userId)
     return PostBody(kReqCallPlayer, body, sizeof body);
 }
 
-BOOL CGameRequester::SendRequest201180(int32_t value)
-{
+BOOL CGameRequester::SendRequest201180(int32_t value) {
     uint8_t body[kRequest201180Bytes] = {};
     WriteRequestHeader(body);
     PutI32(body + 16, value);
     return PostBody(kReqUnnamed201180, body, sizeof body);
 }
 
-BOOL CGameRequester::SendKeepAlive()
-{
+BOOL CGameRequester::SendKeepAlive() {
     uint8_t body[kKeepAliveBytes] = {};
     PutI32(body, host_ ? host_->GetMyUserId() : 0);
     return PostBody(kReqKeepAlive, body, sizeof body);

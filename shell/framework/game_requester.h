@@ -42,18 +42,18 @@ constexpr uint32_t kReplyLeaveRefused = 210086;
 
 // ---- body layouts
 constexpr size_t kRequestHeaderBytes = 16;
-constexpr size_t kHeaderRequestBytes = 32;     // 201130, 201140, 201160
+constexpr size_t kHeaderRequestBytes = 32;  // 201130, 201140, 201160
 constexpr size_t kEnterHeaderBytes = 108;
 constexpr size_t kEnterRandomSeatBytes = kEnterHeaderBytes + sizeof(NetPlayerRecord);  // 244
 constexpr size_t kLeaveRequestBytes = 96;
 constexpr size_t kChatRequestBytes = 128;
 constexpr size_t kChatTextOffset = 48;
-constexpr size_t kChatTextMaxBytes = 61;       // and its NUL
+constexpr size_t kChatTextMaxBytes = 61;  // and its NUL
 constexpr size_t kCallPlayerBytes = 40;
 constexpr size_t kRequest201180Bytes = 36;
 constexpr size_t kKeepAliveBytes = 16;
 constexpr size_t kMachineIdFieldBytes = 32;
-constexpr size_t kVersionReplyMinBytes = 8;    // major, minor (of 28)
+constexpr size_t kVersionReplyMinBytes = 8;  // major, minor (of 28)
 constexpr size_t kGameStateBytes = 7180;
 
 // ---- channel

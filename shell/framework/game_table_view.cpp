@@ -16,34 +16,28 @@ CGameTableView::CGameTableView(UINT templateId)
     : CGameFormView(templateId),
       handCursor_(::LoadCursorA(nullptr, IDC_HAND)),
       arrowCursor_(::LoadCursorA(nullptr, IDC_ARROW)),
-      sizeAllCursor_(::LoadCursorA(nullptr, IDC_SIZEALL))
-{
-}
+      sizeAllCursor_(::LoadCursorA(nullptr, IDC_SIZEALL)) {}
 
-CGameTableView::~CGameTableView()
-{
+CGameTableView::~CGameTableView() {
     // System cursors are shared: nothing to destroy.
     if (stretched_) ::DeleteObject(stretched_);
     stretched_ = nullptr;
     background_ = nullptr;  // the skin library's
 }
 
-void CGameTableView::SetClockTimer(UINT_PTR id)
-{
+void CGameTableView::SetClockTimer(UINT_PTR id) {
     if (!m_hWnd) return;
     if (clockTimerId_) KillTimer(clockTimerId_);
     clockTimerId_ = SetTimer(id, kClockTimerMs) ? id : 0;
 }
 
-void CGameTableView::RestartRunningClock()
-{
+void CGameTableView::RestartRunningClock() {
     if (!clockTimerId_ || !m_hWnd) return;
     KillTimer(clockTimerId_);
     SetTimer(clockTimerId_, kClockTimerMs);
 }
 
-void CGameTableView::NamePlate(SeatPlateServices* plates, const PlayerRecord* record, bool seated)
-{
+void CGameTableView::NamePlate(SeatPlateServices* plates, const PlayerRecord* record, bool seated) {
     if (!record || !plates) return;
     int plate = plates->GetPlateIndex(record->chair);
     if (plate < 0 || plate >= kSeatPlateCount) return;
@@ -53,13 +47,9 @@ void CGameTableView::NamePlate(SeatPlateServices* plates, const PlayerRecord* re
     plates->RedrawPlate(plate);
 }
 
-void CGameTableView::StartClockTimer()
-{
-    SetClockTimer(kBaseClockTimerId);
-}
+void CGameTableView::StartClockTimer() { SetClockTimer(kBaseClockTimerId); }
 
-void CGameTableView::StopClockTimer()
-{
+void CGameTableView::StopClockTimer() {
     if (clockTimerId_ && m_hWnd) KillTimer(clockTimerId_);
     clockTimerId_ = 0;
 }
@@ -69,15 +59,14 @@ void CGameTableView::OnPlayerLeft(const PlayerRecord*) {}
 void CGameTableView::OnTableAssigned() {}
 void CGameTableView::OnRoundStopped() {}
 
-void CGameTableView::DrawBackground(CDC* dc, const RECT& rect)
-{
+void CGameTableView::DrawBackground(CDC* dc, const RECT& rect) {
     if (!dc || !dc->GetSafeHdc()) return;
     BITMAP info = {};
     if (stretched_ && ::GetObjectA(stretched_, sizeof(info), &info) && info.bmWidth > 0) {
         HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
         HGDIOBJ old = ::SelectObject(source, stretched_);
-        ::BitBlt(dc->GetSafeHdc(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source,
-                 rect.left, rect.top, SRCCOPY);
+        ::BitBlt(dc->GetSafeHdc(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 source, rect.left, rect.top, SRCCOPY);
         ::SelectObject(source, old);
         ::DeleteDC(source);
         return;
@@ -87,8 +76,7 @@ void CGameTableView::DrawBackground(CDC* dc, const RECT& rect)
     ::DeleteObject(brush);
 }
 
-BOOL CGameTableView::RebuildBackground()
-{
+BOOL CGameTableView::RebuildBackground() {
     if (!background_) return FALSE;
     if (stretched_) ::DeleteObject(stretched_);
     stretched_ = nullptr;
@@ -113,25 +101,26 @@ BOOL CGameTableView::RebuildBackground()
     return stretched_ != nullptr;
 }
 
-BOOL CGameTableView::OnSetCursor(CWnd*, UINT, UINT)
-{
+BOOL CGameTableView::OnSetCursor(CWnd*, UINT, UINT) {
     switch (cursorMode_) {
-    case kCursorHand: ::SetCursor(handCursor_); break;
-    case kCursorSizeAll: ::SetCursor(sizeAllCursor_); break;
-    default: ::SetCursor(arrowCursor_); break;
+        case kCursorHand:
+            ::SetCursor(handCursor_);
+            break;
+        case kCursorSizeAll:
+            ::SetCursor(sizeAllCursor_);
+            break;
+        default:
+            ::SetCursor(arrowCursor_);
+            break;
     }
     return TRUE;
 }
 
-BOOL CGameTableView::OnSize(UINT type, int cx, int cy)
-{
+BOOL CGameTableView::OnSize(UINT type, int cx, int cy) {
     if (!CGameFormView::OnSize(type, cx, cy)) return FALSE;
     Invalidate(TRUE);
     RebuildBackground();
     return TRUE;
 }
 
-void CGameTableView::OnDestroy()
-{
-    CGameFormView::OnDestroy();
-}
+void CGameTableView::OnDestroy() { CGameFormView::OnDestroy(); }

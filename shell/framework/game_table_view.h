@@ -8,10 +8,10 @@
 #include "shell/framework/player_records.h"
 #include "shell/framework/table_game_services.h"
 
-constexpr UINT kTablePaneTemplate = IDD_TABLE_PANE;       // dialog template of every table pane
-constexpr UINT_PTR kBaseClockTimerId = 1000;   // the base pane's turn clock
+constexpr UINT kTablePaneTemplate = IDD_TABLE_PANE;  // dialog template of every table pane
+constexpr UINT_PTR kBaseClockTimerId = 1000;         // the base pane's turn clock
 constexpr UINT kClockTimerMs = 1000;
-constexpr int kSeatPlateCount = 4;             // plate indices 0..3 (mine is 3)
+constexpr int kSeatPlateCount = 4;  // plate indices 0..3 (mine is 3)
 
 // Cursor modes of the table panes.
 constexpr int kCursorArrow = 0;
@@ -64,8 +64,7 @@ protected:
     void RestartRunningClock();
     // The plate of the record's chair gets the record's name (seated) or an
     // empty one, and is redrawn; a chair without a plate changes nothing.
-    static void EnableControl(CWnd* control, BOOL enable)
-    {
+    static void EnableControl(CWnd* control, BOOL enable) {
         if (control && control->GetSafeHwnd()) control->EnableWindow(enable);
     }
     static void NamePlate(SeatPlateServices* plates, const PlayerRecord* record, bool seated);

@@ -7,7 +7,4 @@ CGameView::~CGameView() {}
 
 void CGameView::OnDraw(CDC*) {}
 
-BOOL CGameView::PreCreateWindow(CREATESTRUCTA& cs)
-{
-    return CView::PreCreateWindow(cs);
-}
+BOOL CGameView::PreCreateWindow(CREATESTRUCTA& cs) { return CView::PreCreateWindow(cs); }

@@ -6,11 +6,9 @@
 
 #include "net/client_text.h"
 
-
 const char kNotFromHallQuestion[] = "该程序必须从游戏大厅中启动,是否启动游戏大厅？";
 
-int ParseHallInteger(const char* text)
-{
+int ParseHallInteger(const char* text) {
     if (!text) return 0;
     while (*text == ' ' || *text == '\t') ++text;
     bool negative = false;
@@ -27,8 +25,7 @@ int ParseHallInteger(const char* text)
 
 namespace {
 
-void CopyBounded(char* target, size_t size, const char* text)
-{
+void CopyBounded(char* target, size_t size, const char* text) {
     size_t n = std::strlen(text);
     if (n > size - 1) n = size - 1;
     std::memcpy(target, text, n);
@@ -37,8 +34,7 @@ void CopyBounded(char* target, size_t size, const char* text)
 
 }  // namespace
 
-bool ParseHallCommandLine(const char* commandLine, HallCommandLine* out)
-{
+bool ParseHallCommandLine(const char* commandLine, HallCommandLine* out) {
     std::vector<char> text;
     const char* begin = commandLine ? commandLine : "";
     size_t length = std::strlen(begin);
@@ -77,11 +73,11 @@ bool ParseHallCommandLine(const char* commandLine, HallCommandLine* out)
     return true;
 }
 
-CString FormatRelaunchCommandLine(const HallCommandLine& line, int roomOptionsA, int roomOptionsB, int roomWord308)
-{
+CString FormatRelaunchCommandLine(const HallCommandLine& line, int roomOptionsA, int roomOptionsB,
+                                  int roomWord308) {
     CString text;
-    text.Format("\"%d|%s|%d|%d|%d|%d|%d|%d|%d|%d|%s|%d|%d|%d|%d\"", line.gameId, line.serverAddress, line.roomId,
-                line.hallWindow, line.field4, line.myUserId, line.myTable, line.myChair, 0, 1, line.title, line.port,
-                roomOptionsA, roomOptionsB, roomWord308);
+    text.Format("\"%d|%s|%d|%d|%d|%d|%d|%d|%d|%d|%s|%d|%d|%d|%d\"", line.gameId, line.serverAddress,
+                line.roomId, line.hallWindow, line.field4, line.myUserId, line.myTable, line.myChair, 0, 1,
+                line.title, line.port, roomOptionsA, roomOptionsB, roomWord308);
     return text;
 }

@@ -8,13 +8,11 @@
 
 namespace {
 
-int32_t ReadI32(const uint8_t* p)
-{
+int32_t ReadI32(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
-void WriteI32(uint8_t* p, int32_t v)
-{
+void WriteI32(uint8_t* p, int32_t v) {
     uint32_t u = uint32_t(v);
     p[0] = uint8_t(u);
     p[1] = uint8_t(u >> 8);
@@ -32,8 +30,7 @@ private:
 };
 
 // The level names: up to 60 texts separated by '|', stopping at the first empty one.
-void StoreLevelNames(const uint8_t* data, LevelNameMap* levels)
-{
+void StoreLevelNames(const uint8_t* data, LevelNameMap* levels) {
     char text[kLevelNamesBytes + 1];
     std::memcpy(text, data, kLevelNamesBytes);
     text[kLevelNamesBytes] = 0;
@@ -51,21 +48,25 @@ void StoreLevelNames(const uint8_t* data, LevelNameMap* levels)
 
 }  // namespace
 
-size_t HallPayloadMinimum(ULONG_PTR code)
-{
+size_t HallPayloadMinimum(ULONG_PTR code) {
     switch (code) {
-    case kHallCodeStartData: return kStartRecordsOffset;
-    case kHallCodeLookerJoined:
-    case kHallCodePlayerDetails: return sizeof(PlayerRecord);
-    case kHallCodeOpponentLeft: return kOpponentLeftBytes;
-    case kHallCode13: return 0;
-    case kHallCodeSignAnswer: return kSignAnswerBytes;
-    default: return 0;
+        case kHallCodeStartData:
+            return kStartRecordsOffset;
+        case kHallCodeLookerJoined:
+        case kHallCodePlayerDetails:
+            return sizeof(PlayerRecord);
+        case kHallCodeOpponentLeft:
+            return kOpponentLeftBytes;
+        case kHallCode13:
+            return 0;
+        case kHallCodeSignAnswer:
+            return kSignAnswerBytes;
+        default:
+            return 0;
     }
 }
 
-bool IsHallSender(HWND sender, HWND hallWindow)
-{
+bool IsHallSender(HWND sender, HWND hallWindow) {
     if (!sender || !hallWindow || !IsWindow(hallWindow)) return false;
     if (sender == hallWindow) return true;
     DWORD senderProcess = 0, hallProcess = 0;
@@ -74,8 +75,7 @@ bool IsHallSender(HWND sender, HWND hallWindow)
     return senderProcess == hallProcess;
 }
 
-bool DecipherHallData(const uint8_t* key, size_t length, uint8_t* out, const uint8_t* input)
-{
+bool DecipherHallData(const uint8_t* key, size_t length, uint8_t* out, const uint8_t* input) {
     if (length == 0) return true;
     if (!key || !out || !input) return false;
     CipherHelper cipher;
@@ -83,15 +83,13 @@ bool DecipherHallData(const uint8_t* key, size_t length, uint8_t* out, const uin
     return cipher.Apply(key, kHallKeyBits, input, length, out, &written, kCipherFlag | kDecodeBit);
 }
 
-bool DecipherHallPayload(const uint8_t* key, const void* data, size_t length, std::vector<uint8_t>* out)
-{
+bool DecipherHallPayload(const uint8_t* key, const void* data, size_t length, std::vector<uint8_t>* out) {
     if (length > kMaxHallPayloadBytes) return false;
     out->assign(HallDecipherRoom(length), 0);
     return DecipherHallData(key, length, out->data(), static_cast<const uint8_t*>(data));
 }
 
-bool TakeHallStartData(const uint8_t* data, size_t length, const HallCommandLine& line, TableRoster* roster)
-{
+bool TakeHallStartData(const uint8_t* data, size_t length, const HallCommandLine& line, TableRoster* roster) {
     if (!data || length < kStartRecordsOffset) return false;
     RoomRecord room;
     TableRecord table;
@@ -117,15 +115,15 @@ bool TakeHallStartData(const uint8_t* data, size_t length, const HallCommandLine
     }
     int lookers = table.lookerCount < kLookerSlots ? table.lookerCount : kLookerSlots;
     for (int i = 0; i < lookers; ++i)
-        std::memcpy(roster->Looker(i), data + lookersAt + size_t(i) * sizeof(PlayerRecord), sizeof(PlayerRecord));
+        std::memcpy(roster->Looker(i), data + lookersAt + size_t(i) * sizeof(PlayerRecord),
+                    sizeof(PlayerRecord));
     if (room.levelNamesFlag) StoreLevelNames(data + namesAt, &roster->LevelNames());
 
     const PlayerRecord* mine = roster->FindPlayerRecord(line.myUserId);
     return mine && (mine->lookerFlag != 0) == (line.lookerFlag != 0) && mine->chair == line.myChair;
 }
 
-bool ReadOpponentLeft(const uint8_t* data, size_t length, OpponentLeftNotice* out)
-{
+bool ReadOpponentLeft(const uint8_t* data, size_t length, OpponentLeftNotice* out) {
     if (!data || length < kOpponentLeftBytes) return false;
     out->hallWindow = ReadI32(data);
     out->userId = ReadI32(data + 4);
@@ -134,9 +132,8 @@ bool ReadOpponentLeft(const uint8_t* data, size_t length, OpponentLeftNotice* ou
     return true;
 }
 
-bool HandleHallCopyData(HWND sender, const COPYDATASTRUCT* copy, const uint8_t* key, const HallCommandLine& line,
-                        TableRoster* roster, HallMessageSink* sink)
-{
+bool HandleHallCopyData(HWND sender, const COPYDATASTRUCT* copy, const uint8_t* key,
+                        const HallCommandLine& line, TableRoster* roster, HallMessageSink* sink) {
     if (!copy || !IsHallSender(sender, line.HallWindow())) return false;
     if (copy->cbData > kMaxHallPayloadBytes) return false;
     ULONG_PTR code = copy->dwData;
@@ -149,39 +146,38 @@ bool HandleHallCopyData(HWND sender, const COPYDATASTRUCT* copy, const uint8_t* 
     if (!DecipherHallPayload(key, copy->lpData, length, &plain)) return false;
 
     switch (code) {
-    case kHallCodeStartData:
-        if (TakeHallStartData(plain.data(), length, line, roster)) sink->OnHallStartAccepted();
-        break;
-    case kHallCodeLookerJoined: {
-        PlayerRecord record;
-        std::memcpy(&record, plain.data(), sizeof record);
-        int slot = roster->AddLooker(record);
-        if (slot >= 0) sink->OnLookerJoined(slot, *roster->Looker(slot));
-        break;
-    }
-    case kHallCodeOpponentLeft: {
-        OpponentLeftNotice notice;
-        ReadOpponentLeft(plain.data(), length, &notice);
-        if (notice.table == line.myTable && notice.hallWindow == line.hallWindow && notice.chair >= 0 &&
-            notice.chair < kSeatSlots)
-            sink->OnOpponentLeft(notice);
-        break;
-    }
-    case kHallCodePlayerDetails: {
-        PlayerRecord record;
-        std::memcpy(&record, plain.data(), sizeof record);
-        sink->OnPlayerDetails(record);
-        break;
-    }
-    case kHallCode13:
-        sink->OnHallCode13(plain.data(), length);
-        break;
+        case kHallCodeStartData:
+            if (TakeHallStartData(plain.data(), length, line, roster)) sink->OnHallStartAccepted();
+            break;
+        case kHallCodeLookerJoined: {
+            PlayerRecord record;
+            std::memcpy(&record, plain.data(), sizeof record);
+            int slot = roster->AddLooker(record);
+            if (slot >= 0) sink->OnLookerJoined(slot, *roster->Looker(slot));
+            break;
+        }
+        case kHallCodeOpponentLeft: {
+            OpponentLeftNotice notice;
+            ReadOpponentLeft(plain.data(), length, &notice);
+            if (notice.table == line.myTable && notice.hallWindow == line.hallWindow && notice.chair >= 0 &&
+                notice.chair < kSeatSlots)
+                sink->OnOpponentLeft(notice);
+            break;
+        }
+        case kHallCodePlayerDetails: {
+            PlayerRecord record;
+            std::memcpy(&record, plain.data(), sizeof record);
+            sink->OnPlayerDetails(record);
+            break;
+        }
+        case kHallCode13:
+            sink->OnHallCode13(plain.data(), length);
+            break;
     }
     return true;
 }
 
-bool NotifyHallWindow(DWORD commThreadId, HWND hallWindow, HWND frame, int32_t myTable)
-{
+bool NotifyHallWindow(DWORD commThreadId, HWND hallWindow, HWND frame, int32_t myTable) {
     if (commThreadId) PostCommTarget(commThreadId, frame);
     if (!hallWindow || !IsWindow(hallWindow)) return false;
     DWORD_PTR result = 0;
@@ -189,17 +185,16 @@ bool NotifyHallWindow(DWORD commThreadId, HWND hallWindow, HWND frame, int32_t m
                                kHallSendTimeoutMs, &result) != 0;
 }
 
-ULONG_PTR BuildHallExitReport(const HallExitInfo& info, uint8_t out[kExitReportBytes])
-{
+ULONG_PTR BuildHallExitReport(const HallExitInfo& info, uint8_t out[kExitReportBytes]) {
     std::memset(out, 0, kExitReportBytes);
-    const int32_t values[] = {info.frameWindow, info.userId,     info.table,  info.chair,        info.requiredMajor,
-                              info.lookerFlag,  info.lostInRound, info.gameId, info.requiredMinor};
+    const int32_t values[] = {info.frameWindow, info.userId,        info.table,
+                              info.chair,       info.requiredMajor, info.lookerFlag,
+                              info.lostInRound, info.gameId,        info.requiredMinor};
     for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) WriteI32(out + 4 * i, values[i]);
     return info.lostInRound == 1 ? kHallCodeExitLostInRound : kHallCodeExitNormal;
 }
 
-bool SendHallExitReport(HWND hallWindow, const HallExitInfo& info)
-{
+bool SendHallExitReport(HWND hallWindow, const HallExitInfo& info) {
     if (!hallWindow || !IsWindow(hallWindow)) return false;
     uint8_t report[kExitReportBytes];
     COPYDATASTRUCT copy;
@@ -212,8 +207,7 @@ bool SendHallExitReport(HWND hallWindow, const HallExitInfo& info)
                                &result) != 0;
 }
 
-CString UrlEncode(const char* text)
-{
+CString UrlEncode(const char* text) {
     static const char kHex[] = "0123456789ABCDEF";
     CString out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
@@ -231,8 +225,7 @@ CString UrlEncode(const char* text)
     return out;
 }
 
-void WipeText(CString* text)
-{
+void WipeText(CString* text) {
     if (!text || text->IsEmpty()) return;
     int n = text->GetLength();
     char* bytes = text->GetBuffer(n);
@@ -241,8 +234,7 @@ void WipeText(CString* text)
     text->Empty();
 }
 
-CString BuildSignedUrl(const char* address, bool signedAddress, int32_t userId, const char* signText)
-{
+CString BuildSignedUrl(const char* address, bool signedAddress, int32_t userId, const char* signText) {
     if (!signedAddress) return CString(address ? address : "");
     CString sign = UrlEncode(signText);
     CString query;
@@ -253,8 +245,7 @@ CString BuildSignedUrl(const char* address, bool signedAddress, int32_t userId, 
     return url;
 }
 
-bool IsUnderSiteRoot(const char* address, const char* siteRoot)
-{
+bool IsUnderSiteRoot(const char* address, const char* siteRoot) {
     if (!address || !siteRoot) return false;
     CString root(siteRoot);
     root.Trim();
@@ -271,21 +262,18 @@ bool IsUnderSiteRoot(const char* address, const char* siteRoot)
 
 HallSignRequests::HallSignRequests() { InitializeCriticalSection(&lock_); }
 
-HallSignRequests::~HallSignRequests()
-{
+HallSignRequests::~HallSignRequests() {
     for (auto& request : requests_)
         if (request->event) CloseHandle(request->event);
     DeleteCriticalSection(&lock_);
 }
 
-size_t HallSignRequests::Count() const
-{
+size_t HallSignRequests::Count() const {
     ScopedLock hold(&lock_);
     return requests_.size();
 }
 
-CString HallSignRequests::Request(HWND hallWindow, HWND waitDialog, int32_t userId)
-{
+CString HallSignRequests::Request(HWND hallWindow, HWND waitDialog, int32_t userId) {
     if (!hallWindow || !IsWindow(hallWindow)) return CString();
     HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     SignRequest* request = nullptr;
@@ -320,8 +308,7 @@ CString HallSignRequests::Request(HWND hallWindow, HWND waitDialog, int32_t user
     return text;
 }
 
-bool HallSignRequests::TakeAnswer(const uint8_t* data, size_t length)
-{
+bool HallSignRequests::TakeAnswer(const uint8_t* data, size_t length) {
     if (!data || length < kSignAnswerBytes) return false;
     int32_t userId = ReadI32(data);
     uint32_t id = uint32_t(ReadI32(data + kSignAnswerIdOffset));

@@ -14,15 +14,15 @@
 
 // ---- private window messages
 // client -> hall (SendMessageTimeout): wparam frame window, lparam my table
-constexpr UINT WM_HALL_GAME_WINDOW = WM_APP + 4357;   // 37125
+constexpr UINT WM_HALL_GAME_WINDOW = WM_APP + 4357;  // 37125
 // client -> hall (posted): wparam frame window, lparam first word of notification 211025
-constexpr UINT WM_HALL_FORWARD = WM_APP + 4359;       // 37127
+constexpr UINT WM_HALL_FORWARD = WM_APP + 4359;  // 37127
 // client -> hall (posted): wparam frame window, lparam user id
-constexpr UINT WM_HALL_SHOW_USER = WM_APP + 4360;     // 37128
+constexpr UINT WM_HALL_SHOW_USER = WM_APP + 4360;  // 37128
 // client -> hall (posted): wparam the wait dialog (the hall answers it), lparam request id
-constexpr UINT WM_HALL_GET_SIGN = WM_APP + 4364;      // 37132
+constexpr UINT WM_HALL_GET_SIGN = WM_APP + 4364;  // 37132
 // frame's own (posted): accepted start data, enter the game; no arguments
-constexpr UINT WM_HALL_START = WM_APP + 1557;         // 34325
+constexpr UINT WM_HALL_START = WM_APP + 1557;  // 34325
 // frame's own (sent): wparam 0, lparam a PlayerRecord* valid during the call
 constexpr UINT WM_SHOW_PLAYER_DETAILS = WM_APP + 1657;  // 34425
 
@@ -37,7 +37,7 @@ constexpr ULONG_PTR kHallCode13 = 13;
 constexpr ULONG_PTR kHallCodeSignAnswer = 14;
 
 // ---- payload layouts and limits
-constexpr size_t kHallKeyBytes = 128;      // key table; AES-128 uses its first 16 bytes
+constexpr size_t kHallKeyBytes = 128;  // key table; AES-128 uses its first 16 bytes
 constexpr int kHallKeyBits = 128;
 constexpr size_t kStartRoomOffset = 0;
 constexpr size_t kStartTableOffset = 444;
@@ -106,8 +106,8 @@ public:
 
 // The frame's WM_COPYDATA from the hall (codes 1, 4, 6, 7, 13). True when
 // the message came from the hall with a known code and enough bytes.
-bool HandleHallCopyData(HWND sender, const COPYDATASTRUCT* copy, const uint8_t* key, const HallCommandLine& line,
-                        TableRoster* roster, HallMessageSink* sink);
+bool HandleHallCopyData(HWND sender, const COPYDATASTRUCT* copy, const uint8_t* key,
+                        const HallCommandLine& line, TableRoster* roster, HallMessageSink* sink);
 
 // Points the communication thread (when commThreadId is not 0) at the frame,
 // then tells the hall the frame window and my table (when the hall window
@@ -116,7 +116,7 @@ bool NotifyHallWindow(DWORD commThreadId, HWND hallWindow, HWND frame, int32_t m
 
 // ---- exit report
 struct HallExitInfo {
-    int32_t frameWindow = 0;     // 0 when start-up failed
+    int32_t frameWindow = 0;  // 0 when start-up failed
     int32_t userId = 0;
     int32_t table = 0;
     int32_t chair = 0;
@@ -148,9 +148,9 @@ void WipeText(CString* text);
 // One sign-text request of the client.
 struct SignRequest {
     int32_t userId;
-    HANDLE event;                      // manual reset
+    HANDLE event;  // manual reset
     char signText[kSignTextBytes];
-    uint32_t id;                       // what the hall gets as lparam
+    uint32_t id;  // what the hall gets as lparam
 };
 
 // The sign-text requests of the application. Request runs on the UI thread;

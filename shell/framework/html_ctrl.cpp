@@ -12,11 +12,10 @@
 
 namespace {
 
-const char kCancelledPage[] = "navcancl.";   // the browser's page of a cancelled navigation
+const char kCancelledPage[] = "navcancl.";  // the browser's page of a cancelled navigation
 const char kAboutBlank[] = "about:blank";
 
-bool ContainsNoCase(const char* text, const char* part)
-{
+bool ContainsNoCase(const char* text, const char* part) {
     CString lower(text ? text : "");
     lower.MakeLower();
     return std::strstr(lower, part) != nullptr;
@@ -35,9 +34,8 @@ bool CFixHtmlView::IsAllowedUrl(const char* address) { return domains_.IsAllowed
 
 int CFixHtmlView::LoadAllowedDomains(std::vector<CString>* list) { return domains_.LoadAllowedDomains(list); }
 
-void CFixHtmlView::OnBeforeNavigate2(const char* url, DWORD flags, const char* targetFrame, const char* headers,
-                                     BOOL* cancel)
-{
+void CFixHtmlView::OnBeforeNavigate2(const char* url, DWORD flags, const char* targetFrame,
+                                     const char* headers, BOOL* cancel) {
     if (domainFilterOn_ && !IsAllowedUrl(url)) {
         WriteLog("web view: an address outside the domain list is refused");
         *cancel = TRUE;
@@ -55,8 +53,7 @@ BEGIN_MESSAGE_MAP(CHtmlCtrl, CFixHtmlView)
     ON_WM_MOUSEACTIVATE()
 END_MESSAGE_MAP()
 
-BOOL CHtmlCtrl::CreateFromStatic(UINT id, CWnd* parent)
-{
+BOOL CHtmlCtrl::CreateFromStatic(UINT id, CWnd* parent) {
     HWND placeholder = parent ? ::GetDlgItem(parent->GetSafeHwnd(), int(id)) : nullptr;
     if (!placeholder) return FALSE;
     RECT rect;
@@ -66,8 +63,7 @@ BOOL CHtmlCtrl::CreateFromStatic(UINT id, CWnd* parent)
     return Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent, id, nullptr);
 }
 
-void CHtmlCtrl::OnDestroy()
-{
+void CHtmlCtrl::OnDestroy() {
     // The plain window's handling: a control is no view of a frame.
     DestroyHost();
     CWnd::OnDestroy();
@@ -88,16 +84,14 @@ CFilteredHtmlCtrl::CFilteredHtmlCtrl() = default;
 
 CFilteredHtmlCtrl::~CFilteredHtmlCtrl() { DropPending(); }
 
-void CFilteredHtmlCtrl::DropPending()
-{
+void CFilteredHtmlCtrl::DropPending() {
     for (CNavigateFilter* filter : pending_)
         if (TakeHandedOver(kHandOverNavigateFilter, filter, "web view end")) delete filter;
     pending_.clear();
 }
 
 void CFilteredHtmlCtrl::OnBeforeNavigate2(const char* url, DWORD flags, const char* targetFrame,
-                                          const char* headers, BOOL* cancel)
-{
+                                          const char* headers, BOOL* cancel) {
     auto filter = std::make_unique<CNavigateFilter>(this, url);
     if (filter->Intercept()) {
         // Handled after the browser's event has returned.
@@ -114,8 +108,7 @@ void CFilteredHtmlCtrl::OnBeforeNavigate2(const char* url, DWORD flags, const ch
     CFixHtmlView::OnBeforeNavigate2(url, flags, targetFrame, headers, cancel);
 }
 
-LRESULT CFilteredHtmlCtrl::OnHtmlNavigate(WPARAM wParam, LPARAM)
-{
+LRESULT CFilteredHtmlCtrl::OnHtmlNavigate(WPARAM wParam, LPARAM) {
     auto* filter = reinterpret_cast<CNavigateFilter*>(wParam);
     if (!TakeHandedOver(kHandOverNavigateFilter, filter, "WM_HTML_NAVIGATE")) return 0;
     pending_.erase(std::remove(pending_.begin(), pending_.end(), filter), pending_.end());
@@ -123,14 +116,12 @@ LRESULT CFilteredHtmlCtrl::OnHtmlNavigate(WPARAM wParam, LPARAM)
     return owned->Execute();
 }
 
-void CFilteredHtmlCtrl::OnDestroy()
-{
+void CFilteredHtmlCtrl::OnDestroy() {
     DropPending();
     CHtmlCtrl::OnDestroy();
 }
 
-void CFilteredHtmlCtrl::ClickLinkByText(const char* text)
-{
+void CFilteredHtmlCtrl::ClickLinkByText(const char* text) {
     IWebHost* host = GetWebHost();
     if (!host || !text) return;
     int count = host->GetLinkCount();
@@ -145,9 +136,8 @@ void CFilteredHtmlCtrl::ClickLinkByText(const char* text)
 
 IMPLEMENT_DYNAMIC(CAdvertHtmlCtrl, CFilteredHtmlCtrl)
 
-void CAdvertHtmlCtrl::OnBeforeNavigate2(const char* url, DWORD flags, const char* targetFrame, const char* headers,
-                                        BOOL* cancel)
-{
+void CAdvertHtmlCtrl::OnBeforeNavigate2(const char* url, DWORD flags, const char* targetFrame,
+                                        const char* headers, BOOL* cancel) {
     CNavigateFilter filter(this, url);
     bool ownLink = filter.Intercept();
     if (!ownLink && ContainsNoCase(url, kCancelledPage)) navigationFailed_ = true;
@@ -157,14 +147,12 @@ void CAdvertHtmlCtrl::OnBeforeNavigate2(const char* url, DWORD flags, const char
     if (!ownLink && *cancel) navigationFailed_ = true;
 }
 
-void CAdvertHtmlCtrl::OnDocumentComplete(const char* url)
-{
+void CAdvertHtmlCtrl::OnDocumentComplete(const char* url) {
     if (url && *url && !ContainsNoCase(url, kAboutBlank) && !navigationFailed_) pageLoaded_ = true;
     CFilteredHtmlCtrl::OnDocumentComplete(url);
 }
 
-void CAdvertHtmlCtrl::OnNavigateError(const char* url, const char* frame, DWORD status, BOOL* cancel)
-{
+void CAdvertHtmlCtrl::OnNavigateError(const char* url, const char* frame, DWORD status, BOOL* cancel) {
     // The browser shows its error page (cancel stays as it is).
     navigationFailed_ = true;
     CFilteredHtmlCtrl::OnNavigateError(url, frame, status, cancel);

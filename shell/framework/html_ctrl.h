@@ -20,7 +20,7 @@ class CNavigateFilter;
 // filtered control -> itself (posted): wparam the CNavigateFilter of an
 // intercepted private link, handed over under kHandOverNavigateFilter; the
 // control runs it and deletes it.
-constexpr UINT WM_HTML_NAVIGATE = WM_APP + 1465;  // 34233
+constexpr UINT WM_HTML_NAVIGATE = WM_APP + 1465;          // 34233
 constexpr uint32_t kHandOverNavigateFilter = 0x4E415646;  // "NAVF"
 
 class CFixHtmlView : public CHtmlView {

@@ -15,17 +15,14 @@ namespace {
 
 const char kHttpScheme[] = "http";
 
-bool BeginsWithNoCase(const char* text, const char* prefix)
-{
+bool BeginsWithNoCase(const char* text, const char* prefix) {
     return _strnicmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 }  // namespace
 
 CNavigateFilter::CNavigateFilter(CFixHtmlView* control, const char* address)
-    : address_(address ? address : ""), control_(control)
-{
-}
+    : address_(address ? address : ""), control_(control) {}
 
 CNavigateFilter::~CNavigateFilter() { WipeText(&address_); }
 
@@ -35,16 +32,14 @@ bool CNavigateFilter::IsNewScheme() const { return BeginsWithNoCase(address_, kN
 
 bool CNavigateFilter::Intercept() const { return IsOldScheme() || IsNewScheme(); }
 
-CString CNavigateFilter::ToHttpUrl() const
-{
+CString CNavigateFilter::ToHttpUrl() const {
     CString url(kHttpScheme);
     int colon = address_.Find(':');
     if (colon >= 0) url += address_.Mid(colon);
     return url;
 }
 
-int CNavigateFilter::Execute()
-{
+int CNavigateFilter::Execute() {
     CGameApp* app = GetGameApp();
     if (!app) return 1;
     CString http = ToHttpUrl();

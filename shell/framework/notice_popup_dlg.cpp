@@ -6,8 +6,7 @@
 
 IMPLEMENT_DYNAMIC(CNoticePopupDlg, CPopupNotifyDlg)
 
-CString NoticePlainText(const char* notice)
-{
+CString NoticePlainText(const char* notice) {
     CString out;
     if (!notice) return out;
     const char* p = notice;
@@ -34,15 +33,13 @@ CString NoticePlainText(const char* notice)
     return out;
 }
 
-CNoticePopupDlg::CNoticePopupDlg(const char* notice) : text_(NoticePlainText(notice))
-{
+CNoticePopupDlg::CNoticePopupDlg(const char* notice) : text_(NoticePlainText(notice)) {
     SetTopColor(kNoticePopupTopColour);
     SetBottomColor(kNoticePopupBottomColour);
     SetStaySeconds(kNoticePopupSeconds);
 }
 
-BOOL CNoticePopupDlg::OnInitDialog()
-{
+BOOL CNoticePopupDlg::OnInitDialog() {
     CPopupNotifyDlg::OnInitDialog();
     CRect client(0, 0, width_, height_);
     if (CWnd* label = GetDlgItem(kNoticePopupTextId)) {
@@ -52,8 +49,7 @@ BOOL CNoticePopupDlg::OnInitDialog()
     return TRUE;
 }
 
-bool ShowNoticePopup(const char* notice)
-{
+bool ShowNoticePopup(const char* notice) {
     auto* popup = new CNoticePopupDlg(notice);
     if (popup->GetText().IsEmpty()) {
         delete popup;

@@ -9,7 +9,7 @@ constexpr UINT kNoticePopupTextId = IDC_NOTICE_TEXT;
 constexpr int kNoticePopupSeconds = 10;
 constexpr COLORREF kNoticePopupTopColour = 0xF5E6C8;
 constexpr COLORREF kNoticePopupBottomColour = 0xFFFFFF;
-constexpr int kNoticeTextChars = 1024;   // what the popup's text holds
+constexpr int kNoticeTextChars = 1024;  // what the popup's text holds
 
 // The notice as the popup shows it: without its "<notify>" marker and tags,
 // cut to kNoticeTextChars bytes (never inside a double-byte character).

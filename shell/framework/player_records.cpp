@@ -4,23 +4,20 @@
 
 namespace {
 
-int32_t ReadI32(const uint8_t* p)
-{
+int32_t ReadI32(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
 }  // namespace
 
-CString FieldText(const char* field, size_t size)
-{
+CString FieldText(const char* field, size_t size) {
     if (!field || size == 0) return CString();
     size_t n = 0;
     while (n + 1 < size && field[n]) ++n;
     return CString(field, int(n));
 }
 
-void SetFieldText(char* field, size_t size, const char* text)
-{
+void SetFieldText(char* field, size_t size, const char* text) {
     if (!field || size == 0) return;
     std::memset(field, 0, size);
     if (!text) return;
@@ -33,8 +30,7 @@ namespace {
 
 // The fields the wire record and the in-memory record share.
 template <typename To, typename From>
-void CopySharedPlayerFields(To* out, const From& in)
-{
+void CopySharedPlayerFields(To* out, const From& in) {
     out->userId = in.userId;
     out->secondId = in.secondId;
     out->carried8 = in.carried8;
@@ -59,21 +55,16 @@ void CopySharedPlayerFields(To* out, const From& in)
 
 }  // namespace
 
-void PlayerFromNet(PlayerRecord* out, const NetPlayerRecord& in, const LevelNameMap& levels)
-{
+void PlayerFromNet(PlayerRecord* out, const NetPlayerRecord& in, const LevelNameMap& levels) {
     CopySharedPlayerFields(out, in);
     auto it = levels.find(in.level);
     SetFieldText(out->levelText, sizeof out->levelText, it == levels.end() ? "" : it->second.c_str());
     out->experience = in.playSeconds / 60;  // C++ division rounds toward zero
 }
 
-void NetFromPlayer(NetPlayerRecord* out, const PlayerRecord& in)
-{
-    CopySharedPlayerFields(out, in);
-}
+void NetFromPlayer(NetPlayerRecord* out, const PlayerRecord& in) { CopySharedPlayerFields(out, in); }
 
-CString DisplayNameOf(const PlayerRecord& record)
-{
+CString DisplayNameOf(const PlayerRecord& record) {
     CString name = FieldText(record.userName, sizeof record.userName);
     CString nick = FieldText(record.nickName, sizeof record.nickName);
     if (nick.IsEmpty()) return name;
@@ -84,8 +75,7 @@ CString DisplayNameOf(const PlayerRecord& record)
 
 TableRoster::TableRoster() { Clear(); }
 
-void TableRoster::Clear()
-{
+void TableRoster::Clear() {
     std::memset(&room_, 0, sizeof room_);
     std::memset(&table_, 0, sizeof table_);
     ClearSeats();
@@ -96,19 +86,20 @@ void TableRoster::Clear()
 void TableRoster::ClearSeats() { std::memset(seats_, 0, sizeof seats_); }
 void TableRoster::ClearLookers() { std::memset(lookers_, 0, sizeof lookers_); }
 
-PlayerRecord* TableRoster::Seat(int chair) { return chair >= 0 && chair < kSeatSlots ? &seats_[chair] : nullptr; }
-const PlayerRecord* TableRoster::Seat(int chair) const
-{
+PlayerRecord* TableRoster::Seat(int chair) {
     return chair >= 0 && chair < kSeatSlots ? &seats_[chair] : nullptr;
 }
-PlayerRecord* TableRoster::Looker(int slot) { return slot >= 0 && slot < kLookerSlots ? &lookers_[slot] : nullptr; }
-const PlayerRecord* TableRoster::Looker(int slot) const
-{
+const PlayerRecord* TableRoster::Seat(int chair) const {
+    return chair >= 0 && chair < kSeatSlots ? &seats_[chair] : nullptr;
+}
+PlayerRecord* TableRoster::Looker(int slot) {
+    return slot >= 0 && slot < kLookerSlots ? &lookers_[slot] : nullptr;
+}
+const PlayerRecord* TableRoster::Looker(int slot) const {
     return slot >= 0 && slot < kLookerSlots ? &lookers_[slot] : nullptr;
 }
 
-int TableRoster::AddLooker(const PlayerRecord& record)
-{
+int TableRoster::AddLooker(const PlayerRecord& record) {
     for (int i = 0; i < kLookerSlots; ++i) {
         if (lookers_[i].userId == 0) {
             lookers_[i] = record;
@@ -118,8 +109,7 @@ int TableRoster::AddLooker(const PlayerRecord& record)
     return -1;
 }
 
-const PlayerRecord* TableRoster::FindPlayerRecord(int32_t userId) const
-{
+const PlayerRecord* TableRoster::FindPlayerRecord(int32_t userId) const {
     if (userId == 0) return nullptr;
     for (const PlayerRecord& r : seats_)
         if (r.userId == userId) return &r;
@@ -128,73 +118,61 @@ const PlayerRecord* TableRoster::FindPlayerRecord(int32_t userId) const
     return nullptr;
 }
 
-PlayerRecord* TableRoster::FindPlayerRecord(int32_t userId)
-{
+PlayerRecord* TableRoster::FindPlayerRecord(int32_t userId) {
     return const_cast<PlayerRecord*>(static_cast<const TableRoster*>(this)->FindPlayerRecord(userId));
 }
 
-int32_t TableRoster::GetSeatUserId(int chair) const
-{
+int32_t TableRoster::GetSeatUserId(int chair) const {
     const PlayerRecord* r = Seat(chair);
     return r ? r->userId : 0;
 }
 
-CString TableRoster::GetSeatName(int chair) const
-{
+CString TableRoster::GetSeatName(int chair) const {
     const PlayerRecord* r = Seat(chair);
     return r ? FieldText(r->userName, sizeof r->userName) : CString();
 }
 
-CString TableRoster::GetSeatDisplayName(int chair) const
-{
+CString TableRoster::GetSeatDisplayName(int chair) const {
     const PlayerRecord* r = Seat(chair);
     return r ? DisplayNameOf(*r) : CString();
 }
 
-CString TableRoster::GetUserName(int32_t userId) const
-{
+CString TableRoster::GetUserName(int32_t userId) const {
     const PlayerRecord* r = FindPlayerRecord(userId);
     return r ? FieldText(r->userName, sizeof r->userName) : CString();
 }
 
-CString TableRoster::GetUserDisplayName(int32_t userId) const
-{
+CString TableRoster::GetUserDisplayName(int32_t userId) const {
     const PlayerRecord* r = FindPlayerRecord(userId);
     return r ? DisplayNameOf(*r) : CString();
 }
 
-int32_t TableRoster::GetUserPictureId(int32_t userId) const
-{
+int32_t TableRoster::GetUserPictureId(int32_t userId) const {
     const PlayerRecord* r = FindPlayerRecord(userId);
     return r ? r->pictureId : 0;
 }
 
-int TableRoster::GetUserChair(int32_t userId) const
-{
+int TableRoster::GetUserChair(int32_t userId) const {
     const PlayerRecord* r = FindPlayerRecord(userId);
     return r ? r->chair : -1;
 }
 
-bool TableRoster::IsFriend(int32_t userId) const
-{
+bool TableRoster::IsFriend(int32_t userId) const {
     const PlayerRecord* r = FindPlayerRecord(userId);
     return r && r->friendFlag != 0;
 }
 
-bool TableRoster::IsUnwelcome(int32_t userId) const
-{
+bool TableRoster::IsUnwelcome(int32_t userId) const {
     const PlayerRecord* r = FindPlayerRecord(userId);
     return r && r->unwelcomeFlag != 0;
 }
 
-bool TableRoster::IsAcquaintance(int32_t userId) const
-{
+bool TableRoster::IsAcquaintance(int32_t userId) const {
     const PlayerRecord* r = FindPlayerRecord(userId);
     return r && r->acquaintanceFlag != 0;
 }
 
-bool TableRoster::IsWatcher(int32_t userId) const
-{
+bool TableRoster::IsWatcher(int32_t userId) const {
     if (userId == 0) return false;
     for (const PlayerRecord& r : seats_)
         if (r.userId == userId) return false;
@@ -203,15 +181,13 @@ bool TableRoster::IsWatcher(int32_t userId) const
     return false;
 }
 
-CString TableRoster::GetLevelName(int level) const
-{
+CString TableRoster::GetLevelName(int level) const {
     auto it = levels_.find(level);
     return it == levels_.end() ? CString() : CString(it->second.c_str());
 }
 
 bool TableRoster::SetTableFromRecord(const uint8_t* body, size_t length, int32_t myUserId, int* myChair,
-                                     int* myTable)
-{
+                                     int* myTable) {
     if (!body || length < kNetTablePlayersOffset) return false;
     int32_t n = ReadI32(body + kNetTableCountOffset);
     if (n < 0) n = 0;

@@ -9,8 +9,8 @@
 
 #include "platform/classlib/cstring.h"
 
-constexpr int kSeatSlots = 8;      // seat records, index = chair
-constexpr int kLookerSlots = 64;   // looker-on slots
+constexpr int kSeatSlots = 8;     // seat records, index = chair
+constexpr int kLookerSlots = 64;  // looker-on slots
 constexpr int kUserNameBytes = 32;
 constexpr int kNickNameBytes = 16;
 constexpr int kLevelTextBytes = 16;
@@ -18,7 +18,7 @@ constexpr int kRoomTextBytes = 64;
 
 // All integers little-endian 32-bit; texts NUL-terminated GBK in fixed fields.
 struct PlayerRecord {
-    int32_t userId;          // 0 marks a free slot
+    int32_t userId;  // 0 marks a free slot
     int32_t secondId;
     int32_t carried8;
     uint8_t unread12[8];
@@ -31,7 +31,7 @@ struct PlayerRecord {
     int32_t level;
     char levelText[kLevelTextBytes];
     int32_t score;
-    int32_t experience;      // minutes
+    int32_t experience;  // minutes
     int32_t disconnections;
     int32_t netSpeed;
     int32_t wins;
@@ -40,7 +40,7 @@ struct PlayerRecord {
     int32_t carried132;
     int32_t playSeconds;
     int32_t table;
-    int32_t chair;           // a looker-on's watched chair
+    int32_t chair;  // a looker-on's watched chair
     int32_t lookerFlag;
     uint8_t unread152[8];
     int32_t friendFlag;
@@ -94,12 +94,12 @@ struct RoomRecord {
     char noticeHost[kRoomTextBytes];
     char roomName[kRoomTextBytes];
     uint8_t unread276[4];
-    int32_t noticeInterval;   // seconds
+    int32_t noticeInterval;  // seconds
     uint8_t unread284[8];
     int32_t optionsB;
     uint8_t unread296[8];
-    int32_t enterValue;       // sent in the enter request
-    int32_t word308;          // command-line field 14
+    int32_t enterValue;  // sent in the enter request
+    int32_t word308;     // command-line field 14
     uint8_t unread312[8];
     int32_t levelNamesFlag;
     uint8_t unread324[120];

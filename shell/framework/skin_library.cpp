@@ -22,8 +22,7 @@ std::atomic<SkinLibrary*> g_library{nullptr};
 
 }  // namespace
 
-SkinLibrary& GetSkinLibrary()
-{
+SkinLibrary& GetSkinLibrary() {
     SkinLibrary* library = g_library.load();
     return library ? *library : g_noSkin;
 }

@@ -12,21 +12,21 @@ class CIconMenu;
 // ---- the frame's skin messages
 // from outside the program: wparam points at four ints (left, top, right,
 // bottom), bottom relative to the frame window's top; the frame returns 1
-constexpr UINT WM_SKIN_MENU = WM_USER + 804;   // 1828
+constexpr UINT WM_SKIN_MENU = WM_USER + 804;  // 1828
 // (WM_SKIN_CHANGE, WM_APP + 1460, posted to the frame: wparam a skin-menu command)
-constexpr UINT_PTR kSkinSwitchTimer = 4;       // frame timer, 1 ms, once
+constexpr UINT_PTR kSkinSwitchTimer = 4;  // frame timer, 1 ms, once
 constexpr UINT kSkinSwitchTimerMs = 1;
 
 constexpr UINT kSkinMenuResource = IDR_SKIN_MENU;
 constexpr UINT kSkinMenuTemplateItem = ID_SKIN_MORE;
-constexpr UINT kSkinMenuMore = 20000;          // "更多皮肤..."
-constexpr UINT kSkinMenuFirst = 20001;         // 20001 + skin index
-constexpr int kSkinMenuMaxSkins = 64;          // commands 20001..20064
+constexpr UINT kSkinMenuMore = 20000;   // "更多皮肤..."
+constexpr UINT kSkinMenuFirst = 20001;  // 20001 + skin index
+constexpr int kSkinMenuMaxSkins = 64;   // commands 20001..20064
 constexpr int kSkinPathChars = 260;
 constexpr int kSkinTextChars = 258;
 
-extern const char kSkinMoreText[];      // "更多皮肤..."
-extern const char kSkinDefaultName[];   // "方案"
+extern const char kSkinMoreText[];     // "更多皮肤..."
+extern const char kSkinDefaultName[];  // "方案"
 
 class CGameSkinManager {
 public:
@@ -55,7 +55,8 @@ public:
     virtual int GetDlgBarButtonHeight() const;
     virtual int GetSplitterVerWidth() const;
     virtual int GetSplitterHorHeight() const;
-    virtual void GetFrameColors(COLORREF* leftIn, COLORREF* leftOut, COLORREF* rightIn, COLORREF* rightOut) const;
+    virtual void GetFrameColors(COLORREF* leftIn, COLORREF* leftOut, COLORREF* rightIn,
+                                COLORREF* rightOut) const;
 
     // Where the skins live: the program folder (ending in a backslash) and
     // the game's INI file. Set by the application before Load. Only a
@@ -101,4 +102,5 @@ bool IsPathInside(const char* path, const char* folder);
 CString SkinFilePath(const char* skinFolder, const char* value);
 
 // Reads a text of an INI file (up to 258 characters), trimmed of blanks.
-CString ReadTrimmedProfileText(const char* iniPath, const char* section, const char* key, const char* defaultText);
+CString ReadTrimmedProfileText(const char* iniPath, const char* section, const char* key,
+                               const char* defaultText);

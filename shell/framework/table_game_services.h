@@ -11,9 +11,9 @@
 
 class CDC;
 
-constexpr int kRefreshEverything = 100;   // RefreshTable's part meaning the whole table
-constexpr int kSceneRenderEngine = 2;     // render mode: the engine-hosting table pane
-constexpr int kSceneRenderGdi = 1;        // render mode: the GDI table pane
+constexpr int kRefreshEverything = 100;  // RefreshTable's part meaning the whole table
+constexpr int kSceneRenderEngine = 2;    // render mode: the engine-hosting table pane
+constexpr int kSceneRenderGdi = 1;       // render mode: the GDI table pane
 
 class TableSceneServices {
 public:
@@ -49,27 +49,27 @@ public:
     virtual void OnLButtonDown(UINT keyFlags, int x, int y) = 0;
 
     // ---- notifications (the server's bodies)
-    virtual void OnRoundResult(const uint8_t* body, size_t length) = 0;       // 211080
-    virtual void OnFlowerNotify(const uint8_t* body, size_t length) = 0;      // 229210
-    virtual void OnDiscardNotify(const uint8_t* body, size_t length) = 0;     // 221170
-    virtual void OnDrawNotify(const uint8_t* body, size_t length) = 0;        // 229160
-    virtual void OnTurnNotify() = 0;                                          // 229165
-    virtual void OnPengDoneNotify(const uint8_t* body, size_t length) = 0;    // 229185
-    virtual void OnChiDoneNotify(const uint8_t* body, size_t length) = 0;     // 229190
-    virtual void OnPengNotify(const uint8_t* body, size_t length) = 0;        // 229170
-    virtual void OnChiNotify(const uint8_t* body, size_t length) = 0;         // 229175
-    virtual void OnGangNotify(const uint8_t* body, size_t length) = 0;        // 229180
+    virtual void OnRoundResult(const uint8_t* body, size_t length) = 0;              // 211080
+    virtual void OnFlowerNotify(const uint8_t* body, size_t length) = 0;             // 229210
+    virtual void OnDiscardNotify(const uint8_t* body, size_t length) = 0;            // 221170
+    virtual void OnDrawNotify(const uint8_t* body, size_t length) = 0;               // 229160
+    virtual void OnTurnNotify() = 0;                                                 // 229165
+    virtual void OnPengDoneNotify(const uint8_t* body, size_t length) = 0;           // 229185
+    virtual void OnChiDoneNotify(const uint8_t* body, size_t length) = 0;            // 229190
+    virtual void OnPengNotify(const uint8_t* body, size_t length) = 0;               // 229170
+    virtual void OnChiNotify(const uint8_t* body, size_t length) = 0;                // 229175
+    virtual void OnGangNotify(const uint8_t* body, size_t length) = 0;               // 229180
     virtual void OnKongNotify(uint32_t id, const uint8_t* body, size_t length) = 0;  // 229195/197/199
-    virtual void OnHandNotify(const uint8_t* body, size_t length) = 0;        // 221200
-    virtual void OnSeeHandAnswer(const uint8_t* body, size_t length) = 0;     // 221160
-    virtual void OnSystemNotify(const uint8_t* body, size_t length) = 0;      // 229500
-    virtual void OnShaoNotify(const uint8_t* body, size_t length) = 0;        // 229565
-    virtual void OnTanNotify(const uint8_t* body, size_t length) = 0;         // 229570
-    virtual void OnTanTileNotify(const uint8_t* body, size_t length) = 0;     // 229571
+    virtual void OnHandNotify(const uint8_t* body, size_t length) = 0;               // 221200
+    virtual void OnSeeHandAnswer(const uint8_t* body, size_t length) = 0;            // 221160
+    virtual void OnSystemNotify(const uint8_t* body, size_t length) = 0;             // 229500
+    virtual void OnShaoNotify(const uint8_t* body, size_t length) = 0;               // 229565
+    virtual void OnTanNotify(const uint8_t* body, size_t length) = 0;                // 229570
+    virtual void OnTanTileNotify(const uint8_t* body, size_t length) = 0;            // 229571
 
     // ---- used only by the GDI table pane
     virtual void DrawTable(CDC* dc) = 0;
-    virtual int OnGdiMouseMove(UINT keyFlags, int x, int y) = 0;    // cursor mode: 0 arrow, 1 hand, 2 four-way
+    virtual int OnGdiMouseMove(UINT keyFlags, int x, int y) = 0;  // cursor mode: 0 arrow, 1 hand, 2 four-way
     virtual int OnGdiRButtonDown(UINT keyFlags, int x, int y) = 0;
     virtual int OnGdiRButtonUp(UINT keyFlags, int x, int y) = 0;
     virtual void OnGdiLButtonDown(UINT keyFlags, int x, int y) = 0;
@@ -126,7 +126,7 @@ public:
     virtual void RedrawPlate(int plate) = 0;
     virtual void RefreshFromSeats() = 0;
     virtual void ResetForRound() = 0;
-    virtual int MarkReady(int chair) = 0;            // -1 when the chair has no plate
+    virtual int MarkReady(int chair) = 0;  // -1 when the chair has no plate
     virtual void LoadDealerMarker() = 0;
     // GDI table pane only
     virtual void DrawPlates(CDC* dc) = 0;

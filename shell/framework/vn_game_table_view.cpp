@@ -33,8 +33,7 @@ CVNGameTableView::CVNGameTableView(UINT templateId) : CGameTableView(templateId)
 
 CVNGameTableView::~CVNGameTableView() {}
 
-BOOL CVNGameTableView::AttachEngine(EngineSystem* engine)
-{
+BOOL CVNGameTableView::AttachEngine(EngineSystem* engine) {
     engine_ = engine;
     if (!engine || !engine->CanAttach()) {
         // A refused engine is never driven: it was not initialised.
@@ -47,25 +46,21 @@ BOOL CVNGameTableView::AttachEngine(EngineSystem* engine)
     return TRUE;
 }
 
-void CVNGameTableView::SetInitOnFirstUpdate(int on)
-{
+void CVNGameTableView::SetInitOnFirstUpdate(int on) {
     if (!started_) initOnFirstUpdate_ = on;
 }
 
-EngineSystem* CVNGameTableView::ReadyEngine() const
-{
+EngineSystem* CVNGameTableView::ReadyEngine() const {
     return engine_ && engine_->IsReady() ? engine_ : nullptr;
 }
 
-void CVNGameTableView::WriteWindowOrigin()
-{
+void CVNGameTableView::WriteWindowOrigin() {
     RECT r = {};
     ::GetWindowRect(m_hWnd, &r);
     engine_->SetWindowOrigin(r.left, r.top);
 }
 
-void CVNGameTableView::InitEngineScreen()
-{
+void CVNGameTableView::InitEngineScreen() {
     if (started_ || !engine_ || !m_hWnd) return;
     if (engine_->IsReady()) return;  // the screen is set up once
     HDC dc = ::GetDC(m_hWnd);
@@ -76,14 +71,12 @@ void CVNGameTableView::InitEngineScreen()
     ::ReleaseDC(m_hWnd, dc);
 }
 
-void CVNGameTableView::OnInitialUpdate()
-{
+void CVNGameTableView::OnInitialUpdate() {
     CGameTableView::OnInitialUpdate();
     if (initOnFirstUpdate_ == 1) InitEngineScreen();
 }
 
-LRESULT CVNGameTableView::OnGameEntered(WPARAM, LPARAM)
-{
+LRESULT CVNGameTableView::OnGameEntered(WPARAM, LPARAM) {
     if (!engine_ || !m_hWnd) return 0;
     if (started_) return 0;  // entered once
     if (initOnFirstUpdate_ == 0) InitEngineScreen();
@@ -100,21 +93,18 @@ LRESULT CVNGameTableView::OnGameEntered(WPARAM, LPARAM)
     return 0;
 }
 
-void CALLBACK CVNGameTableView::FrameTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD)
-{
+void CALLBACK CVNGameTableView::FrameTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD) {
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
     CVNGameTableView* pane = DYNAMIC_DOWNCAST(CVNGameTableView, wnd);
     if (pane) pane->RunFrame();
 }
 
-int CVNGameTableView::RecordFrameTime(uint32_t ms)
-{
+int CVNGameTableView::RecordFrameTime(uint32_t ms) {
     frameTimes_.Add(ms);
     return frameTimes_.Average();
 }
 
-void CVNGameTableView::DrawFrame(uint32_t start)
-{
+void CVNGameTableView::DrawFrame(uint32_t start) {
     engine_->Draw();
     if (!firstFrame_) firstFrame_ = 1;
     engine_->TakeRedrawFlag();
@@ -124,8 +114,7 @@ void CVNGameTableView::DrawFrame(uint32_t start)
     engine_->SetAverageFrameTime(RecordFrameTime(core->NowMs() - start));
 }
 
-void CVNGameTableView::OnFrameTick()
-{
+void CVNGameTableView::OnFrameTick() {
     if (!engine_ || engine_->IsCleanedUp()) return;
     engine_->PumpCommands();
     if (!engine_->IsFrameDue()) return;
@@ -136,8 +125,7 @@ void CVNGameTableView::OnFrameTick()
     DrawFrame(start);
 }
 
-void CVNGameTableView::RunFrame()
-{
+void CVNGameTableView::RunFrame() {
     if (!engine_ || engine_->IsCleanedUp()) return;
     CoreManager* core = engine_->GetCoreManager();
     if (core->HasWork()) core->UpdateRequests();
@@ -148,8 +136,7 @@ void CVNGameTableView::RunFrame()
     DrawFrame(start);
 }
 
-void CVNGameTableView::OnHoverTick()
-{
+void CVNGameTableView::OnHoverTick() {
     if (!engine_) return;
     POINT cursor = {};
     ::GetCursorPos(&cursor);
@@ -167,8 +154,7 @@ void CVNGameTableView::OnHoverTick()
     }
 }
 
-void CVNGameTableView::OnTimer(UINT_PTR id)
-{
+void CVNGameTableView::OnTimer(UINT_PTR id) {
     if (!engine_) return;
     if (frameTimerSet_ && id == frameTimerId_)
         OnFrameTick();
@@ -178,16 +164,14 @@ void CVNGameTableView::OnTimer(UINT_PTR id)
         engine_->OnTimer(id);
 }
 
-void CVNGameTableView::KillTimers()
-{
+void CVNGameTableView::KillTimers() {
     if (!m_hWnd) return;
     if (frameTimerSet_) ::KillTimer(m_hWnd, frameTimerId_);
     frameTimerSet_ = false;
     if (hoverTimerId_) ::KillTimer(m_hWnd, hoverTimerId_);
 }
 
-void CVNGameTableView::OnDraw(CDC* dc)
-{
+void CVNGameTableView::OnDraw(CDC* dc) {
     if (!dc) return;
     if (engine_ && engine_->IsReady()) {
         engine_->Present(dc->GetSafeHdc());
@@ -203,70 +187,58 @@ void CVNGameTableView::OnDraw(CDC* dc)
     DrawBackground(dc, client);
 }
 
-BOOL CVNGameTableView::OnSetCursor(CWnd*, UINT, UINT)
-{
+BOOL CVNGameTableView::OnSetCursor(CWnd*, UINT, UINT) {
     if (engine_)
         if (MouseController* mouse = engine_->GetMouseController()) mouse->ApplyCursor();
     return FALSE;
 }
 
-void CVNGameTableView::OnMouseMove(UINT flags, CPoint point)
-{
+void CVNGameTableView::OnMouseMove(UINT flags, CPoint point) {
     if (EngineSystem* engine = ReadyEngine()) engine->OnMouseMove(flags, point.x, point.y);
 }
 
-void CVNGameTableView::OnLButtonDown(UINT flags, CPoint point)
-{
+void CVNGameTableView::OnLButtonDown(UINT flags, CPoint point) {
     if (EngineSystem* engine = ReadyEngine()) engine->OnLButtonDown(flags, point.x, point.y);
 }
 
-void CVNGameTableView::OnLButtonUp(UINT flags, CPoint point)
-{
+void CVNGameTableView::OnLButtonUp(UINT flags, CPoint point) {
     if (EngineSystem* engine = ReadyEngine()) engine->OnLButtonUp(flags, point.x, point.y);
 }
 
-void CVNGameTableView::OnRButtonDown(UINT flags, CPoint point)
-{
+void CVNGameTableView::OnRButtonDown(UINT flags, CPoint point) {
     if (EngineSystem* engine = ReadyEngine()) engine->OnRButtonDown(flags, point.x, point.y);
 }
 
-void CVNGameTableView::OnRButtonUp(UINT flags, CPoint point)
-{
+void CVNGameTableView::OnRButtonUp(UINT flags, CPoint point) {
     if (EngineSystem* engine = ReadyEngine()) engine->OnRButtonUp(flags, point.x, point.y);
 }
 
-void CVNGameTableView::OnMButtonDown(UINT flags, CPoint point)
-{
+void CVNGameTableView::OnMButtonDown(UINT flags, CPoint point) {
     if (EngineSystem* engine = ReadyEngine()) engine->OnMButtonDown(flags, point.x, point.y);
 }
 
-void CVNGameTableView::OnMButtonUp(UINT flags, CPoint point)
-{
+void CVNGameTableView::OnMButtonUp(UINT flags, CPoint point) {
     if (EngineSystem* engine = ReadyEngine()) engine->OnMButtonUp(flags, point.x, point.y);
 }
 
-BOOL CVNGameTableView::OnMouseWheel(UINT flags, short delta, CPoint point)
-{
+BOOL CVNGameTableView::OnMouseWheel(UINT flags, short delta, CPoint point) {
     // The wheel's point comes in screen coordinates.
     ::ScreenToClient(m_hWnd, &point);
     if (EngineSystem* engine = ReadyEngine()) engine->OnMouseWheel(flags, delta, point.x, point.y);
     return TRUE;
 }
 
-void CVNGameTableView::OnKeyDown(UINT key, UINT repeat, UINT flags)
-{
+void CVNGameTableView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     if (EngineSystem* engine = ReadyEngine()) engine->OnKeyDown(key, repeat, flags);
     Default();
 }
 
-void CVNGameTableView::OnKeyUp(UINT key, UINT repeat, UINT flags)
-{
+void CVNGameTableView::OnKeyUp(UINT key, UINT repeat, UINT flags) {
     if (EngineSystem* engine = ReadyEngine()) engine->OnKeyUp(key, repeat, flags);
     Default();
 }
 
-BOOL CVNGameTableView::PreTranslateMessage(MSG* msg)
-{
+BOOL CVNGameTableView::PreTranslateMessage(MSG* msg) {
     if (msg->message >= WM_KEYDOWN && msg->message <= WM_KEYDOWN + 8) {
         // A key for a child of the pane comes to the pane as well; one for
         // the pane itself arrives through the normal dispatch only.
@@ -276,8 +248,7 @@ BOOL CVNGameTableView::PreTranslateMessage(MSG* msg)
     return CGameTableView::PreTranslateMessage(msg);
 }
 
-void CVNGameTableView::OnSize(UINT type, int cx, int cy)
-{
+void CVNGameTableView::OnSize(UINT type, int cx, int cy) {
     CWnd::OnSize(type, cx, cy);
     width_ = cx;
     height_ = cy;
@@ -290,8 +261,7 @@ void CVNGameTableView::OnSize(UINT type, int cx, int cy)
     ::ReleaseDC(m_hWnd, dc);
 }
 
-void CVNGameTableView::OnDestroy()
-{
+void CVNGameTableView::OnDestroy() {
     // The pane's own timers go first: the engine's clean-up reaches the pane
     // through the application, which may no longer know it.
     KillTimers();

@@ -11,8 +11,8 @@
 class EngineSystem;
 
 constexpr UINT_PTR kFrameTimerId = 0;
-constexpr UINT kFrameTimerMs = 1;              // clock mode 1: ticks as WM_TIMER
-constexpr UINT kFrameCallbackTimerMs = 5;      // any other clock mode: the timer callback
+constexpr UINT kFrameTimerMs = 1;          // clock mode 1: ticks as WM_TIMER
+constexpr UINT kFrameCallbackTimerMs = 5;  // any other clock mode: the timer callback
 constexpr UINT kHoverTimerMs = 100;
 constexpr int kEngineClockMode = 1;
 

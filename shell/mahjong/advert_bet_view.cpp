@@ -43,24 +43,22 @@ END_MESSAGE_MAP()
 
 CAdvertBetView::CAdvertBetView() : CAdvertBetView(kAdvertBetStyle) {}
 
-CAdvertBetView::CAdvertBetView(const AdvertPaneStyle& style) : CGameFormView(kAdvertPaneTemplate), style_(style) {}
+CAdvertBetView::CAdvertBetView(const AdvertPaneStyle& style)
+    : CGameFormView(kAdvertPaneTemplate), style_(style) {}
 
 CAdvertBetView::~CAdvertBetView() = default;
 
-int CAdvertBetView::GetTabWidth(int tab) const
-{
+int CAdvertBetView::GetTabWidth(int tab) const {
     return tab >= 0 && tab < GetTabCount() ? tabWidths_[size_t(tab)] : 0;
 }
 
-int CAdvertBetView::GetRoundTotal(int chair) const
-{
+int CAdvertBetView::GetRoundTotal(int chair) const {
     return chair >= 0 && chair < kScoreChairs ? roundTotals_[chair] : 0;
 }
 
 // ---- set-up
 
-void CAdvertBetView::OnInitialUpdate()
-{
+void CAdvertBetView::OnInitialUpdate() {
     CGameFormView::OnInitialUpdate();
     if (webControl_.CreateFromStatic(kAdvertWebId, this)) {
         webControl_.EnableDomainFilter(true);
@@ -89,11 +87,11 @@ void CAdvertBetView::OnInitialUpdate()
     LayoutChildren(client.Width(), client.Height());
 }
 
-void CAdvertBetView::InitTabs()
-{
+void CAdvertBetView::InitTabs() {
     LOGFONTA lf = {};
     HFONT paneFont = reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
-    ::GetObjectA(paneFont ? static_cast<HGDIOBJ>(paneFont) : ::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    ::GetObjectA(paneFont ? static_cast<HGDIOBJ>(paneFont) : ::GetStockObject(DEFAULT_GUI_FONT), sizeof lf,
+                 &lf);
     normalFont_.DeleteObject();
     normalFont_.CreateFontIndirect(&lf);
     lf.lfWeight = kBoldWeight;
@@ -107,20 +105,22 @@ void CAdvertBetView::InitTabs()
 
     CGameApp* app = GetApp();
     CString ini = app ? app->Services().GetGameIniPath() : CString();
-    autoReturnSeconds_ = int(::GetPrivateProfileIntA(kGameSetSection, "AdvertACSencond", style_.autoReturnSeconds, ini));
-    autoReturnsLeft_ = int(::GetPrivateProfileIntA(kGameSetSection, "AdvertACMaxCount", kDefaultAutoReturns, ini));
+    autoReturnSeconds_ =
+        int(::GetPrivateProfileIntA(kGameSetSection, "AdvertACSencond", style_.autoReturnSeconds, ini));
+    autoReturnsLeft_ =
+        int(::GetPrivateProfileIntA(kGameSetSection, "AdvertACMaxCount", kDefaultAutoReturns, ini));
     selectedColour_ = COLORREF(::GetPrivateProfileIntA(kGameSetSection, "TabSelColor", 0, ini));
     unselectedColour_ = COLORREF(::GetPrivateProfileIntA(kGameSetSection, "TabUnSelColor", 0, ini));
     // Black is never a tab colour: the skin's, else the pane's own.
     CGameSkinManager* skin = app ? app->GetSkinManager() : nullptr;
     if (selectedColour_ == 0 && skin) selectedColour_ = skin->ReadColor(kSkinColourSection, "WaitBarfg", 0);
     if (selectedColour_ == 0) selectedColour_ = style_.selectedFallback;
-    if (unselectedColour_ == 0 && skin) unselectedColour_ = skin->ReadColor(kSkinColourSection, "WaitBarbg", 0);
+    if (unselectedColour_ == 0 && skin)
+        unselectedColour_ = skin->ReadColor(kSkinColourSection, "WaitBarbg", 0);
     if (unselectedColour_ == 0) unselectedColour_ = style_.unselectedFallback;
 }
 
-void CAdvertBetView::AddTab(const char* title)
-{
+void CAdvertBetView::AddTab(const char* title) {
     HDC dc = ::GetDC(m_hWnd);
     SIZE size = GetTextSize(dc, boldFont_, title ? title : "");
     ::ReleaseDC(m_hWnd, dc);
@@ -130,8 +130,7 @@ void CAdvertBetView::AddTab(const char* title)
 
 // ---- tabs
 
-void CAdvertBetView::TabShape(int x, int w, POINT* points) const
-{
+void CAdvertBetView::TabShape(int x, int w, POINT* points) const {
     int h = tabHeight_, half = tabHeight_ / 2;
     points[0] = {x - half, h};
     points[1] = {x, 0};
@@ -140,8 +139,7 @@ void CAdvertBetView::TabShape(int x, int w, POINT* points) const
     points[4] = {x - half, h};
 }
 
-void CAdvertBetView::DrawTabShape(CDC* dc, int x, int w, COLORREF colour, const char* title)
-{
+void CAdvertBetView::DrawTabShape(CDC* dc, int x, int w, COLORREF colour, const char* title) {
     HDC hdc = dc->GetSafeHdc();
     POINT points[5];
     TabShape(x, w, points);
@@ -158,12 +156,11 @@ void CAdvertBetView::DrawTabShape(CDC* dc, int x, int w, COLORREF colour, const 
     ::Polyline(hdc, points, 5);
 }
 
-void CAdvertBetView::DrawTabs(CDC* dc)
-{
+void CAdvertBetView::DrawTabs(CDC* dc) {
     if (tabWidths_.empty()) return;
     HDC hdc = dc->GetSafeHdc();
     HGDIOBJ oldFont = ::SelectObject(hdc, normalFont_.GetSafeHandle() ? static_cast<HGDIOBJ>(normalFont_)
-                                                                       : ::GetStockObject(DEFAULT_GUI_FONT));
+                                                                      : ::GetStockObject(DEFAULT_GUI_FONT));
     ::SetBkMode(hdc, TRANSPARENT);
     int half = tabHeight_ / 2;
     int x = half, selectedX = half;
@@ -182,8 +179,7 @@ void CAdvertBetView::DrawTabs(CDC* dc)
     ::SelectObject(hdc, oldFont);
 }
 
-int CAdvertBetView::HitTestTab(int x, int y)
-{
+int CAdvertBetView::HitTestTab(int x, int y) {
     if (tabWidths_.empty()) return -1;
     int h = tabHeight_, half = tabHeight_ / 2, quarter = tabHeight_ / 4;
     int left = half;
@@ -216,8 +212,7 @@ int CAdvertBetView::HitTestTab(int x, int y)
     return selectedTab_;
 }
 
-void CAdvertBetView::OnDraw(CDC* dc)
-{
+void CAdvertBetView::OnDraw(CDC* dc) {
     CRect client;
     ::GetClientRect(m_hWnd, &client);
     int w = client.Width(), h = tabHeight_;
@@ -240,8 +235,7 @@ void CAdvertBetView::OnDraw(CDC* dc)
     ShowSelectedPage();
 }
 
-void CAdvertBetView::ShowSelectedPage()
-{
+void CAdvertBetView::ShowSelectedPage() {
     bool advert = selectedTab_ == kAdvertTab;
     if (webControl_.GetSafeHwnd()) ShowControl(&webControl_, advert ? SW_SHOW : SW_HIDE);
     if (scoreList_.GetSafeHwnd()) ShowControl(&scoreList_, advert ? SW_HIDE : SW_SHOW);
@@ -249,8 +243,7 @@ void CAdvertBetView::ShowSelectedPage()
 
 // ---- mouse, timer and size
 
-bool CAdvertBetView::IsCursorOverPane()
-{
+bool CAdvertBetView::IsCursorOverPane() {
     POINT cursor;
     RECT window;
     return ::GetCursorPos(&cursor) && ::GetWindowRect(m_hWnd, &window) && ::PtInRect(&window, cursor);
@@ -258,8 +251,7 @@ bool CAdvertBetView::IsCursorOverPane()
 
 void CAdvertBetView::StartReturnTimer() { SetTimer(kAdvertReturnTimer, UINT(autoReturnSeconds_) * 1000u); }
 
-void CAdvertBetView::OnMouseMove(UINT, CPoint point)
-{
+void CAdvertBetView::OnMouseMove(UINT, CPoint point) {
     int tab = HitTestTab(point.x, point.y);
     if (tab != selectedTab_) {
         selectedTab_ = tab;
@@ -272,8 +264,7 @@ void CAdvertBetView::OnMouseMove(UINT, CPoint point)
     Default();
 }
 
-void CAdvertBetView::OnTimer(UINT_PTR id)
-{
+void CAdvertBetView::OnTimer(UINT_PTR id) {
     if (id != kAdvertReturnTimer) return;
     if (selectedTab_ == kAdvertTab) {
         KillTimer(kAdvertReturnTimer);
@@ -285,13 +276,11 @@ void CAdvertBetView::OnTimer(UINT_PTR id)
     KillTimer(kAdvertReturnTimer);
 }
 
-void CAdvertBetView::OnSize(UINT type, int cx, int cy)
-{
+void CAdvertBetView::OnSize(UINT type, int cx, int cy) {
     if (CGameFormView::OnSize(type, cx, cy)) LayoutChildren(cx, cy);
 }
 
-void CAdvertBetView::LayoutChildren(int cx, int cy)
-{
+void CAdvertBetView::LayoutChildren(int cx, int cy) {
     int height = std::max(0, cy - tabHeight_);
     for (CWnd* child : {static_cast<CWnd*>(&webControl_), static_cast<CWnd*>(&scoreList_)})
         if (child->GetSafeHwnd()) ::MoveWindow(child->GetSafeHwnd(), 0, tabHeight_, cx, height, TRUE);
@@ -299,8 +288,7 @@ void CAdvertBetView::LayoutChildren(int cx, int cy)
 
 // ---- game entry and the advert address
 
-LRESULT CAdvertBetView::OnGameEntered(WPARAM wParam, LPARAM)
-{
+LRESULT CAdvertBetView::OnGameEntered(WPARAM wParam, LPARAM) {
     // wparam: the frame's handed-over copy of the advert address.
     if (!TakeHandedOver(kHandOverPaneText, reinterpret_cast<void*>(wParam), "WM_GAME_ENTERED")) return 0;
     CString address(reinterpret_cast<const char*>(wParam));
@@ -319,13 +307,12 @@ LRESULT CAdvertBetView::OnGameEntered(WPARAM wParam, LPARAM)
     if (app)
         for (int chair = 0; chair < kSeatSlots; ++chair) AddPlayerRow(app->Roster().Seat(chair));
     ShowSelectedPage();
-    StartReturnTimer();   // not counted against the auto-returns left
+    StartReturnTimer();  // not counted against the auto-returns left
     WriteLog("%s: game entered, %d rows", GetRuntimeClass()->m_lpszClassName, scoreList_.GetItemCount());
     return 0;
 }
 
-LRESULT CAdvertBetView::OnAdvertUrl(WPARAM wParam, LPARAM)
-{
+LRESULT CAdvertBetView::OnAdvertUrl(WPARAM wParam, LPARAM) {
     if (!TakeHandedOver(kHandOverPaneText, reinterpret_cast<void*>(wParam), "WM_ADVERT_URL")) return 0;
     CString address(reinterpret_cast<const char*>(wParam));
     delete[] reinterpret_cast<char*>(wParam);
@@ -335,40 +322,37 @@ LRESULT CAdvertBetView::OnAdvertUrl(WPARAM wParam, LPARAM)
 
 // ---- the score board
 
-int CAdvertBetView::ScoreChairCount()
-{
+int CAdvertBetView::ScoreChairCount() {
     auto* app = dynamic_cast<CMJGameApp*>(GetApp());
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
     int count = profile ? profile->GetPlayerCount() : 0;
     return std::max(0, std::min(count, kScoreChairs));
 }
 
-int CAdvertBetView::RowOfChair(int chair)
-{
+int CAdvertBetView::RowOfChair(int chair) {
     CGameApp* app = GetApp();
     const PlayerRecord* seat = app ? app->Roster().Seat(chair) : nullptr;
     if (!seat || seat->userId == 0) return -1;
     return scoreList_.FindItemByData(DWORD_PTR(uint32_t(seat->userId)));
 }
 
-void CAdvertBetView::InsertRoundColumn(int round)
-{
+void CAdvertBetView::InsertRoundColumn(int round) {
     CString title;
     title.Format(kRoundColumnFormat, round);
     scoreList_.InsertColumn(kRoundColumnIndex, title, LVCFMT_CENTER, roundColumnWidth_);
 }
 
-void CAdvertBetView::ResetRounds()
-{
+void CAdvertBetView::ResetRounds() {
     std::fill(std::begin(roundTotals_), std::end(roundTotals_), 0);
     if (!scoreList_.GetSafeHwnd()) return;
     CHeaderCtrl* header = scoreList_.GetHeaderCtrl();
-    while (header && header->GetItemCount() > kRoundColumnIndex) scoreList_.DeleteColumn(header->GetItemCount() - 1);
-    for (int row = 0; row < scoreList_.GetItemCount(); ++row) scoreList_.SetItemText(row, kScoreTotalColumn, "0");
+    while (header && header->GetItemCount() > kRoundColumnIndex)
+        scoreList_.DeleteColumn(header->GetItemCount() - 1);
+    for (int row = 0; row < scoreList_.GetItemCount(); ++row)
+        scoreList_.SetItemText(row, kScoreTotalColumn, "0");
 }
 
-void CAdvertBetView::AddRoundScores(const uint8_t* result, size_t length)
-{
+void CAdvertBetView::AddRoundScores(const uint8_t* result, size_t length) {
     auto* app = dynamic_cast<CMJGameApp*>(GetApp());
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
     if (!profile || !scoreList_.GetSafeHwnd()) return;
@@ -393,28 +377,26 @@ void CAdvertBetView::AddRoundScores(const uint8_t* result, size_t length)
     }
 }
 
-void CAdvertBetView::AddPlayerRow(const PlayerRecord* record)
-{
+void CAdvertBetView::AddPlayerRow(const PlayerRecord* record) {
     if (!record || record->userId == 0 || record->userName[0] == 0 || !scoreList_.GetSafeHwnd()) return;
     DWORD_PTR id = DWORD_PTR(uint32_t(record->userId));
     int old = scoreList_.FindItemByData(id);
     if (old >= 0) scoreList_.DeleteItem(old);
-    int row = scoreList_.InsertItem(scoreList_.GetItemCount(), FieldText(record->userName, sizeof record->userName), 0);
+    int row = scoreList_.InsertItem(scoreList_.GetItemCount(),
+                                    FieldText(record->userName, sizeof record->userName), 0);
     if (row < 0) return;
     scoreList_.SetItemText(row, kScoreTotalColumn, "0");
     scoreList_.SetItemData(row, id);
 }
 
-void CAdvertBetView::RemovePlayerRow(const PlayerRecord* record)
-{
+void CAdvertBetView::RemovePlayerRow(const PlayerRecord* record) {
     ResetRounds();
     if (!record || !scoreList_.GetSafeHwnd()) return;
     int row = scoreList_.FindItemByData(DWORD_PTR(uint32_t(record->userId)));
     if (row >= 0) scoreList_.DeleteItem(row);
 }
 
-void CAdvertBetView::RebuildRows()
-{
+void CAdvertBetView::RebuildRows() {
     ResetRounds();
     if (!scoreList_.GetSafeHwnd()) return;
     scoreList_.DeleteAllItems();
@@ -424,8 +406,7 @@ void CAdvertBetView::RebuildRows()
 
 // ---- the frame's advert pane
 
-CAdvertBetView* GetFrameAdvertPane()
-{
+CAdvertBetView* GetFrameAdvertPane() {
     CMJGameFrameWnd* frame = GetMJGameFrame();
     CWnd* pane = frame ? frame->GetAdvertView() : nullptr;
     auto* advert = dynamic_cast<CAdvertBetView*>(pane);

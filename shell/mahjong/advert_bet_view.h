@@ -19,15 +19,15 @@
 #include "shell/framework/player_records.h"
 
 constexpr UINT kAdvertPaneTemplate = IDD_ADVERT_PANE;
-constexpr UINT kAdvertWebId = IDC_ADVERT_WEB;     // the template's static that the web control replaces
+constexpr UINT kAdvertWebId = IDC_ADVERT_WEB;  // the template's static that the web control replaces
 constexpr UINT kScoreListId = 1;
 constexpr UINT_PTR kAdvertReturnTimer = 1;
 constexpr int kAdvertTab = 0;
 constexpr int kScoreTab = 1;
-constexpr int kScoreChairs = 4;        // chairs whose round totals are kept
+constexpr int kScoreChairs = 4;  // chairs whose round totals are kept
 constexpr int kRoundColumnWidth = 75;
 constexpr int kScoreTotalColumn = 1;
-constexpr int kRoundColumnIndex = 2;   // the newest round stands next to the total
+constexpr int kRoundColumnIndex = 2;  // the newest round stands next to the total
 constexpr int kTabHeightAtStart = 20;
 constexpr int kTabHeight = 24;
 constexpr int kTabTitlePadding = 10;
@@ -40,15 +40,15 @@ constexpr size_t kRoundResultScoresOffset = 288;
 constexpr size_t kRoundResultSilverOffset = 320;
 constexpr size_t kRoundResultLeastBody = kRoundResultSilverOffset + 4 * kScoreChairs;
 
-extern const char kAdvertTabTitle[];      // "Qivara"
-extern const char kScoreTabTitle[];       // "战绩榜"
-extern const char kRoundColumnFormat[];   // "第%d局"
-extern const char kAdvertBetColumns[];    // "用户名|100|0|总成绩|75|2|"
+extern const char kAdvertTabTitle[];     // "Qivara"
+extern const char kScoreTabTitle[];      // "战绩榜"
+extern const char kRoundColumnFormat[];  // "第%d局"
+extern const char kAdvertBetColumns[];   // "用户名|100|0|总成绩|75|2|"
 
 // The values the layers of the pane differ in.
 struct AdvertPaneStyle {
-    int autoReturnSeconds;         // default of [GAMESET] AdvertACSencond
-    COLORREF selectedFallback;     // tab colours when neither the INI nor the skin gives one
+    int autoReturnSeconds;      // default of [GAMESET] AdvertACSencond
+    COLORREF selectedFallback;  // tab colours when neither the INI nor the skin gives one
     COLORREF unselectedFallback;
     COLORREF stripColour;
     const char* scoreColumns;

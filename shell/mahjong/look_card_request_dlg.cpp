@@ -14,39 +14,36 @@ BEGIN_MESSAGE_MAP(CLinkLabel, CStatic)
     ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
-void CLinkLabel::PreSubclassWindow()
-{
+void CLinkLabel::PreSubclassWindow() {
     ModifyStyle(0, SS_NOTIFY);
     CStatic::PreSubclassWindow();
 }
 
-HBRUSH CLinkLabel::CtlColor(CDC* dc, UINT)
-{
+HBRUSH CLinkLabel::CtlColor(CDC* dc, UINT) {
     dc->SetTextColor(hovering_ ? hover_ : link_);
     dc->SetBkMode(TRANSPARENT);
     return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
 }
 
-void CLinkLabel::OnMouseMove(UINT, CPoint point)
-{
+void CLinkLabel::OnMouseMove(UINT, CPoint point) {
     CRect client;
     GetClientRect(&client);
     bool inside = client.PtInRect(point) != 0;
     if (inside == hovering_) return;
     hovering_ = inside;
-    if (inside) SetCapture();
-    else ::ReleaseCapture();
+    if (inside)
+        SetCapture();
+    else
+        ::ReleaseCapture();
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-BOOL CLinkLabel::OnSetCursor(CWnd*, UINT, UINT)
-{
+BOOL CLinkLabel::OnSetCursor(CWnd*, UINT, UINT) {
     ::SetCursor(::LoadCursorA(nullptr, handCursor_ ? IDC_HAND : IDC_ARROW));
     return TRUE;
 }
 
-HBITMAP MakeFallbackPortrait(int width, int height)
-{
+HBITMAP MakeFallbackPortrait(int width, int height) {
     HDC screen = ::GetDC(nullptr);
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
     HDC dc = ::CreateCompatibleDC(screen);
@@ -81,33 +78,30 @@ constexpr COLORREF kNameColour = 0xFFFFFF;
 constexpr int kFallbackPortraitSize = 32;
 }  // namespace
 
-CLookCardRequestDlg::CLookCardRequestDlg(CWnd* answerWindow, const TableRoster* roster, const CAppServices* services)
-    : answerWindow_(answerWindow), roster_(roster), services_(services)
-{
-}
+CLookCardRequestDlg::CLookCardRequestDlg(CWnd* answerWindow, const TableRoster* roster,
+                                         const CAppServices* services)
+    : answerWindow_(answerWindow), roster_(roster), services_(services) {}
 
-CLookCardRequestDlg::CLookCardRequestDlg(CWnd* answerWindow, const TableRoster* roster, const CAppServices* services,
-                                         UINT portraitId, UINT answerMessage)
-    : portraitId_(portraitId), answerMessage_(answerMessage), answerWindow_(answerWindow), roster_(roster),
-      services_(services)
-{
-}
+CLookCardRequestDlg::CLookCardRequestDlg(CWnd* answerWindow, const TableRoster* roster,
+                                         const CAppServices* services, UINT portraitId, UINT answerMessage)
+    : portraitId_(portraitId),
+      answerMessage_(answerMessage),
+      answerWindow_(answerWindow),
+      roster_(roster),
+      services_(services) {}
 
-CLookCardRequestDlg::~CLookCardRequestDlg()
-{
+CLookCardRequestDlg::~CLookCardRequestDlg() {
     if (portrait_) ::DeleteObject(portrait_);
 }
 
-void CLookCardRequestDlg::DoDataExchange(CDataExchange* dx)
-{
+void CLookCardRequestDlg::DoDataExchange(CDataExchange* dx) {
     CPopupNotifyDlg::DoDataExchange(dx);
     DDX_Control(dx, kLookCardNameId, name_);
     DDX_Control(dx, kLookCardRefuseId, refuse_);
     DDX_Control(dx, kLookCardAgreeId, agree_);
 }
 
-BOOL CLookCardRequestDlg::OnInitDialog()
-{
+BOOL CLookCardRequestDlg::OnInitDialog() {
     CPopupNotifyDlg::OnInitDialog();
     LoadPortrait();
     agree_.SetColours(kAnswerLinkColour, kAnswerHoverColour);
@@ -118,8 +112,7 @@ BOOL CLookCardRequestDlg::OnInitDialog()
     return TRUE;
 }
 
-void CLookCardRequestDlg::LoadPortrait()
-{
+void CLookCardRequestDlg::LoadPortrait() {
     int32_t pictureId = roster_ ? roster_->GetUserPictureId(asker_) : 0;
     HBITMAP bitmap = nullptr;
     if (services_) {
@@ -135,8 +128,7 @@ void CLookCardRequestDlg::LoadPortrait()
     if (previous && previous != bitmap) ::DeleteObject(previous);
 }
 
-void CLookCardRequestDlg::Answer(bool allow)
-{
+void CLookCardRequestDlg::Answer(bool allow) {
     ::ReleaseCapture();
     // One answer per ask, whatever is clicked while the popup sinks.
     if (answered_) return;

@@ -26,7 +26,10 @@ constexpr UINT kLookCardAnswerSound = 29010;
 class CLinkLabel : public CStatic {
     DECLARE_DYNAMIC(CLinkLabel)
 public:
-    void SetColours(COLORREF link, COLORREF hover) { link_ = link; hover_ = hover; }
+    void SetColours(COLORREF link, COLORREF hover) {
+        link_ = link;
+        hover_ = hover;
+    }
     void SetHandCursor(bool on) { handCursor_ = on; }
     bool IsHovering() const { return hovering_; }
 
@@ -74,7 +77,7 @@ protected:
     const CAppServices* services_;
     int32_t asker_ = 0;
     bool answered_ = false;
-    HBITMAP portrait_ = nullptr;   // owned
+    HBITMAP portrait_ = nullptr;  // owned
     CLinkLabel name_, refuse_, agree_;
     DECLARE_MESSAGE_MAP()
 };

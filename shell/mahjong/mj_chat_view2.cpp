@@ -12,15 +12,13 @@ CMJChatView2::CMJChatView2() : CGameFormView(kFallbackChatPaneTemplate) {}
 
 CMJChatView2::~CMJChatView2() = default;
 
-void CMJChatView2::OnDraw(CDC* dc)
-{
+void CMJChatView2::OnDraw(CDC* dc) {
     CRect client;
     GetClientRect(&client);
     dc->FillSolidRect(&client, RGB(255, 255, 255));
 }
 
-BOOL CMJChatView2::OnEraseBkgnd(CDC* dc)
-{
+BOOL CMJChatView2::OnEraseBkgnd(CDC* dc) {
     CRect client;
     GetClientRect(&client);
     dc->FillSolidRect(&client, RGB(255, 255, 255));

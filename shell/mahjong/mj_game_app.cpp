@@ -12,41 +12,35 @@ const char kNetworkLostText[] = "您的网络出现了异常，请重新登录�
 const char kCreatingWindowText[] = "正在创建游戏窗口......";
 
 CMJGameApp::CMJGameApp(const char* codeName, int defaultPort, int versionMajor, int versionMinor)
-    : CGameApp(codeName, defaultPort, versionMajor, versionMinor)
-{
+    : CGameApp(codeName, defaultPort, versionMajor, versionMinor) {
     tableViewStyle_ = 1;
 }
 
 CMJGameApp::~CMJGameApp() = default;
 
-BOOL CMJGameApp::InitInstance()
-{
+BOOL CMJGameApp::InitInstance() {
     if (TableSceneServices* scene = GetTableScene()) SetTableViewStyle(scene->GetRenderMode());
     return CGameApp::InitInstance();
 }
 
-bool CMJGameApp::IsGamePlaying()
-{
+bool CMJGameApp::IsGamePlaying() {
     TableSceneServices* scene = GetTableScene();
     if (tableViewStyle_ == 1 || offline_ || !scene) return CGameApp::IsGamePlaying();
     return scene->IsRoundInProgress();
 }
 
-BOOL CMJGameApp::PlayResourceSound(UINT resourceId, DWORD flags)
-{
+BOOL CMJGameApp::PlayResourceSound(UINT resourceId, DWORD flags) {
     if (IsSilent()) return TRUE;
     return ::PlaySoundA(MAKEINTRESOURCEA(resourceId), m_hInstance ? m_hInstance : ::GetModuleHandleA(nullptr),
                         flags | SND_RESOURCE);
 }
 
-INT_PTR CMJGameApp::ShowRecoveryBox(const char* text)
-{
+INT_PTR CMJGameApp::ShowRecoveryBox(const char* text) {
     int seconds = kRecoveryBoxSeconds;
     return services_.ShowMessageBox(text, "确定", "取消", &seconds, kRecoveryBoxKind, 0, 0, false, false);
 }
 
-void CMJGameApp::OnNetworkException()
-{
+void CMJGameApp::OnNetworkException() {
     // The box and the pauses pump messages: a failure seen meanwhile is this one.
     if (offline_ || recovering_) return;
     recovering_ = true;
@@ -84,62 +78,53 @@ void CMJGameApp::OnNetworkException()
     recovering_ = false;
 }
 
-void CMJGameApp::SetPlayerCount(int n)
-{
+void CMJGameApp::SetPlayerCount(int n) {
     playerCount_ = n;
     if (SeatPlateServices* plates = GetSeatPlates()) plates->SetPlayerCount(n);
     if (TableSceneServices* scene = GetTableScene()) scene->SetPlayerCount(n);
     if (CGameProfile* profile = GetGameProfile()) profile->SetPlayerCount(n);
 }
 
-void CMJGameApp::SetSeatLayoutCount(int n)
-{
+void CMJGameApp::SetSeatLayoutCount(int n) {
     seatLayoutCount_ = n;
     if (SeatPlateServices* plates = GetSeatPlates()) plates->SetSeatLayoutCount(n);
     if (TableSceneServices* scene = GetTableScene()) scene->SetSeatLayoutCount(n);
     if (CGameProfile* profile = GetGameProfile()) profile->SetSecondCount(n);
 }
 
-void CMJGameApp::SetOperateStyle(int n)
-{
+void CMJGameApp::SetOperateStyle(int n) {
     operateStyle_ = n;
     if (SeatPlateServices* plates = GetSeatPlates()) plates->SetOperateStyle(n);
     if (CGameProfile* profile = GetGameProfile()) profile->SetMode(n);
 }
 
-void CMJGameApp::SetTableViewStyle(int n)
-{
+void CMJGameApp::SetTableViewStyle(int n) {
     tableViewStyle_ = n;
     if (SeatPlateServices* plates = GetSeatPlates()) plates->SetTableViewStyle(n);
     if (CGameProfile* profile = GetGameProfile()) profile->SetTableViewStyle(n);
 }
 
-void CMJGameApp::RedrawSeatPlates()
-{
+void CMJGameApp::RedrawSeatPlates() {
     if (SeatPlateServices* plates = GetSeatPlates()) plates->RedrawAll();
 }
 
-void CMJGameApp::ResetTablePane()
-{
+void CMJGameApp::ResetTablePane() {
     if (CMJGameFrameWnd* frame = GetMJGameFrame()) frame->ResetTablePane();
 }
 
-void CMJGameApp::RepaintTablePane()
-{
+void CMJGameApp::RepaintTablePane() {
     if (CMJGameFrameWnd* frame = GetMJGameFrame())
         if (CWnd* table = frame->GetTableView()) ::InvalidateRect(table->m_hWnd, nullptr, FALSE);
 }
 
 const CRuntimeClass* CMJGameApp::GetGameFrameClass() { return RUNTIME_CLASS(CMJGameFrameWnd); }
 
-CDocTemplate* CMJGameApp::MakeGameDocTemplate()
-{
+CDocTemplate* CMJGameApp::MakeGameDocTemplate() {
     return new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc), GetGameFrameClass(),
                                   RUNTIME_CLASS(CGameView));
 }
 
-bool CMJGameApp::RunGameWindowTemplate(bool topmostBeforeShow)
-{
+bool CMJGameApp::RunGameWindowTemplate(bool topmostBeforeShow) {
     CDocTemplate* docTemplate = MakeGameDocTemplate();
     if (!docTemplate) {
         WriteLog("no game window template");
@@ -166,8 +151,7 @@ bool CMJGameApp::RunGameWindowTemplate(bool topmostBeforeShow)
     return true;
 }
 
-bool CMJGameApp::CreateGameWindow()
-{
+bool CMJGameApp::CreateGameWindow() {
     services_.ShowStatusText(kCreatingWindowText, true);
     return RunGameWindowTemplate(true);
 }

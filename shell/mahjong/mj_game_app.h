@@ -9,15 +9,15 @@
 class CGameProfile;
 class EngineSystem;
 
-constexpr int kRecoveryTries = 3;             // game-state requests before giving up
+constexpr int kRecoveryTries = 3;  // game-state requests before giving up
 constexpr int kRecoveryBoxSeconds = 10;
-constexpr UINT kRecoveryBoxKind = 65;         // information icon, OK and Cancel
+constexpr UINT kRecoveryBoxKind = 65;  // information icon, OK and Cancel
 constexpr int kRefreshAllParts = 100;
 constexpr COLORREF kPaneBackColor = 0xFFFFF0;
 constexpr UINT kGameDocTemplateId = 128;
 
-extern const char kNetworkLostText[];         // "您的网络出现了异常，请重新登录大厅。"
-extern const char kCreatingWindowText[];      // "正在创建游戏窗口......"
+extern const char kNetworkLostText[];     // "您的网络出现了异常，请重新登录大厅。"
+extern const char kCreatingWindowText[];  // "正在创建游戏窗口......"
 
 class CMJGameApp : public CGameApp {
 public:

@@ -22,21 +22,18 @@ CMJGameChatView::CMJGameChatView() : CGameChatView(kChatPaneTemplate) {}
 
 CMJGameChatView::~CMJGameChatView() = default;
 
-void CMJGameChatView::OnInitialUpdate()
-{
+void CMJGameChatView::OnInitialUpdate() {
     CGameChatView::OnInitialUpdate();
     MahjongInitialSteps();
 }
 
-void CMJGameChatView::MahjongInitialSteps()
-{
+void CMJGameChatView::MahjongInitialSteps() {
     CMJGameApp* app = MJApp(GetApp());
     if (history_.m_hWnd) history_.SetBackgroundColor(FALSE, app ? app->GetPaneBackColor() : kPaneBackColor);
     SetFaceButtonIcon(kFaceButtonIcon);
 }
 
-LRESULT CMJGameChatView::OnGameEntered(WPARAM wParam, LPARAM lParam)
-{
+LRESULT CMJGameChatView::OnGameEntered(WPARAM wParam, LPARAM lParam) {
     CGameChatView::OnGameEntered(wParam, lParam);
     // This game's profile gives no welcome text of its own.
     CMJGameApp* app = MJApp(GetApp());
@@ -45,29 +42,25 @@ LRESULT CMJGameChatView::OnGameEntered(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void CMJGameChatView::ShowRoundStart()
-{
+void CMJGameChatView::ShowRoundStart() {
     CMJGameApp* app = MJApp(GetApp());
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
     if (profile) AppendLine(profile->GetRoundStartText().c_str());
 }
 
-void CMJGameChatView::ShowRoundResult(const uint8_t*, size_t)
-{
+void CMJGameChatView::ShowRoundResult(const uint8_t*, size_t) {
     CMJGameApp* app = MJApp(GetApp());
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
     if (profile) AppendLine(profile->GetResultLine().c_str());
 }
 
-void CMJGameChatView::ShowPlayerStarted(const uint8_t* body, size_t length)
-{
+void CMJGameChatView::ShowPlayerStarted(const uint8_t* body, size_t length) {
     CGameApp* app = GetApp();
     if (!app || !body || length < 4) return;
     AppendLine(ChatLines::PlayerStarted(app->Roster().GetUserDisplayName(BodyInt(body, 0))));
 }
 
-void CMJGameChatView::ShowLookCardAnswer(const uint8_t* body, size_t length)
-{
+void CMJGameChatView::ShowLookCardAnswer(const uint8_t* body, size_t length) {
     CGameApp* app = GetApp();
     if (!app || !body || length < 24) return;
     AppendLine(ChatLines::LookCardAnswer(app->Roster().GetUserName(BodyInt(body, 0)), BodyInt(body, 20) != 0,

@@ -20,8 +20,7 @@
 const char kSplitterVerBitmap[] = "SplitterVerBK";
 const char kSplitterHorBitmap[] = "SplitterHorBK";
 
-CMJGameFrameWnd* GetMJGameFrame()
-{
+CMJGameFrameWnd* GetMJGameFrame() {
     CWinThread* thread = AfxGetThread();
     CWnd* main = thread ? thread->m_pMainWnd : nullptr;
     return main && main->m_hWnd ? dynamic_cast<CMJGameFrameWnd*>(main) : nullptr;
@@ -44,8 +43,7 @@ CWnd* CMJGameFrameWnd::GetDialogBar() { return &dialogBar_; }
 
 CWnd* CMJGameFrameWnd::GetTableView() { return outer_.m_hWnd ? outer_.GetPane(0, 0) : nullptr; }
 
-CWnd* CMJGameFrameWnd::GetChatView()
-{
+CWnd* CMJGameFrameWnd::GetChatView() {
     CGameApp* app = App();
     if (app && app->IsChatFallback()) return nullptr;
     return inner_.m_hWnd ? inner_.GetPane(kChatRow, 0) : nullptr;
@@ -59,8 +57,7 @@ CWnd* CMJGameFrameWnd::GetOperateView() { return inner_.m_hWnd ? inner_.GetPane(
 
 CWnd* CMJGameFrameWnd::GetAdvertPane() { return GetAdvertView(); }
 
-CGameProfile* CMJGameFrameWnd::GetGameProfile()
-{
+CGameProfile* CMJGameFrameWnd::GetGameProfile() {
     CMJGameApp* app = MJApp();
     return app ? app->GetGameProfile() : nullptr;
 }
@@ -69,14 +66,12 @@ const CRuntimeClass* CMJGameFrameWnd::GetAdvertPaneClass() { return RUNTIME_CLAS
 
 const CRuntimeClass* CMJGameFrameWnd::GetChatPaneClass() { return RUNTIME_CLASS(CMJGameChatView); }
 
-int CMJGameFrameWnd::GetAdvertPaneHeight()
-{
+int CMJGameFrameWnd::GetAdvertPaneHeight() {
     CGameProfile* profile = GetGameProfile();
     return profile ? profile->GetPlayerRowsHeight() : 0;
 }
 
-FramePaneSizes CMJGameFrameWnd::GetPaneSizes()
-{
+FramePaneSizes CMJGameFrameWnd::GetPaneSizes() {
     FramePaneSizes sizes;
     if (CGameProfile* profile = GetGameProfile()) {
         sizes.tableWidth = profile->GetTableViewWidthHint();
@@ -87,24 +82,24 @@ FramePaneSizes CMJGameFrameWnd::GetPaneSizes()
     return sizes;
 }
 
-int CMJGameFrameWnd::OnCreate(LPCREATESTRUCT cs)
-{
+int CMJGameFrameWnd::OnCreate(LPCREATESTRUCT cs) {
     if (CGameFrameWnd::OnCreate(cs) == -1) return -1;
-    if (!dialogBar_.Create(this, kDialogBarTemplate, CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, kDialogBarTemplate)) {
+    if (!dialogBar_.Create(this, kDialogBarTemplate, CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
+                           kDialogBarTemplate)) {
         WriteLog("the dialog bar could not be made");
         return -1;
     }
     return 0;
 }
 
-BOOL CMJGameFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
-{
+BOOL CMJGameFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
     CMJGameApp* app = MJApp();
     FramePaneSizes sizes = GetPaneSizes();
     if (!outer_.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
     TableSceneServices* scene = app ? app->GetTableScene() : nullptr;
     bool gdiTable = scene && scene->GetRenderMode() == kSceneRenderGdi;
-    const CRuntimeClass* tableClass = gdiTable ? RUNTIME_CLASS(CMJGameTableView) : RUNTIME_CLASS(CMJGameTableView2);
+    const CRuntimeClass* tableClass =
+        gdiTable ? RUNTIME_CLASS(CMJGameTableView) : RUNTIME_CLASS(CMJGameTableView2);
     if (!outer_.CreateView(0, 0, tableClass, CSize(sizes.tableWidth, 0), context)) return FALSE;
     if (!gdiTable) {
         auto* table = dynamic_cast<CMJGameTableView2*>(outer_.GetPane(0, 0));
@@ -116,9 +111,11 @@ BOOL CMJGameFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     }
     if (!inner_.CreateStatic(&outer_, kRightColumnRows, 1, WS_CHILD | WS_VISIBLE, outer_.IdFromRowCol(0, 1)))
         return FALSE;
-    if (!inner_.CreateView(kOperateRow, 0, RUNTIME_CLASS(CMJOperateView), CSize(0, sizes.operateHeight), context) ||
+    if (!inner_.CreateView(kOperateRow, 0, RUNTIME_CLASS(CMJOperateView), CSize(0, sizes.operateHeight),
+                           context) ||
         !inner_.CreateView(kAdvertRow, 0, GetAdvertPaneClass(), CSize(0, sizes.advertHeight), context) ||
-        !inner_.CreateView(kPlayerRow, 0, RUNTIME_CLASS(CMJGamePlayerView), CSize(0, sizes.playerHeight), context))
+        !inner_.CreateView(kPlayerRow, 0, RUNTIME_CLASS(CMJGamePlayerView), CSize(0, sizes.playerHeight),
+                           context))
         return FALSE;
     if (!inner_.CreateView(kChatRow, 0, GetChatPaneClass(), CSize(0, 0), context)) {
         WriteLog("the chat pane could not be made: the fallback pane is used");
@@ -129,8 +126,7 @@ BOOL CMJGameFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     return TRUE;
 }
 
-void CMJGameFrameWnd::OnSkinChanged()
-{
+void CMJGameFrameWnd::OnSkinChanged() {
     SkinLibrary& skin = GetSkinLibrary();
     HBITMAP vertical = skin.GetBitmapRes(kSplitterVerBitmap);
     HBITMAP horizontal = skin.GetBitmapRes(kSplitterHorBitmap);
@@ -149,13 +145,11 @@ void CMJGameFrameWnd::OnSkinChanged()
     }
 }
 
-void CMJGameFrameWnd::ResetTablePane()
-{
+void CMJGameFrameWnd::ResetTablePane() {
     if (auto* table = dynamic_cast<CGameTableView*>(GetTableView())) table->OnRoundStopped();
 }
 
-LRESULT CMJGameFrameWnd::OnGameEntered(WPARAM, LPARAM)
-{
+LRESULT CMJGameFrameWnd::OnGameEntered(WPARAM, LPARAM) {
     for (CWnd* pane : {GetChatView(), GetPlayerView(), GetTableView()})
         if (pane && pane->m_hWnd) ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
     CWnd* advert = GetAdvertPane();
@@ -171,8 +165,7 @@ LRESULT CMJGameFrameWnd::OnGameEntered(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CMJGameFrameWnd::OnShowPlayerDetails(WPARAM wParam, LPARAM)
-{
+LRESULT CMJGameFrameWnd::OnShowPlayerDetails(WPARAM wParam, LPARAM) {
     // Sent by the frame itself with its record handed over for the call; a
     // pointer sent from outside is not read.
     const auto* record = reinterpret_cast<const PlayerRecord*>(wParam);

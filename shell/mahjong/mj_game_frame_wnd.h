@@ -16,8 +16,8 @@ constexpr int kAdvertRow = 1;
 constexpr int kPlayerRow = 2;
 constexpr int kChatRow = 3;
 constexpr int kRightColumnRows = 4;
-extern const char kSplitterVerBitmap[];   // "SplitterVerBK"
-extern const char kSplitterHorBitmap[];   // "SplitterHorBK"
+extern const char kSplitterVerBitmap[];  // "SplitterVerBK"
+extern const char kSplitterHorBitmap[];  // "SplitterHorBK"
 constexpr int kSkinSplitterBitmapStyle = 2;
 
 // The sizes the panes are created with.

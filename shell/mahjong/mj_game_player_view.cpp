@@ -34,16 +34,14 @@ CMJGamePlayerView::~CMJGamePlayerView() = default;
 
 CMJGameApp* CMJGamePlayerView::MJApp() { return dynamic_cast<CMJGameApp*>(GetApp()); }
 
-void CMJGamePlayerView::OnInitialUpdate()
-{
+void CMJGamePlayerView::OnInitialUpdate() {
     CGamePlayerView::OnInitialUpdate();
     COLORREF back = MJApp() ? MJApp()->GetPaneBackColor() : kPaneBackColor;
     list_.SetBkColor(back);
     list_.SetTextBkColor(back);
 }
 
-void CMJGamePlayerView::UpdateRoundResult(const uint8_t* body, size_t length)
-{
+void CMJGamePlayerView::UpdateRoundResult(const uint8_t* body, size_t length) {
     CMJGameFrameWnd* frame = GetMJGameFrame();
     if (auto* advert = frame ? dynamic_cast<CAdvertBetView*>(frame->GetAdvertPane()) : nullptr)
         if (advert->GetSafeHwnd()) advert->AddRoundScores(body, length);
@@ -53,8 +51,7 @@ void CMJGamePlayerView::UpdateRoundResult(const uint8_t* body, size_t length)
     CGamePlayerView::UpdateRoundResult(body, length);
 }
 
-void CMJGamePlayerView::CustomizeContextMenu(int row, CIconMenu* menu)
-{
+void CMJGamePlayerView::CustomizeContextMenu(int row, CIconMenu* menu) {
     CMJGameApp* app = MJApp();
     if (!app || !menu) return;
     if (!app->Roster().IsWatcher(contextUser_) || app->IsLooker()) {
@@ -69,35 +66,33 @@ void CMJGamePlayerView::CustomizeContextMenu(int row, CIconMenu* menu)
     menu->SetItemText(kCmdPlayerAllowLook, text, MF_BYCOMMAND);
 }
 
-bool CMJGamePlayerView::MayToggleLook()
-{
+bool CMJGamePlayerView::MayToggleLook() {
     CMJGameApp* app = MJApp();
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
     return profile && profile->IsRoundRunning();
 }
 
-void CMJGamePlayerView::OnMenuAllowLook()
-{
+void CMJGamePlayerView::OnMenuAllowLook() {
     if (!MayToggleLook() || list_.FindItemByData(DWORD_PTR(uint32_t(contextUser_))) < 0) return;
     SendMessage(WM_LOOKCARD_ANSWER, WPARAM(contextUser_), IsAllowedToLook(contextUser_) ? 0 : 1);
 }
 
-LRESULT CMJGamePlayerView::OnLookCardAnswer(WPARAM wParam, LPARAM lParam)
-{
+LRESULT CMJGamePlayerView::OnLookCardAnswer(WPARAM wParam, LPARAM lParam) {
     CMJGameApp* app = MJApp();
     auto* requester = app ? dynamic_cast<CMJRequester*>(app->GetRequester()) : nullptr;
     int32_t userId = int32_t(wParam);
     bool allow = lParam != 0;
     if (!requester || !requester->AnswerLookCard(userId, allow ? TRUE : FALSE)) return 0;
-    if (allow) lookAllowed_[userId] = userId;
-    else lookAllowed_.erase(userId);
+    if (allow)
+        lookAllowed_[userId] = userId;
+    else
+        lookAllowed_.erase(userId);
     if (!GetChatPane()) return 0;
     ShowChatLine(LookCardAnswerLine(app->Roster(), app->GetMyUserId(), allow, userId));
     return 0;
 }
 
-LRESULT CMJGamePlayerView::OnQuitRequestAnswer(WPARAM wParam, LPARAM lParam)
-{
+LRESULT CMJGamePlayerView::OnQuitRequestAnswer(WPARAM wParam, LPARAM lParam) {
     CMJGameApp* app = MJApp();
     auto* requester = app ? dynamic_cast<CMJRequester*>(app->GetRequester()) : nullptr;
     int32_t asker = int32_t(wParam);
@@ -109,27 +104,27 @@ LRESULT CMJGamePlayerView::OnQuitRequestAnswer(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void ShowLookCardPopup(CWnd* pane, int32_t asker)
-{
+void ShowLookCardPopup(CWnd* pane, int32_t asker) {
     CGameApp* app = GetGameApp();
     if (!pane || !app) return;
     app->PlayResourceSound(kLookCardAskSound, SND_ASYNC);
     CWnd* foreground = CWnd::GetForegroundWindow();
     auto* popup = new CLookCardRequestDlg(pane, &app->Roster(), &app->Services());
     popup->SetAsker(asker);
-    ShowCornerPopup(popup, kLookCardTemplate, ScaleByDpiX(kLookCardPopupWidth), ScaleByDpiY(kLookCardPopupHeight),
-                    foreground);
+    ShowCornerPopup(popup, kLookCardTemplate, ScaleByDpiX(kLookCardPopupWidth),
+                    ScaleByDpiY(kLookCardPopupHeight), foreground);
 }
 
-void ShowCornerPopup(CPopupNotifyDlg* popup, UINT templateId, int width, int height, CWnd* foreground)
-{
+void ShowCornerPopup(CPopupNotifyDlg* popup, UINT templateId, int width, int height, CWnd* foreground) {
     CGameApp* app = GetGameApp();
     popup->SetTopColor(kLookCardPopupColour);
     popup->SetBottomColor(kLookCardPopupColour);
     popup->SetSize(width, height);
     CRect main(0, 0, 0, 0);
-    if (app && app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd()) app->m_pMainWnd->GetWindowRect(&main);
-    else ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &main, 0);
+    if (app && app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd())
+        app->m_pMainWnd->GetWindowRect(&main);
+    else
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &main, 0);
     CRect work;
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     const int margin = ScaleByDpiX(kLookCardPopupMargin);

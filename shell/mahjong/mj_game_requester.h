@@ -41,15 +41,15 @@ constexpr uint32_t kReplyNoCode = 0;
 
 // Body and reply sizes the table game shares (engine/core/app_services.h), and:
 constexpr size_t kAnswerLookCardBytes = 40;
-constexpr size_t kRefusedWordOffset = 4;      // set to -1 on a 229101 refusal
+constexpr size_t kRefusedWordOffset = 4;  // set to -1 on a 229101 refusal
 
 class CMJRequester : public CGameRequester {
 public:
     explicit CMJRequester(GameRequesterHost* host = nullptr);
     ~CMJRequester() override;
 
-    BOOL SendRequest(CString* text, uint32_t id, int* length, const void* body, uint32_t* code, uint8_t** reply,
-                     BOOL wait) override;
+    BOOL SendRequest(CString* text, uint32_t id, int* length, const void* body, uint32_t* code,
+                     uint8_t** reply, BOOL wait) override;
     int GetRequestTimeout(uint32_t id) override;
 
     virtual BOOL AskLookCard();
@@ -59,7 +59,8 @@ public:
     virtual BOOL Post229005(CString* text, const uint8_t* body);
     // The reply code; 0 when the request failed.
     virtual uint32_t Send229080(CString* text, const uint8_t* body);
-    virtual BOOL SendRequest64(CString* text, uint32_t id, const uint8_t* body, uint8_t* reply, uint32_t* code);
+    virtual BOOL SendRequest64(CString* text, uint32_t id, const uint8_t* body, uint8_t* reply,
+                               uint32_t* code);
     virtual BOOL Send229025(CString* text, uint32_t* code, const uint8_t* body);
     virtual BOOL Send229030(CString* text, const uint8_t* body, uint32_t* code);
     virtual BOOL Post229020(CString* text, const uint8_t* body);
@@ -94,5 +95,6 @@ private:
     // 104 + 4 x the body's tile count; 0 when the count is out of range.
     static size_t DiscardLength(const uint8_t* body);
     // Send229000 and Send229060: code 10 fills the reply, 229101 marks it.
-    BOOL SendClaim(CString* text, uint32_t id, size_t length, uint32_t echoId, const uint8_t* body, uint8_t* reply);
+    BOOL SendClaim(CString* text, uint32_t id, size_t length, uint32_t echoId, const uint8_t* body,
+                   uint8_t* reply);
 };

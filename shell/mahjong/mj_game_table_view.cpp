@@ -51,28 +51,15 @@ END_MESSAGE_MAP()
 
 CMJGameTableView::CMJGameTableView() : CGameTableView(kTablePaneTemplate) {}
 
-CMJGameTableView::~CMJGameTableView()
-{
-    ReleaseMemoryDc();
-}
+CMJGameTableView::~CMJGameTableView() { ReleaseMemoryDc(); }
 
-TableSceneServices* CMJGameTableView::GetScene()
-{
-    return ResolveTableServices(services_).scene;
-}
+TableSceneServices* CMJGameTableView::GetScene() { return ResolveTableServices(services_).scene; }
 
-SeatPlateServices* CMJGameTableView::GetSeatPlates()
-{
-    return ResolveTableServices(services_).plates;
-}
+SeatPlateServices* CMJGameTableView::GetSeatPlates() { return ResolveTableServices(services_).plates; }
 
-GameProfileServices* CMJGameTableView::GetProfile()
-{
-    return ResolveTableServices(services_).profile;
-}
+GameProfileServices* CMJGameTableView::GetProfile() { return ResolveTableServices(services_).profile; }
 
-void CMJGameTableView::DoDataExchange(CDataExchange* dx)
-{
+void CMJGameTableView::DoDataExchange(CDataExchange* dx) {
     CGameTableView::DoDataExchange(dx);
     for (int i = 0; i < kActionButtonCount; ++i) DDX_Control(dx, kActionButtonIds[i], actionButtons_[i]);
     DDX_Control(dx, kLookCardButtonId, lookCardButton_);
@@ -81,54 +68,35 @@ void CMJGameTableView::DoDataExchange(CDataExchange* dx)
 
 // ---- the clock and the seats (as on the engine pane)
 
-void CMJGameTableView::StartClockTimer()
-{
-    SetClockTimer(kTurnClockTimerId);
-}
+void CMJGameTableView::StartClockTimer() { SetClockTimer(kTurnClockTimerId); }
 
-void CMJGameTableView::RestartClockTimer()
-{
-    RestartRunningClock();
-}
+void CMJGameTableView::RestartClockTimer() { RestartRunningClock(); }
 
-void CMJGameTableView::OnRoundStopped()
-{
-    StopClockTimer();
-}
+void CMJGameTableView::OnRoundStopped() { StopClockTimer(); }
 
-void CMJGameTableView::OnPlayerSeated(const PlayerRecord* record)
-{
+void CMJGameTableView::OnPlayerSeated(const PlayerRecord* record) {
     NamePlate(GetSeatPlates(), record, true);
     if (CAdvertBetView* advert = GetFrameAdvertPane()) advert->AddPlayerRow(record);
 }
 
-void CMJGameTableView::OnPlayerLeft(const PlayerRecord* record)
-{
+void CMJGameTableView::OnPlayerLeft(const PlayerRecord* record) {
     NamePlate(GetSeatPlates(), record, false);
     if (CAdvertBetView* advert = GetFrameAdvertPane()) advert->RemovePlayerRow(record);
 }
 
-void CMJGameTableView::OnTableAssigned()
-{
+void CMJGameTableView::OnTableAssigned() {
     if (SeatPlateServices* plates = GetSeatPlates()) plates->RefreshFromSeats();
 }
 
-void CMJGameTableView::EnableActionButton(CWnd* button, BOOL enable)
-{
-    EnableControl(button, enable);
-}
+void CMJGameTableView::EnableActionButton(CWnd* button, BOOL enable) { EnableControl(button, enable); }
 
 void CMJGameTableView::OnTableClosing() {}
 
-void CMJGameTableView::CreateFonts()
-{
-    CreateTableFonts(&font1_, &font2_);
-}
+void CMJGameTableView::CreateFonts() { CreateTableFonts(&font1_, &font2_); }
 
 // ---- drawing
 
-void CMJGameTableView::ReleaseMemoryDc()
-{
+void CMJGameTableView::ReleaseMemoryDc() {
     if (memoryDc_.GetSafeHdc()) {
         if (displacedBitmap_) ::SelectObject(memoryDc_.GetSafeHdc(), displacedBitmap_);
         memoryDc_.DeleteDC();
@@ -137,8 +105,7 @@ void CMJGameTableView::ReleaseMemoryDc()
     memoryBitmap_.DeleteObject();
 }
 
-void CMJGameTableView::RebuildMemoryDc(CDC* paintDc)
-{
+void CMJGameTableView::RebuildMemoryDc(CDC* paintDc) {
     ReleaseMemoryDc();
     if (!memoryDc_.CreateCompatibleDC(paintDc)) return;
     if (memoryBitmap_.CreateCompatibleBitmap(paintDc, width_ > 0 ? width_ : 1, height_ > 0 ? height_ : 1))
@@ -146,8 +113,7 @@ void CMJGameTableView::RebuildMemoryDc(CDC* paintDc)
     rebuild_ = 0;
 }
 
-void CMJGameTableView::DrawTableInto(CDC* dc)
-{
+void CMJGameTableView::DrawTableInto(CDC* dc) {
     if (!dc || !dc->GetSafeHdc()) return;
     RECT client = {};
     GetClientRect(&client);
@@ -156,8 +122,7 @@ void CMJGameTableView::DrawTableInto(CDC* dc)
     if (TableSceneServices* scene = GetScene()) scene->DrawTable(dc);
 }
 
-void CMJGameTableView::OnDraw(CDC* dc)
-{
+void CMJGameTableView::OnDraw(CDC* dc) {
     if (!dc || !dc->GetSafeHdc()) return;
     if (rebuild_ || !memoryDc_.GetSafeHdc()) RebuildMemoryDc(dc);
     if (!memoryDc_.GetSafeHdc()) return;
@@ -166,19 +131,17 @@ void CMJGameTableView::OnDraw(CDC* dc)
     GetSkinLibrary().SetBackgroundDC(m_hWnd, memoryDc_.GetSafeHdc());
 }
 
-void CMJGameTableView::RedrawTable()
-{
+void CMJGameTableView::RedrawTable() {
     DrawTableInto(&memoryDc_);
     tableDrawn_ = 1;
 }
 
 // ---- set-up, entering and rounds
 
-void CMJGameTableView::OnInitialUpdate()
-{
+void CMJGameTableView::OnInitialUpdate() {
     CGameTableView::OnInitialUpdate();
     CreateFonts();
-    CWnd* withFont[] = {&startButton_, &lookCardButton_, &actionButtons_[3], &actionButtons_[1],
+    CWnd* withFont[] = {&startButton_,      &lookCardButton_,   &actionButtons_[3], &actionButtons_[1],
                         &actionButtons_[2], &actionButtons_[0], &actionButtons_[4]};
     for (CWnd* control : withFont)
         if (control->GetSafeHwnd()) control->SetFont(&font1_, TRUE);
@@ -187,8 +150,7 @@ void CMJGameTableView::OnInitialUpdate()
     if (TableSceneServices* scene = GetScene()) scene->ResetTableDisplay();
 }
 
-LRESULT CMJGameTableView::OnGameEntered(WPARAM, LPARAM)
-{
+LRESULT CMJGameTableView::OnGameEntered(WPARAM, LPARAM) {
     CGameApp* app = GetApp();
     const bool looker = app && app->IsLooker();
     const bool inRunningGame = app && app->IsInRunningGame();
@@ -205,8 +167,7 @@ LRESULT CMJGameTableView::OnGameEntered(WPARAM, LPARAM)
     return 0;
 }
 
-void CMJGameTableView::PrepareNextRound()
-{
+void CMJGameTableView::PrepareNextRound() {
     if (!AfxGetMainWnd()) return;
     auto* app = dynamic_cast<CMJGameApp*>(GetApp());
     if (app && app->IsGamePlaying()) return;
@@ -219,8 +180,7 @@ void CMJGameTableView::PrepareNextRound()
     if (startButton_.GetSafeHwnd() && !looker) ShowControl(&startButton_, SW_SHOW);
 }
 
-void CMJGameTableView::LayoutControls(int cx, int cy)
-{
+void CMJGameTableView::LayoutControls(int cx, int cy) {
     GameProfileServices* profile = GetProfile();
     int h = profile ? profile->GetLookCardButtonHeight() : kDefaultLookCardButtonHeight;
     if (lookCardButton_.GetSafeHwnd()) lookCardButton_.MoveWindow(0, cy - h, kLookCardButtonWidth, h, TRUE);
@@ -230,11 +190,11 @@ void CMJGameTableView::LayoutControls(int cx, int cy)
     if (TableSceneServices* scene = GetScene()) scene->LayoutButtons();
 }
 
-void CMJGameTableView::OnSkinChanged()
-{
+void CMJGameTableView::OnSkinChanged() {
     CGameApp* app = GetApp();
     CGameSkinManager* skins = app ? app->GetSkinManager() : nullptr;
-    tableColor_ = skins ? skins->ReadColor(kTableColorSection, kTableColorKey, kDefaultTableColor) : kDefaultTableColor;
+    tableColor_ =
+        skins ? skins->ReadColor(kTableColorSection, kTableColorKey, kDefaultTableColor) : kDefaultTableColor;
     background_ = GetSkinLibrary().GetBitmapRes(kTableClothBitmap);
     RebuildBackground();
     if (SeatPlateServices* plates = GetSeatPlates()) plates->LoadDealerMarker();
@@ -242,52 +202,44 @@ void CMJGameTableView::OnSkinChanged()
 
 // ---- messages
 
-void CMJGameTableView::OnTimer(UINT_PTR id)
-{
+void CMJGameTableView::OnTimer(UINT_PTR id) {
     if (TableSceneServices* scene = GetScene()) scene->OnTimer(id);
 }
 
-void CMJGameTableView::OnMouseMove(UINT flags, CPoint point)
-{
+void CMJGameTableView::OnMouseMove(UINT flags, CPoint point) {
     if (TableSceneServices* scene = GetScene()) cursorMode_ = scene->OnGdiMouseMove(flags, point.x, point.y);
 }
 
-void CMJGameTableView::OnLButtonDown(UINT flags, CPoint point)
-{
+void CMJGameTableView::OnLButtonDown(UINT flags, CPoint point) {
     if (TableSceneServices* scene = GetScene()) scene->OnGdiLButtonDown(flags, point.x, point.y);
 }
 
-void CMJGameTableView::OnRButtonDown(UINT flags, CPoint point)
-{
+void CMJGameTableView::OnRButtonDown(UINT flags, CPoint point) {
     TableSceneServices* scene = GetScene();
     if (!scene) return;
     cursorMode_ = scene->OnGdiRButtonDown(flags, point.x, point.y);
     if (cursorMode_ == kCursorSizeAll) ::SetCursor(handCursor_);
 }
 
-void CMJGameTableView::OnRButtonUp(UINT flags, CPoint point)
-{
+void CMJGameTableView::OnRButtonUp(UINT flags, CPoint point) {
     CGameApp* app = GetApp();
     if (app && app->IsLooker()) return;
     TableSceneServices* scene = GetScene();
     if (scene && scene->GetWaitState() == 0) cursorMode_ = scene->OnGdiRButtonUp(flags, point.x, point.y);
 }
 
-void CMJGameTableView::OnSize(UINT type, int cx, int cy)
-{
+void CMJGameTableView::OnSize(UINT type, int cx, int cy) {
     rebuild_ = 1;
     if (CGameTableView::OnSize(type, cx, cy) && startButton_.GetSafeHwnd()) LayoutControls(cx, cy);
 }
 
-void CMJGameTableView::OnDestroy()
-{
+void CMJGameTableView::OnDestroy() {
     StopClockTimer();
     OnTableClosing();
     CGameTableView::OnDestroy();
 }
 
-HBRUSH CMJGameTableView::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
-{
+HBRUSH CMJGameTableView::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType) {
     if (ctlType == CTLCOLOR_STATIC && dc) {
         dc->SetTextColor(kStaticTextColor);
         dc->SetBkMode(TRANSPARENT);
@@ -296,38 +248,31 @@ HBRUSH CMJGameTableView::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlType)
     return CGameTableView::OnCtlColor(dc, wnd, ctlType);
 }
 
-void CMJGameTableView::OnStartButton()
-{
+void CMJGameTableView::OnStartButton() {
     if (TableSceneServices* scene = GetScene()) scene->OnStartButton();
 }
 
-void CMJGameTableView::OnPengButton()
-{
+void CMJGameTableView::OnPengButton() {
     if (TableSceneServices* scene = GetScene()) scene->OnPengButton();
 }
 
-void CMJGameTableView::OnGangButton()
-{
+void CMJGameTableView::OnGangButton() {
     if (TableSceneServices* scene = GetScene()) scene->OnGangButton();
 }
 
-void CMJGameTableView::OnChiButton()
-{
+void CMJGameTableView::OnChiButton() {
     if (TableSceneServices* scene = GetScene()) scene->OnChiButton();
 }
 
-void CMJGameTableView::OnHuButton()
-{
+void CMJGameTableView::OnHuButton() {
     if (TableSceneServices* scene = GetScene()) scene->OnHuButton();
 }
 
-void CMJGameTableView::OnPassButton()
-{
+void CMJGameTableView::OnPassButton() {
     if (TableSceneServices* scene = GetScene()) scene->OnPassButton();
 }
 
-void CMJGameTableView::OnLookCardButton()
-{
+void CMJGameTableView::OnLookCardButton() {
     CGameApp* app = GetApp();
     if (!app || !app->IsLooker()) return;
     TableSceneServices* scene = GetScene();

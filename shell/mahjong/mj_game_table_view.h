@@ -26,7 +26,7 @@ constexpr int kStartButtonWidth = 80;
 constexpr int kStartButtonHeight = 30;
 constexpr int kStartButtonRise = 160;
 constexpr int kLookCardButtonWidth = 70;
-extern const char kTableClothBitmap[];     // "TableCloth"
+extern const char kTableClothBitmap[];  // "TableCloth"
 
 class CMJGameTableView : public CGameTableView {
     DECLARE_DYNCREATE(CMJGameTableView)
@@ -84,7 +84,7 @@ protected:
     void RebuildMemoryDc(CDC* paintDc);
     void ReleaseMemoryDc();
 
-    CButton actionButtons_[kActionButtonCount];   // 1813, 1811, 1812, 1810, 1814
+    CButton actionButtons_[kActionButtonCount];  // 1813, 1811, 1812, 1810, 1814
     CButton lookCardButton_;
     CButton startButton_;
     CFont font1_;

@@ -9,9 +9,7 @@
 const char kTableFontFace[] = "楷体_GB2312";
 const char kTableFont2Face[] = "System";
 
-
-void CreateTableFonts(CFont* font1, CFont* font2)
-{
+void CreateTableFonts(CFont* font1, CFont* font2) {
     LOGFONTA font = {};
     font.lfHeight = -16;
     font.lfWeight = FW_BOLD;
@@ -30,8 +28,7 @@ void CreateTableFonts(CFont* font1, CFont* font2)
     font2->CreateFontIndirect(&font);
 }
 
-TableGameServices ResolveTableServices(const TableGameServices& own)
-{
+TableGameServices ResolveTableServices(const TableGameServices& own) {
     TableGameServices services = own;
     auto* app = dynamic_cast<CMJGameApp*>(GetGameApp());
     if (!services.scene && app) services.scene = app->GetTableScene();
@@ -58,90 +55,54 @@ BEGIN_MESSAGE_MAP(CMJGameTableView2, CGameTableView)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CMJGameTableView2::CMJGameTableView2() : CVNGameTableView(kTablePaneTemplate)
-{
-    SetInitOnFirstUpdate(1);
-}
+CMJGameTableView2::CMJGameTableView2() : CVNGameTableView(kTablePaneTemplate) { SetInitOnFirstUpdate(1); }
 
 CMJGameTableView2::~CMJGameTableView2() {}
 
-TableSceneServices* CMJGameTableView2::GetScene()
-{
-    return ResolveTableServices(services_).scene;
-}
+TableSceneServices* CMJGameTableView2::GetScene() { return ResolveTableServices(services_).scene; }
 
-SeatPlateServices* CMJGameTableView2::GetSeatPlates()
-{
-    return ResolveTableServices(services_).plates;
-}
+SeatPlateServices* CMJGameTableView2::GetSeatPlates() { return ResolveTableServices(services_).plates; }
 
-GameProfileServices* CMJGameTableView2::GetProfile()
-{
-    return ResolveTableServices(services_).profile;
-}
+GameProfileServices* CMJGameTableView2::GetProfile() { return ResolveTableServices(services_).profile; }
 
-void CMJGameTableView2::StartClockTimer()
-{
-    SetClockTimer(kTurnClockTimerId);
-}
+void CMJGameTableView2::StartClockTimer() { SetClockTimer(kTurnClockTimerId); }
 
-void CMJGameTableView2::StopClockTimer()
-{
-    CGameTableView::StopClockTimer();
-}
+void CMJGameTableView2::StopClockTimer() { CGameTableView::StopClockTimer(); }
 
-void CMJGameTableView2::RestartClockTimer()
-{
-    RestartRunningClock();
-}
+void CMJGameTableView2::RestartClockTimer() { RestartRunningClock(); }
 
-void CMJGameTableView2::OnRoundStopped()
-{
-    StopClockTimer();
-}
+void CMJGameTableView2::OnRoundStopped() { StopClockTimer(); }
 
-void CMJGameTableView2::OnPlayerSeated(const PlayerRecord* record)
-{
+void CMJGameTableView2::OnPlayerSeated(const PlayerRecord* record) {
     NamePlate(GetSeatPlates(), record, true);
     if (CAdvertBetView* advert = GetFrameAdvertPane()) advert->AddPlayerRow(record);
 }
 
-void CMJGameTableView2::OnPlayerLeft(const PlayerRecord* record)
-{
+void CMJGameTableView2::OnPlayerLeft(const PlayerRecord* record) {
     NamePlate(GetSeatPlates(), record, false);
     if (CAdvertBetView* advert = GetFrameAdvertPane()) advert->RemovePlayerRow(record);
 }
 
-void CMJGameTableView2::OnTableAssigned()
-{
+void CMJGameTableView2::OnTableAssigned() {
     if (SeatPlateServices* plates = GetSeatPlates()) plates->RefreshFromSeats();
     if (CAdvertBetView* advert = GetFrameAdvertPane()) advert->RebuildRows();
 }
 
-void CMJGameTableView2::PrepareNextRound()
-{
+void CMJGameTableView2::PrepareNextRound() {
     if (TableSceneServices* scene = GetScene()) scene->PrepareNextRound();
 }
 
-void CMJGameTableView2::LayoutControls(int, int)
-{
+void CMJGameTableView2::LayoutControls(int, int) {
     if (GameProfileServices* profile = GetProfile()) profile->GetLookCardButtonHeight();
     if (TableSceneServices* scene = GetScene()) scene->LayoutButtons();
 }
 
-void CMJGameTableView2::EnableActionButton(CWnd* button, BOOL enable)
-{
-    EnableControl(button, enable);
-}
+void CMJGameTableView2::EnableActionButton(CWnd* button, BOOL enable) { EnableControl(button, enable); }
 
 void CMJGameTableView2::OnTableClosing() {}
 
-void CMJGameTableView2::CreateFonts()
-{
-    CreateTableFonts(&font1_, &font2_);
-}
+void CMJGameTableView2::CreateFonts() { CreateTableFonts(&font1_, &font2_); }
 
-void CMJGameTableView2::OnSkinChanged()
-{
+void CMJGameTableView2::OnSkinChanged() {
     if (SeatPlateServices* plates = GetSeatPlates()) plates->LoadDealerMarker();
 }

@@ -6,8 +6,8 @@
 #include "shell/framework/vn_game_table_view.h"
 
 constexpr UINT_PTR kTurnClockTimerId = 10000;
-extern const char kTableFontFace[];             // "楷体_GB2312"
-extern const char kTableFont2Face[];            // "System"
+extern const char kTableFontFace[];   // "楷体_GB2312"
+extern const char kTableFont2Face[];  // "System"
 
 // The table game's services a Mahjong table pane works with: those given to
 // the pane, else the application's scene and seat plates (no profile then).

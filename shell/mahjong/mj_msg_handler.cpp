@@ -21,32 +21,37 @@ namespace {
 
 // Smallest body of each id of this layer; -1: not an id of this layer.
 // Bodies that only the scene reads are checked by the scene.
-int MinimumBody(uint32_t id)
-{
+int MinimumBody(uint32_t id) {
     switch (id) {
-    case kNotePlayerReady: return 16;
-    case kNoteLookCardAsk: return 4;
-    case kNoteSeeHandAnswer: return 24;
-    case kNoteAdvertUrl: return int(kAdvertUrlOffset);
-    case kNoteRoundStart:
-    case kNoteRoundResult:
-    case kNoteWaitForTable:
-    case kNoteDiscard:
-    case kNoteHand:
-    case kNoteDraw:
-    case kNoteTurn:
-    case kNotePeng:
-    case kNoteChi:
-    case kNoteGang:
-    case kNotePengDone:
-    case kNoteChiDone:
-    case kNoteKong1:
-    case kNoteKong2:
-    case kNoteKong3:
-    case kNoteFlower:
-    case kNoteLinkLost:
-    case kNoteSystem: return 0;
-    default: return -1;
+        case kNotePlayerReady:
+            return 16;
+        case kNoteLookCardAsk:
+            return 4;
+        case kNoteSeeHandAnswer:
+            return 24;
+        case kNoteAdvertUrl:
+            return int(kAdvertUrlOffset);
+        case kNoteRoundStart:
+        case kNoteRoundResult:
+        case kNoteWaitForTable:
+        case kNoteDiscard:
+        case kNoteHand:
+        case kNoteDraw:
+        case kNoteTurn:
+        case kNotePeng:
+        case kNoteChi:
+        case kNoteGang:
+        case kNotePengDone:
+        case kNoteChiDone:
+        case kNoteKong1:
+        case kNoteKong2:
+        case kNoteKong3:
+        case kNoteFlower:
+        case kNoteLinkLost:
+        case kNoteSystem:
+            return 0;
+        default:
+            return -1;
     }
 }
 
@@ -59,14 +64,12 @@ CMJGameApp* CMJMsgHandler::MJApp() const { return dynamic_cast<CMJGameApp*>(App(
 
 CMJGameFrameWnd* CMJMsgHandler::MJFrame() { return dynamic_cast<CMJGameFrameWnd*>(GetMainFrame()); }
 
-TableSceneServices* CMJMsgHandler::Scene() const
-{
+TableSceneServices* CMJMsgHandler::Scene() const {
     CMJGameApp* app = MJApp();
     return app ? app->GetTableScene() : nullptr;
 }
 
-int CMJMsgHandler::Dispatch(uint32_t id, const uint8_t* body, size_t length)
-{
+int CMJMsgHandler::Dispatch(uint32_t id, const uint8_t* body, size_t length) {
     int minimum = MinimumBody(id);
     if (minimum < 0) return CGameMsgHandler::Dispatch(id, body, length);
     if (length < size_t(minimum) || (minimum > 0 && !body)) {
@@ -74,39 +77,58 @@ int CMJMsgHandler::Dispatch(uint32_t id, const uint8_t* body, size_t length)
         return 0;
     }
     switch (id) {
-    case kNotePlayerReady: return OnPlayerReady(body, length);
-    case kNoteRoundStart: return OnRoundStart(body, length);
-    case kNoteRoundResult: return OnRoundResult(body, length);
-    case kNoteWaitForTable: return OnWaitForTable(body, length);
-    case kNoteAdvertUrl: return OnAdvertUrl(body, length);
-    case kNoteLookCardAsk: return OnLookCardAsk(body, length);
-    case kNoteSeeHandAnswer: return OnSeeHandAnswer(body, length);
-    case kNoteDiscard: return OnDiscardNotify(body, length);
-    case kNoteHand: return OnHandNotify(body, length);
-    case kNoteDraw: return OnDrawNotify(body, length);
-    case kNoteTurn: return OnTurnNotify(body, length);
-    case kNotePeng: return OnPengNotify(body, length);
-    case kNoteChi: return OnChiNotify(body, length);
-    case kNoteGang: return OnGangNotify(body, length);
-    case kNotePengDone: return OnPengDoneNotify(body, length);
-    case kNoteChiDone: return OnChiDoneNotify(body, length);
-    case kNoteKong1:
-    case kNoteKong2:
-    case kNoteKong3: return OnKongNotify(id, body, length);
-    case kNoteFlower: return OnFlowerNotify(body, length);
-    case kNoteLinkLost: return OnLinkLost(body, length);
-    case kNoteSystem: return OnSystemNotify(body, length);
-    default: return 0;
+        case kNotePlayerReady:
+            return OnPlayerReady(body, length);
+        case kNoteRoundStart:
+            return OnRoundStart(body, length);
+        case kNoteRoundResult:
+            return OnRoundResult(body, length);
+        case kNoteWaitForTable:
+            return OnWaitForTable(body, length);
+        case kNoteAdvertUrl:
+            return OnAdvertUrl(body, length);
+        case kNoteLookCardAsk:
+            return OnLookCardAsk(body, length);
+        case kNoteSeeHandAnswer:
+            return OnSeeHandAnswer(body, length);
+        case kNoteDiscard:
+            return OnDiscardNotify(body, length);
+        case kNoteHand:
+            return OnHandNotify(body, length);
+        case kNoteDraw:
+            return OnDrawNotify(body, length);
+        case kNoteTurn:
+            return OnTurnNotify(body, length);
+        case kNotePeng:
+            return OnPengNotify(body, length);
+        case kNoteChi:
+            return OnChiNotify(body, length);
+        case kNoteGang:
+            return OnGangNotify(body, length);
+        case kNotePengDone:
+            return OnPengDoneNotify(body, length);
+        case kNoteChiDone:
+            return OnChiDoneNotify(body, length);
+        case kNoteKong1:
+        case kNoteKong2:
+        case kNoteKong3:
+            return OnKongNotify(id, body, length);
+        case kNoteFlower:
+            return OnFlowerNotify(body, length);
+        case kNoteLinkLost:
+            return OnLinkLost(body, length);
+        case kNoteSystem:
+            return OnSystemNotify(body, length);
+        default:
+            return 0;
     }
 }
 
-int CMJMsgHandler::OnScoresUpdated(const uint8_t* body, size_t length)
-{
+int CMJMsgHandler::OnScoresUpdated(const uint8_t* body, size_t length) {
     return CGameMsgHandler::OnScoresUpdated(body, length);
 }
 
-int CMJMsgHandler::OnGameAborted(const uint8_t* body, size_t length)
-{
+int CMJMsgHandler::OnGameAborted(const uint8_t* body, size_t length) {
     CGameMsgHandler::OnGameAborted(body, length);
     CMJGameFrameWnd* frame = MJFrame();
     CGameApp* app = App();
@@ -116,17 +138,19 @@ int CMJMsgHandler::OnGameAborted(const uint8_t* body, size_t length)
     CString name = app->Roster().GetSeatDisplayName(chair);
     CString text;
     if (BodyInt(body, 8) != 0)
-        text.Format("%s 已经强行退出，游戏结束。(扣除%d两,%d分)", name.GetString(), -BodyInt(body, 24), -BodyInt(body, 20));
+        text.Format("%s 已经强行退出，游戏结束。(扣除%d两,%d分)", name.GetString(), -BodyInt(body, 24),
+                    -BodyInt(body, 20));
     else
         text.Format("%s 已经离开，游戏结束。", name.GetString());
     ShowFrameBox(text, kNoteBoxSeconds);
     return 1;
 }
 
-int CMJMsgHandler::OnRandomTableRound(const uint8_t* body, size_t length) { return OnRoundStart(body, length); }
+int CMJMsgHandler::OnRandomTableRound(const uint8_t* body, size_t length) {
+    return OnRoundStart(body, length);
+}
 
-void CMJMsgHandler::ClickRefreshRanking()
-{
+void CMJMsgHandler::ClickRefreshRanking() {
     CGameApp* app = App();
     CMJGameFrameWnd* frame = MJFrame();
     auto* advert = frame ? dynamic_cast<CAdvertBetView*>(frame->GetAdvertView()) : nullptr;
@@ -134,8 +158,7 @@ void CMJMsgHandler::ClickRefreshRanking()
         advert->WebControl().ClickLinkByText(kRefreshRankingText);
 }
 
-int CMJMsgHandler::OnRoundStart(const uint8_t* body, size_t length)
-{
+int CMJMsgHandler::OnRoundStart(const uint8_t* body, size_t length) {
     CMJGameApp* app = MJApp();
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
     if (profile) profile->SetRoundStart(body, length);
@@ -146,8 +169,7 @@ int CMJMsgHandler::OnRoundStart(const uint8_t* body, size_t length)
     return 1;
 }
 
-int CMJMsgHandler::OnRoundResult(const uint8_t* body, size_t length)
-{
+int CMJMsgHandler::OnRoundResult(const uint8_t* body, size_t length) {
     CMJGameApp* app = MJApp();
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
     if (profile) profile->SetRoundResult(body, length);
@@ -163,23 +185,21 @@ int CMJMsgHandler::OnRoundResult(const uint8_t* body, size_t length)
     return 1;
 }
 
-void CMJMsgHandler::ShowReadyLine(int32_t userId)
-{
+void CMJMsgHandler::ShowReadyLine(int32_t userId) {
     CGameApp* app = App();
     if (!app || !HasChatPane()) return;
     ShowChatLine(ChatLines::PlayerStarted(app->Roster().GetUserDisplayName(userId)));
 }
 
-int CMJMsgHandler::OnPlayerReady(const uint8_t* body, size_t)
-{
+int CMJMsgHandler::OnPlayerReady(const uint8_t* body, size_t) {
     ShowReadyLine(BodyInt(body, 0));
     CMJGameApp* app = MJApp();
-    if (SeatPlateServices* plates = app ? app->GetSeatPlates() : nullptr) plates->MarkReady(BodyInt(body, 12));
+    if (SeatPlateServices* plates = app ? app->GetSeatPlates() : nullptr)
+        plates->MarkReady(BodyInt(body, 12));
     return 1;
 }
 
-int CMJMsgHandler::OnDiscardNotify(const uint8_t* body, size_t length)
-{
+int CMJMsgHandler::OnDiscardNotify(const uint8_t* body, size_t length) {
     CMJGameFrameWnd* frame = MJFrame();
     if (frame)
         if (auto* table = dynamic_cast<CGameTableView*>(frame->GetTableView())) table->RestartClockTimer();
@@ -187,8 +207,7 @@ int CMJMsgHandler::OnDiscardNotify(const uint8_t* body, size_t length)
     return 1;
 }
 
-int CMJMsgHandler::OnLookCardAsk(const uint8_t* body, size_t)
-{
+int CMJMsgHandler::OnLookCardAsk(const uint8_t* body, size_t) {
     CMJGameApp* app = MJApp();
     if (!app || app->IsRejectKanPaiAsk() || app->Roster().IsUnwelcome(BodyInt(body, 0))) return 0;
     CGamePlayerView* pane = PlayerPane();
@@ -197,22 +216,21 @@ int CMJMsgHandler::OnLookCardAsk(const uint8_t* body, size_t)
     return 1;
 }
 
-int CMJMsgHandler::OnSeeHandAnswer(const uint8_t* body, size_t length)
-{
+int CMJMsgHandler::OnSeeHandAnswer(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     if (TableSceneServices* scene = Scene()) scene->OnSeeHandAnswer(body, length);
     if (app && HasChatPane())
-        ShowChatLine(LookCardAnswerLine(app->Roster(), BodyInt(body, 0), BodyInt(body, 20) != 0, BodyInt(body, 16)));
+        ShowChatLine(
+            LookCardAnswerLine(app->Roster(), BodyInt(body, 0), BodyInt(body, 20) != 0, BodyInt(body, 16)));
     return 1;
 }
 
-#define MJ_SCENE_HANDLER(name)                                              \
-    int CMJMsgHandler::name(const uint8_t* body, size_t length)             \
-    {                                                                       \
-        TableSceneServices* scene = Scene();                                \
-        if (!scene) return 0;                                               \
-        scene->name(body, length);                                          \
-        return 1;                                                           \
+#define MJ_SCENE_HANDLER(name)                                    \
+    int CMJMsgHandler::name(const uint8_t* body, size_t length) { \
+        TableSceneServices* scene = Scene();                      \
+        if (!scene) return 0;                                     \
+        scene->name(body, length);                                \
+        return 1;                                                 \
     }
 MJ_SCENE_HANDLER(OnDrawNotify)
 MJ_SCENE_HANDLER(OnHandNotify)
@@ -225,16 +243,14 @@ MJ_SCENE_HANDLER(OnFlowerNotify)
 MJ_SCENE_HANDLER(OnSystemNotify)
 #undef MJ_SCENE_HANDLER
 
-int CMJMsgHandler::OnTurnNotify(const uint8_t*, size_t)
-{
+int CMJMsgHandler::OnTurnNotify(const uint8_t*, size_t) {
     TableSceneServices* scene = Scene();
     if (!scene) return 0;
     scene->OnTurnNotify();
     return 1;
 }
 
-int CMJMsgHandler::OnKongNotify(uint32_t id, const uint8_t* body, size_t length)
-{
+int CMJMsgHandler::OnKongNotify(uint32_t id, const uint8_t* body, size_t length) {
     TableSceneServices* scene = Scene();
     if (!scene) return 0;
     scene->OnKongNotify(id, body, length);
@@ -243,8 +259,7 @@ int CMJMsgHandler::OnKongNotify(uint32_t id, const uint8_t* body, size_t length)
 
 void CMJMsgHandler::ShowLinkLostBox() { ::MessageBoxA(nullptr, kLinkLostText, "", MB_OK); }
 
-int CMJMsgHandler::OnLinkLost(const uint8_t*, size_t)
-{
+int CMJMsgHandler::OnLinkLost(const uint8_t*, size_t) {
     CGameApp* app = App();
     CGameFrameWnd* frame = GetMainFrame();
     if (app) app->SendExitReport(frame ? frame->m_hWnd : nullptr);
@@ -254,16 +269,14 @@ int CMJMsgHandler::OnLinkLost(const uint8_t*, size_t)
     return 1;
 }
 
-int CMJMsgHandler::OnWaitForTable(const uint8_t*, size_t)
-{
+int CMJMsgHandler::OnWaitForTable(const uint8_t*, size_t) {
     TableSceneServices* scene = Scene();
     if (!scene) return 0;
     scene->ShowWaitAnimation();
     return 1;
 }
 
-int CMJMsgHandler::OnAdvertUrl(const uint8_t* body, size_t length)
-{
+int CMJMsgHandler::OnAdvertUrl(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     if (!app) return 0;
     // The address field holds 255 characters and its NUL; a longer address is cut.

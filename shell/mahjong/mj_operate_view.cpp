@@ -13,14 +13,14 @@ const char kOperateBackgroundBitmap[] = "OperateBK";
 
 namespace {
 
-const UINT kButtonIds[kOperateButtonCount] = {kRulesButtonId, kSettingsButtonId, kSpareButtonId, kExitButtonId};
+const UINT kButtonIds[kOperateButtonCount] = {kRulesButtonId, kSettingsButtonId, kSpareButtonId,
+                                              kExitButtonId};
 
 struct TablePaneSearch {
     CGameTableView* pane = nullptr;
 };
 
-BOOL CALLBACK FindTablePane(HWND hwnd, LPARAM param)
-{
+BOOL CALLBACK FindTablePane(HWND hwnd, LPARAM param) {
     auto* search = reinterpret_cast<TablePaneSearch*>(param);
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
     search->pane = DYNAMIC_DOWNCAST(CGameTableView, wnd);
@@ -28,8 +28,7 @@ BOOL CALLBACK FindTablePane(HWND hwnd, LPARAM param)
 }
 
 // The table pane's colour (the engine pane never sets one: 0).
-COLORREF TablePaneColor(CWnd* mainWnd)
-{
+COLORREF TablePaneColor(CWnd* mainWnd) {
     TablePaneSearch search;
     if (mainWnd && mainWnd->GetSafeHwnd())
         ::EnumChildWindows(mainWnd->GetSafeHwnd(), &FindTablePane, reinterpret_cast<LPARAM>(&search));
@@ -54,20 +53,17 @@ CMJOperateView::CMJOperateView() : CGameFormView(kOperateTemplate) {}
 
 CMJOperateView::~CMJOperateView() {}
 
-void CMJOperateView::DoDataExchange(CDataExchange* dx)
-{
+void CMJOperateView::DoDataExchange(CDataExchange* dx) {
     CGameFormView::DoDataExchange(dx);
     for (int i = 0; i < kOperateButtonCount; ++i) DDX_Control(dx, kButtonIds[i], buttons_[i]);
 }
 
-void CMJOperateView::OnInitialUpdate()
-{
+void CMJOperateView::OnInitialUpdate() {
     // The strip never scrolls: nothing beyond the form view's update.
     CGameFormView::OnInitialUpdate();
 }
 
-void CMJOperateView::LoadSkin()
-{
+void CMJOperateView::LoadSkin() {
     background_ = GetSkinLibrary().GetBitmapRes(kOperateBackgroundBitmap);
     CGameApp* app = GetApp();
     CGameSkinManager* skins = app ? app->GetSkinManager() : nullptr;
@@ -79,14 +75,12 @@ void CMJOperateView::LoadSkin()
     if (height > 0) buttonHeight_ = height;
 }
 
-bool CMJOperateView::UseColumnLayout() const
-{
+bool CMJOperateView::UseColumnLayout() const {
     auto* app = dynamic_cast<CMJGameApp*>(GetGameApp());
     return app && app->GetOperateStyle() == kOperateColumnStyle && app->IsSmallScreen();
 }
 
-void CMJOperateView::LayoutButtons(int cx, int cy)
-{
+void CMJOperateView::LayoutButtons(int cx, int cy) {
     const int w = buttonWidth_;
     const int h = buttonHeight_;
     int x[kOperateButtonCount];
@@ -110,8 +104,7 @@ void CMJOperateView::LayoutButtons(int cx, int cy)
         if (buttons_[i].GetSafeHwnd()) buttons_[i].MoveWindow(x[i], y[i], w, h, TRUE);
 }
 
-BOOL CMJOperateView::OnEraseBkgnd(CDC* dc)
-{
+BOOL CMJOperateView::OnEraseBkgnd(CDC* dc) {
     CWnd* mainWnd = AfxGetMainWnd();
     if (mainWnd && dc && dc->GetSafeHdc()) {
         RECT client = {};
@@ -121,20 +114,15 @@ BOOL CMJOperateView::OnEraseBkgnd(CDC* dc)
     return TRUE;
 }
 
-void CMJOperateView::OnSize(UINT, int cx, int cy)
-{
+void CMJOperateView::OnSize(UINT, int cx, int cy) {
     RECT r = {0, 0, cx, cy};
     InvalidateRect(&r, TRUE);
     if (cx != 0 && buttons_[kOperateButtonCount - 1].GetSafeHwnd()) LayoutButtons(cx, cy);
 }
 
-LRESULT CMJOperateView::OnGameEntered(WPARAM, LPARAM)
-{
-    return 0;
-}
+LRESULT CMJOperateView::OnGameEntered(WPARAM, LPARAM) { return 0; }
 
-void CMJOperateView::OnRulesButton()
-{
+void CMJOperateView::OnRulesButton() {
     CWaitCursor wait;
     if (CGameApp* app = GetApp()) {
         CString address = app->Services().GetRulesUrl();
@@ -142,15 +130,13 @@ void CMJOperateView::OnRulesButton()
     }
 }
 
-void CMJOperateView::OnSettingsButton()
-{
+void CMJOperateView::OnSettingsButton() {
     if (auto* app = dynamic_cast<CMJGameApp*>(GetApp())) app->ShowSettingsDialog();
 }
 
 void CMJOperateView::OnSpareButton() {}
 
-void CMJOperateView::OnExitButton()
-{
+void CMJOperateView::OnExitButton() {
     CWnd* mainWnd = AfxGetMainWnd();
     if (mainWnd && mainWnd->GetSafeHwnd()) mainWnd->SendMessage(WM_CLOSE);
 }

@@ -14,7 +14,7 @@ constexpr int kOperateButtonCount = 4;
 constexpr int kDefaultOperateButtonWidth = 50;
 constexpr int kDefaultOperateButtonHeight = 36;
 constexpr int kOperateColumnStyle = 2;
-extern const char kOperateBackgroundBitmap[];   // "OperateBK"
+extern const char kOperateBackgroundBitmap[];  // "OperateBK"
 
 class CMJOperateView : public CGameFormView {
     DECLARE_DYNCREATE(CMJOperateView)

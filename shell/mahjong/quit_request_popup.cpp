@@ -16,29 +16,25 @@ BEGIN_MESSAGE_MAP(CQuitRequestPopup, CLookCardRequestDlg)
     ON_STN_CLICKED(kQuitPopupRefuseId, OnRefuse)
 END_MESSAGE_MAP()
 
-CQuitRequestPopup::CQuitRequestPopup(CWnd* answerWindow, const TableRoster* roster, const CAppServices* services)
-    : CLookCardRequestDlg(answerWindow, roster, services, kQuitPopupPortraitId, WM_QUIT_REQUEST_ANSWER)
-{
-}
+CQuitRequestPopup::CQuitRequestPopup(CWnd* answerWindow, const TableRoster* roster,
+                                     const CAppServices* services)
+    : CLookCardRequestDlg(answerWindow, roster, services, kQuitPopupPortraitId, WM_QUIT_REQUEST_ANSWER) {}
 
-void CQuitRequestPopup::SetReason(const uint8_t* reason, size_t length)
-{
+void CQuitRequestPopup::SetReason(const uint8_t* reason, size_t length) {
     std::memset(reason_, 0, sizeof reason_);
     if (!reason) return;
     size_t n = length < kQuitPopupReasonBytes ? length : kQuitPopupReasonBytes;
     std::memcpy(reason_, reason, strnlen(reinterpret_cast<const char*>(reason), n));
 }
 
-void CQuitRequestPopup::DoDataExchange(CDataExchange* dx)
-{
+void CQuitRequestPopup::DoDataExchange(CDataExchange* dx) {
     CPopupNotifyDlg::DoDataExchange(dx);
     DDX_Control(dx, kQuitPopupNameId, name_);
     DDX_Control(dx, kQuitPopupRefuseId, refuse_);
     DDX_Control(dx, kQuitPopupAgreeId, agree_);
 }
 
-BOOL CQuitRequestPopup::OnInitDialog()
-{
+BOOL CQuitRequestPopup::OnInitDialog() {
     CLookCardRequestDlg::OnInitDialog();
     if (CWnd* edit = GetDlgItem(kQuitPopupReasonId)) {
         edit->EnableWindow(FALSE);
@@ -47,8 +43,7 @@ BOOL CQuitRequestPopup::OnInitDialog()
     return TRUE;
 }
 
-void ShowQuitRequestPopup(CWnd* answerWindow, int32_t asker, const uint8_t* reason, size_t length)
-{
+void ShowQuitRequestPopup(CWnd* answerWindow, int32_t asker, const uint8_t* reason, size_t length) {
     CGameApp* app = GetGameApp();
     if (!answerWindow || !app) return;
     CWnd* foreground = CWnd::GetForegroundWindow();
@@ -57,5 +52,6 @@ void ShowQuitRequestPopup(CWnd* answerWindow, int32_t asker, const uint8_t* reas
     popup->SetAsker(asker);
     popup->SetReason(reason, length);
     // Both sides are scaled with the horizontal factor.
-    ShowCornerPopup(popup, kQuitPopupTemplate, ScaleByDpiX(kQuitPopupWidth), ScaleByDpiX(kQuitPopupHeight), foreground);
+    ShowCornerPopup(popup, kQuitPopupTemplate, ScaleByDpiX(kQuitPopupWidth), ScaleByDpiX(kQuitPopupHeight),
+                    foreground);
 }

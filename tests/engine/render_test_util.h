@@ -19,8 +19,7 @@ namespace render_test {
 // Pictures by id for the renderer's image lookup.
 class PictureStore {
 public:
-    EngineImage* Add(int id, int w, int h, uint32_t flags,
-                     const std::function<uint32_t(int, int)>& pixel) {
+    EngineImage* Add(int id, int w, int h, uint32_t flags, const std::function<uint32_t(int, int)>& pixel) {
         auto& pic = pictures_[id];
         pic.pixels.resize(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y)
@@ -56,8 +55,8 @@ private:
 };
 
 // A sprite showing the whole of picture `pictureId`.
-inline Entity* MakeSprite(CoreManager* core, int layer, int pictureId, int x, int y, int w, int h,
-                          int z, double angle = 0, double alpha = 1.0, int visible = 1) {
+inline Entity* MakeSprite(CoreManager* core, int layer, int pictureId, int x, int y, int w, int h, int z,
+                          double angle = 0, double alpha = 1.0, int visible = 1) {
     Entity* e = core->CreateEntity(BIT_SINGLE, "", x, y, w, h, angle, z, visible, alpha);
     auto* data = new uint8_t[sizeof(SinglePictureData)]();
     auto* sprite = reinterpret_cast<SinglePictureData*>(data);
@@ -65,8 +64,12 @@ inline Entity* MakeSprite(CoreManager* core, int layer, int pictureId, int x, in
     sprite->width = w;
     sprite->height = h;
     sprite->backColor = 0xff00ff;
-    auto* block = new EntityKindBlock{BIT_SINGLE, static_cast<uintptr_t>(pictureId),
-                                      static_cast<int>(sizeof(SinglePictureData)), w, h, data,
+    auto* block = new EntityKindBlock{BIT_SINGLE,
+                                      static_cast<uintptr_t>(pictureId),
+                                      static_cast<int>(sizeof(SinglePictureData)),
+                                      w,
+                                      h,
+                                      data,
                                       0xff00ff};
     e->SetKindBlock(block);
     e->AddToLayer(core->GetRenderer(), layer);
@@ -94,8 +97,8 @@ public:
             info.masks[2] = 0x001F;
         }
         dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits_ptr,
-                                  nullptr, 0);
+        bitmap =
+            CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits_ptr, nullptr, 0);
         old = SelectObject(dc, bitmap);
         stride = ((w * bits + 31) / 32) * 4;
     }
@@ -114,7 +117,8 @@ public:
     void Fill32(uint32_t v) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits_ptr) + static_cast<size_t>(y) * stride)[x] = v;
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits_ptr) +
+                                            static_cast<size_t>(y) * stride)[x] = v;
     }
     int width, height;
     HDC dc = nullptr;

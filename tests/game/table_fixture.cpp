@@ -6,24 +6,24 @@
 namespace {
 
 BOOL RecordSndPlaySound(const char* sound, UINT) {
-  Sounds().files.push_back(sound ? sound : "");
-  return TRUE;
+    Sounds().files.push_back(sound ? sound : "");
+    return TRUE;
 }
 
 DWORD RecordMci(const char* command, char* reply, UINT replySize, HWND) {
-  Sounds().mci.push_back(command ? command : "");
-  if (reply && replySize) reply[0] = '\0';
-  return 0;
+    Sounds().mci.push_back(command ? command : "");
+    if (reply && replySize) reply[0] = '\0';
+    return 0;
 }
 
 std::vector<std::string>& Boxes() {
-  static std::vector<std::string> boxes;
-  return boxes;
+    static std::vector<std::string> boxes;
+    return boxes;
 }
 
 int RecordBox(HWND, const char* text, const char*, UINT) {
-  Boxes().push_back(text ? text : "");
-  return IDOK;
+    Boxes().push_back(text ? text : "");
+    return IDOK;
 }
 
 void KeepRunning(unsigned) {}
@@ -31,71 +31,71 @@ void KeepRunning(unsigned) {}
 }  // namespace
 
 SoundRecord& Sounds() {
-  static SoundRecord record;
-  return record;
+    static SoundRecord record;
+    return record;
 }
 
 BUTTONFRAME* RecordingScene::Bar(int which) {
-  Control* control = GetCoreManager()->GetControl(which ? m_systemBarId : m_operationBarId);
-  return control ? dynamic_cast<BUTTONFRAME*>(control->GetOwner()) : nullptr;
+    Control* control = GetCoreManager()->GetControl(which ? m_systemBarId : m_operationBarId);
+    return control ? dynamic_cast<BUTTONFRAME*>(control->GetOwner()) : nullptr;
 }
 
 void TableTest::SetUp() {
-  if (!HasGeneratedProgram()) GTEST_SKIP() << "no generated program folder";
-  Sounds() = SoundRecord{};
-  SetSndPlaySoundHook(&RecordSndPlaySound);
-  SetMciHook(&RecordMci);
-  Boxes().clear();
-  SetMessageBoxHook(&RecordBox);
-  SetProcessExitHook(&KeepRunning);
+    if (!HasGeneratedProgram()) GTEST_SKIP() << "no generated program folder";
+    Sounds() = SoundRecord{};
+    SetSndPlaySoundHook(&RecordSndPlaySound);
+    SetMciHook(&RecordMci);
+    Boxes().clear();
+    SetMessageBoxHook(&RecordBox);
+    SetProcessExitHook(&KeepRunning);
 }
 
 void TableTest::TearDown() {
-  if (host) {
-    scene.Cleanup();
-    app.tableView = nullptr;
-    host.reset();
-  }
-  SetSndPlaySoundHook(nullptr);
-  SetMciHook(nullptr);
-  SetMessageBoxHook(nullptr);
-  SetProcessExitHook(nullptr);
-  // No picture or sound the table names is missing.
-  for (const std::string& box : Boxes()) ADD_FAILURE() << box;
+    if (host) {
+        scene.Cleanup();
+        app.tableView = nullptr;
+        host.reset();
+    }
+    SetSndPlaySoundHook(nullptr);
+    SetMciHook(nullptr);
+    SetMessageBoxHook(nullptr);
+    SetProcessExitHook(nullptr);
+    // No picture or sound the table names is missing.
+    for (const std::string& box : Boxes()) ADD_FAILURE() << box;
 }
 
 void TableTest::Enter() {
-  app.exeFolder = GeneratedProgramFolder();
-  app.smallScreen = small;
-  app.profile = &profile;
-  app.header.chair = 0;
-  {
-    std::ofstream ini(app.iniPath, std::ios::trunc);
-    ini << iniText;
-  }
-  scene.GetCoreManager()->SetClock(&clock);
-  scene.SetPlayerCount(3);
-  host.reset(new EngineTestHost(1024, 768));
-  app.tableView = host.get();
-  ASSERT_TRUE(host->Attach(&scene));
-  host->FirstUpdate();
-  host->EnterGame();
-  Run(60);
+    app.exeFolder = GeneratedProgramFolder();
+    app.smallScreen = small;
+    app.profile = &profile;
+    app.header.chair = 0;
+    {
+        std::ofstream ini(app.iniPath, std::ios::trunc);
+        ini << iniText;
+    }
+    scene.GetCoreManager()->SetClock(&clock);
+    scene.SetPlayerCount(3);
+    host.reset(new EngineTestHost(1024, 768));
+    app.tableView = host.get();
+    ASSERT_TRUE(host->Attach(&scene));
+    host->FirstUpdate();
+    host->EnterGame();
+    Run(60);
 }
 
 void TableTest::Run(uint32_t ms) {
-  for (uint32_t t = 0; t < ms; t += 10) {
-    clock.Advance(10);
-    host->Tick();
-  }
+    for (uint32_t t = 0; t < ms; t += 10) {
+        clock.Advance(10);
+        host->Tick();
+    }
 }
 
 int TableTest::Fire(int code, int x, int y, int dx, int dy, int controlId) {
-  MouseState mouse = {};
-  mouse.x = x;
-  mouse.y = y;
-  mouse.dx = dx;
-  mouse.dy = dy;
-  mouse.controlId = controlId;
-  return scene.OnEvent(EngineCommand{code, &mouse, 0});
+    MouseState mouse = {};
+    mouse.x = x;
+    mouse.y = y;
+    mouse.dx = dx;
+    mouse.dy = dy;
+    mouse.controlId = controlId;
+    return scene.OnEvent(EngineCommand{code, &mouse, 0});
 }

@@ -5,8 +5,7 @@
 
 #include "engine/engine.h"
 
-int main()
-{
+int main() {
     EngineSystem engine;
     engine.Init();
     ScriptInterpreter* interpreter = engine.GetScriptInterpreter();

@@ -13,8 +13,7 @@
 
 namespace {
 
-BOOL CALLBACK CollectShown(HWND window, LPARAM param)
-{
+BOOL CALLBACK CollectShown(HWND window, LPARAM param) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     if (pid == GetCurrentProcessId() && IsWindowVisible(window) && !GetPropA(window, kKeptTestWindow))
@@ -22,8 +21,7 @@ BOOL CALLBACK CollectShown(HWND window, LPARAM param)
     return TRUE;
 }
 
-std::set<HWND> ShownWindows()
-{
+std::set<HWND> ShownWindows() {
     std::set<HWND> shown;
     EnumWindows(CollectShown, reinterpret_cast<LPARAM>(&shown));
     return shown;
@@ -34,8 +32,7 @@ class WindowGuard : public ::testing::EmptyTestEventListener {
 
     void OnTestStart(const ::testing::TestInfo&) override { before_ = ShownWindows(); }
 
-    void OnTestEnd(const ::testing::TestInfo& test) override
-    {
+    void OnTestEnd(const ::testing::TestInfo& test) override {
         for (HWND window : ShownWindows()) {
             if (before_.count(window)) continue;
             char cls[128] = {}, title[128] = {};

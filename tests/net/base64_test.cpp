@@ -9,26 +9,30 @@
 
 namespace {
 
-std::vector<uint8_t> BytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> BytesOf(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 std::string TextOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 struct Vector {
     const char* plain;
     const char* standard;  // RFC 4648 section 10
 };
-const Vector kRfcVectors[] = {{"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},
-                              {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+const Vector kRfcVectors[] = {{"", ""},
+                              {"f", "Zg=="},
+                              {"fo", "Zm8="},
+                              {"foo", "Zm9v"},
+                              {"foob", "Zm9vYg=="},
+                              {"fooba", "Zm9vYmE="},
                               {"foobar", "Zm9vYmFy"}};
 
 // The coder's text: the standard text, and one '=' more after a whole number of groups.
-std::string CoderText(const Vector& v)
-{
+std::string CoderText(const Vector& v) {
     std::string plain = v.plain;
     return std::string(v.standard) + (plain.size() % 3 == 0 ? "=" : "");
 }
 
-TEST(Base64Test, EncodesTheRfcVectorsWithTheCodersOwnPadding)
-{
+TEST(Base64Test, EncodesTheRfcVectorsWithTheCodersOwnPadding) {
     for (const Vector& v : kRfcVectors) {
         SCOPED_TRACE(v.plain);
         Base64Coder coder;
@@ -41,8 +45,7 @@ TEST(Base64Test, EncodesTheRfcVectorsWithTheCodersOwnPadding)
     }
 }
 
-TEST(Base64Test, DecodesBothFormsButAnswersTrueOnlyAtAnEqualsSign)
-{
+TEST(Base64Test, DecodesBothFormsButAnswersTrueOnlyAtAnEqualsSign) {
     for (const Vector& v : kRfcVectors) {
         SCOPED_TRACE(v.plain);
         Base64Coder coder;
@@ -56,10 +59,10 @@ TEST(Base64Test, DecodesBothFormsButAnswersTrueOnlyAtAnEqualsSign)
     }
 }
 
-TEST(Base64Test, TextFormBreaksTheLineAfterSeventyTwoCharacters)
-{
+TEST(Base64Test, TextFormBreaksTheLineAfterSeventyTwoCharacters) {
     const std::string plain(54, 'a');
-    const std::string line = "YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFh";  // 72
+    const std::string line =
+        "YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFh";  // 72
     ASSERT_EQ(line.size(), 72u);
     Base64Coder coder;
     std::string text;
@@ -81,8 +84,7 @@ TEST(Base64Test, TextFormBreaksTheLineAfterSeventyTwoCharacters)
     EXPECT_EQ(text.back(), '=');
 }
 
-TEST(Base64Test, DecoderSkipsBlanksAndLineBreaks)
-{
+TEST(Base64Test, DecoderSkipsBlanksAndLineBreaks) {
     Base64Coder coder;
     std::vector<uint8_t> out;
     EXPECT_TRUE(coder.DecodeText("YW Jj\r\n=", &out));
@@ -91,24 +93,23 @@ TEST(Base64Test, DecoderSkipsBlanksAndLineBreaks)
     EXPECT_EQ(TextOf(out), "a");
 }
 
-TEST(Base64Test, BadInputEmptiesTheResult)
-{
+TEST(Base64Test, BadInputEmptiesTheResult) {
     struct Case {
         const char* text;
         bool result;
         const char* bytes;
     } cases[] = {
-        {"YW*j=", false, ""},        // invalid third character
-        {"*WJj=", false, ""},        // invalid first character
-        {"YWJjYW*=", false, ""},     // invalid in the second group: the first is dropped too
-        {"YWJjY", false, ""},        // ends after one character of a group
-        {"YWJjYW", false, ""},       // ends after two
-        {"YWJjYWJ", false, ""},      // ends after three
-        {"YWJj", false, "abc"},      // ends between groups: the bytes, false
+        {"YW*j=", false, ""},     // invalid third character
+        {"*WJj=", false, ""},     // invalid first character
+        {"YWJjYW*=", false, ""},  // invalid in the second group: the first is dropped too
+        {"YWJjY", false, ""},     // ends after one character of a group
+        {"YWJjYW", false, ""},    // ends after two
+        {"YWJjYWJ", false, ""},   // ends after three
+        {"YWJj", false, "abc"},   // ends between groups: the bytes, false
         {"", false, ""},
         {"=", true, ""},
-        {"YQ==garbage*", true, "a"}, // nothing after the '=' is read
-        {"Y=", true, ""},            // '=' as second character ends with what was whole
+        {"YQ==garbage*", true, "a"},  // nothing after the '=' is read
+        {"Y=", true, ""},             // '=' as second character ends with what was whole
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -119,8 +120,7 @@ TEST(Base64Test, BadInputEmptiesTheResult)
     }
 }
 
-TEST(Base64Test, EveryByteValueRoundTrips)
-{
+TEST(Base64Test, EveryByteValueRoundTrips) {
     std::vector<uint8_t> all;
     for (int i = 0; i < 256; ++i) all.push_back(uint8_t(i));
     for (size_t length : {size_t(1), size_t(2), size_t(3), size_t(255), size_t(256)}) {

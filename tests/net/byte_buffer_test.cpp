@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(ByteBufferTest, CapacityGrowsInWholeKilobytes)
-{
+TEST(ByteBufferTest, CapacityGrowsInWholeKilobytes) {
     struct Case {
         size_t appended;
         size_t capacity;
@@ -29,8 +28,7 @@ TEST(ByteBufferTest, CapacityGrowsInWholeKilobytes)
     EXPECT_EQ(split.Capacity(), 2048u);
 }
 
-TEST(ByteBufferTest, ResetKeepsCapacityAndNeverShrinks)
-{
+TEST(ByteBufferTest, ResetKeepsCapacityAndNeverShrinks) {
     ByteBuffer b;
     EXPECT_EQ(b.Length(), 0u);
     b.Reset();
@@ -44,8 +42,7 @@ TEST(ByteBufferTest, ResetKeepsCapacityAndNeverShrinks)
     EXPECT_EQ(b.Capacity(), 3072u);
 }
 
-TEST(ByteBufferTest, PrependPutsHeaderLengthAndDataInOrder)
-{
+TEST(ByteBufferTest, PrependPutsHeaderLengthAndDataInOrder) {
     ByteBuffer b;
     std::vector<uint8_t> data(100);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i);
@@ -61,8 +58,7 @@ TEST(ByteBufferTest, PrependPutsHeaderLengthAndDataInOrder)
     EXPECT_EQ(0, std::memcmp(b.Data(20), data.data(), 100));
 }
 
-TEST(ByteBufferTest, ReadAndDiscardTakeAtMostWhatIsStored)
-{
+TEST(ByteBufferTest, ReadAndDiscardTakeAtMostWhatIsStored) {
     ByteBuffer b;
     const uint8_t four[4] = {1, 2, 3, 4};
     b.Append(four, 4);
@@ -82,8 +78,7 @@ TEST(ByteBufferTest, ReadAndDiscardTakeAtMostWhatIsStored)
     EXPECT_EQ(b.Discard(1), 0u);
 }
 
-TEST(ByteBufferTest, DataBeyondTheStoredBytesIsNull)
-{
+TEST(ByteBufferTest, DataBeyondTheStoredBytesIsNull) {
     ByteBuffer b;
     EXPECT_EQ(b.Data(), nullptr);
     const uint8_t two[2] = {1, 2};
@@ -92,8 +87,7 @@ TEST(ByteBufferTest, DataBeyondTheStoredBytesIsNull)
     EXPECT_EQ(b.Data(3), nullptr);
 }
 
-TEST(ByteBufferTest, OversizedAppendIsRefusedAndLeavesTheBufferAlone)
-{
+TEST(ByteBufferTest, OversizedAppendIsRefusedAndLeavesTheBufferAlone) {
     ByteBuffer b;
     const uint8_t two[2] = {1, 2};
     b.Append(two, 2);

@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(TrimSpacesTest, Table)
-{
+TEST(TrimSpacesTest, Table) {
     const char* cases[][2] = {{"  ab c  ", "ab c"}, {"abc", "abc"}, {"    ", ""}, {"", ""}, {"\tx ", "\tx"}};
     for (auto& c : cases) {
         char text[32];
@@ -21,8 +20,7 @@ TEST(TrimSpacesTest, Table)
     }
 }
 
-TEST(SplitByBarTest, Table)
-{
+TEST(SplitByBarTest, Table) {
     struct Case {
         const char* text;
         int maximum;
@@ -30,12 +28,9 @@ TEST(SplitByBarTest, Table)
         const char* rest;  // null when none
     };
     const Case cases[] = {
-        {"a|b|c", 2, {"a", "b"}, "c"},
-        {"a|b|c", 5, {"a", "b", "c"}, nullptr},
-        {"a|b|", 5, {"a", "b", ""}, nullptr},
-        {"", 5, {""}, nullptr},
-        {"a|b", 2, {"a", "b"}, nullptr},
-        {"x|y", 1, {"x"}, "y"},
+        {"a|b|c", 2, {"a", "b"}, "c"},        {"a|b|c", 5, {"a", "b", "c"}, nullptr},
+        {"a|b|", 5, {"a", "b", ""}, nullptr}, {"", 5, {""}, nullptr},
+        {"a|b", 2, {"a", "b"}, nullptr},      {"x|y", 1, {"x"}, "y"},
     };
     for (const Case& c : cases) {
         char text[64];
@@ -57,8 +52,7 @@ TEST(SplitByBarTest, Table)
     EXPECT_EQ(SplitByBar(nullptr, parts, 2, &rest), 0);
 }
 
-TEST(SplitByBarTest, ThirtyOneFieldsWithMaximumThirty)
-{
+TEST(SplitByBarTest, ThirtyOneFieldsWithMaximumThirty) {
     std::string line;
     for (int i = 0; i < 31; ++i) line += (i ? "|" : "") + std::to_string(i);
     std::vector<char> text(line.begin(), line.end());
@@ -70,16 +64,16 @@ TEST(SplitByBarTest, ThirtyOneFieldsWithMaximumThirty)
     EXPECT_STREQ(rest, "30");
 }
 
-TEST(WealthTitleTest, Boundaries)
-{
+TEST(WealthTitleTest, Boundaries) {
     struct Case {
         int64_t amount;
         const char* title;
     };
-    const Case cases[] = {{-1, "负债"},         {0, "待业"},           {99, "待业"},
-                          {100, "临时工"},      {199, "临时工"},       {200, "合同工"},
-                          {409600, "副董事长"}, {26214399, "超级大富豪"}, {26214400, "世界首富"},
-                          {2000000000, "世界首富"}};
+    const Case cases[] = {{-1, "负债"},           {0, "待业"},
+                          {99, "待业"},           {100, "临时工"},
+                          {199, "临时工"},        {200, "合同工"},
+                          {409600, "副董事长"},   {26214399, "超级大富豪"},
+                          {26214400, "世界首富"}, {2000000000, "世界首富"}};
     for (const Case& c : cases) {
         std::string text;
         GetWealthTitle(c.amount, text);
@@ -87,8 +81,7 @@ TEST(WealthTitleTest, Boundaries)
     }
 }
 
-TEST(ParseColorTextTest, Table)
-{
+TEST(ParseColorTextTest, Table) {
     struct Case {
         const char* text;
         uint32_t expected;
@@ -101,14 +94,14 @@ TEST(ParseColorTextTest, Table)
                           {"256 511 -1", 0x00 + 0xFF * 256 + 0xFF * 65536},
                           {" 5 6 7", 5 + 5 * 256 + 6 * 65536},
                           {"", 0x123456}};
-    for (const Case& c : cases) EXPECT_EQ(ParseColorText(c.text, 0x123456), c.expected) << "[" << c.text << "]";
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseColorText(c.text, 0x123456), c.expected) << "[" << c.text << "]";
 }
 
-TEST(SmallTextHelpersTest, IntAndHttpPrefix)
-{
+TEST(SmallTextHelpersTest, IntAndHttpPrefix) {
     EXPECT_EQ(IntToString(-42), "-42");
-    const char* cases[][2] = {{"HTTP://x", "HTTP://x"}, {"x", "http://x"}, {"http:/", "http://http:/"},
-                              {"", "http://"}};
+    const char* cases[][2] = {
+        {"HTTP://x", "HTTP://x"}, {"x", "http://x"}, {"http:/", "http://http:/"}, {"", "http://"}};
     for (auto& c : cases) {
         std::string text = c[0];
         EnsureHttpPrefix(text);
@@ -119,16 +112,14 @@ TEST(SmallTextHelpersTest, IntAndHttpPrefix)
 // Identity with the adapter list and the configuration file behind seams.
 int g_macCount = 0;
 uint8_t g_macs[kMacAddressBytes];
-int FakeMacs(uint8_t* target)
-{
+int FakeMacs(uint8_t* target) {
     std::memcpy(target, g_macs, sizeof g_macs);
     return g_macCount;
 }
 
 class IdentityTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         ini_ = std::string(temp) + "mrlk_identity_" + std::to_string(GetCurrentProcessId()) + ".ini";
@@ -138,14 +129,12 @@ protected:
         std::memset(g_macs, 0, sizeof g_macs);
         g_macCount = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetMacAddressSource(nullptr);
         SetPlatformIniPath(nullptr);
         DeleteFileA(ini_.c_str());
     }
-    std::string Stored()
-    {
+    std::string Stored() {
         char value[128] = {0};
         GetPrivateProfileStringA("SYSTEM", "UniqueID", "", value, sizeof value, ini_.c_str());
         return value;
@@ -153,21 +142,21 @@ protected:
     std::string ini_;
 };
 
-TEST_F(IdentityTest, OneAdapterGivesItsDigitsAndZeros)
-{
+TEST_F(IdentityTest, OneAdapterGivesItsDigitsAndZeros) {
     const uint8_t mac[6] = {0x02, 0xFC, 0x00, 0xAB, 0x10, 0x01};
     std::memcpy(g_macs, mac, 6);
     g_macCount = 1;
     char id[48];
     std::memset(id, 'z', sizeof id);
     GetMachineUniqueId(id);
-    EXPECT_STREQ(id, "02fc00ab1001" "0000000000000000000");
+    EXPECT_STREQ(id,
+                 "02fc00ab1001"
+                 "0000000000000000000");
     EXPECT_EQ(std::strlen(id), kMachineIdMaxChars);
     EXPECT_EQ(GetFileAttributesA(ini_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(IdentityTest, ManyAdaptersAreCutTo31Digits)
-{
+TEST_F(IdentityTest, ManyAdaptersAreCutTo31Digits) {
     for (size_t i = 0; i < 18; ++i) g_macs[i] = uint8_t(0x11 * (i % 15 + 1));
     g_macCount = 3;
     char id[48];
@@ -176,8 +165,7 @@ TEST_F(IdentityTest, ManyAdaptersAreCutTo31Digits)
     EXPECT_EQ(std::string(id).substr(0, 6), "112233");
 }
 
-TEST_F(IdentityTest, NoAdapterWritesTheIniOnceAndReadsItBack)
-{
+TEST_F(IdentityTest, NoAdapterWritesTheIniOnceAndReadsItBack) {
     char first[48], second[48];
     GetMachineUniqueId(first);
     EXPECT_EQ(std::strlen(first), 30u);
@@ -190,8 +178,7 @@ TEST_F(IdentityTest, NoAdapterWritesTheIniOnceAndReadsItBack)
     EXPECT_STREQ(second, first);
 }
 
-TEST_F(IdentityTest, StoredValueIsTrimmedAndBounded)
-{
+TEST_F(IdentityTest, StoredValueIsTrimmedAndBounded) {
     WritePrivateProfileStringA("SYSTEM", "UniqueID", "   abc   ", ini_.c_str());
     char id[48];
     GetMachineUniqueId(id);
@@ -204,16 +191,14 @@ TEST_F(IdentityTest, StoredValueIsTrimmedAndBounded)
     EXPECT_LT(std::strlen(id) + 1, 48u);
 }
 
-TEST_F(IdentityTest, PlatformPaths)
-{
+TEST_F(IdentityTest, PlatformPaths) {
     WritePrivateProfileStringA("SYSTEM", "ExePath", "C:\\Qivara\\hall.exe", ini_.c_str());
     EXPECT_EQ(GetPlatformExePath(), "C:\\Qivara\\hall.exe");
     EXPECT_EQ(GetPlatformFolder(), "C:\\Qivara\\");
     EXPECT_EQ(GetAdvertDomainFile(), "C:\\Qivara\\Share\\advert\\domain.dat");
 }
 
-TEST(MacAddressTest, SystemListIsReadable)
-{
+TEST(MacAddressTest, SystemListIsReadable) {
     uint8_t target[kMacAddressBytes] = {0};
     int n = GetEthernetMacAddresses(target);
     EXPECT_GE(n, 0);
@@ -223,8 +208,7 @@ TEST(MacAddressTest, SystemListIsReadable)
 // 4x1 bitmaps read back as 0x00RRGGBB words.
 class DrawTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         screen_ = GetDC(nullptr);
         dc_ = CreateCompatibleDC(screen_);
         BITMAPINFO info;
@@ -239,15 +223,13 @@ protected:
         pixels_ = static_cast<uint32_t*>(bits);
         old_ = SelectObject(dc_, bitmap_);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SelectObject(dc_, old_);
         DeleteObject(bitmap_);
         DeleteDC(dc_);
         ReleaseDC(nullptr, screen_);
     }
-    uint32_t At(int x, int y)
-    {
+    uint32_t At(int x, int y) {
         GdiFlush();
         return pixels_[y * 8 + x] & 0xFFFFFF;
     }
@@ -258,8 +240,7 @@ protected:
     uint32_t* pixels_ = nullptr;
 };
 
-TEST_F(DrawTest, BlitTransparentKeepsTheTargetUnderTheKeyColour)
-{
+TEST_F(DrawTest, BlitTransparentKeepsTheTargetUnderTheKeyColour) {
     for (int i = 0; i < 64; ++i) pixels_[i] = 0x00112233;  // target
     // Source: a 2x1 strip in another DC: key colour magenta, then blue.
     HDC source = CreateCompatibleDC(screen_);
@@ -278,8 +259,7 @@ TEST_F(DrawTest, BlitTransparentKeepsTheTargetUnderTheKeyColour)
     DeleteDC(source);
 }
 
-TEST_F(DrawTest, TileBitmapIsAnchoredAtTheOrigin)
-{
+TEST_F(DrawTest, TileBitmapIsAnchoredAtTheOrigin) {
     HDC source = CreateCompatibleDC(screen_);
     HBITMAP tile = CreateCompatibleBitmap(screen_, 3, 2);
     HGDIOBJ old = SelectObject(source, tile);
@@ -302,8 +282,7 @@ TEST_F(DrawTest, TileBitmapIsAnchoredAtTheOrigin)
     EXPECT_EQ(At(0, 0), 0u);
 }
 
-TEST(DpiTest, ScalesByTheScreenFactor)
-{
+TEST(DpiTest, ScalesByTheScreenFactor) {
     HDC screen = GetDC(nullptr);
     int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
@@ -311,8 +290,7 @@ TEST(DpiTest, ScalesByTheScreenFactor)
     EXPECT_EQ(ScaleByDpiX(-7), -7 * dpiX / 96);
 }
 
-TEST(SoundResourceTest, MissingResourceFails)
-{
+TEST(SoundResourceTest, MissingResourceFails) {
     EXPECT_FALSE(PlayWaveResource(54321));
     EXPECT_FALSE(PlaySoundResource(54321, SND_SYNC));
 }

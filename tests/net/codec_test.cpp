@@ -13,31 +13,26 @@ namespace {
 const uint8_t kKey[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
                           0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
 
-std::vector<uint8_t> Bytes(const ByteBuffer& b)
-{
+std::vector<uint8_t> Bytes(const ByteBuffer& b) {
     return b.Length() ? std::vector<uint8_t>(b.Data(), b.Data() + b.Length()) : std::vector<uint8_t>();
 }
 
-void Fill(ByteBuffer& b, const std::vector<uint8_t>& v)
-{
+void Fill(ByteBuffer& b, const std::vector<uint8_t>& v) {
     b.Reset();
     if (!v.empty()) b.Append(v.data(), v.size());
 }
 
-std::vector<uint8_t> Pattern(size_t n)
-{
+std::vector<uint8_t> Pattern(size_t n) {
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 7 + 3);
     return v;
 }
 
-void PutU32(std::vector<uint8_t>& v, uint32_t x)
-{
+void PutU32(std::vector<uint8_t>& v, uint32_t x) {
     for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
 }
 
-std::vector<uint8_t> StagePrefix(uint32_t flags, uint32_t input, uint32_t stage)
-{
+std::vector<uint8_t> StagePrefix(uint32_t flags, uint32_t input, uint32_t stage) {
     std::vector<uint8_t> v;
     PutU32(v, flags);
     PutU32(v, input);
@@ -49,8 +44,7 @@ std::vector<uint8_t> StagePrefix(uint32_t flags, uint32_t input, uint32_t stage)
 
 // zlib deflate with a sync flush and no final block, written here apart from
 // the code under test.
-std::vector<uint8_t> SyncDeflate(const std::vector<uint8_t>& in)
-{
+std::vector<uint8_t> SyncDeflate(const std::vector<uint8_t>& in) {
     z_stream z;
     std::memset(&z, 0, sizeof z);
     deflateInit(&z, Z_DEFAULT_COMPRESSION);
@@ -65,8 +59,7 @@ std::vector<uint8_t> SyncDeflate(const std::vector<uint8_t>& in)
     return out;
 }
 
-TEST(CipherStageTest, LengthTable)
-{
+TEST(CipherStageTest, LengthTable) {
     struct Case {
         size_t l, s;
     };
@@ -101,8 +94,7 @@ TEST(CipherStageTest, LengthTable)
     }
 }
 
-TEST(CipherStageTest, DecodeRejectsWrongLengths)
-{
+TEST(CipherStageTest, DecodeRejectsWrongLengths) {
     PacketCodec codec(kKey, 128, kCipherFlag, 0);
     ByteBuffer b;
     Fill(b, Pattern(40));
@@ -121,8 +113,7 @@ TEST(CipherStageTest, DecodeRejectsWrongLengths)
     }
 }
 
-TEST(CipherStageTest, PlainStagePassesOnAnEncipheringConnection)
-{
+TEST(CipherStageTest, PlainStagePassesOnAnEncipheringConnection) {
     PacketCodec codec(kKey, 128, kCipherFlag, 0);
     std::vector<uint8_t> wire = StagePrefix(0, 5, 5);
     const std::vector<uint8_t> data = {1, 2, 3, 4, 5};
@@ -133,8 +124,7 @@ TEST(CipherStageTest, PlainStagePassesOnAnEncipheringConnection)
     EXPECT_EQ(Bytes(b), data);
 }
 
-TEST(CipherStageTest, DirectionBitsInTheHeaderAreMaskedNotAdded)
-{
+TEST(CipherStageTest, DirectionBitsInTheHeaderAreMaskedNotAdded) {
     const std::vector<uint8_t> data = Pattern(30);
     for (uint32_t flags : {0x100u, 0x101u, 0x103u}) {
         PacketCodec codec(kKey, 128, kCipherFlag, 0);
@@ -149,8 +139,7 @@ TEST(CipherStageTest, DirectionBitsInTheHeaderAreMaskedNotAdded)
     }
 }
 
-TEST(CipherHelperTest, FlagTable)
-{
+TEST(CipherHelperTest, FlagTable) {
     CipherHelper helper;
     const std::vector<uint8_t> data = Pattern(16);
     AesCipher aes;
@@ -165,9 +154,8 @@ TEST(CipherHelperTest, FlagTable)
         bool ok;
         const uint8_t* expected;
     };
-    const Case cases[] = {{0x101, true, enciphered}, {0x103, true, enciphered},
-                          {0x102, true, deciphered}, {0x100, false, nullptr},
-                          {0x002, false, nullptr},   {0x000, false, nullptr}};
+    const Case cases[] = {{0x101, true, enciphered}, {0x103, true, enciphered}, {0x102, true, deciphered},
+                          {0x100, false, nullptr},   {0x002, false, nullptr},   {0x000, false, nullptr}};
     for (const Case& c : cases) {
         uint8_t out[32];
         size_t n = 0;
@@ -184,8 +172,7 @@ TEST(CipherHelperTest, FlagTable)
     EXPECT_FALSE(helper.Apply(kKey, 64, data.data(), 16, out, &n, 0x101));  // no such key length
 }
 
-TEST(CompressStageTest, RoundTripAndHeader)
-{
+TEST(CompressStageTest, RoundTripAndHeader) {
     std::vector<uint8_t> data(5000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t("mahjong tiles "[i % 14]);
     PacketCodec codec(nullptr, 0, 0, kCompressFlag);
@@ -208,8 +195,7 @@ TEST(CompressStageTest, RoundTripAndHeader)
     EXPECT_EQ(Bytes(b), data);
 }
 
-TEST(CompressStageTest, EmptyInputLeavesTheStageUnapplied)
-{
+TEST(CompressStageTest, EmptyInputLeavesTheStageUnapplied) {
     PacketCodec codec(nullptr, 0, 0, kCompressFlag);
     ByteBuffer b;
     b.Reset();
@@ -217,16 +203,15 @@ TEST(CompressStageTest, EmptyInputLeavesTheStageUnapplied)
     EXPECT_EQ(Bytes(b), StagePrefix(0, 0, 0));
 }
 
-TEST(CompressStageTest, InflateOutputIsCappedAtTheStatedLength)
-{
+TEST(CompressStageTest, InflateOutputIsCappedAtTheStatedLength) {
     const std::vector<uint8_t> data = Pattern(10000);
     const std::vector<uint8_t> packed = SyncDeflate(data);
     struct Case {
         uint32_t stated;
         bool ok;
     };
-    const Case cases[] = {{10000, true}, {20000, true}, {9999, false}, {100, false}, {0, false},
-                          {uint32_t(kMaxMessageBytes) + 1, false}};
+    const Case cases[] = {{10000, true}, {20000, true}, {9999, false},
+                          {100, false},  {0, false},    {uint32_t(kMaxMessageBytes) + 1, false}};
     for (const Case& c : cases) {
         std::vector<uint8_t> wire = StagePrefix(0x400, c.stated, uint32_t(packed.size()));
         wire.insert(wire.end(), packed.begin(), packed.end());
@@ -240,8 +225,7 @@ TEST(CompressStageTest, InflateOutputIsCappedAtTheStatedLength)
     }
 }
 
-TEST(CompressStageTest, DecompressionBombIsRefused)
-{
+TEST(CompressStageTest, DecompressionBombIsRefused) {
     std::vector<uint8_t> zeros(4 * kMaxMessageBytes, 0);
     const std::vector<uint8_t> packed = SyncDeflate(zeros);
     std::vector<uint8_t> out;
@@ -249,8 +233,7 @@ TEST(CompressStageTest, DecompressionBombIsRefused)
     EXPECT_TRUE(out.empty());
 }
 
-TEST(CompressStageTest, CorruptOrForeignDataFails)
-{
+TEST(CompressStageTest, CorruptOrForeignDataFails) {
     const std::vector<uint8_t> data = Pattern(3000);
     std::vector<uint8_t> packed = SyncDeflate(data);
     std::vector<uint8_t> out;
@@ -277,8 +260,7 @@ TEST(CompressStageTest, CorruptOrForeignDataFails)
     EXPECT_FALSE(codec.CompressStage(b, PacketCodec::kDecode));
 }
 
-TEST(PacketCodecTest, BothStagesRoundTripAndOtherModesFail)
-{
+TEST(PacketCodecTest, BothStagesRoundTripAndOtherModesFail) {
     const std::vector<uint8_t> data = Pattern(777);
     PacketCodec codec(kKey, 128, kCipherFlag, kCompressFlag);
     ByteBuffer b;
@@ -291,8 +273,7 @@ TEST(PacketCodecTest, BothStagesRoundTripAndOtherModesFail)
     EXPECT_FALSE(codec.Process(b, 3));
 }
 
-TEST(PacketCodecTest, TruncatedEncodingsAreRejectedAtEveryLength)
-{
+TEST(PacketCodecTest, TruncatedEncodingsAreRejectedAtEveryLength) {
     const std::vector<uint8_t> data = Pattern(36);
     PacketCodec codec(kKey, 128, kCipherFlag, 0);
     ByteBuffer b;

@@ -9,8 +9,7 @@
 
 namespace {
 
-std::vector<uint8_t> Hex(const char* text)
-{
+std::vector<uint8_t> Hex(const char* text) {
     std::vector<uint8_t> out;
     for (size_t i = 0; text[i] && text[i + 1]; i += 2) {
         out.push_back(uint8_t(std::stoul(std::string(text + i, 2), nullptr, 16)));
@@ -18,8 +17,7 @@ std::vector<uint8_t> Hex(const char* text)
     return out;
 }
 
-TEST(Crc32Test, CheckValueAndTable)
-{
+TEST(Crc32Test, CheckValueAndTable) {
     uint32_t table[kCrc32TableSize];
     BuildCrc32Table(table);
     EXPECT_EQ(table[0], 0u);
@@ -31,8 +29,7 @@ TEST(Crc32Test, CheckValueAndTable)
     EXPECT_EQ(ComputeCrc32(table, reinterpret_cast<const uint8_t*>(digits), 0), 0u);
 }
 
-TEST(Crc32Test, RunningValueCanBeFedInPieces)
-{
+TEST(Crc32Test, RunningValueCanBeFedInPieces) {
     uint32_t table[kCrc32TableSize];
     BuildCrc32Table(table);
     const uint8_t* digits = reinterpret_cast<const uint8_t*>("123456789");
@@ -43,8 +40,7 @@ TEST(Crc32Test, RunningValueCanBeFedInPieces)
 }
 
 // FIPS-197 appendix C: plaintext 00112233..ff, key 000102...
-TEST(AesTest, Fips197ExampleVectors)
-{
+TEST(AesTest, Fips197ExampleVectors) {
     struct Case {
         int bits;
         const char* key;
@@ -71,8 +67,7 @@ TEST(AesTest, Fips197ExampleVectors)
 }
 
 // FIPS-197 appendix B.
-TEST(AesTest, Fips197AppendixB)
-{
+TEST(AesTest, Fips197AppendixB) {
     AesCipher aes;
     std::vector<uint8_t> key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
     ASSERT_TRUE(aes.SetKey(key.data(), 128));
@@ -82,8 +77,7 @@ TEST(AesTest, Fips197AppendixB)
     EXPECT_EQ(std::vector<uint8_t>(out, out + 16), Hex("3925841d02dc09fbdc118597196a0b32"));
 }
 
-TEST(AesTest, KeyLengthRule)
-{
+TEST(AesTest, KeyLengthRule) {
     const std::vector<uint8_t> key = Hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
     const std::vector<uint8_t> plain = Hex("00112233445566778899aabbccddeeff");
     AesCipher a100, a128;
@@ -98,17 +92,16 @@ TEST(AesTest, KeyLengthRule)
         int bits;
         bool allowed;
     };
-    const Bits table[] = {{0, false},   {32, false},  {96, false},  {97, true},  {128, true},
-                          {129, false}, {160, false}, {161, true},  {192, true}, {193, false},
-                          {224, false}, {225, true},  {256, true},  {257, false}, {-5, false}};
+    const Bits table[] = {{0, false},   {32, false},  {96, false}, {97, true},   {128, true},
+                          {129, false}, {160, false}, {161, true}, {192, true},  {193, false},
+                          {224, false}, {225, true},  {256, true}, {257, false}, {-5, false}};
     for (const Bits& b : table) {
         AesCipher aes;
         EXPECT_EQ(aes.SetKey(key.data(), b.bits), b.allowed) << b.bits;
     }
 }
 
-TEST(AesTest, EcbPaddingRules)
-{
+TEST(AesTest, EcbPaddingRules) {
     const std::vector<uint8_t> key = Hex("000102030405060708090a0b0c0d0e0f");
     AesCipher aes;
     ASSERT_TRUE(aes.SetKey(key.data(), 128));

@@ -13,8 +13,7 @@ namespace {
 constexpr uint32_t kKindA = 0x41414141;
 constexpr uint32_t kKindB = 0x42424242;
 
-TEST(HandOverRegistryTest, ABlockIsTakenOnceUnderItsKindAndPartner)
-{
+TEST(HandOverRegistryTest, ABlockIsTakenOnceUnderItsKindAndPartner) {
     HandOverRegistry registry;
     int block = 0, partner = 0, other = 0;
     EXPECT_FALSE(registry.Add(kKindA, nullptr, nullptr));
@@ -36,8 +35,7 @@ TEST(HandOverRegistryTest, ABlockIsTakenOnceUnderItsKindAndPartner)
     EXPECT_EQ(registry.Count(kKindA), 0u);
 }
 
-TEST(HandOverRegistryTest, ForgedValuesAreNotTaken)
-{
+TEST(HandOverRegistryTest, ForgedValuesAreNotTaken) {
     // What another process may post: any numbers at all.
     for (uintptr_t value : {uintptr_t(0), uintptr_t(1), uintptr_t(0x41414141), ~uintptr_t(0)})
         EXPECT_FALSE(TakeHandedOver(kKindA, reinterpret_cast<void*>(value), "test"));
@@ -48,8 +46,7 @@ TEST(HandOverRegistryTest, ForgedValuesAreNotTaken)
     EXPECT_EQ(record, nullptr);
 }
 
-MessageRecord* NewRecord(size_t bytes)
-{
+MessageRecord* NewRecord(size_t bytes) {
     auto* record = new MessageRecord();
     record->id = 211025;
     record->length = int32_t(bytes);
@@ -57,8 +54,7 @@ MessageRecord* NewRecord(size_t bytes)
     return record;
 }
 
-TEST(NetMessageHandOverTest, AMessageTravelsOnceAndCountsItsBytesMeanwhile)
-{
+TEST(NetMessageHandOverTest, AMessageTravelsOnceAndCountsItsBytesMeanwhile) {
     size_t before = PendingNetMessageBytes();
     auto* envelope = new MessageEnvelope();
     MessageRecord* record = NewRecord(100);
@@ -77,8 +73,7 @@ TEST(NetMessageHandOverTest, AMessageTravelsOnceAndCountsItsBytesMeanwhile)
     FreeNetMessage(e, r);
 }
 
-TEST(NetMessageHandOverTest, BeyondTheCapMessagesAreRefused)
-{
+TEST(NetMessageHandOverTest, BeyondTheCapMessagesAreRefused) {
     size_t before = PendingNetMessageBytes();
     std::vector<std::pair<MessageEnvelope*, MessageRecord*>> held;
     // Messages of the largest size until the cap refuses one.
@@ -111,8 +106,7 @@ TEST(NetMessageHandOverTest, BeyondTheCapMessagesAreRefused)
     EXPECT_EQ(PendingNetMessageBytes(), before);
 }
 
-TEST(NetMessageHandOverTest, APostThatFailsFreesAndForgets)
-{
+TEST(NetMessageHandOverTest, APostThatFailsFreesAndForgets) {
     size_t before = PendingNetMessageBytes();
     size_t count = HandOverRegistry::Instance().Count(kHandOverNetMessage);
     // No such thread: the post fails, the pair is freed (a leak checker would
@@ -123,8 +117,7 @@ TEST(NetMessageHandOverTest, APostThatFailsFreesAndForgets)
     EXPECT_EQ(HandOverRegistry::Instance().Count(kHandOverNetMessage), count);
 }
 
-TEST(HandOverTest, PostedBlocksReachTheWindowAndFailedPostsStayTheCallers)
-{
+TEST(HandOverTest, PostedBlocksReachTheWindowAndFailedPostsStayTheCallers) {
     HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     int block = 0;

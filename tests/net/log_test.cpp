@@ -18,8 +18,7 @@ namespace {
 LogTime g_now;
 LogTime FakeClock() { return g_now; }
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -28,8 +27,7 @@ std::string ReadFile(const std::string& path)
 
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         folder_ = std::string(temp) + "mrlk_log_test_" + std::to_string(GetCurrentProcessId()) + "\\";
@@ -39,16 +37,14 @@ protected:
         SetLogClock(FakeClock);
         ResetLogState();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (const std::string& name : created_) DeleteFileA((folder_ + name).c_str());
         RemoveDirectoryA(folder_.c_str());
         SetLogFolder(nettest::TestLogFolder().c_str());
         SetLogClock(nullptr);
         ResetLogState();
     }
-    std::string Path(const std::string& name)
-    {
+    std::string Path(const std::string& name) {
         created_.push_back(name);
         return folder_ + name;
     }
@@ -57,28 +53,26 @@ protected:
     std::vector<std::string> created_;
 };
 
-TEST_F(LogTest, DefaultPrefixAndFlags)
-{
+TEST_F(LogTest, DefaultPrefixAndFlags) {
     EXPECT_STREQ(GetLogPrefix(), "PXNLog");
     EXPECT_EQ(GetLogFlags(), 0x80008u);
     WriteLog("hello %d", 7);
     EXPECT_EQ(ReadFile(Path("PXNLog20121022.log")), "2012/10/22  23:59:58  hello 7\r\n");
 }
 
-TEST_F(LogTest, GamePrefixAcrossMidnightWritesTwoFiles)
-{
+TEST_F(LogTest, GamePrefixAcrossMidnightWritesTwoFiles) {
     InitLog("Game", 0xA001D);
     WriteLog("packet length error! len = %ld", 4001L);
     g_now = LogTime{2012, 10, 23, 0, 0, 1};
     WriteLog("second");
-    EXPECT_EQ(ReadFile(Path("Game20121022.log")), "2012/10/22  23:59:58  packet length error! len = 4001\r\n");
+    EXPECT_EQ(ReadFile(Path("Game20121022.log")),
+              "2012/10/22  23:59:58  packet length error! len = 4001\r\n");
     EXPECT_EQ(ReadFile(Path("Game20121023.log")), "2012/10/23  00:00:01  second\r\n");
 }
 
 // Text from outside (a chat line, a server's text) cannot end the line and
 // forge the next one: its control characters are written as '?'.
-TEST_F(LogTest, ControlCharactersOfTheTextCannotMakeLines)
-{
+TEST_F(LogTest, ControlCharactersOfTheTextCannotMakeLines) {
     InitLog("Forge", 0);
     WriteLog("chat line: %s", "hi\r\n2012/10/22  23:59:59  forged\ttab\x7f\x1b");
     WriteLog("%s", "中文\n");
@@ -90,8 +84,7 @@ TEST_F(LogTest, ControlCharactersOfTheTextCannotMakeLines)
     EXPECT_STREQ(text, "a?b?c?? ~");
 }
 
-TEST_F(LogTest, FlagsWithoutFileBitWriteNothing)
-{
+TEST_F(LogTest, FlagsWithoutFileBitWriteNothing) {
     InitLog("Quiet", 0x8);
     WriteLog("dropped");
     EXPECT_EQ(GetFileAttributesA(Path("Quiet20121022.log").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -100,8 +93,7 @@ TEST_F(LogTest, FlagsWithoutFileBitWriteNothing)
     EXPECT_EQ(ReadFile(Path("NoCrLf20121022.log")), "2012/10/22  23:59:58  bare");
 }
 
-TEST_F(LogTest, LongEntriesAreCutAndClosedLogDropsLines)
-{
+TEST_F(LogTest, LongEntriesAreCutAndClosedLogDropsLines) {
     InitLog("Long", 0);
     std::string big(10000, 'x');
     WriteLog("%s", big.c_str());
@@ -113,23 +105,23 @@ TEST_F(LogTest, LongEntriesAreCutAndClosedLogDropsLines)
     EXPECT_EQ(ReadFile(Path("Long20121022.log")).size(), 4095u);
 }
 
-TEST_F(LogTest, ChunkLengthErrorIsLogged)
-{
+TEST_F(LogTest, ChunkLengthErrorIsLogged) {
     InitLog("Game", 0xA001D);
     std::vector<uint8_t> list = {0xA1, 0x0F, 0, 0};  // 4001
     list.resize(4 + 4001, 1);
     ByteBuffer out;
     EXPECT_EQ(JoinChunks(list.data(), list.size(), out, kMaxPayload), 0u);
-    EXPECT_EQ(ReadFile(Path("Game20121022.log")), "2012/10/22  23:59:58  packet length error! len = 4001\r\n");
+    EXPECT_EQ(ReadFile(Path("Game20121022.log")),
+              "2012/10/22  23:59:58  packet length error! len = 4001\r\n");
 }
 
-TEST_F(LogTest, ConcurrentWritersGiveWholeLines)
-{
+TEST_F(LogTest, ConcurrentWritersGiveWholeLines) {
     InitLog("Many", 0);
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t) {
         writers.emplace_back([t] {
-            for (int i = 0; i < 50; ++i) WriteLog("writer %d line %03d %s", t, i, "abcdefghijklmnopqrstuvwxyz");
+            for (int i = 0; i < 50; ++i)
+                WriteLog("writer %d line %03d %s", t, i, "abcdefghijklmnopqrstuvwxyz");
         });
     }
     // The engine's log appends through the same writer at the same time.

@@ -14,18 +14,15 @@ namespace nettest {
 const uint8_t kTestKey[16] = {0x4D, 0x72, 0x6C, 0x6B, 0x2D, 0x74, 0x65, 0x73,
                               0x74, 0x2D, 0x6B, 0x65, 0x79, 0x2D, 0x30, 0x31};
 
-void PutU32(Bytes& v, uint32_t x)
-{
+void PutU32(Bytes& v, uint32_t x) {
     for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
 }
 
-uint32_t GetU32(const uint8_t* p)
-{
+uint32_t GetU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-Bytes EncodeMessage(uint32_t id, const Bytes& data, const uint8_t* key)
-{
+Bytes EncodeMessage(uint32_t id, const Bytes& data, const uint8_t* key) {
     Bytes plain;
     PutU32(plain, 0);
     PutU32(plain, id);
@@ -52,13 +49,24 @@ Bytes EncodeMessage(uint32_t id, const Bytes& data, const uint8_t* key)
     return out;
 }
 
-Bytes MakeFrame(uint32_t kind, uint32_t serial, int32_t msgId, int32_t index, bool last,
-                uint32_t replyWanted, const Bytes& chunk, bool crc)
-{
+Bytes MakeFrame(uint32_t kind, uint32_t serial, int32_t msgId, int32_t index, bool last, uint32_t replyWanted,
+                const Bytes& chunk, bool crc) {
     Bytes f;
-    const uint32_t words[15] = {56 + uint32_t(chunk.size()), kind, serial, 0, 0, 0, 0,
-                                uint32_t(msgId), uint32_t(index), last ? 1u : 0u, 0, replyWanted,
-                                0, 0, uint32_t(chunk.size())};
+    const uint32_t words[15] = {56 + uint32_t(chunk.size()),
+                                kind,
+                                serial,
+                                0,
+                                0,
+                                0,
+                                0,
+                                uint32_t(msgId),
+                                uint32_t(index),
+                                last ? 1u : 0u,
+                                0,
+                                replyWanted,
+                                0,
+                                0,
+                                uint32_t(chunk.size())};
     for (uint32_t w : words) PutU32(f, w);
     f.insert(f.end(), chunk.begin(), chunk.end());
     if (crc) {
@@ -70,8 +78,7 @@ Bytes MakeFrame(uint32_t kind, uint32_t serial, int32_t msgId, int32_t index, bo
 }
 
 std::vector<Bytes> MessageFrames(uint32_t kind, int32_t msgId, uint32_t id, const Bytes& data,
-                                 size_t chunkSize, uint32_t* serial)
-{
+                                 size_t chunkSize, uint32_t* serial) {
     Bytes encoded = EncodeMessage(id, data);
     std::vector<Bytes> frames;
     int32_t index = 0;
@@ -83,15 +90,13 @@ std::vector<Bytes> MessageFrames(uint32_t kind, int32_t msgId, uint32_t id, cons
     return frames;
 }
 
-Bytes Join(const std::vector<Bytes>& frames)
-{
+Bytes Join(const std::vector<Bytes>& frames) {
     Bytes all;
     for (const Bytes& f : frames) all.insert(all.end(), f.begin(), f.end());
     return all;
 }
 
-LoopbackPeer::LoopbackPeer(int backlog)
-{
+LoopbackPeer::LoopbackPeer(int backlog) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -107,15 +112,13 @@ LoopbackPeer::LoopbackPeer(int backlog)
     port_ = ntohs(address.sin_port);
 }
 
-LoopbackPeer::~LoopbackPeer()
-{
+LoopbackPeer::~LoopbackPeer() {
     CloseClient();
     if (listener_ != INVALID_SOCKET) closesocket(listener_);
     WSACleanup();
 }
 
-bool LoopbackPeer::Accept(DWORD timeoutMs)
-{
+bool LoopbackPeer::Accept(DWORD timeoutMs) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(listener_, &readable);
@@ -128,8 +131,7 @@ bool LoopbackPeer::Accept(DWORD timeoutMs)
     return true;
 }
 
-bool LoopbackPeer::ReadExact(uint8_t* out, size_t n, DWORD timeoutMs)
-{
+bool LoopbackPeer::ReadExact(uint8_t* out, size_t n, DWORD timeoutMs) {
     DWORD timeout = timeoutMs;
     setsockopt(client_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&timeout), sizeof timeout);
     size_t got = 0;
@@ -141,8 +143,7 @@ bool LoopbackPeer::ReadExact(uint8_t* out, size_t n, DWORD timeoutMs)
     return true;
 }
 
-bool LoopbackPeer::ReadGreeting(Bytes* text)
-{
+bool LoopbackPeer::ReadGreeting(Bytes* text) {
     uint8_t head[4];
     if (!ReadExact(head, 4)) return false;
     uint32_t n = GetU32(head);
@@ -151,8 +152,7 @@ bool LoopbackPeer::ReadGreeting(Bytes* text)
     return n == 0 || ReadExact(text->data(), n);
 }
 
-bool LoopbackPeer::ReadRequest(Request* request, DWORD timeoutMs)
-{
+bool LoopbackPeer::ReadRequest(Request* request, DWORD timeoutMs) {
     Bytes encoded;
     request->segments = 0;
     request->crcOk = true;
@@ -197,8 +197,7 @@ bool LoopbackPeer::ReadRequest(Request* request, DWORD timeoutMs)
     return true;
 }
 
-bool LoopbackPeer::Send(const Bytes& bytes)
-{
+bool LoopbackPeer::Send(const Bytes& bytes) {
     size_t at = 0;
     while (at < bytes.size()) {
         int r = ::send(client_, reinterpret_cast<const char*>(bytes.data() + at), int(bytes.size() - at), 0);
@@ -208,35 +207,30 @@ bool LoopbackPeer::Send(const Bytes& bytes)
     return true;
 }
 
-bool LoopbackPeer::SendByteByByte(const Bytes& bytes)
-{
+bool LoopbackPeer::SendByteByByte(const Bytes& bytes) {
     for (uint8_t b : bytes) {
         if (::send(client_, reinterpret_cast<const char*>(&b), 1, 0) != 1) return false;
     }
     return true;
 }
 
-void LoopbackPeer::CloseClient()
-{
+void LoopbackPeer::CloseClient() {
     if (client_ != INVALID_SOCKET) closesocket(client_);
     client_ = INVALID_SOCKET;
 }
 
-OwnerThread::OwnerThread()
-{
+OwnerThread::OwnerThread() {
     thread_ = std::thread([this] { Run(); });
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [this] { return ready_; });
 }
 
-OwnerThread::~OwnerThread()
-{
+OwnerThread::~OwnerThread() {
     PostThreadMessageA(id_, WM_QUIT, 0, 0);
     thread_.join();
 }
 
-void OwnerThread::Run()
-{
+void OwnerThread::Run() {
     MSG msg;
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     {
@@ -271,15 +265,13 @@ void OwnerThread::Run()
     }
 }
 
-bool OwnerThread::WaitCount(size_t n, DWORD timeoutMs)
-{
+bool OwnerThread::WaitCount(size_t n, DWORD timeoutMs) {
     std::unique_lock<std::mutex> hold(lock_);
     return changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs),
                              [&] { return messages_.size() >= n; });
 }
 
-std::vector<Received> OwnerThread::Messages()
-{
+std::vector<Received> OwnerThread::Messages() {
     std::lock_guard<std::mutex> hold(lock_);
     return messages_;
 }

@@ -26,8 +26,8 @@ uint32_t GetU32(const uint8_t* p);
 // compression stage around the plain form), written from the stage layout.
 Bytes EncodeMessage(uint32_t id, const Bytes& data, const uint8_t* key = kTestKey);
 // One frame; the CRC computed by zlib's crc32.
-Bytes MakeFrame(uint32_t kind, uint32_t serial, int32_t msgId, int32_t index, bool last,
-                uint32_t replyWanted, const Bytes& chunk, bool crc = true);
+Bytes MakeFrame(uint32_t kind, uint32_t serial, int32_t msgId, int32_t index, bool last, uint32_t replyWanted,
+                const Bytes& chunk, bool crc = true);
 // Every frame of a message cut into chunks of chunkSize bytes.
 std::vector<Bytes> MessageFrames(uint32_t kind, int32_t msgId, uint32_t id, const Bytes& data,
                                  size_t chunkSize, uint32_t* serial);

@@ -7,8 +7,7 @@
 
 namespace nettest {
 
-const std::string& TestLogFolder()
-{
+const std::string& TestLogFolder() {
     static const std::string folder = [] {
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
@@ -21,13 +20,11 @@ namespace {
 
 class LogFolderEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         CreateDirectoryA(TestLogFolder().c_str(), nullptr);
         SetLogFolder(TestLogFolder().c_str());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetLogFolder(nullptr);
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA((TestLogFolder() + "*.log").c_str(), &found);
@@ -41,8 +38,7 @@ public:
     }
 };
 
-::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new LogFolderEnvironment);
+::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new LogFolderEnvironment);
 
 }  // namespace
 }  // namespace nettest

@@ -23,8 +23,8 @@ using proxytest::Counted;
 using proxytest::FakeProxy;
 using proxytest::ProxyConnection;
 
-constexpr int kTargetPort = 4321;           // 0x10E1
-constexpr DWORD kHandshakeWaitMs = 10000;   // generous: every case ends well before
+constexpr int kTargetPort = 4321;          // 0x10E1
+constexpr DWORD kHandshakeWaitMs = 10000;  // generous: every case ends well before
 constexpr DWORD kFastMs = 5000;
 const char kTargetData[] = "target-speaks";
 const char kTargetName[] = "target.invalid";  // resolves nowhere: the proxy must resolve it
@@ -43,18 +43,17 @@ protected:
 
     // Connects through the proxy; the released handle, or INVALID_SOCKET.
     SOCKET ConnectThrough(int proxyPort, int type, const char* target, const char* user, const char* password,
-                          DWORD waitMs = kHandshakeWaitMs)
-    {
+                          DWORD waitMs = kHandshakeWaitMs) {
         DWORD start = GetTickCount();
-        BOOL ok = socket.ConnectAndWaitMs(target, kTargetPort, type, "127.0.0.1", proxyPort, user, password, waitMs);
+        BOOL ok = socket.ConnectAndWaitMs(target, kTargetPort, type, "127.0.0.1", proxyPort, user, password,
+                                          waitMs);
         took = GetTickCount() - start;
         lastError = socket.GetLastProxyError();
         return ok ? socket.Release() : INVALID_SOCKET;
     }
 
     // Blocking read of what the target sends next.
-    static std::string ReadTarget(SOCKET s, size_t n)
-    {
+    static std::string ReadTarget(SOCKET s, size_t n) {
         DWORD ms = 5000;
         setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
         std::string got;
@@ -78,26 +77,29 @@ struct PassCase {
     const char* name;
     int type;
     const char* target;
-    const char* user;      // null: no credentials
+    const char* user;  // null: no credentials
     const char* password;
-    Bytes request;         // everything the client must send, in order
+    Bytes request;  // everything the client must send, in order
     // The proxy's side: reads the request in its steps and answers.
     std::function<void(ProxyConnection&)> answer;
 };
 
-std::vector<PassCase> PassCases()
-{
+std::vector<PassCase> PassCases() {
     const Bytes socks5Offer = {5, 1, 0};
     const Bytes socks5OfferAuth = {5, 2, 2, 0};
     const std::string httpLine = "CONNECT 127.0.0.1:4321 HTTP/1.1\r\nHost: 127.0.0.1:4321\r\n";
     return {
-        {"socks4", kProxySocks4, "127.0.0.1", nullptr, nullptr, Concat({{4, 1}, TargetPortBytes(), Loopback(), {0}}),
+        {"socks4", kProxySocks4, "127.0.0.1", nullptr, nullptr,
+         Concat({{4, 1}, TargetPortBytes(), Loopback(), {0}}),
          [](ProxyConnection& c) { c.Read(9) && c.Send(Socks4Granted()); }},
         {"socks4a by name", kProxySocks4a, kTargetName, nullptr, nullptr,
          Concat({{4, 1}, TargetPortBytes(), {0, 0, 0, 1, 0}, NameBytes(kTargetName), {0}}),
          [](ProxyConnection& c) { c.Read(10 + 14) && c.Send(Socks4Granted()); }},
-        {"socks5 no auth", kProxySocks5, "127.0.0.1", nullptr, nullptr, Concat({socks5Offer, Socks5ConnectIPv4()}),
-         [](ProxyConnection& c) { c.Read(3) && c.Send(Bytes{5, 0}) && c.Read(10) && c.Send(Socks5Ok()); }},
+        {"socks5 no auth", kProxySocks5, "127.0.0.1", nullptr, nullptr,
+         Concat({socks5Offer, Socks5ConnectIPv4()}),
+         [](ProxyConnection& c) {
+             c.Read(3) && c.Send(Bytes{5, 0}) && c.Read(10) && c.Send(Socks5Ok());
+         }},
         {"socks5 user and password", kProxySocks5, "127.0.0.1", "user", "secret",
          Concat({socks5OfferAuth, {1}, Counted("user"), Counted("secret"), Socks5ConnectIPv4()}),
          [](ProxyConnection& c) {
@@ -106,7 +108,9 @@ std::vector<PassCase> PassCases()
          }},
         {"socks5 credentials offered, none asked", kProxySocks5, "127.0.0.1", "user", "secret",
          Concat({socks5OfferAuth, Socks5ConnectIPv4()}),
-         [](ProxyConnection& c) { c.Read(4) && c.Send(Bytes{5, 0}) && c.Read(10) && c.Send(Socks5Ok()); }},
+         [](ProxyConnection& c) {
+             c.Read(4) && c.Send(Bytes{5, 0}) && c.Read(10) && c.Send(Socks5Ok());
+         }},
         {"socks5 by name, reply names a 12-byte host", kProxySocks5, kTargetName, nullptr, nullptr,
          Concat({socks5Offer, {5, 1, 0, 3}, Counted(kTargetName), TargetPortBytes()}),
          [](ProxyConnection& c) {
@@ -131,18 +135,22 @@ std::vector<PassCase> PassCases()
              c.ReadUntil("\r\n\r\n") && c.Send(std::string("HTTP/1.1 200 OK\r\nProxy-agent: test\r\n\r\n"));
          }},
         {"http basic, whole groups", kProxyHttp, "127.0.0.1", "user", "pass",
-         BytesOf(httpLine + "Authorization: Basic dXNlcjpwYXNz\r\nProxy-Authorization: Basic dXNlcjpwYXNz\r\n\r\n"),
-         [](ProxyConnection& c) { c.ReadUntil("\r\n\r\n") && c.Send(std::string("HTTP/1.1 200 OK\r\n\r\n")); }},
+         BytesOf(httpLine +
+                 "Authorization: Basic dXNlcjpwYXNz\r\nProxy-Authorization: Basic dXNlcjpwYXNz\r\n\r\n"),
+         [](ProxyConnection& c) {
+             c.ReadUntil("\r\n\r\n") && c.Send(std::string("HTTP/1.1 200 OK\r\n\r\n"));
+         }},
         {"http by name", kProxyHttp, kTargetName, nullptr, nullptr,
          BytesOf(std::string("CONNECT target.invalid:4321 HTTP/1.1\r\nHost: target.invalid:4321\r\n\r\n")),
-         [](ProxyConnection& c) { c.ReadUntil("\r\n\r\n") && c.Send(std::string("HTTP/1.1 200 OK\r\n\r\n")); }},
+         [](ProxyConnection& c) {
+             c.ReadUntil("\r\n\r\n") && c.Send(std::string("HTTP/1.1 200 OK\r\n\r\n"));
+         }},
     };
 }
 
 class ProxyPassTest : public ProxySocketTest, public ::testing::WithParamInterface<PassCase> {};
 
-TEST_P(ProxyPassTest, SendsTheRequestBytesAndHandsOverAConnectedSocket)
-{
+TEST_P(ProxyPassTest, SendsTheRequestBytesAndHandsOverAConnectedSocket) {
     const PassCase& c = GetParam();
     FakeProxy proxy([&c](ProxyConnection& connection) {
         c.answer(connection);
@@ -179,68 +187,80 @@ struct FailCase {
     int error;
 };
 
-std::vector<FailCase> FailCases()
-{
+std::vector<FailCase> FailCases() {
     auto thenWait = [](std::function<bool(ProxyConnection&)> f) {
         return [f](ProxyConnection& c) {
             f(c);
             c.WaitForClose();  // a failure must not wait for the proxy to hang up
         };
     };
-    auto closeAfter = [](std::function<bool(ProxyConnection&)> f) { return [f](ProxyConnection& c) { f(c); }; };
+    auto closeAfter = [](std::function<bool(ProxyConnection&)> f) {
+        return [f](ProxyConnection& c) { f(c); };
+    };
     return {
-        {"socks4 rejected", kProxySocks4, nullptr, nullptr,
-         thenWait([](ProxyConnection& c) { return c.Read(9) && c.Send(Bytes{0, 91, 0, 0, 0, 0, 0, 0}); }), 2},
-        {"socks4 wrong reply version", kProxySocks4, nullptr, nullptr,
-         thenWait([](ProxyConnection& c) { return c.Read(9) && c.Send(Bytes{4, 90, 0, 0, 0, 0, 0, 0}); }), 2},
-        {"socks4 short reply then close", kProxySocks4, nullptr, nullptr,
-         closeAfter([](ProxyConnection& c) { return c.Read(9) && c.Send(Bytes{0, 90, 0}); }), 2},
+        {"socks4 rejected", kProxySocks4, nullptr, nullptr, thenWait([](ProxyConnection& c) {
+             return c.Read(9) && c.Send(Bytes{0, 91, 0, 0, 0, 0, 0, 0});
+         }),
+         2},
+        {"socks4 wrong reply version", kProxySocks4, nullptr, nullptr, thenWait([](ProxyConnection& c) {
+             return c.Read(9) && c.Send(Bytes{4, 90, 0, 0, 0, 0, 0, 0});
+         }),
+         2},
+        {"socks4 short reply then close", kProxySocks4, nullptr, nullptr, closeAfter([](ProxyConnection& c) {
+             return c.Read(9) && c.Send(Bytes{0, 90, 0});
+         }),
+         2},
         {"socks4 closes without answer", kProxySocks4a, nullptr, nullptr,
          closeAfter([](ProxyConnection& c) { return c.Read(9); }), 2},
-        {"socks5 answers as version 4", kProxySocks5, nullptr, nullptr,
-         thenWait([](ProxyConnection& c) { return c.Read(3) && c.Send(Bytes{4, 0}); }), 3},
-        {"socks5 accepts no method", kProxySocks5, "u", "p",
-         thenWait([](ProxyConnection& c) { return c.Read(4) && c.Send(Bytes{5, 0xFF}); }), 4},
-        {"socks5 password refused", kProxySocks5, "u", "p",
-         thenWait([](ProxyConnection& c) {
+        {"socks5 answers as version 4", kProxySocks5, nullptr, nullptr, thenWait([](ProxyConnection& c) {
+             return c.Read(3) && c.Send(Bytes{4, 0});
+         }),
+         3},
+        {"socks5 accepts no method", kProxySocks5, "u", "p", thenWait([](ProxyConnection& c) {
+             return c.Read(4) && c.Send(Bytes{5, 0xFF});
+         }),
+         4},
+        {"socks5 password refused", kProxySocks5, "u", "p", thenWait([](ProxyConnection& c) {
              return c.Read(4) && c.Send(Bytes{5, 2}) && c.Read(5) && c.Send(Bytes{1, 1});
          }),
          5},
         {"socks5 wants a password, none set", kProxySocks5, nullptr, nullptr,
-         thenWait([](ProxyConnection& c) { return c.Read(3) && c.Send(Bytes{5, 2}); }), 6},
-        {"socks5 connect refused", kProxySocks5, nullptr, nullptr,
          thenWait([](ProxyConnection& c) {
+             return c.Read(3) && c.Send(Bytes{5, 2});
+         }),
+         6},
+        {"socks5 connect refused", kProxySocks5, nullptr, nullptr, thenWait([](ProxyConnection& c) {
              return c.Read(3) && c.Send(Bytes{5, 0}) && c.Read(10) &&
                     c.Send(Concat({{5, 5, 0, 1}, Loopback(), TargetPortBytes()}));
          }),
          2},
-        {"socks5 unknown address type", kProxySocks5, nullptr, nullptr,
-         thenWait([](ProxyConnection& c) {
-             return c.Read(3) && c.Send(Bytes{5, 0}) && c.Read(10) && c.Send(Bytes{5, 0, 0, 9, 0, 0, 0, 0, 0, 0});
+        {"socks5 unknown address type", kProxySocks5, nullptr, nullptr, thenWait([](ProxyConnection& c) {
+             return c.Read(3) && c.Send(Bytes{5, 0}) && c.Read(10) &&
+                    c.Send(Bytes{5, 0, 0, 9, 0, 0, 0, 0, 0, 0});
          }),
          2},
-        {"socks5 reply cut short", kProxySocks5, nullptr, nullptr,
-         closeAfter([](ProxyConnection& c) {
+        {"socks5 reply cut short", kProxySocks5, nullptr, nullptr, closeAfter([](ProxyConnection& c) {
              return c.Read(3) && c.Send(Bytes{5, 0}) && c.Read(10) && c.Send(Bytes{5, 0, 0, 1, 127, 0});
          }),
          2},
-        {"http 407 fails at the status line", kProxyHttp, "u", "p",
-         thenWait([](ProxyConnection& c) {
-             return c.ReadUntil("\r\n\r\n") && c.Send(std::string("HTTP/1.1 407 Proxy Authentication Required\r\n"));
+        {"http 407 fails at the status line", kProxyHttp, "u", "p", thenWait([](ProxyConnection& c) {
+             return c.ReadUntil("\r\n\r\n") &&
+                    c.Send(std::string("HTTP/1.1 407 Proxy Authentication Required\r\n"));
          }),
          2},
-        {"http not http", kProxyHttp, nullptr, nullptr,
-         thenWait([](ProxyConnection& c) { return c.ReadUntil("\r\n\r\n") && c.Send(std::string("SSH-2.0")); }), 2},
-        {"http status line without a blank", kProxyHttp, nullptr, nullptr,
-         thenWait([](ProxyConnection& c) { return c.ReadUntil("\r\n\r\n") && c.Send(std::string("HTTP/1.1\r\n")); }),
+        {"http not http", kProxyHttp, nullptr, nullptr, thenWait([](ProxyConnection& c) {
+             return c.ReadUntil("\r\n\r\n") && c.Send(std::string("SSH-2.0"));
+         }),
          2},
-        {"http closes mid-answer", kProxyHttp, nullptr, nullptr,
-         closeAfter([](ProxyConnection& c) {
+        {"http status line without a blank", kProxyHttp, nullptr, nullptr, thenWait([](ProxyConnection& c) {
+             return c.ReadUntil("\r\n\r\n") && c.Send(std::string("HTTP/1.1\r\n"));
+         }),
+         2},
+        {"http closes mid-answer", kProxyHttp, nullptr, nullptr, closeAfter([](ProxyConnection& c) {
              return c.ReadUntil("\r\n\r\n") && c.Send(std::string("HTTP/1.1 200 Connection est"));
          }),
          2},
-        {"http answer without end", kProxyHttp, nullptr, nullptr,
-         thenWait([](ProxyConnection& c) {
+        {"http answer without end", kProxyHttp, nullptr, nullptr, thenWait([](ProxyConnection& c) {
              std::string endless = "HTTP/1.1 200 OK\r\n";
              while (endless.size() <= kHttpProxyMaxReply) endless += "X-Padding: 0123456789abcdef\r\n";
              return c.ReadUntil("\r\n\r\n") && c.Send(endless);
@@ -251,8 +271,7 @@ std::vector<FailCase> FailCases()
 
 class ProxyFailTest : public ProxySocketTest, public ::testing::WithParamInterface<FailCase> {};
 
-TEST_P(ProxyFailTest, EndsAtOnceWithItsErrorAndClosesTheSocket)
-{
+TEST_P(ProxyFailTest, EndsAtOnceWithItsErrorAndClosesTheSocket) {
     const FailCase& c = GetParam();
     FakeProxy proxy(c.answer);
     // A long time-out: the failure itself must end the wait.
@@ -275,8 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ProxyFailTest, ::testing::ValuesIn(FailCases()
 
 // ---- around the handshake
 
-TEST_F(ProxySocketTest, DeadProxyPortFailsFastWithTheConnectError)
-{
+TEST_F(ProxySocketTest, DeadProxyPortFailsFastWithTheConnectError) {
     for (int type : {kProxySocks4, kProxySocks5, kProxyHttp}) {
         SOCKET s = ConnectThrough(proxytest::DeadLoopbackPort(), type, "127.0.0.1", "u", "p", 60000);
         EXPECT_EQ(s, INVALID_SOCKET) << type;
@@ -285,8 +303,7 @@ TEST_F(ProxySocketTest, DeadProxyPortFailsFastWithTheConnectError)
     }
 }
 
-TEST_F(ProxySocketTest, Socks4TargetNameThatDoesNotResolveFailsWithoutContactingTheProxy)
-{
+TEST_F(ProxySocketTest, Socks4TargetNameThatDoesNotResolveFailsWithoutContactingTheProxy) {
     FakeProxy proxy([](ProxyConnection& c) { c.WaitForClose(); });
     SOCKET s = ConnectThrough(proxy.Port(), kProxySocks4, kTargetName, nullptr, nullptr, 60000);
     EXPECT_EQ(s, INVALID_SOCKET);
@@ -296,8 +313,7 @@ TEST_F(ProxySocketTest, Socks4TargetNameThatDoesNotResolveFailsWithoutContacting
     EXPECT_FALSE(proxy.Accepted());
 }
 
-TEST_F(ProxySocketTest, ProxyThatNeverAnswersTimesOutAndClosesTheSocket)
-{
+TEST_F(ProxySocketTest, ProxyThatNeverAnswersTimesOutAndClosesTheSocket) {
     FakeProxy proxy([](ProxyConnection& c) { c.WaitForClose(); });
     SOCKET s = ConnectThrough(proxy.Port(), kProxySocks5, "127.0.0.1", nullptr, nullptr, 300);
     EXPECT_EQ(s, INVALID_SOCKET);
@@ -306,15 +322,13 @@ TEST_F(ProxySocketTest, ProxyThatNeverAnswersTimesOutAndClosesTheSocket)
     EXPECT_EQ(proxy.Finish(), Bytes({5, 1, 0}));
 }
 
-TEST_F(ProxySocketTest, UnknownProxyTypeIsRefusedAtOnce)
-{
+TEST_F(ProxySocketTest, UnknownProxyTypeIsRefusedAtOnce) {
     EXPECT_FALSE(socket.ConnectAndWaitMs("127.0.0.1", kTargetPort, 5, "127.0.0.1", 1080, "", "", 60000));
     EXPECT_FALSE(socket.ConnectAndWaitMs("127.0.0.1", kTargetPort, -1, "127.0.0.1", 1080, "", "", 60000));
     EXPECT_EQ(socket.m_hSocket, INVALID_SOCKET);
 }
 
-TEST_F(ProxySocketTest, QuitMessageEndsTheWait)
-{
+TEST_F(ProxySocketTest, QuitMessageEndsTheWait) {
     FakeProxy proxy([](ProxyConnection& c) { c.WaitForClose(); });
     PostQuitMessage(0);
     SOCKET s = ConnectThrough(proxy.Port(), kProxySocks5, "127.0.0.1", nullptr, nullptr, 60000);
@@ -324,8 +338,7 @@ TEST_F(ProxySocketTest, QuitMessageEndsTheWait)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));  // consumed
 }
 
-TEST_F(ProxySocketTest, SendAndReceiveRefuseWhileTheHandshakeRuns)
-{
+TEST_F(ProxySocketTest, SendAndReceiveRefuseWhileTheHandshakeRuns) {
     FakeProxy proxy([](ProxyConnection& c) { c.WaitForClose(); });
     socket.SetProxy(kProxySocks5, "127.0.0.1", proxy.Port());
     ASSERT_TRUE(socket.Create(0));
@@ -341,14 +354,14 @@ TEST_F(ProxySocketTest, SendAndReceiveRefuseWhileTheHandshakeRuns)
     EXPECT_EQ(socket.GetMode(), kProxyModePlain);
 }
 
-TEST_F(ProxySocketTest, WithoutProxyTypeTheDirectConnectionIsTheTarget)
-{
+TEST_F(ProxySocketTest, WithoutProxyTypeTheDirectConnectionIsTheTarget) {
     // The "proxy" here is the target itself, reached without a handshake.
     FakeProxy target([](ProxyConnection& c) {
         c.Send(std::string(kTargetData));
         c.WaitForClose();
     });
-    BOOL ok = socket.ConnectAndWaitMs("127.0.0.1", target.Port(), kProxyNone, "", 0, nullptr, nullptr, kHandshakeWaitMs);
+    BOOL ok = socket.ConnectAndWaitMs("127.0.0.1", target.Port(), kProxyNone, "", 0, nullptr, nullptr,
+                                      kHandshakeWaitMs);
     ASSERT_TRUE(ok);
     SOCKET s = socket.Release();
     EXPECT_EQ(ReadTarget(s, sizeof kTargetData - 1), kTargetData);

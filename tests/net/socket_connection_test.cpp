@@ -17,29 +17,25 @@ using Clock = std::chrono::steady_clock;
 
 class ConnectionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
         ASSERT_TRUE(RegisterSocketWindowClass());
     }
     void TearDown() override { WSACleanup(); }
 
-    static std::unique_ptr<SocketConnection> NewConnection()
-    {
+    static std::unique_ptr<SocketConnection> NewConnection() {
         return std::unique_ptr<SocketConnection>(
             new SocketConnection(kTestKey, 128, 0x100, 0, 1, kMaxPayload));
     }
 
-    static BOOL Open(SocketConnection& c, int port, DWORD ownerThread, int timeoutSec = 5)
-    {
+    static BOOL Open(SocketConnection& c, int port, DWORD ownerThread, int timeoutSec = 5) {
         return c.Create("127.0.0.1", port, timeoutSec, nullptr, ownerThread, 0, kGameGreeting,
                         int(kGameGreetingLength), 10000, 0);
     }
 
     // A connection to peer, owned by owner, whose greeting the peer has read.
-    static std::unique_ptr<SocketConnection> OpenGreeted(LoopbackPeer& peer, OwnerThread& owner)
-    {
+    static std::unique_ptr<SocketConnection> OpenGreeted(LoopbackPeer& peer, OwnerThread& owner) {
         auto conn = NewConnection();
         std::thread accept([&] { EXPECT_TRUE(peer.Accept()); });
         EXPECT_TRUE(Open(*conn, peer.Port(), owner.Id()));
@@ -49,9 +45,8 @@ protected:
         return conn;
     }
 
-    static BOOL Ask(SocketConnection& c, uint32_t id, const Bytes& data, bool wantReply,
-                    DWORD timeoutMs, MessageRecord* reply, int* timedOut)
-    {
+    static BOOL Ask(SocketConnection& c, uint32_t id, const Bytes& data, bool wantReply, DWORD timeoutMs,
+                    MessageRecord* reply, int* timedOut) {
         MessageEnvelope request;
         request.replyWanted = wantReply ? 1 : 0;
         MessageRecord message;
@@ -62,8 +57,7 @@ protected:
     }
 };
 
-TEST_F(ConnectionTest, GreetingThenRequestWithReply)
-{
+TEST_F(ConnectionTest, GreetingThenRequestWithReply) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -104,8 +98,7 @@ TEST_F(ConnectionTest, GreetingThenRequestWithReply)
     EXPECT_EQ(conn->GetConnId(), 0);
 }
 
-TEST_F(ConnectionTest, RequestWithoutReplyReturnsAtOnceAndTakesAnId)
-{
+TEST_F(ConnectionTest, RequestWithoutReplyReturnsAtOnceAndTakesAnId) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -129,8 +122,7 @@ TEST_F(ConnectionTest, RequestWithoutReplyReturnsAtOnceAndTakesAnId)
     conn->Close();
 }
 
-TEST_F(ConnectionTest, LargeRequestWaitsForTheSocketToDrain)
-{
+TEST_F(ConnectionTest, LargeRequestWaitsForTheSocketToDrain) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = OpenGreeted(peer, owner);
@@ -149,8 +141,7 @@ TEST_F(ConnectionTest, LargeRequestWaitsForTheSocketToDrain)
     conn->Close();
 }
 
-TEST_F(ConnectionTest, ReplyThatNeverComesTimesOut)
-{
+TEST_F(ConnectionTest, ReplyThatNeverComesTimesOut) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -165,8 +156,7 @@ TEST_F(ConnectionTest, ReplyThatNeverComesTimesOut)
     conn->Close();
 }
 
-TEST_F(ConnectionTest, LateReplyIsNeverTakenForTheNextRequest)
-{
+TEST_F(ConnectionTest, LateReplyIsNeverTakenForTheNextRequest) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -196,8 +186,7 @@ TEST_F(ConnectionTest, LateReplyIsNeverTakenForTheNextRequest)
     conn->Close();
 }
 
-TEST_F(ConnectionTest, LateReplyStoredBeforeTheNextRequestIsDiscarded)
-{
+TEST_F(ConnectionTest, LateReplyStoredBeforeTheNextRequestIsDiscarded) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = OpenGreeted(peer, owner);
@@ -226,8 +215,7 @@ TEST_F(ConnectionTest, LateReplyStoredBeforeTheNextRequestIsDiscarded)
     conn->Close();
 }
 
-TEST_F(ConnectionTest, NotificationInManySegmentsArrivingByteByByte)
-{
+TEST_F(ConnectionTest, NotificationInManySegmentsArrivingByteByByte) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -250,8 +238,7 @@ TEST_F(ConnectionTest, NotificationInManySegmentsArrivingByteByByte)
     conn->Close();
 }
 
-TEST_F(ConnectionTest, ServerCloseReachesTheOwnerOnce)
-{
+TEST_F(ConnectionTest, ServerCloseReachesTheOwnerOnce) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -274,8 +261,7 @@ TEST_F(ConnectionTest, ServerCloseReachesTheOwnerOnce)
     EXPECT_EQ(owner.Messages().size(), 1u);
 }
 
-TEST_F(ConnectionTest, RefusedPortFailsAndLeavesNothingOpen)
-{
+TEST_F(ConnectionTest, RefusedPortFailsAndLeavesNothingOpen) {
     SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address;
     std::memset(&address, 0, sizeof address);
@@ -297,8 +283,7 @@ TEST_F(ConnectionTest, RefusedPortFailsAndLeavesNothingOpen)
     EXPECT_TRUE(owner.Messages().empty());
 }
 
-TEST_F(ConnectionTest, ConnectKeepsToItsTimeOutAgainstAFullBacklog)
-{
+TEST_F(ConnectionTest, ConnectKeepsToItsTimeOutAgainstAFullBacklog) {
     LoopbackPeer peer(1);
     std::vector<SOCKET> fillers;
     sockaddr_in address;
@@ -328,8 +313,7 @@ TEST_F(ConnectionTest, ConnectKeepsToItsTimeOutAgainstAFullBacklog)
     EXPECT_EQ(conn->GetConnId(), 0);
 }
 
-TEST_F(ConnectionTest, TwoConnectionsEachWithItsOwnWorkerAndOwner)
-{
+TEST_F(ConnectionTest, TwoConnectionsEachWithItsOwnWorkerAndOwner) {
     LoopbackPeer peerA, peerB;
     OwnerThread ownerA, ownerB;
     auto a = NewConnection();
@@ -354,8 +338,7 @@ TEST_F(ConnectionTest, TwoConnectionsEachWithItsOwnWorkerAndOwner)
     b->Close();
 }
 
-TEST_F(ConnectionTest, FramingErrorIsReportedOnce)
-{
+TEST_F(ConnectionTest, FramingErrorIsReportedOnce) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -378,8 +361,7 @@ TEST_F(ConnectionTest, FramingErrorIsReportedOnce)
 }
 
 // Reply segment sequences: S = segment index sent, in order.
-TEST_F(ConnectionTest, ReplySegmentSequences)
-{
+TEST_F(ConnectionTest, ReplySegmentSequences) {
     struct Case {
         const char* what;
         std::vector<int> order;  // indexes of a 3-segment reply, 0 = a reply to an older id
@@ -445,8 +427,7 @@ TEST_F(ConnectionTest, ReplySegmentSequences)
     }
 }
 
-TEST_F(ConnectionTest, UnexpectedReplyIsAConnectionError)
-{
+TEST_F(ConnectionTest, UnexpectedReplyIsAConnectionError) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -460,8 +441,7 @@ TEST_F(ConnectionTest, UnexpectedReplyIsAConnectionError)
     conn->Close();
 }
 
-TEST_F(ConnectionTest, NotificationInterleavedWithReplySegments)
-{
+TEST_F(ConnectionTest, NotificationInterleavedWithReplySegments) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -496,8 +476,7 @@ TEST_F(ConnectionTest, NotificationInterleavedWithReplySegments)
     conn->Close();
 }
 
-TEST_F(ConnectionTest, NotificationOrderRules)
-{
+TEST_F(ConnectionTest, NotificationOrderRules) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -523,8 +502,7 @@ TEST_F(ConnectionTest, NotificationOrderRules)
     conn->Close();
 }
 
-TEST_F(ConnectionTest, CloseEndsAWaitingRequestAtOnce)
-{
+TEST_F(ConnectionTest, CloseEndsAWaitingRequestAtOnce) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -549,8 +527,7 @@ TEST_F(ConnectionTest, CloseEndsAWaitingRequestAtOnce)
     EXPECT_EQ(timedOut, 1);
 }
 
-TEST_F(ConnectionTest, CloseTwiceThenCreateGivesTheNextId)
-{
+TEST_F(ConnectionTest, CloseTwiceThenCreateGivesTheNextId) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -576,8 +553,7 @@ TEST_F(ConnectionTest, CloseTwiceThenCreateGivesTheNextId)
     conn->Close();
 }
 
-TEST_F(ConnectionTest, EndedOwnerThreadMakesPostsFailWithoutLeaking)
-{
+TEST_F(ConnectionTest, EndedOwnerThreadMakesPostsFailWithoutLeaking) {
     LoopbackPeer peer;
     DWORD gone = 0;
     {
@@ -597,8 +573,7 @@ TEST_F(ConnectionTest, EndedOwnerThreadMakesPostsFailWithoutLeaking)
     conn->Close();
 }
 
-TEST_F(ConnectionTest, AttachSkipsConnectAndStillGreets)
-{
+TEST_F(ConnectionTest, AttachSkipsConnectAndStillGreets) {
     LoopbackPeer peer;
     OwnerThread owner;
     SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -610,16 +585,15 @@ TEST_F(ConnectionTest, AttachSkipsConnectAndStillGreets)
     ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_TRUE(peer.Accept());
     auto conn = NewConnection();
-    ASSERT_TRUE(conn->Attach(s, nullptr, owner.Id(), 0, kGameGreeting, int(kGameGreetingLength), 0,
-                             nullptr, 0, 5));
+    ASSERT_TRUE(
+        conn->Attach(s, nullptr, owner.Id(), 0, kGameGreeting, int(kGameGreetingLength), 0, nullptr, 0, 5));
     Bytes greeting;
     ASSERT_TRUE(peer.ReadGreeting(&greeting));
     EXPECT_EQ(greeting.size(), 21u);
     conn->Close();
 }
 
-TEST_F(ConnectionTest, WaitForFirstReceptionSendsNoGreetingAndDropsTheFirstData)
-{
+TEST_F(ConnectionTest, WaitForFirstReceptionSendsNoGreetingAndDropsTheFirstData) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -643,8 +617,7 @@ TEST_F(ConnectionTest, WaitForFirstReceptionSendsNoGreetingAndDropsTheFirstData)
     conn->Close();
 }
 
-TEST_F(ConnectionTest, FirstReceptionThatNeverComesLeavesTheConnectionOpen)
-{
+TEST_F(ConnectionTest, FirstReceptionThatNeverComesLeavesTheConnectionOpen) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = NewConnection();
@@ -656,8 +629,7 @@ TEST_F(ConnectionTest, FirstReceptionThatNeverComesLeavesTheConnectionOpen)
     EXPECT_EQ(conn->GetConnId(), 0);
 }
 
-TEST_F(ConnectionTest, OwnerWindowReceivesTheMessages)
-{
+TEST_F(ConnectionTest, OwnerWindowReceivesTheMessages) {
     LoopbackPeer peer;
     HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
@@ -690,8 +662,7 @@ TEST_F(ConnectionTest, OwnerWindowReceivesTheMessages)
 }
 
 // The worker's hidden window of this connection (it may still be coming up).
-HWND HiddenWindowOf(DWORD ownerPid = GetCurrentProcessId())
-{
+HWND HiddenWindowOf(DWORD ownerPid = GetCurrentProcessId()) {
     for (int i = 0; i < 200; ++i) {
         HWND window = nullptr;
         while ((window = FindWindowExA(nullptr, window, kSocketWindowClass, nullptr)) != nullptr) {
@@ -706,8 +677,7 @@ HWND HiddenWindowOf(DWORD ownerPid = GetCurrentProcessId())
 
 // An "end task" sends WM_CLOSE to every top-level window of the program: the
 // socket's window stays, and replies keep coming.
-TEST_F(ConnectionTest, HiddenWindowIsNotClosedByWmClose)
-{
+TEST_F(ConnectionTest, HiddenWindowIsNotClosedByWmClose) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = OpenGreeted(peer, owner);
@@ -735,8 +705,7 @@ TEST_F(ConnectionTest, HiddenWindowIsNotClosedByWmClose)
 
 // No reply can follow the end of the connection: a waiting request ends then,
 // not at its time-out, as timed out ("the connection was closed while waiting").
-TEST_F(ConnectionTest, AWaitingRequestEndsWhenTheServerCloses)
-{
+TEST_F(ConnectionTest, AWaitingRequestEndsWhenTheServerCloses) {
     LoopbackPeer peer;
     OwnerThread owner;
     auto conn = OpenGreeted(peer, owner);
@@ -774,8 +743,7 @@ TEST_F(ConnectionTest, AWaitingRequestEndsWhenTheServerCloses)
 }
 
 // What the server sent just before it closed is still passed on, before the end.
-TEST_F(ConnectionTest, DataBeforeTheCloseArrivesFirst)
-{
+TEST_F(ConnectionTest, DataBeforeTheCloseArrivesFirst) {
     LoopbackPeer peer;
     OwnerThread owner;
     // The greeting is read first: a close with unread bytes would be a reset.
@@ -790,8 +758,7 @@ TEST_F(ConnectionTest, DataBeforeTheCloseArrivesFirst)
     conn->Close();
 }
 
-TEST(ResolveAddressTest, HostsAndBounds)
-{
+TEST(ResolveAddressTest, HostsAndBounds) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     sockaddr_in a;

@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(CopyStringTest, FollowsStrncpyRules)
-{
+TEST(CopyStringTest, FollowsStrncpyRules) {
     char t[8];
     std::memset(t, 'x', sizeof t);
     CopyString(t, "ab", 5);
@@ -24,8 +23,7 @@ TEST(CopyStringTest, FollowsStrncpyRules)
     EXPECT_STREQ(t, "hello");
 }
 
-TEST(GetPathPartsTest, MaskTable)
-{
+TEST(GetPathPartsTest, MaskTable) {
     struct Case {
         const char* path;
         unsigned mask;
@@ -49,8 +47,7 @@ TEST(GetPathPartsTest, MaskTable)
     }
 }
 
-TEST(GetPathPartsTest, WorksInPlaceAndRefusesLongPaths)
-{
+TEST(GetPathPartsTest, WorksInPlaceAndRefusesLongPaths) {
     char path[kMaxPathChars + 1] = "C:\\Games\\X\\game.exe";
     ASSERT_TRUE(GetPathParts(path, 12, path));
     EXPECT_STREQ(path, "game.exe");
@@ -64,16 +61,14 @@ TEST(GetPathPartsTest, WorksInPlaceAndRefusesLongPaths)
     EXPECT_EQ(std::strlen(out), kMaxPathChars);
 }
 
-TEST(BytesToHexTest, AppendsLowercasePairs)
-{
+TEST(BytesToHexTest, AppendsLowercasePairs) {
     std::string text = "id:";
     const uint8_t bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
     BytesToHex(bytes, sizeof bytes, text);
     EXPECT_EQ(text, "id:000fa5ff");
 }
 
-TEST(OsVersionFlagsTest, BitTable)
-{
+TEST(OsVersionFlagsTest, BitTable) {
     struct Case {
         bool extended;
         uint32_t platform, major, minor, product;
@@ -109,15 +104,13 @@ TEST(OsVersionFlagsTest, BitTable)
     }
 }
 
-TEST(OsVersionFlagsTest, SystemAnswersWithAnNtFamilyValue)
-{
+TEST(OsVersionFlagsTest, SystemAnswersWithAnNtFamilyValue) {
     uint32_t bits = 0;
     ASSERT_TRUE(GetOsVersionFlags(&bits));
     EXPECT_GE(bits, 0x10u);
 }
 
-TEST(RandomIdTest, ThirtyLowercaseHexDigitsOnlyIntoAnEmptyText)
-{
+TEST(RandomIdTest, ThirtyLowercaseHexDigitsOnlyIntoAnEmptyText) {
     char a[kRandomIdDigits + 1] = "";
     char b[kRandomIdDigits + 1] = "";
     ASSERT_TRUE(MakeRandomId(a));
@@ -130,8 +123,7 @@ TEST(RandomIdTest, ThirtyLowercaseHexDigitsOnlyIntoAnEmptyText)
     EXPECT_STREQ(kept, "keep");
 }
 
-TEST(SystemUtilsTest, ExeDirectoryExistsAndEndsInASeparator)
-{
+TEST(SystemUtilsTest, ExeDirectoryExistsAndEndsInASeparator) {
     char folder[kMaxPathChars + 1];
     ASSERT_TRUE(GetExeDirectory(folder));
     size_t n = std::strlen(folder);

@@ -18,34 +18,25 @@ const uint8_t kKey[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
 
 using Bytes = std::vector<uint8_t>;
 
-void PutU32(Bytes& v, uint32_t x)
-{
+void PutU32(Bytes& v, uint32_t x) {
     for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
 }
-uint32_t GetU32(const Bytes& v, size_t at)
-{
-    return uint32_t(v[at]) | uint32_t(v[at + 1]) << 8 | uint32_t(v[at + 2]) << 16 |
-           uint32_t(v[at + 3]) << 24;
+uint32_t GetU32(const Bytes& v, size_t at) {
+    return uint32_t(v[at]) | uint32_t(v[at + 1]) << 8 | uint32_t(v[at + 2]) << 16 | uint32_t(v[at + 3]) << 24;
 }
-void SetU32(Bytes& v, size_t at, uint32_t x)
-{
+void SetU32(Bytes& v, size_t at, uint32_t x) {
     for (int i = 0; i < 4; ++i) v[at + i] = uint8_t(x >> (8 * i));
 }
-Bytes Of(const ByteBuffer& b)
-{
-    return b.Length() ? Bytes(b.Data(), b.Data() + b.Length()) : Bytes();
-}
-Bytes Pattern(size_t n, unsigned seed)
-{
+Bytes Of(const ByteBuffer& b) { return b.Length() ? Bytes(b.Data(), b.Data() + b.Length()) : Bytes(); }
+Bytes Pattern(size_t n, unsigned seed) {
     Bytes v(n);
     for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 31 + seed);
     return v;
 }
 
 // Frame written from the field layout alone; the CRC by zlib's crc32.
-Bytes HandFrame(uint32_t kind, uint32_t serial, uint32_t msgId, uint32_t index, uint32_t last,
-                uint32_t reply, const Bytes& chunk, bool crc)
-{
+Bytes HandFrame(uint32_t kind, uint32_t serial, uint32_t msgId, uint32_t index, uint32_t last, uint32_t reply,
+                const Bytes& chunk, bool crc) {
     Bytes f;
     PutU32(f, 56 + uint32_t(chunk.size()));
     PutU32(f, kind);
@@ -76,8 +67,7 @@ Bytes HandFrame(uint32_t kind, uint32_t serial, uint32_t msgId, uint32_t index, 
 Bytes HandEncode(uint32_t id, const Bytes& data) { return nettest::EncodeMessage(id, data, kKey); }
 
 // Encodes with the code under test: plain form, codec, chunks, frames.
-std::vector<Bytes> EncodeFrames(uint32_t id, const Bytes& data, int32_t msgId, uint32_t* serial)
-{
+std::vector<Bytes> EncodeFrames(uint32_t id, const Bytes& data, int32_t msgId, uint32_t* serial) {
     MessageRecord rec;
     rec.id = id;
     rec.length = int32_t(data.size());
@@ -108,8 +98,7 @@ std::vector<Bytes> EncodeFrames(uint32_t id, const Bytes& data, int32_t msgId, u
     return frames;
 }
 
-TEST(WireFormatTest, EightDataBytesMakeThe144ByteFrame)
-{
+TEST(WireFormatTest, EightDataBytesMakeThe144ByteFrame) {
     const Bytes data = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
     const Bytes encoded = HandEncode(201001, data);
     ASSERT_EQ(encoded.size(), 84u);
@@ -124,8 +113,7 @@ TEST(WireFormatTest, EightDataBytesMakeThe144ByteFrame)
     EXPECT_TRUE(VerifyFrame(expected.data(), expected.size(), kMaxPayload));
 }
 
-TEST(WireFormatTest, SixteenDataBytesGetAWholeExtraBlock)
-{
+TEST(WireFormatTest, SixteenDataBytesGetAWholeExtraBlock) {
     const Bytes encoded = HandEncode(7, Pattern(16, 1));
     EXPECT_EQ(encoded.size(), 20u + 80u);
     uint32_t serial = 0;
@@ -134,8 +122,7 @@ TEST(WireFormatTest, SixteenDataBytesGetAWholeExtraBlock)
     EXPECT_EQ(Bytes(frames[0].begin() + 60, frames[0].end()), encoded);
 }
 
-TEST(WireFormatTest, ReceivedFrameDecodesToTheRecord)
-{
+TEST(WireFormatTest, ReceivedFrameDecodesToTheRecord) {
     const Bytes data = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
     const Bytes frame = HandFrame(1, 1, 5, 1, 1, 1, HandEncode(211080, data), true);
     SegmentHeader h;
@@ -156,8 +143,8 @@ TEST(WireFormatTest, ReceivedFrameDecodesToTheRecord)
 
     MessageEnvelope* outEnv = nullptr;
     MessageRecord* outRec = nullptr;
-    ASSERT_TRUE(DecodeMessage(assembled.data(), assembled.size(), kKey, 128, kCipherFlag, 0,
-                              kMaxPayload, &outEnv, &outRec));
+    ASSERT_TRUE(DecodeMessage(assembled.data(), assembled.size(), kKey, 128, kCipherFlag, 0, kMaxPayload,
+                              &outEnv, &outRec));
     EXPECT_EQ(outEnv->socket, 77u);
     EXPECT_EQ(outEnv->connId, 3u);
     EXPECT_EQ(outRec->id, 211080u);
@@ -167,16 +154,15 @@ TEST(WireFormatTest, ReceivedFrameDecodesToTheRecord)
 
     // Every shorter form of the same reassembled bytes is rejected.
     for (size_t n = 0; n < assembled.size(); ++n) {
-        EXPECT_FALSE(DecodeMessage(assembled.data(), n, kKey, 128, kCipherFlag, 0, kMaxPayload,
-                                   &outEnv, &outRec))
+        EXPECT_FALSE(
+            DecodeMessage(assembled.data(), n, kKey, 128, kCipherFlag, 0, kMaxPayload, &outEnv, &outRec))
             << n;
         EXPECT_EQ(outEnv, nullptr);
         EXPECT_EQ(outRec, nullptr);
     }
 }
 
-TEST(WireFormatTest, ZeroLengthRecordHasNoDataBlockAndBadLengthsFail)
-{
+TEST(WireFormatTest, ZeroLengthRecordHasNoDataBlockAndBadLengthsFail) {
     struct Case {
         int32_t stated;
         size_t actual;
@@ -202,9 +188,9 @@ TEST(WireFormatTest, ZeroLengthRecordHasNoDataBlockAndBadLengthsFail)
         assembled.insert(assembled.end(), outer.begin(), outer.end());
         MessageEnvelope* env = nullptr;
         MessageRecord* rec = nullptr;
-        ASSERT_EQ(DecodeMessage(assembled.data(), assembled.size(), nullptr, 0, 0, 0, kMaxPayload,
-                                &env, &rec),
-                  c.ok)
+        ASSERT_EQ(
+            DecodeMessage(assembled.data(), assembled.size(), nullptr, 0, 0, 0, kMaxPayload, &env, &rec),
+            c.ok)
             << c.stated << "/" << c.actual;
         if (c.ok) {
             EXPECT_EQ(rec->length, c.stated);
@@ -216,8 +202,7 @@ TEST(WireFormatTest, ZeroLengthRecordHasNoDataBlockAndBadLengthsFail)
     }
 }
 
-TEST(ChunkTest, SplitAndJoinAt4000And4001)
-{
+TEST(ChunkTest, SplitAndJoinAt4000And4001) {
     struct Case {
         size_t total;
         std::vector<size_t> chunks;
@@ -240,8 +225,7 @@ TEST(ChunkTest, SplitAndJoinAt4000And4001)
     }
 }
 
-TEST(ChunkTest, MessageLongerThanOneChunkTakesTwoFrames)
-{
+TEST(ChunkTest, MessageLongerThanOneChunkTakesTwoFrames) {
     // Encoded length 20 + S with S the cipher stage of 48 + n bytes: 4020 for
     // the n found here, so the chunks are 4000 and 20.
     size_t n = 0;
@@ -264,8 +248,7 @@ TEST(ChunkTest, MessageLongerThanOneChunkTakesTwoFrames)
 
 // Each list ends right before a page that faults, so reading one byte past
 // its last chunk would end the test program.
-TEST(ChunkTest, JoinRejectsBadListsAndReadsNothingPastTheEnd)
-{
+TEST(ChunkTest, JoinRejectsBadListsAndReadsNothingPastTheEnd) {
     auto list = [](std::initializer_list<std::pair<uint32_t, size_t>> chunks) {
         Bytes v;
         uint8_t fill = 1;
@@ -288,7 +271,7 @@ TEST(ChunkTest, JoinRejectsBadListsAndReadsNothingPastTheEnd)
         {"negative length", list({{0xFFFFFFFFu, 0}, {0, 0}}), 0, {}},
         {"only chunk cut short", list({{10, 9}}), 0, {}},
         {"last chunk claims more than remains", list({{2, 2}, {3, 2}}), 0, {}},
-        {"last chunk claims one byte, none follows", list({{2, 2}, {1, 0}}) , 1, {1, 1}},
+        {"last chunk claims one byte, none follows", list({{2, 2}, {1, 0}}), 1, {1, 1}},
         {"last chunk claims a byte past a partial one", list({{1, 1}, {2, 1}}), 0, {}},
         {"trailing bytes", trailing, 1, {1, 1}},
         {"two whole chunks", list({{1, 1}, {3, 3}}), 2, {1, 2, 2, 2}},
@@ -306,8 +289,7 @@ TEST(ChunkTest, JoinRejectsBadListsAndReadsNothingPastTheEnd)
 }
 
 // Several messages, cut from one stream fed in pieces of different sizes.
-TEST(FrameCutterTest, SameFramesWhateverThePieceSize)
-{
+TEST(FrameCutterTest, SameFramesWhateverThePieceSize) {
     std::vector<Bytes> frames;
     uint32_t serial = 0;
     int32_t id = 0;
@@ -335,8 +317,7 @@ TEST(FrameCutterTest, SameFramesWhateverThePieceSize)
     }
 }
 
-TEST(FrameCutterTest, BodyLengthOutOfRangeIsFinalAndReportedOnce)
-{
+TEST(FrameCutterTest, BodyLengthOutOfRangeIsFinalAndReportedOnce) {
     const uint32_t lengths[] = {0, 24, 56, 4057, 0x7FFFFFF0u, 0xFFFFFFFFu, 0x80000000u};
     for (uint32_t b : lengths) {
         FrameCutter cutter;
@@ -365,8 +346,7 @@ TEST(FrameCutterTest, BodyLengthOutOfRangeIsFinalAndReportedOnce)
     }
 }
 
-TEST(FrameCutterTest, CrcFailureDropsOneFrameAndGoesOn)
-{
+TEST(FrameCutterTest, CrcFailureDropsOneFrameAndGoesOn) {
     Bytes bad = HandFrame(1, 1, 1, 1, 1, 0, Pattern(20, 3), true);
     bad[70] ^= 0x01;
     const Bytes good = HandFrame(1, 2, 2, 1, 1, 0, Pattern(30, 4), true);
@@ -380,15 +360,13 @@ TEST(FrameCutterTest, CrcFailureDropsOneFrameAndGoesOn)
     EXPECT_EQ(Of(frame), good);
 }
 
-TEST(VerifyFrameTest, CrcFlagZeroSkipsTheCheck)
-{
+TEST(VerifyFrameTest, CrcFlagZeroSkipsTheCheck) {
     Bytes f = HandFrame(1, 1, 1, 1, 1, 0, Pattern(20, 3), false);
     SetU32(f, 16, 0xDEADBEEF);
     EXPECT_TRUE(VerifyFrame(f.data(), f.size(), kMaxPayload));
 }
 
-TEST(VerifyFrameTest, AnyChangedByteFailsTheCheck)
-{
+TEST(VerifyFrameTest, AnyChangedByteFailsTheCheck) {
     const Bytes good = HandFrame(2, 9, 4, 2, 0, 0, Pattern(40, 5), true);
     ASSERT_TRUE(VerifyFrame(good.data(), good.size(), kMaxPayload));
     for (size_t i = 0; i < good.size(); ++i) {
@@ -406,17 +384,22 @@ TEST(VerifyFrameTest, AnyChangedByteFailsTheCheck)
     }
 }
 
-TEST(ParseSegmentFrameTest, EachHeaderFieldWrong)
-{
+TEST(ParseSegmentFrameTest, EachHeaderFieldWrong) {
     struct Case {
         const char* what;
         size_t offset;
         uint32_t value;
     };
     const Case cases[] = {
-        {"kind 0", 4, 0},          {"kind 3", 4, 3},          {"message id 0", 28, 0},
-        {"message id -1", 28, 0xFFFFFFFFu}, {"index 0", 32, 0}, {"index -5", 32, uint32_t(-5)},
-        {"chunk length short", 56, 39}, {"chunk length long", 56, 41}, {"chunk length huge", 56, 0xFFFFFFF0u},
+        {"kind 0", 4, 0},
+        {"kind 3", 4, 3},
+        {"message id 0", 28, 0},
+        {"message id -1", 28, 0xFFFFFFFFu},
+        {"index 0", 32, 0},
+        {"index -5", 32, uint32_t(-5)},
+        {"chunk length short", 56, 39},
+        {"chunk length long", 56, 41},
+        {"chunk length huge", 56, 0xFFFFFFF0u},
     };
     const Bytes good = HandFrame(1, 1, 3, 1, 1, 0, Pattern(40, 6), false);
     SegmentHeader h;
@@ -432,8 +415,7 @@ TEST(ParseSegmentFrameTest, EachHeaderFieldWrong)
     }
 }
 
-TEST(MalformedInputTest, RandomBytesNeverCrashAndStayBounded)
-{
+TEST(MalformedInputTest, RandomBytesNeverCrashAndStayBounded) {
     std::mt19937 rng(20121022);
     ByteBuffer frame;
     for (int round = 0; round < 400; ++round) {
@@ -464,8 +446,7 @@ TEST(MalformedInputTest, RandomBytesNeverCrashAndStayBounded)
     }
 }
 
-TEST(GreetingTest, TextAndLength)
-{
+TEST(GreetingTest, TextAndLength) {
     EXPECT_EQ(kGameGreetingLength, 21u);
     EXPECT_EQ(std::memcmp(kGameGreeting, "Hello! Game Channel.\0", 21), 0);
 }

@@ -18,14 +18,12 @@ const int kRowHeights[3] = {36, 140, 168};  // the fourth row takes the rest
 
 class TestSplitter : public CSplitterWnd {
 public:
-    TestSplitter()
-    {
+    TestSplitter() {
         m_cxSplitter = m_cySplitter = kGap;
         m_cxSplitterGap = m_cySplitterGap = kGap;
         m_cxBorder = m_cyBorder = kBorder;
     }
-    void OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect) override
-    {
+    void OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect) override {
         if (dc) drawn.push_back(type);
         CSplitterWnd::OnDrawSplitter(dc, type, rect);
     }
@@ -35,8 +33,7 @@ public:
 class TestDoc : public CDocument {
     DECLARE_DYNCREATE(TestDoc)
 public:
-    BOOL OnNewDocument() override
-    {
+    BOOL OnNewDocument() override {
         ++newDocuments;
         return CDocument::OnNewDocument();
     }
@@ -56,8 +53,7 @@ class CountingForm : public CFormView {
     DECLARE_DYNCREATE(CountingForm)
 public:
     CountingForm() : CFormView(IDD_C2_FORM) {}
-    void OnInitialUpdate() override
-    {
+    void OnInitialUpdate() override {
         ++initialUpdates;
         CFormView::OnInitialUpdate();
     }
@@ -74,12 +70,13 @@ public:
     CDialogBar m_bar;
     static TestFrame* last;
 
-    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override
-    {
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
         last = this;
         if (!m_outer.CreateStatic(this, 1, 2)) return FALSE;
-        if (!m_outer.CreateView(0, 0, RUNTIME_CLASS(CountingForm), CSize(kTableWidth, 0), context)) return FALSE;
-        if (!m_inner.CreateStatic(&m_outer, 4, 1, WS_CHILD | WS_VISIBLE, m_outer.IdFromRowCol(0, 1))) return FALSE;
+        if (!m_outer.CreateView(0, 0, RUNTIME_CLASS(CountingForm), CSize(kTableWidth, 0), context))
+            return FALSE;
+        if (!m_inner.CreateStatic(&m_outer, 4, 1, WS_CHILD | WS_VISIBLE, m_outer.IdFromRowCol(0, 1)))
+            return FALSE;
         for (int r = 0; r < 4; ++r) {
             int h = r < 3 ? kRowHeights[r] : 0;
             if (!m_inner.CreateView(r, 0, RUNTIME_CLASS(CountingForm), CSize(0, h), context)) return FALSE;
@@ -88,8 +85,7 @@ public:
     }
 
 protected:
-    int OnCreate(LPCREATESTRUCT cs)
-    {
+    int OnCreate(LPCREATESTRUCT cs) {
         if (CFrameWnd::OnCreate(cs) == -1) return -1;
         if (!m_bar.Create(this, IDD_C2_BAR, CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, IDD_C2_BAR)) return -1;
         return 0;
@@ -102,23 +98,20 @@ BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
     ON_WM_CREATE()
 END_MESSAGE_MAP()
 
-CRect RectInParent(CWnd* wnd)
-{
+CRect RectInParent(CWnd* wnd) {
     CRect r;
     ::GetWindowRect(wnd->m_hWnd, &r);
     ::MapWindowPoints(nullptr, ::GetParent(wnd->m_hWnd), reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
 
-CRect Client(CWnd* wnd)
-{
+CRect Client(CWnd* wnd) {
     CRect r;
     ::GetClientRect(wnd->m_hWnd, &r);
     return r;
 }
 
-void PumpPending()
-{
+void PumpPending() {
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&msg);
@@ -128,8 +121,7 @@ void PumpPending()
 
 // Expected rectangles of count panes along one axis: every pane but the last at its ideal size,
 // the last the rest, gap pixels between them, border pixels around them.
-std::vector<std::pair<int, int>> ExpectedSpans(const std::vector<int>& ideal, int total)
-{
+std::vector<std::pair<int, int>> ExpectedSpans(const std::vector<int>& ideal, int total) {
     std::vector<std::pair<int, int>> out;
     int pos = kBorder, left = total - 2 * kBorder;
     for (size_t i = 0; i < ideal.size(); ++i) {
@@ -141,8 +133,7 @@ std::vector<std::pair<int, int>> ExpectedSpans(const std::vector<int>& ideal, in
     return out;
 }
 
-void ExpectColumns(TestSplitter& s, const std::vector<int>& ideal)
-{
+void ExpectColumns(TestSplitter& s, const std::vector<int>& ideal) {
     CRect client = Client(&s);
     auto spans = ExpectedSpans(ideal, client.Width());
     for (size_t c = 0; c < spans.size(); ++c) {
@@ -154,8 +145,7 @@ void ExpectColumns(TestSplitter& s, const std::vector<int>& ideal)
     }
 }
 
-void ExpectRows(TestSplitter& s, const std::vector<int>& ideal)
-{
+void ExpectRows(TestSplitter& s, const std::vector<int>& ideal) {
     CRect client = Client(&s);
     auto spans = ExpectedSpans(ideal, client.Height());
     for (size_t r = 0; r < spans.size(); ++r) {
@@ -168,17 +158,15 @@ void ExpectRows(TestSplitter& s, const std::vector<int>& ideal)
 
 class Classlib2Frame : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         if (frameHwnd && ::IsWindow(frameHwnd)) ::DestroyWindow(frameHwnd);
         AfxDeleteDocTemplates();
     }
 
     // The file-new road of the shell: a template, a parsed command line forced to FileNew.
-    TestFrame* OpenFrame()
-    {
-        AfxAddDocTemplate(new CSingleDocTemplate(IDR_C2_FRAME, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestFrame),
-                                                 RUNTIME_CLASS(TestView)));
+    TestFrame* OpenFrame() {
+        AfxAddDocTemplate(new CSingleDocTemplate(IDR_C2_FRAME, RUNTIME_CLASS(TestDoc),
+                                                 RUNTIME_CLASS(TestFrame), RUNTIME_CLASS(TestView)));
         CCommandLineInfo info;
         char prog[] = "Mrlk.exe", field[] = "12|34|field";
         char* argv[] = {prog, field};
@@ -195,8 +183,7 @@ protected:
     HWND frameHwnd = nullptr;
 };
 
-TEST_F(Classlib2Frame, FileNewBuildsSplitterFrameAndEveryPaneGetsOneInitialUpdate)
-{
+TEST_F(Classlib2Frame, FileNewBuildsSplitterFrameAndEveryPaneGetsOneInitialUpdate) {
     int before = TestDoc::newDocuments;
     TestFrame* frame = OpenFrame();
     ASSERT_NE(nullptr, frame);
@@ -223,8 +210,7 @@ TEST_F(Classlib2Frame, FileNewBuildsSplitterFrameAndEveryPaneGetsOneInitialUpdat
     EXPECT_EQ(doc, panes[3]->GetDocument());
 }
 
-TEST_F(Classlib2Frame, BarAtTopAndPaneSizesFollowColumnAndRowInfo)
-{
+TEST_F(Classlib2Frame, BarAtTopAndPaneSizesFollowColumnAndRowInfo) {
     TestFrame* frame = OpenFrame();
     ASSERT_NE(nullptr, frame);
     ::SetWindowPos(frame->m_hWnd, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -253,8 +239,7 @@ TEST_F(Classlib2Frame, BarAtTopAndPaneSizesFollowColumnAndRowInfo)
     EXPECT_EQ(10, min);
 }
 
-TEST_F(Classlib2Frame, DraggingABarMovesIt)
-{
+TEST_F(Classlib2Frame, DraggingABarMovesIt) {
     TestFrame* frame = OpenFrame();
     ASSERT_NE(nullptr, frame);
     ::SetWindowPos(frame->m_hWnd, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -280,8 +265,7 @@ TEST_F(Classlib2Frame, DraggingABarMovesIt)
     ExpectColumns(frame->m_outer, {kTableWidth + 100, 0});
 }
 
-TEST_F(Classlib2Frame, BarsAndBordersAreDrawnThroughTheHook)
-{
+TEST_F(Classlib2Frame, BarsAndBordersAreDrawnThroughTheHook) {
     TestFrame* frame = OpenFrame();
     ASSERT_NE(nullptr, frame);
     frame->m_inner.drawn.clear();
@@ -291,8 +275,7 @@ TEST_F(Classlib2Frame, BarsAndBordersAreDrawnThroughTheHook)
     EXPECT_EQ(4, std::count(d.begin(), d.end(), (int)CSplitterWnd::splitBorder));
 }
 
-TEST_F(Classlib2Frame, CloseDestroysFrameAndDocument)
-{
+TEST_F(Classlib2Frame, CloseDestroysFrameAndDocument) {
     TestFrame* frame = OpenFrame();
     ASSERT_NE(nullptr, frame);
     CDocTemplate* t = AfxGetDocTemplate(0);

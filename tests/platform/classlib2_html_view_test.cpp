@@ -17,22 +17,20 @@ public:
     std::vector<std::string> links = {"排行", "首页", "排行"};
     std::vector<int> clicked;
 
-    bool Create(HWND, const RECT& r, IWebHostEvents* e) override
-    {
+    bool Create(HWND, const RECT& r, IWebHostEvents* e) override {
         if (failCreate) return false;
         rect = r;
         events = e;
         last = this;
         return true;
     }
-    void Destroy() override
-    {
+    void Destroy() override {
         if (last == this) last = nullptr;
         delete this;
     }
     void Move(const RECT& r) override { rect = r; }
-    HRESULT Navigate(const char* url, DWORD flags, const char* frame, const char* headers, const void*, DWORD) override
-    {
+    HRESULT Navigate(const char* url, DWORD flags, const char* frame, const char* headers, const void*,
+                     DWORD) override {
         bool cancel = false;
         events->OnHostBeforeNavigate2(url, flags, frame, headers, &cancel);
         if (cancel) return S_OK;
@@ -41,16 +39,16 @@ public:
         return S_OK;
     }
     void Stop() override {}
-    CString GetLocationURL() override { return navigated.empty() ? CString() : CString(navigated.back().c_str()); }
+    CString GetLocationURL() override {
+        return navigated.empty() ? CString() : CString(navigated.back().c_str());
+    }
     int GetLinkCount() override { return (int)links.size(); }
-    bool GetLinkText(int i, CString& text) override
-    {
+    bool GetLinkText(int i, CString& text) override {
         if (i < 0 || i >= (int)links.size()) return false;
         text = links[(size_t)i].c_str();
         return true;
     }
-    bool ClickLink(int i) override
-    {
+    bool ClickLink(int i) override {
         clicked.push_back(i);
         return true;
     }
@@ -66,13 +64,11 @@ class FilteringView : public CHtmlView {
 public:
     std::vector<std::string> before, errors, completed;
     DWORD lastStatus = 0;
-    void OnBeforeNavigate2(const char* url, DWORD, const char*, const char*, BOOL* cancel) override
-    {
+    void OnBeforeNavigate2(const char* url, DWORD, const char*, const char*, BOOL* cancel) override {
         before.push_back(url);
         if (_strnicmp(url, "qvonew:", 7) == 0) *cancel = TRUE;
     }
-    void OnNavigateError(const char* url, const char*, DWORD status, BOOL*) override
-    {
+    void OnNavigateError(const char* url, const char*, DWORD status, BOOL*) override {
         errors.push_back(url);
         lastStatus = status;
     }
@@ -81,29 +77,26 @@ public:
 
 class Classlib2HtmlView : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         old_ = AfxSetWebHostFactory(&MakeFake);
         FakeWebHost::failCreate = false;
         ASSERT_TRUE(parent_.CreateEx(0, nullptr, "web", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         parent_.DestroyWindow();
         AfxSetWebHostFactory(old_);
     }
-    FilteringView* MakeView()
-    {
+    FilteringView* MakeView() {
         FilteringView* view = new FilteringView;  // deletes itself with its window
-        if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &parent_, 0xE900)) return nullptr;
+        if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &parent_, 0xE900))
+            return nullptr;
         return view;
     }
     CWnd parent_;
     WebHostFactory old_ = nullptr;
 };
 
-TEST_F(Classlib2HtmlView, CancelInBeforeNavigate2StopsTheNavigation)
-{
+TEST_F(Classlib2HtmlView, CancelInBeforeNavigate2StopsTheNavigation) {
     FilteringView* view = MakeView();
     ASSERT_NE(nullptr, view);
     FakeWebHost* host = FakeWebHost::last;
@@ -116,8 +109,7 @@ TEST_F(Classlib2HtmlView, CancelInBeforeNavigate2StopsTheNavigation)
     EXPECT_EQ(CString("http://127.0.0.1/advert.html"), view->GetLocationURL());
 }
 
-TEST_F(Classlib2HtmlView, NavigateErrorAndDocumentCompleteReachTheView)
-{
+TEST_F(Classlib2HtmlView, NavigateErrorAndDocumentCompleteReachTheView) {
     FilteringView* view = MakeView();
     ASSERT_NE(nullptr, view);
     FakeWebHost* host = FakeWebHost::last;
@@ -130,8 +122,7 @@ TEST_F(Classlib2HtmlView, NavigateErrorAndDocumentCompleteReachTheView)
     EXPECT_EQ(std::vector<std::string>{"http://127.0.0.1/advert.html"}, view->completed);
 }
 
-TEST_F(Classlib2HtmlView, HostFollowsTheViewSizeAndGoesWithIt)
-{
+TEST_F(Classlib2HtmlView, HostFollowsTheViewSizeAndGoesWithIt) {
     FilteringView* view = MakeView();
     ASSERT_NE(nullptr, view);
     FakeWebHost* host = FakeWebHost::last;
@@ -143,8 +134,7 @@ TEST_F(Classlib2HtmlView, HostFollowsTheViewSizeAndGoesWithIt)
     EXPECT_EQ(nullptr, FakeWebHost::last);  // destroyed with the view
 }
 
-TEST_F(Classlib2HtmlView, WithoutABrowserTheViewStaysBlank)
-{
+TEST_F(Classlib2HtmlView, WithoutABrowserTheViewStaysBlank) {
     FakeWebHost::failCreate = true;
     FilteringView* view = MakeView();
     ASSERT_NE(nullptr, view);
@@ -154,8 +144,7 @@ TEST_F(Classlib2HtmlView, WithoutABrowserTheViewStaysBlank)
     EXPECT_EQ(CString(""), view->GetLocationURL());
 }
 
-TEST_F(Classlib2HtmlView, RealHostNavigateReturnsWithoutWaitingForThePage)
-{
+TEST_F(Classlib2HtmlView, RealHostNavigateReturnsWithoutWaitingForThePage) {
     AfxSetWebHostFactory(nullptr);
     AfxEnableControlContainer();
     FilteringView* view = MakeView();

@@ -8,15 +8,14 @@
 
 namespace {
 
-TEST(Classlib2Internet, FetchesATextFileInPieces)
-{
+TEST(Classlib2Internet, FetchesATextFileInPieces) {
     const std::string body = "<notify>\r\n今天维护，请注意。\r\n</notify>";
     OneReplyHttpServer server(body);
     CInternetSession session;
     ASSERT_NE(nullptr, session.m_hSession);
     std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/notify/game/7.txt";
-    CHttpFile* file = session.OpenURL(url.c_str(), 1, INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_RELOAD |
-                                                         INTERNET_FLAG_NO_CACHE_WRITE);
+    CHttpFile* file = session.OpenURL(
+        url.c_str(), 1, INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE);
     ASSERT_NE(nullptr, file) << session.GetLastError();
     DWORD status = 0;
     EXPECT_TRUE(file->QueryInfoStatusCode(status));
@@ -37,8 +36,7 @@ TEST(Classlib2Internet, FetchesATextFileInPieces)
     EXPECT_EQ(0u, server.request().find("GET /notify/game/7.txt HTTP/1."));
 }
 
-TEST(Classlib2Internet, DeadHostFailsWithinItsTimeOut)
-{
+TEST(Classlib2Internet, DeadHostFailsWithinItsTimeOut) {
     WSADATA wsa;
     ::WSAStartup(MAKEWORD(1, 1), &wsa);
     SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -65,8 +63,7 @@ TEST(Classlib2Internet, DeadHostFailsWithinItsTimeOut)
     EXPECT_LT(elapsed, timeoutMs);
 }
 
-TEST(Classlib2Internet, OnlyWebSchemesAreOpened)
-{
+TEST(Classlib2Internet, OnlyWebSchemesAreOpened) {
     CInternetSession session;
     EXPECT_EQ(nullptr, session.OpenURL("file:///c:/windows/win.ini"));
     EXPECT_EQ((DWORD)ERROR_INTERNET_UNRECOGNIZED_SCHEME, session.GetLastError());

@@ -12,8 +12,7 @@ namespace {
 const DWORD kGuardMs = 5000;
 
 // Runs the thread's messages until done() or the guard time has passed.
-bool PumpUntil(const std::function<bool()>& done)
-{
+bool PumpUntil(const std::function<bool()>& done) {
     DWORD start = ::GetTickCount();
     while (!done()) {
         if (::GetTickCount() - start > kGuardMs) return false;
@@ -27,8 +26,7 @@ bool PumpUntil(const std::function<bool()>& done)
     return true;
 }
 
-void PumpPending()
-{
+void PumpPending() {
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
 }
@@ -37,8 +35,7 @@ void PumpPending()
 struct Listener {
     SOCKET s = INVALID_SOCKET;
     UINT port = 0;
-    Listener()
-    {
+    Listener() {
         s = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in sin = {};
         sin.sin_family = AF_INET;
@@ -52,8 +49,7 @@ struct Listener {
     ~Listener() { ::closesocket(s); }
 };
 
-UINT ClosedPort()
-{
+UINT ClosedPort() {
     Listener l;
     return l.port;  // closed again when l goes
 }
@@ -62,20 +58,17 @@ class RecordingSocket : public CAsyncSocket {
 public:
     int connects = 0, connectError = -1, receives = 0, closes = 0, closeError = -1;
     std::string data;
-    void OnConnect(int error) override
-    {
+    void OnConnect(int error) override {
         ++connects;
         connectError = error;
     }
-    void OnReceive(int) override
-    {
+    void OnReceive(int) override {
         ++receives;
         char buf[4];  // small reads: the data arrives over several calls as well
         int n;
         while ((n = Receive(buf, sizeof buf)) > 0) data.append(buf, (size_t)n);
     }
-    void OnClose(int error) override
-    {
+    void OnClose(int error) override {
         ++closes;
         closeError = error;
     }
@@ -87,8 +80,7 @@ protected:
     void TearDown() override { ::WSACleanup(); }
 };
 
-TEST_F(Classlib2Socket, ConnectReceiveInPiecesAndClose)
-{
+TEST_F(Classlib2Socket, ConnectReceiveInPiecesAndClose) {
     Listener listener;
     HANDLE secondPiece = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
     const std::string first = "HEL", second = "LO 你好";
@@ -125,8 +117,7 @@ TEST_F(Classlib2Socket, ConnectReceiveInPiecesAndClose)
     EXPECT_FALSE(sock.GetPeerName(peer, port));
 }
 
-TEST_F(Classlib2Socket, RefusedConnectIsReportedToOnConnect)
-{
+TEST_F(Classlib2Socket, RefusedConnectIsReportedToOnConnect) {
     UINT port = ClosedPort();
     RecordingSocket sock;
     ASSERT_TRUE(sock.Create());
@@ -135,8 +126,7 @@ TEST_F(Classlib2Socket, RefusedConnectIsReportedToOnConnect)
     EXPECT_EQ(WSAECONNREFUSED, sock.connectError);
 }
 
-TEST_F(Classlib2Socket, DetachHandsTheOpenSocketOverWithoutNotifications)
-{
+TEST_F(Classlib2Socket, DetachHandsTheOpenSocketOverWithoutNotifications) {
     Listener listener;
     std::string echoed;
     std::thread server([&] {
@@ -176,8 +166,7 @@ TEST_F(Classlib2Socket, DetachHandsTheOpenSocketOverWithoutNotifications)
     server.join();
 }
 
-TEST_F(Classlib2Socket, AttachedHandleNotifiesItsNewOwner)
-{
+TEST_F(Classlib2Socket, AttachedHandleNotifiesItsNewOwner) {
     Listener listener;
     // The server speaks only once the handle has its new owner, so nothing
     // can reach the first object legitimately.

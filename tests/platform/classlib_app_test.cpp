@@ -25,30 +25,26 @@ public:
     int idleCalls = 0;
     CWnd* mainSeenInInit = nullptr;
 
-    BOOL InitInstance() override
-    {
+    BOOL InitInstance() override {
         Frame* frame = new Frame(&frameGone);
         if (!frame->CreateEx(0, nullptr, "主窗口", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr)) return FALSE;
         m_pMainWnd = frame;
         mainSeenInInit = AfxGetMainWnd();
         return TRUE;
     }
-    BOOL OnIdle(LONG count) override
-    {
+    BOOL OnIdle(LONG count) override {
         // the first idle time starts the closing steps, so the loop must reach idle to end
         if (idleCalls++ == 0) PostThreadMessage(WM_TEST_APP_STEP, 0, 0);
         return CWinApp::OnIdle(count);
     }
-    int ExitInstance() override
-    {
+    int ExitInstance() override {
         exitRan = true;
         CWinApp::ExitInstance();
         return 5;
     }
 
 protected:
-    void OnStep(WPARAM, LPARAM)
-    {
+    void OnStep(WPARAM, LPARAM) {
         stepRan = true;
         m_pMainWnd->PostMessage(WM_CLOSE);  // closing the main window ends the loop
     }
@@ -59,8 +55,7 @@ BEGIN_MESSAGE_MAP(TestApp, CWinApp)
     ON_THREAD_MESSAGE(WM_TEST_APP_STEP, OnStep)
 END_MESSAGE_MAP()
 
-TEST(ClasslibApp, WinMainRunsTheApplicationUntilItsMainWindowCloses)
-{
+TEST(ClasslibApp, WinMainRunsTheApplicationUntilItsMainWindowCloses) {
     {
         TestApp app;
         EXPECT_EQ(&app, AfxGetApp());

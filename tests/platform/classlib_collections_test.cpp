@@ -4,15 +4,14 @@
 
 namespace {
 
-TEST(ClasslibCollections, ArrayGrowsAndRangeChecks)
-{
+TEST(ClasslibCollections, ArrayGrowsAndRangeChecks) {
     CByteArray a;
     a.SetAtGrow(3, 9);
     ASSERT_EQ(4, a.GetSize());
     EXPECT_EQ(0, a.GetAt(0));
     EXPECT_EQ(9, a.GetAt(3));
-    EXPECT_EQ(0, a.GetAt(4));   // out of range reads a default
-    a.SetAt(10, 1);             // out of range writes are ignored
+    EXPECT_EQ(0, a.GetAt(4));  // out of range reads a default
+    a.SetAt(10, 1);            // out of range writes are ignored
     EXPECT_EQ(4, a.GetSize());
     a.InsertAt(1, 7, 2);
     EXPECT_EQ(6, a.GetSize());
@@ -23,8 +22,7 @@ TEST(ClasslibCollections, ArrayGrowsAndRangeChecks)
     EXPECT_THROW(a[0], std::out_of_range);
 }
 
-TEST(ClasslibCollections, ListPositionsWalkAndSurviveOtherRemovals)
-{
+TEST(ClasslibCollections, ListPositionsWalkAndSurviveOtherRemovals) {
     CList<int, int> list;
     POSITION p1 = list.AddTail(1);
     POSITION p2 = list.AddTail(2);
@@ -48,8 +46,7 @@ TEST(ClasslibCollections, ListPositionsWalkAndSurviveOtherRemovals)
     EXPECT_EQ(nullptr, list.GetHeadPosition());
 }
 
-TEST(ClasslibCollections, MapLookupAndOrderedWalk)
-{
+TEST(ClasslibCollections, MapLookupAndOrderedWalk) {
     CMap<int, int, CString, const char*> map;
     map.SetAt(30, "三十");
     map.SetAt(10, "十");

@@ -6,11 +6,12 @@ namespace {
 
 class Host : public CWnd {
 public:
-    bool CreateTop() { return CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr) != FALSE; }
+    bool CreateTop() {
+        return CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr) != FALSE;
+    }
 };
 
-TEST(ClasslibControls, ReportListHoldsGbkTextDataAndSelection)
-{
+TEST(ClasslibControls, ReportListHoldsGbkTextDataAndSelection) {
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES};
     ::InitCommonControlsEx(&icc);
     Host host;
@@ -37,7 +38,8 @@ TEST(ClasslibControls, ReportListHoldsGbkTextDataAndSelection)
     list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
     std::vector<int> selected;
-    for (POSITION pos = list.GetFirstSelectedItemPosition(); pos;) selected.push_back(list.GetNextSelectedItem(pos));
+    for (POSITION pos = list.GetFirstSelectedItemPosition(); pos;)
+        selected.push_back(list.GetNextSelectedItem(pos));
     EXPECT_EQ((std::vector<int>{0, 2}), selected);
 
     CHeaderCtrl* header = list.GetHeaderCtrl();
@@ -49,8 +51,7 @@ TEST(ClasslibControls, ReportListHoldsGbkTextDataAndSelection)
     EXPECT_EQ(0, list.GetItemCount());
 }
 
-TEST(ClasslibControls, ComboAndEditKeepGbkText)
-{
+TEST(ClasslibControls, ComboAndEditKeepGbkText) {
     Host host;
     ASSERT_TRUE(host.CreateTop());
     CComboBox combo;
@@ -73,8 +74,7 @@ TEST(ClasslibControls, ComboAndEditKeepGbkText)
     EXPECT_EQ(CString("输入框"), text);
 }
 
-TEST(ClasslibControls, RichEditTakesGbkTextAndReadsRangesBack)
-{
+TEST(ClasslibControls, RichEditTakesGbkTextAndReadsRangesBack) {
     ASSERT_TRUE(AfxInitRichEdit());
     Host host;
     ASSERT_TRUE(host.CreateTop());
@@ -99,8 +99,7 @@ TEST(ClasslibControls, RichEditTakesGbkTextAndReadsRangesBack)
     EXPECT_EQ(6, end);
 }
 
-TEST(ClasslibControls, TooltipTakesTools)
-{
+TEST(ClasslibControls, TooltipTakesTools) {
     Host host;
     ASSERT_TRUE(host.CreateTop());
     CButton button;
@@ -114,8 +113,7 @@ TEST(ClasslibControls, TooltipTakesTools)
     EXPECT_EQ(1, tip.GetToolCount());
 }
 
-TEST(ClasslibControls, WaitCursorRestoresTheCursor)
-{
+TEST(ClasslibControls, WaitCursorRestoresTheCursor) {
     HCURSOR arrow = ::LoadCursorA(nullptr, IDC_ARROW);
     ::SetCursor(arrow);
     {
@@ -125,8 +123,7 @@ TEST(ClasslibControls, WaitCursorRestoresTheCursor)
     EXPECT_EQ(arrow, ::GetCursor());
 }
 
-TEST(ClasslibControls, OleExceptionIsCaughtByItsCaller)
-{
+TEST(ClasslibControls, OleExceptionIsCaughtByItsCaller) {
     SCODE caught = 0;
     try {
         AfxThrowOleException(E_OUTOFMEMORY);

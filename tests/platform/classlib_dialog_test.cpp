@@ -10,8 +10,7 @@ const UINT WM_TEST_FINISH = WM_APP + 30;  // posted by OnInitDialog: read the st
 class KeyCountingEdit : public CEdit {
 public:
     int keys = 0;
-    BOOL PreTranslateMessage(MSG* msg) override
-    {
+    BOOL PreTranslateMessage(MSG* msg) override {
         if (msg->message == WM_KEYDOWN) ++keys;
         return CEdit::PreTranslateMessage(msg);
     }
@@ -29,16 +28,14 @@ public:
     CString m_caption, m_label;
 
 protected:
-    void DoDataExchange(CDataExchange* dx) override
-    {
+    void DoDataExchange(CDataExchange* dx) override {
         CDialog::DoDataExchange(dx);
         DDX_Control(dx, IDC_CLASSLIB_NAME, m_name);
         DDX_Control(dx, IDC_CLASSLIB_CHECK, m_check);
         DDX_Text(dx, IDC_CLASSLIB_NAME, m_nameText);
         DDX_Check(dx, IDC_CLASSLIB_CHECK, m_checked);
     }
-    BOOL OnInitDialog() override
-    {
+    BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
         m_initRan = true;
         GetWindowText(m_caption);
@@ -50,8 +47,7 @@ protected:
         }
         return TRUE;
     }
-    LRESULT OnFinish(WPARAM, LPARAM)
-    {
+    LRESULT OnFinish(WPARAM, LPARAM) {
         m_name.SetWindowText("李四");
         m_check.SetCheck(BST_CHECKED);
         PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(m_hWnd, IDOK));
@@ -64,8 +60,7 @@ BEGIN_MESSAGE_MAP(TestDialog, CDialog)
     ON_MESSAGE(WM_TEST_FINISH, OnFinish)
 END_MESSAGE_MAP()
 
-TEST(ClasslibDialog, ModelessFromChineseTemplate)
-{
+TEST(ClasslibDialog, ModelessFromChineseTemplate) {
     TestDialog dlg;
     dlg.m_nameText = "张三";
     ASSERT_TRUE(dlg.Create(IDD_CLASSLIB_TEST));
@@ -106,8 +101,7 @@ TEST(ClasslibDialog, ModelessFromChineseTemplate)
     EXPECT_EQ(nullptr, dlg.m_name.m_hWnd);  // the child's wrapper let go of its window
 }
 
-TEST(ClasslibDialog, ModalRunsItsLoopAndExchangesData)
-{
+TEST(ClasslibDialog, ModalRunsItsLoopAndExchangesData) {
     TestDialog dlg;
     dlg.m_autoFinish = true;
     dlg.m_nameText = "张三";
@@ -122,29 +116,25 @@ TEST(ClasslibDialog, ModalRunsItsLoopAndExchangesData)
 class EndsAtOnce : public CDialog {
 public:
     EndsAtOnce() : CDialog(IDD_CLASSLIB_TEST) {}
-    BOOL OnInitDialog() override
-    {
+    BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
         EndDialog(4242);
         return TRUE;
     }
 };
 
-TEST(ClasslibDialog, EndDialogInsideInitEndsTheModalDialog)
-{
+TEST(ClasslibDialog, EndDialogInsideInitEndsTheModalDialog) {
     EndsAtOnce dlg;
     EXPECT_EQ(4242, dlg.DoModal());
 }
 
-TEST(ClasslibDialog, MissingTemplateFails)
-{
+TEST(ClasslibDialog, MissingTemplateFails) {
     CDialog dlg(12345);
     EXPECT_EQ(-1, dlg.DoModal());
     EXPECT_FALSE(dlg.Create(12345));
 }
 
-TEST(ClasslibDialog, StringTableLoadsAsGbk)
-{
+TEST(ClasslibDialog, StringTableLoadsAsGbk) {
     CString s;
     ASSERT_TRUE(s.LoadString(IDS_CLASSLIB_HELLO));
     EXPECT_EQ(CString("字符串表：你好"), s);

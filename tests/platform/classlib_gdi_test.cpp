@@ -3,8 +3,7 @@
 
 namespace {
 
-TEST(ClasslibGdi, RectOperations)
-{
+TEST(ClasslibGdi, RectOperations) {
     struct Case {
         CRect a, b, intersection, unionRect;
     } cases[] = {
@@ -32,8 +31,7 @@ TEST(ClasslibGdi, RectOperations)
     EXPECT_EQ(CPoint(-3, 4), CPoint(MAKELPARAM(-3, 4)));
 }
 
-TEST(ClasslibGdi, MemoryDcDrawsIntoItsBitmap)
-{
+TEST(ClasslibGdi, MemoryDcDrawsIntoItsBitmap) {
     CClientDC screen(nullptr);
     CDC mem;
     ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
@@ -75,8 +73,7 @@ TEST(ClasslibGdi, MemoryDcDrawsIntoItsBitmap)
     EXPECT_EQ((DWORD)0, ::GetObjectType(h));
 }
 
-TEST(ClasslibGdi, PointFontUsesTenthsOfAPoint)
-{
+TEST(ClasslibGdi, PointFontUsesTenthsOfAPoint) {
     CFont font;
     ASSERT_TRUE(font.CreatePointFont(90, "宋体"));
     LOGFONTA lf = {};
@@ -87,8 +84,7 @@ TEST(ClasslibGdi, PointFontUsesTenthsOfAPoint)
     EXPECT_STREQ("宋体", lf.lfFaceName);
 }
 
-TEST(ClasslibGdi, ImageListAddsMaskedStrips)
-{
+TEST(ClasslibGdi, ImageListAddsMaskedStrips) {
     CClientDC screen(nullptr);
     CBitmap strip;
     ASSERT_TRUE(strip.CreateCompatibleBitmap(&screen, 64, 16));  // four 16 x 16 images

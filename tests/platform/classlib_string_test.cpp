@@ -7,8 +7,7 @@ namespace {
 
 std::string Bytes(const CString& s) { return std::string(s.GetString(), s.GetLength()); }
 
-TEST(ClasslibString, CopySharesUntilWritten)
-{
+TEST(ClasslibString, CopySharesUntilWritten) {
     CString a("牌局");
     CString b = a;
     EXPECT_EQ(a.GetString(), b.GetString());  // one buffer
@@ -33,16 +32,14 @@ TEST(ClasslibString, CopySharesUntilWritten)
     EXPECT_EQ("牌局", Bytes(a));
 }
 
-TEST(ClasslibString, GbkLiteralIsGbkBytes)
-{
+TEST(ClasslibString, GbkLiteralIsGbkBytes) {
     CString s("中");
     ASSERT_EQ(2, s.GetLength());
     EXPECT_EQ(0xD6, (unsigned char)s[0]);
     EXPECT_EQ(0xD0, (unsigned char)s[1]);
 }
 
-TEST(ClasslibString, FormatWithGbkText)
-{
+TEST(ClasslibString, FormatWithGbkText) {
     CString s;
     s.Format("%s坐在%d号桌，积分%+d", "张三", 12, -5);
     std::string expected = std::string("张三") + "坐在" + "12" + "号桌，积分" + "-5";
@@ -60,8 +57,7 @@ TEST(ClasslibString, FormatWithGbkText)
 // "@" trails many GBK lead bytes too (e.g. "丂" = 0x81 0x40).
 const char kBackslashTrail[] = "嘰淺";
 
-TEST(ClasslibString, TrailBytesAreNotCharacters)
-{
+TEST(ClasslibString, TrailBytesAreNotCharacters) {
     ASSERT_EQ(0x5C, (unsigned char)kBackslashTrail[1]);
     ASSERT_EQ(0x5C, (unsigned char)kBackslashTrail[3]);
     CString s = CString("a") + kBackslashTrail + "\\b";
@@ -91,8 +87,7 @@ TEST(ClasslibString, TrailBytesAreNotCharacters)
     EXPECT_EQ(std::string("a") + kBackslashTrail + "b", Bytes(v));
 }
 
-TEST(ClasslibString, FindNeverMatchesInsideACharacter)
-{
+TEST(ClasslibString, FindNeverMatchesInsideACharacter) {
     // "丂" (81 40) followed by "@": only the real '@' at byte 2 is found.
     CString s("丂@");
     ASSERT_EQ(3, s.GetLength());
@@ -109,8 +104,7 @@ TEST(ClasslibString, FindNeverMatchesInsideACharacter)
     EXPECT_EQ("中@", Bytes(t.Mid(t.Find('@') + 1)));
 }
 
-TEST(ClasslibString, CaseMappingSkipsTrailBytes)
-{
+TEST(ClasslibString, CaseMappingSkipsTrailBytes) {
     // "乗" is 0x81 0x5C ... use a trail byte in 'A'..'Z': "丄" = 0x81 0x41 ('A')
     CString s("丄Ab");
     ASSERT_EQ(0x41, (unsigned char)s[1]);
@@ -120,24 +114,24 @@ TEST(ClasslibString, CaseMappingSkipsTrailBytes)
     s.MakeUpper();
     EXPECT_EQ("AB", Bytes(s.Mid(2)));
     EXPECT_EQ(0, CString("Abc中").CompareNoCase("aBC中"));
-    EXPECT_NE(0, CString("丄").CompareNoCase("丄" "x"));
+    EXPECT_NE(0, CString("丄").CompareNoCase("丄"
+                                             "x"));
 }
 
-TEST(ClasslibString, MidLeftRightClampTheirArguments)
-{
+TEST(ClasslibString, MidLeftRightClampTheirArguments) {
     CString s("abcdef");
     struct Case {
         int first, count;
         const char* expected;
     } cases[] = {{0, 3, "abc"}, {2, 100, "cdef"}, {-3, 2, "ab"}, {10, 2, ""}, {3, -1, ""}, {0, 6, "abcdef"}};
-    for (const Case& c : cases) EXPECT_EQ(c.expected, Bytes(s.Mid(c.first, c.count))) << c.first << "," << c.count;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, Bytes(s.Mid(c.first, c.count))) << c.first << "," << c.count;
     EXPECT_EQ("ef", Bytes(s.Right(2)));
     EXPECT_EQ("abcdef", Bytes(s.Right(99)));
     EXPECT_EQ("", Bytes(s.Left(-1)));
 }
 
-TEST(ClasslibString, TrimInsertDelete)
-{
+TEST(ClasslibString, TrimInsertDelete) {
     CString s(" \t 中文 \r\n");
     s.TrimLeft();
     s.TrimRight();
@@ -156,8 +150,7 @@ TEST(ClasslibString, TrimInsertDelete)
     EXPECT_EQ("中", Bytes(t));
 }
 
-TEST(ClasslibString, ComparisonAndConcatenation)
-{
+TEST(ClasslibString, ComparisonAndConcatenation) {
     CString a("abc"), b("abd");
     EXPECT_TRUE(a < b);
     EXPECT_TRUE(a == "abc");
@@ -168,11 +161,13 @@ TEST(ClasslibString, ComparisonAndConcatenation)
     self += self;
     EXPECT_EQ("abab", Bytes(self));
     self += self.GetString() + 1;  // a pointer into its own buffer
-    EXPECT_EQ("abab" "bab", Bytes(self));
+    EXPECT_EQ(
+        "abab"
+        "bab",
+        Bytes(self));
 }
 
-TEST(ClasslibString, BufferRoundTrip)
-{
+TEST(ClasslibString, BufferRoundTrip) {
     CString s;
     char* p = s.GetBuffer(100);
     strcpy(p, "十三幺");
@@ -189,8 +184,7 @@ TEST(ClasslibString, BufferRoundTrip)
     EXPECT_TRUE(s.IsEmpty());
 }
 
-TEST(ClasslibString, WideTextConvertsToGbk)
-{
+TEST(ClasslibString, WideTextConvertsToGbk) {
     CString s(L"\x4E2D\x6587");  // 中文
     EXPECT_EQ("中文", Bytes(s));
 }

@@ -7,10 +7,10 @@
 
 namespace {
 
-const UINT WM_TEST_BLOCK = WM_APP + 20;  // lParam: a heap Block the receiver frees
-const UINT WM_TEST_STOP = WM_APP + 21;   // ends the thread's loop
-const UINT WM_TEST_KEYWALK = WM_APP + 22; // the thread builds windows and posts a key to the innermost
-const UINT WM_TEST_THROW = WM_APP + 23;   // the handler throws; the loop goes on
+const UINT WM_TEST_BLOCK = WM_APP + 20;    // lParam: a heap Block the receiver frees
+const UINT WM_TEST_STOP = WM_APP + 21;     // ends the thread's loop
+const UINT WM_TEST_KEYWALK = WM_APP + 22;  // the thread builds windows and posts a key to the innermost
+const UINT WM_TEST_THROW = WM_APP + 23;    // the handler throws; the loop goes on
 
 // A heap block handed over in a thread message; counts its deletions.
 struct Block {
@@ -22,7 +22,7 @@ struct Block {
 std::atomic<int> Block::deleted{0};
 
 struct Record {
-    HANDLE gone = nullptr;          // set by the thread object's destructor
+    HANDLE gone = nullptr;  // set by the thread object's destructor
     std::vector<int> received;
     std::vector<std::string> walk;  // PreTranslateMessage calls, in order
     int threadPreTranslates = 0;
@@ -35,8 +35,7 @@ Record* g_record = nullptr;
 class WalkWnd : public CWnd {
 public:
     explicit WalkWnd(const char* name) : m_name(name) {}
-    BOOL PreTranslateMessage(MSG* msg) override
-    {
+    BOOL PreTranslateMessage(MSG* msg) override {
         if (msg->message == WM_KEYDOWN) g_record->walk.push_back(m_name);
         return FALSE;
     }
@@ -49,18 +48,15 @@ class TestUiThread : public CWinThread {
     DECLARE_DYNCREATE(TestUiThread)
 public:
     TestUiThread() : m_outer("outer"), m_main("main"), m_middle("middle"), m_inner("inner") {}
-    ~TestUiThread() override
-    {
+    ~TestUiThread() override {
         if (g_record) ::SetEvent(g_record->gone);
     }
-    BOOL InitInstance() override
-    {
+    BOOL InitInstance() override {
         g_record->initRan = true;
         g_record->threadId = ::GetCurrentThreadId();
         return TRUE;
     }
-    int ExitInstance() override
-    {
+    int ExitInstance() override {
         g_record->exitRan = true;
         m_inner.DestroyWindow();
         m_middle.DestroyWindow();
@@ -68,23 +64,20 @@ public:
         m_outer.DestroyWindow();
         return CWinThread::ExitInstance();
     }
-    BOOL PreTranslateMessage(MSG* msg) override
-    {
+    BOOL PreTranslateMessage(MSG* msg) override {
         ++g_record->threadPreTranslates;
         return CWinThread::PreTranslateMessage(msg);
     }
 
 protected:
-    void OnBlock(WPARAM, LPARAM lParam)
-    {
+    void OnBlock(WPARAM, LPARAM lParam) {
         Block* block = reinterpret_cast<Block*>(lParam);
         g_record->received.push_back(block->value);
         delete block;
     }
     void OnStop(WPARAM, LPARAM) { ::PostQuitMessage(0); }
     void OnThrow(WPARAM, LPARAM) { throw std::runtime_error("thread handler failed"); }
-    void OnKeyWalk(WPARAM, LPARAM)
-    {
+    void OnKeyWalk(WPARAM, LPARAM) {
         // outer > main > middle > inner; the walk starts at inner and ends at the main window
         m_outer.CreateEx(0, nullptr, "outer", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr);
         m_main.CreateEx(0, nullptr, "main", WS_CHILD, 0, 0, 90, 90, m_outer.m_hWnd, nullptr);
@@ -108,8 +101,7 @@ BEGIN_MESSAGE_MAP(TestUiThread, CWinThread)
     ON_THREAD_MESSAGE(WM_TEST_THROW, OnThrow)
 END_MESSAGE_MAP()
 
-TEST(ClasslibThread, UiThreadGetsThreadMessagesAndDeletesItself)
-{
+TEST(ClasslibThread, UiThreadGetsThreadMessagesAndDeletesItself) {
     Record record;
     record.gone = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     g_record = &record;
@@ -121,7 +113,8 @@ TEST(ClasslibThread, UiThreadGetsThreadMessagesAndDeletesItself)
     // the queue exists as soon as AfxBeginThread returns
     const int kBlocks = 5;
     ASSERT_TRUE(thread->PostThreadMessage(WM_TEST_THROW, 0, 0));  // contained: the blocks still arrive
-    for (int i = 0; i < kBlocks; ++i) ASSERT_TRUE(thread->PostThreadMessage(WM_TEST_BLOCK, 0, (LPARAM) new Block(i)));
+    for (int i = 0; i < kBlocks; ++i)
+        ASSERT_TRUE(thread->PostThreadMessage(WM_TEST_BLOCK, 0, (LPARAM) new Block(i)));
     ASSERT_TRUE(thread->PostThreadMessage(WM_TEST_KEYWALK, 0, 0));
     ASSERT_TRUE(thread->PostThreadMessage(WM_TEST_STOP, 0, 0));
     // the object deletes itself: its destructor signals (the wait is a safety net, not a timing)
@@ -133,21 +126,19 @@ TEST(ClasslibThread, UiThreadGetsThreadMessagesAndDeletesItself)
     EXPECT_NE(::GetCurrentThreadId(), record.threadId);
     std::vector<int> expected = {0, 1, 2, 3, 4};
     EXPECT_EQ(expected, record.received);
-    EXPECT_EQ(kBlocks, Block::deleted.load());  // each block freed once, by the receiver
+    EXPECT_EQ(kBlocks, Block::deleted.load());                    // each block freed once, by the receiver
     std::vector<std::string> walk = {"inner", "middle", "main"};  // stops at the thread's main window
     EXPECT_EQ(walk, record.walk);
     EXPECT_GE(record.threadPreTranslates, kBlocks + 2);
     ::CloseHandle(record.gone);
 }
 
-UINT WorkerProc(LPVOID param)
-{
+UINT WorkerProc(LPVOID param) {
     *static_cast<int*>(param) = 42;
     return 7;
 }
 
-TEST(ClasslibThread, WorkerThreadRunsItsFunction)
-{
+TEST(ClasslibThread, WorkerThreadRunsItsFunction) {
     int value = 0;
     CWinThread* thread = AfxBeginThread(&WorkerProc, &value, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(nullptr, thread);
@@ -161,14 +152,12 @@ TEST(ClasslibThread, WorkerThreadRunsItsFunction)
     delete thread;
 }
 
-UINT SignalAndEnd(LPVOID param)
-{
+UINT SignalAndEnd(LPVOID param) {
     ::SetEvent(static_cast<HANDLE>(param));
     return 0;
 }
 
-TEST(ClasslibThread, ShortLivedSelfDeletingThreadsStartCleanly)
-{
+TEST(ClasslibThread, ShortLivedSelfDeletingThreadsStartCleanly) {
     // each thread may end and delete its object before AfxBeginThread returns
     const int kThreads = 50;
     for (int i = 0; i < kThreads; ++i) {
@@ -179,8 +168,7 @@ TEST(ClasslibThread, ShortLivedSelfDeletingThreadsStartCleanly)
     }
 }
 
-TEST(ClasslibThread, BeginThreadRefusesNonThreadClasses)
-{
+TEST(ClasslibThread, BeginThreadRefusesNonThreadClasses) {
     EXPECT_EQ(nullptr, AfxBeginThread(RUNTIME_CLASS(CWnd)));
 }
 

@@ -6,11 +6,11 @@
 
 namespace {
 
-const UINT WM_TEST_BASE_ONLY = WM_APP + 1;   // handled by the base window class only
-const UINT WM_TEST_BOTH = WM_APP + 2;        // handled by base and derived (derived wins)
-const UINT WM_TEST_MIDDLE_ONLY = WM_APP + 3; // handled only by the middle class, skipped by the leaf's map
-const UINT WM_TEST_THROW = WM_APP + 4;       // the handler throws
-const UINT WM_TEST_UNMAPPED = WM_APP + 5;    // nobody maps it
+const UINT WM_TEST_BASE_ONLY = WM_APP + 1;    // handled by the base window class only
+const UINT WM_TEST_BOTH = WM_APP + 2;         // handled by base and derived (derived wins)
+const UINT WM_TEST_MIDDLE_ONLY = WM_APP + 3;  // handled only by the middle class, skipped by the leaf's map
+const UINT WM_TEST_THROW = WM_APP + 4;        // the handler throws
+const UINT WM_TEST_UNMAPPED = WM_APP + 5;     // nobody maps it
 const UINT kCmdFirst = 500, kCmdLast = 509, kCmdSingle = 520;
 const UINT kChildId = 77;
 const UINT g_registeredMessage = ::RegisterWindowMessageA("ClasslibTestRegistered");
@@ -19,11 +19,19 @@ std::vector<std::string> g_calls;
 
 class BaseWnd : public CWnd {
 public:
-    bool CreateTop() { return CreateEx(0, nullptr, "base", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr) != FALSE; }
+    bool CreateTop() {
+        return CreateEx(0, nullptr, "base", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr) != FALSE;
+    }
 
 protected:
-    LRESULT OnBaseOnly(WPARAM w, LPARAM) { g_calls.push_back("base-only:" + std::to_string(w)); return 11; }
-    LRESULT OnBoth(WPARAM, LPARAM) { g_calls.push_back("base-both"); return 12; }
+    LRESULT OnBaseOnly(WPARAM w, LPARAM) {
+        g_calls.push_back("base-only:" + std::to_string(w));
+        return 11;
+    }
+    LRESULT OnBoth(WPARAM, LPARAM) {
+        g_calls.push_back("base-both");
+        return 12;
+    }
     void OnCmd() { g_calls.push_back("base-cmd"); }
     DECLARE_MESSAGE_MAP()
 };
@@ -36,7 +44,10 @@ END_MESSAGE_MAP()
 
 class MiddleWnd : public BaseWnd {
 protected:
-    LRESULT OnMiddleOnly(WPARAM, LPARAM) { g_calls.push_back("middle"); return 13; }
+    LRESULT OnMiddleOnly(WPARAM, LPARAM) {
+        g_calls.push_back("middle");
+        return 13;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -53,17 +64,18 @@ public:
     std::vector<std::string> notes;
 
 protected:
-    int OnCreate(LPCREATESTRUCT cs)
-    {
+    int OnCreate(LPCREATESTRUCT cs) {
         ++created;
         return CWnd::OnCreate(cs);
     }
-    LRESULT OnBoth(WPARAM, LPARAM) { g_calls.push_back("leaf-both"); return 22; }
+    LRESULT OnBoth(WPARAM, LPARAM) {
+        g_calls.push_back("leaf-both");
+        return 22;
+    }
     LRESULT OnThrow(WPARAM, LPARAM) { throw std::runtime_error("handler failed"); }
     LRESULT OnRegistered(WPARAM w, LPARAM) { return (LRESULT)w * 2; }
     void OnRange(UINT id) { rangeIds.push_back(id); }
-    void OnItemClick(NMHDR* nm, LRESULT* result)
-    {
+    void OnItemClick(NMHDR* nm, LRESULT* result) {
         notes.push_back("click:" + std::to_string(nm->idFrom));
         *result = 5;
     }
@@ -79,8 +91,7 @@ BEGIN_MESSAGE_MAP(LeafWnd, BaseWnd)
     ON_NOTIFY(NM_CLICK, kChildId, OnItemClick)
 END_MESSAGE_MAP()
 
-TEST(ClasslibWindow, MapChainOverridesAndFallsThrough)
-{
+TEST(ClasslibWindow, MapChainOverridesAndFallsThrough) {
     g_calls.clear();
     LeafWnd w;
     ASSERT_TRUE(w.CreateTop());
@@ -107,15 +118,18 @@ TEST(ClasslibWindow, MapChainOverridesAndFallsThrough)
     EXPECT_EQ(12, m.SendMessage(WM_TEST_BOTH));
 }
 
-TEST(ClasslibWindow, CommandsAndNotificationsRouteById)
-{
+TEST(ClasslibWindow, CommandsAndNotificationsRouteById) {
     g_calls.clear();
     LeafWnd w;
     ASSERT_TRUE(w.CreateTop());
     struct Case {
         UINT id;
         bool inRange;
-    } cases[] = {{kCmdFirst, true}, {kCmdFirst + 4, true}, {kCmdLast, true}, {kCmdLast + 1, false}, {kCmdFirst - 1, false}};
+    } cases[] = {{kCmdFirst, true},
+                 {kCmdFirst + 4, true},
+                 {kCmdLast, true},
+                 {kCmdLast + 1, false},
+                 {kCmdFirst - 1, false}};
     for (const Case& c : cases) w.SendMessage(WM_COMMAND, MAKEWPARAM(c.id, 0), 0);
     std::vector<UINT> expected = {kCmdFirst, kCmdFirst + 4, kCmdLast};
     EXPECT_EQ(expected, w.rangeIds);
@@ -130,16 +144,17 @@ TEST(ClasslibWindow, CommandsAndNotificationsRouteById)
     nm.idFrom = kChildId + 1;  // another control: no handler
     EXPECT_EQ(0, w.SendMessage(WM_NOTIFY, kChildId + 1, (LPARAM)&nm));
     nm.idFrom = kChildId;
-    nm.code = NM_DBLCLK;       // another code: no handler
+    nm.code = NM_DBLCLK;  // another code: no handler
     EXPECT_EQ(0, w.SendMessage(WM_NOTIFY, kChildId, (LPARAM)&nm));
     EXPECT_EQ(std::vector<std::string>{"click:77"}, w.notes);
 }
 
 std::vector<std::string> g_faults;
-void RecordFault(HWND, UINT message, const char* what) { g_faults.push_back(std::to_string(message) + ":" + what); }
+void RecordFault(HWND, UINT message, const char* what) {
+    g_faults.push_back(std::to_string(message) + ":" + what);
+}
 
-TEST(ClasslibWindow, ThrowingHandlerIsContained)
-{
+TEST(ClasslibWindow, ThrowingHandlerIsContained) {
     g_faults.clear();
     AfxHandlerFaultHook old = AfxSetHandlerFaultHook(&RecordFault);
     LeafWnd w;
@@ -168,8 +183,7 @@ public:
     void DrawItem(LPDRAWITEMSTRUCT) override { ++draws; }
 
 protected:
-    BOOL OnClicked()
-    {
+    BOOL OnClicked() {
         ++clicks;
         return passOn ? FALSE : TRUE;
     }
@@ -185,7 +199,9 @@ END_MESSAGE_MAP()
 class ParentWnd : public CWnd {
 public:
     int parentClicks = 0;
-    bool CreateTop() { return CreateEx(0, nullptr, "parent", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr) != FALSE; }
+    bool CreateTop() {
+        return CreateEx(0, nullptr, "parent", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr) != FALSE;
+    }
 
 protected:
     void OnButton() { ++parentClicks; }
@@ -196,8 +212,7 @@ BEGIN_MESSAGE_MAP(ParentWnd, CWnd)
     ON_BN_CLICKED(kChildId, OnButton)
 END_MESSAGE_MAP()
 
-TEST(ClasslibWindow, ReflectionReachesTheChildControl)
-{
+TEST(ClasslibWindow, ReflectionReachesTheChildControl) {
     ParentWnd parent;
     ASSERT_TRUE(parent.CreateTop());
     ReflectButton button;
@@ -234,22 +249,19 @@ class OwnerMenu : public CMenu {
 public:
     int measured = 0, drawn = 0;
     ULONG_PTR lastData = 0;
-    void MeasureItem(LPMEASUREITEMSTRUCT mis) override
-    {
+    void MeasureItem(LPMEASUREITEMSTRUCT mis) override {
         ++measured;
         lastData = mis->itemData;
         mis->itemWidth = 40;
         mis->itemHeight = 18;
     }
-    void DrawItem(LPDRAWITEMSTRUCT dis) override
-    {
+    void DrawItem(LPDRAWITEMSTRUCT dis) override {
         ++drawn;
         lastData = dis->itemData;
     }
 };
 
-TEST(ClasslibWindow, OwnerDrawMenuItemsReachTheMenuObject)
-{
+TEST(ClasslibWindow, OwnerDrawMenuItemsReachTheMenuObject) {
     ParentWnd owner;
     ASSERT_TRUE(owner.CreateTop());
     OwnerMenu menu;
@@ -274,9 +286,9 @@ TEST(ClasslibWindow, OwnerDrawMenuItemsReachTheMenuObject)
 
 // ---- handle maps and lifetime
 
-TEST(ClasslibWindow, TemporaryWrappersForForeignWindows)
-{
-    HWND foreign = ::CreateWindowExA(0, "STATIC", "外来", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+TEST(ClasslibWindow, TemporaryWrappersForForeignWindows) {
+    HWND foreign =
+        ::CreateWindowExA(0, "STATIC", "外来", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, foreign);
     EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(foreign));
     CWnd* temp = CWnd::FromHandle(foreign);
@@ -306,8 +318,7 @@ private:
     bool* m_gone;
 };
 
-TEST(ClasslibWindow, PostNcDestroyMayDeleteTheObject)
-{
+TEST(ClasslibWindow, PostNcDestroyMayDeleteTheObject) {
     bool gone = false;
     SelfDeletingWnd* w = new SelfDeletingWnd(&gone);
     ASSERT_TRUE(w->CreateEx(0, nullptr, "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
@@ -319,13 +330,13 @@ TEST(ClasslibWindow, PostNcDestroyMayDeleteTheObject)
     EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(h));
 }
 
-TEST(ClasslibWindow, SubclassingAForeignWindowCallsPreSubclass)
-{
+TEST(ClasslibWindow, SubclassingAForeignWindowCallsPreSubclass) {
     struct Sub : public CWnd {
         int pre = 0;
         void PreSubclassWindow() override { ++pre; }
     } sub;
-    HWND edit = ::CreateWindowExA(0, "EDIT", "原文", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    HWND edit =
+        ::CreateWindowExA(0, "EDIT", "原文", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(sub.SubclassWindow(edit));
     EXPECT_EQ(1, sub.pre);
     EXPECT_EQ(&sub, CWnd::FromHandlePermanent(edit));
@@ -344,15 +355,13 @@ public:
     COLORREF seen = CLR_INVALID;
 
 protected:
-    void OnPaint()
-    {
+    void OnPaint() {
         CPaintDC dc(this);
         dc.FillSolidRect(0, 0, 10, 10, RGB(200, 10, 20));
         seen = dc.GetPixel(5, 5);
         ++paints;
     }
-    void OnTimer(UINT_PTR id)
-    {
+    void OnTimer(UINT_PTR id) {
         if (id == 7) {
             KillTimer(7);
             ++ticks;
@@ -369,8 +378,7 @@ BEGIN_MESSAGE_MAP(PaintWnd, CWnd)
     ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-TEST(ClasslibWindow, PaintAndTimerHandlersUnderXvfb)
-{
+TEST(ClasslibWindow, PaintAndTimerHandlersUnderXvfb) {
     PaintWnd w;
     ASSERT_TRUE(w.CreateEx(0, nullptr, "paint", WS_POPUP | WS_VISIBLE, 10, 10, 60, 40, nullptr, nullptr));
     w.Invalidate();
@@ -380,8 +388,10 @@ TEST(ClasslibWindow, PaintAndTimerHandlersUnderXvfb)
     w.SetTimer(7, 1);
     MSG msg;
     for (int i = 0; i < 1000 && w.ticks == 0; ++i) {
-        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
-        else ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageA(&msg);
+        else
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     EXPECT_EQ(1, w.ticks);
 }

@@ -8,8 +8,7 @@
 
 namespace {
 
-std::string ProgramFolder()
-{
+std::string ProgramFolder() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string s = path;
@@ -26,8 +25,7 @@ using EraseFn = BOOL (*)(HWND, BOOL);
 
 class SkinLibraryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         folder_ = ProgramFolder();
         dll_ = LoadLibraryA((folder_ + "qvSkin.dll").c_str());
         if (!dll_) GTEST_SKIP() << "qvSkin.dll not built in the program folder";
@@ -41,8 +39,7 @@ protected:
         background_ = BackgroundFn(GetProcAddress(dll_, "skinppSetBackgroundDC"));
         erase_ = EraseFn(GetProcAddress(dll_, "skinppSetDialogEraseBkgnd"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (end_) end_();
         if (dll_) FreeLibrary(dll_);
     }
@@ -61,8 +58,7 @@ protected:
 };
 
 // Pixel (x, y) (from the top) of a bitmap, as 0x00RRGGBB.
-unsigned PixelOf(HBITMAP bitmap, int x, int y)
-{
+unsigned PixelOf(HBITMAP bitmap, int x, int y) {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
     COLORREF c = GetPixel(dc, x, y);
@@ -71,27 +67,25 @@ unsigned PixelOf(HBITMAP bitmap, int x, int y)
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
 
-TEST_F(SkinLibraryTest, ExportsTheSixOrdinalsAndTheThreeNames)
-{
+TEST_F(SkinLibraryTest, ExportsTheSixOrdinalsAndTheThreeNames) {
     for (void* fn : {(void*)end_, (void*)load_, (void*)change_, (void*)frame_, (void*)button_, (void*)hide_,
                      (void*)bitmap_, (void*)background_, (void*)erase_})
         EXPECT_NE(fn, nullptr);
     // the ordinal calls have no names to bind to
-    for (const char* name : {"qvEndSkin", "qvLoadSkin", "qvChangeSkin", "qvSkinFrame", "qvPrepareButton",
-                             "qvBeforeHideChild"})
+    for (const char* name :
+         {"qvEndSkin", "qvLoadSkin", "qvChangeSkin", "qvSkinFrame", "qvPrepareButton", "qvBeforeHideChild"})
         EXPECT_EQ(GetProcAddress(dll_, name), nullptr) << name;
 }
 
-TEST_F(SkinLibraryTest, HandsOutTheSkinsBitmapsUntilTheSkinEnds)
-{
+TEST_F(SkinLibraryTest, HandsOutTheSkinsBitmapsUntilTheSkinEnds) {
     if (!HaveSkins()) GTEST_SKIP() << "skins not generated";
-    EXPECT_EQ(bitmap_("TableCloth"), nullptr);   // no skin yet
+    EXPECT_EQ(bitmap_("TableCloth"), nullptr);  // no skin yet
     ASSERT_TRUE(load_(Skin("skin1").c_str(), 1));
     HBITMAP cloth = bitmap_("TableCloth");
     ASSERT_NE(cloth, nullptr);
-    EXPECT_EQ(bitmap_("tablecloth"), cloth);       // names ignore case
+    EXPECT_EQ(bitmap_("tablecloth"), cloth);  // names ignore case
     EXPECT_EQ(bitmap_("NoSuchBitmap"), nullptr);
-    EXPECT_EQ(bitmap_("DlgBarBKLeftWidth"), nullptr);   // a number, not a bitmap
+    EXPECT_EQ(bitmap_("DlgBarBKLeftWidth"), nullptr);  // a number, not a bitmap
     BITMAP info = {};
     GetObjectA(cloth, sizeof info, &info);
     EXPECT_EQ(info.bmWidth, 64);
@@ -115,8 +109,7 @@ TEST_F(SkinLibraryTest, HandsOutTheSkinsBitmapsUntilTheSkinEnds)
 
 LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
-TEST_F(SkinLibraryTest, ButtonsTakeTheirBackgroundFromTheParentsDcAndOwnBackgroundsAreLeftAlone)
-{
+TEST_F(SkinLibraryTest, ButtonsTakeTheirBackgroundFromTheParentsDcAndOwnBackgroundsAreLeftAlone) {
     if (!HaveSkins()) GTEST_SKIP() << "skins not generated";
     ASSERT_TRUE(load_(Skin("skin1").c_str(), 1));
     WNDCLASSA wc = {};
@@ -124,10 +117,11 @@ TEST_F(SkinLibraryTest, ButtonsTakeTheirBackgroundFromTheParentsDcAndOwnBackgrou
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "SkinTestParent";
     RegisterClassA(&wc);
-    HWND parent = CreateWindowA("SkinTestParent", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND parent = CreateWindowA("SkinTestParent", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                wc.hInstance, nullptr);
     ASSERT_NE(parent, nullptr);
-    HWND button = CreateWindowA("BUTTON", "", WS_CHILD | BS_OWNERDRAW, 30, 20, 40, 20, parent, nullptr, wc.hInstance,
-                                nullptr);
+    HWND button = CreateWindowA("BUTTON", "", WS_CHILD | BS_OWNERDRAW, 30, 20, 40, 20, parent, nullptr,
+                                wc.hInstance, nullptr);
     ASSERT_NE(button, nullptr);
 
     // the parent's background: left half red, right half blue

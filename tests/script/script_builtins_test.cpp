@@ -44,8 +44,8 @@ public:
         const std::string name = "例" + std::to_string(++scripts_);
         const std::string source = "脚本开始 " + name + "(s, p, q);\n" + body + "\n脚本结束;";
         EXPECT_EQ(interpreter()->LoadText(source.c_str()), 1);
-        const std::string ids = std::to_string(s->GetId()) + "," + std::to_string(p->GetId()) +
-                                "," + std::to_string(q->GetId());
+        const std::string ids =
+            std::to_string(s->GetId()) + "," + std::to_string(p->GetId()) + "," + std::to_string(q->GetId());
         return interpreter()->RunScript(name, ids);
     }
     Entity* s = nullptr;
@@ -66,15 +66,18 @@ const Case kCases[] = {
     {R"(操作实体(s, "坐标", 10, 20, "显示", "图层", 3);
         x, y, w, v, z = 读取实体(s, "坐标", "宽度", "显示", "图层");
         输出(x, y, w, v, z);                    // 期望: 10,20,32,TRUE,3
-    )", 0, ""},
+    )",
+     0, ""},
     {R"(操作实体(s, "位移", 5, -5, "宽高", 40, 30, "放缩", 2, 2);
         a, b, c, d, l, t = 读取实体(s, "坐标", "宽度", "高度", "左边", "上边");
         输出(a, b, c, d, l, t);                 // 期望: 55,55,42,32,34,39
-    )", 0, ""},
+    )",
+     0, ""},
     {R"(操作实体(s, "隐藏", "半透明", 0.5, "角度", 30, "旋转", 15);
         v, a, g = 读取实体(s, "显示", "半透明", "角度");
         输出(v, a, g);                          // 期望: FALSE,0.500000,45.000000
-    )", 0, ""},
+    )",
+     0, ""},
     {R"(绑定实体(p, s);
         k, f, n = 读取实体(s, "类型", "老爸", "图层");
         c = 读取实体(p, "儿子", 0);
@@ -82,7 +85,8 @@ const Case kCases[] = {
         解除绑定(p, s);
         f = 读取实体(s, "老爸");
         输出(f);                                // 期望: 0
-    )", 0, ""},
+    )",
+     0, ""},
     // A word 操作图片 does not know leaves the call to the later groups and
     // the stored scripts: none knows it.
     {R"(操作图片(s, "未知词");)", kScriptNotFound, "操作图片"},
@@ -132,11 +136,11 @@ TEST(ScriptBuiltins, Cases) {
         EXPECT_EQ(code, kScriptError);
         // The call's message, then the context's own (empty) error text.
         ASSERT_EQ(t.Reports().size(), 2u);
-        EXPECT_EQ(t.Reports()[0],
-                  c.code == kScriptNotFound
-                      ? "<color=255>脚本<rgb=0,0,255;>" + script +
-                            "<rgb=255,255,255>调用了一个不支持的函数<rgb=0,255,0>" + c.function
-                      : CallErrorText(c.code, script, c.function));
+        EXPECT_EQ(t.Reports()[0], c.code == kScriptNotFound
+                                      ? "<color=255>脚本<rgb=0,0,255;>" + script +
+                                            "<rgb=255,255,255>调用了一个不支持的函数<rgb=0,255,0>" +
+                                            c.function
+                                      : CallErrorText(c.code, script, c.function));
         EXPECT_EQ(t.Reports()[1], "");
         // A failed operation moved nothing.
         EXPECT_EQ(t.s->GetX(), kSpriteX);
@@ -151,8 +155,8 @@ TEST(ScriptBuiltins, LinkWordsGiveTheirFlags) {
     } kLinks[] = {
         {"", LINK_MOVE | LINK_Z | LINK_COMMIT | LINK_ALPHA | LINK_SHOW | LINK_ROTATE},
         {", \"删除\"", LINK_DELETE},
-        {", \"全部\"", LINK_MOVE | LINK_Z | LINK_CLIP | LINK_SIZE | LINK_COMMIT | LINK_ALPHA |
-                           LINK_SHOW | LINK_ROTATE | LINK_DELETE},
+        {", \"全部\"", LINK_MOVE | LINK_Z | LINK_CLIP | LINK_SIZE | LINK_COMMIT | LINK_ALPHA | LINK_SHOW |
+                           LINK_ROTATE | LINK_DELETE},
         {", \"位置\", \"半透明\", \"记忆显示\"",
          LINK_MOVE | LINK_Z | LINK_ROTATE | LINK_ALPHA | LINK_HIDE_VISIBLE},
         {", \"显示\", \"放缩\", \"刷新\"", LINK_SHOW | LINK_SIZE | LINK_COMMIT},

@@ -20,9 +20,7 @@ const char kHeader[] = "脚本开始 t();";
 const char kEnd[] = "脚本结束;";
 
 // A script around the body, as the loader hands it to the compiler.
-std::string Script(const std::string& body) {
-    return std::string(kHeader) + "\r\n" + body + "\r\n" + kEnd;
-}
+std::string Script(const std::string& body) { return std::string(kHeader) + "\r\n" + body + "\r\n" + kEnd; }
 
 // The compiled text of such a script: header, the lines, end.
 std::string Expected(std::initializer_list<const char*> statements) {
@@ -60,16 +58,14 @@ TEST(ScriptCompiler, GoldenTexts) {
         {"parentheses", "z = (a + b) * c;",
          Expected({"传出 a,b", "运算 +", "传入 缓存0", "传出 缓存0,c", "运算 *", "传入 z"})},
         {"nested parentheses", "r = ((a + b) * (c - d)) / e;",
-         Expected({"传出 a,b", "运算 +", "传入 缓存0", "传出 c,d", "运算 -", "传入 缓存1",
-                   "传出 缓存0,缓存1", "运算 *", "传入 缓存0", "传出 缓存0,e", "运算 /",
-                   "传入 r"})},
+         Expected({"传出 a,b", "运算 +", "传入 缓存0", "传出 c,d", "运算 -", "传入 缓存1", "传出 缓存0,缓存1",
+                   "运算 *", "传入 缓存0", "传出 缓存0,e", "运算 /", "传入 r"})},
         {"logic", "c = a > 1 && b < 2 || d;",
-         Expected({"传出 a,1", "运算 >", "传入 缓存0", "传出 b,2", "运算 <", "传入 缓存1",
-                   "传出 缓存0,缓存1", "运算 &&", "传入 缓存0", "传出 缓存0,d", "运算 ||",
-                   "传入 c"})},
+         Expected({"传出 a,1", "运算 >", "传入 缓存0", "传出 b,2", "运算 <", "传入 缓存1", "传出 缓存0,缓存1",
+                   "运算 &&", "传入 缓存0", "传出 缓存0,d", "运算 ||", "传入 c"})},
         {"call inside an expression", "x = f(a, b + 1) * 2;",
-         Expected({"传出 b,1", "运算 +", "传入 缓存0", "传出 a,缓存0", "函数 f", "传入 缓存0",
-                   "传出 缓存0,2", "运算 *", "传入 x"})},
+         Expected({"传出 b,1", "运算 +", "传入 缓存0", "传出 a,缓存0", "函数 f", "传入 缓存0", "传出 缓存0,2",
+                   "运算 *", "传入 x"})},
         {"several targets", "t1, t2 = f(a);", Expected({"传出 a", "函数 f", "传入 t1, t2"})},
         {"quoted operand", "s = \"a, b\" + c;", Expected({"传出 \"a, b\",c", "运算 +", "传入 s"})},
         {"copied statements", "变量 a = b + 1;\r\n  匹配 x;\r\n标记 1;\r\n函数 g;\r\n返回;",
@@ -77,12 +73,11 @@ TEST(ScriptCompiler, GoldenTexts) {
         {"word statements", "整数;\r\n跳出 ;\r\n并行;匹配完毕;",
          Expected({"整数", "跳出", "并行", "匹配完毕"})},
         {"while", "当 (i < 3) {\r\n  i = i + 1;\r\n}",
-         Expected({"%WhileStart%", "传出 i,3", "运算 <", "传入 缓存0", "当 缓存0", "传出 i,1",
-                   "运算 +", "传入 i", "}"})},
+         Expected({"%WhileStart%", "传出 i,3", "运算 <", "传入 缓存0", "当 缓存0", "传出 i,1", "运算 +",
+                   "传入 i", "}"})},
         {"for", "从 (i = 0; i < 3; i = i + 1) {\r\n  s = s + i;\r\n}",
-         Expected({"传出 0", "传入 i", "%ForStart%", "传出 i,1", "运算 +", "传入 i",
-                   "%ForBeGin%", "传出 i,3", "运算 <", "传入 缓存0", "%ForIF% 缓存0", "传出 s,i",
-                   "运算 +", "传入 s", "}"})},
+         Expected({"传出 0", "传入 i", "%ForStart%", "传出 i,1", "运算 +", "传入 i", "%ForBeGin%", "传出 i,3",
+                   "运算 <", "传入 缓存0", "%ForIF% 缓存0", "传出 s,i", "运算 +", "传入 s", "}"})},
         {"for with empty parts", "从 (; go; ) {\r\n}",
          Expected({"%ForStart%", "%ForBeGin%", "传出 go", "传入 缓存0", "%ForIF% 缓存0", "}"})},
         {"loop inside a block", "如果 (a) {\r\n 当 (b) {\r\n  跳出;\r\n }\r\n}",
@@ -134,8 +129,7 @@ TEST(ScriptCompiler, TokenOfNoBytesDropsTheWholeStatement) {
 
 TEST(ScriptCompiler, HeaderAndEndAreCopiedUnchanged) {
     ScriptCompiler compiler;
-    ScriptValue compiled =
-        compiler.Compile(ScriptValue("脚本开始  加倍( n ,m );\n  脚本结束 ;"));
+    ScriptValue compiled = compiler.Compile(ScriptValue("脚本开始  加倍( n ,m );\n  脚本结束 ;"));
     EXPECT_EQ(compiled.GetText(), "脚本开始  加倍( n ,m );\r\n脚本结束 ;\r\n");
 }
 
@@ -149,7 +143,10 @@ TEST(ScriptCompiler, UnbalancedParenthesisIsReportedAndCompilationGoesOn) {
 }
 
 TEST(ScriptCompiler, StripComments) {
-    struct { const char* in; const char* out; } cases[] = {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {"a = 1; // one\nb = 2;", "a = 1; b = 2;"},
         {"s = \"a//b\";\nt = 1;", "s = \"at = 1;"},  // inside quotes too
         {"x; // no line feed", "x; "},
@@ -313,9 +310,9 @@ TEST(ScriptLibrary, LoadText) {
     // Comments go before compiling.
     EXPECT_EQ(library.LoadText(ScriptValue("脚本开始 c();\n a = 1; // note\n b = 2;\n脚本结束;")), 1);
     ASSERT_NE(library.Find("c"), nullptr);
-    EXPECT_EQ(library.Find("c")->GetText().GetText(),
-              "脚本开始 c();\r\n" + CompiledLine("传出 1") + CompiledLine("传入 a") +
-                  CompiledLine("传出 2") + CompiledLine("传入 b") + "脚本结束;\r\n");
+    EXPECT_EQ(library.Find("c")->GetText().GetText(), "脚本开始 c();\r\n" + CompiledLine("传出 1") +
+                                                          CompiledLine("传入 a") + CompiledLine("传出 2") +
+                                                          CompiledLine("传入 b") + "脚本结束;\r\n");
 }
 
 TEST(ScriptLibrary, FailedScriptStopsTheLoadAndKeepsEarlierOnes) {

@@ -102,7 +102,10 @@ TEST(ScriptContext, OperateNeedsTwoParameters) {
 }
 
 TEST(ScriptContext, SetParamsFromList) {
-    struct { const char* list; std::vector<std::string> params; } cases[] = {
+    struct {
+        const char* list;
+        std::vector<std::string> params;
+    } cases[] = {
         {"", {}},
         {" a , b ", {"a", "b "}},  // the last item keeps its trailing space
         {"a,,b", {"a", "", "b"}},
@@ -150,7 +153,13 @@ TEST(ScriptContext, ParametersAndVariables) {
 }
 
 TEST(ScriptContext, InitParsesTheHeader) {
-    struct { const char* text; bool ok; const char* name; int params; const char* error; } cases[] = {
+    struct {
+        const char* text;
+        bool ok;
+        const char* name;
+        int params;
+        const char* error;
+    } cases[] = {
         {"脚本开始 main(a, b, c);", true, "main", 3, ""},
         {"  脚本开始 x ();", true, "x", 0, ""},
         {"脚本开始 (a);", false, "", 0, "脚本名为空!"},
@@ -199,7 +208,11 @@ TEST(ScriptContext, FinalStatesStay) {
 }
 
 TEST(ScriptContext, GiveOutArguments) {
-    struct { const char* line; std::vector<std::string> texts; std::vector<int> types; } cases[] = {
+    struct {
+        const char* line;
+        std::vector<std::string> texts;
+        std::vector<int> types;
+    } cases[] = {
         {"传出 a,,b", {"a", "", "b"}, {5, 0, 5}},
         {"传出 \"x,y\"", {"x,y"}, {5}},
         {"传出 \"a; b\", c", {"a; b", "c"}, {5, 5}},
@@ -230,8 +243,8 @@ TEST(ScriptContext, GiveOutArguments) {
 
 TEST(ScriptContext, TakeInBindsByPosition) {
     ScriptContext context;
-    ASSERT_TRUE(context.Init(ScriptValue(std::string(kHeader) + CompiledLine("传出 1,2,3") +
-                                         CompiledLine("传入 a, b c, d"))));
+    ASSERT_TRUE(context.Init(
+        ScriptValue(std::string(kHeader) + CompiledLine("传出 1,2,3") + CompiledLine("传入 a, b c, d"))));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(context.Step(), kScriptContinue);
     EXPECT_EQ(context.GetVariable(ScriptValue("a")).GetText(), "1");
     EXPECT_EQ(context.GetVariable(ScriptValue("b")).GetText(), "2");
@@ -239,7 +252,10 @@ TEST(ScriptContext, TakeInBindsByPosition) {
     EXPECT_EQ(context.GetVariable(ScriptValue("d")).GetText(), "3");
     EXPECT_EQ(context.GetParamCount(), 3u);  // binding does not take them
 
-    struct { const char* line; const char* error; } failures[] = {
+    struct {
+        const char* line;
+        const char* error;
+    } failures[] = {
         {"传入 ,a", "传入：接受参数名不能为空!"},
         {"传入 a,b", "t:GetParamValue错误,传入参数不足!"},
     };
@@ -264,23 +280,25 @@ TEST(ScriptContext, ScriptHeaderBindsParameters) {
 }
 
 TEST(ScriptContext, StatementErrors) {
-    struct { const char* name; std::string body; std::string error; } cases[] = {
+    struct {
+        const char* name;
+        std::string body;
+        std::string error;
+    } cases[] = {
         {"unknown word", CompiledLine("打印 x"), "脚本调用了一个无法识别的符号:打印!"},
         {"overlong word", CompiledLine("abcdefghijklmnopq"),
          "脚本调用了一个无法识别的符号:abcdefghijklmnopq!"},
         {"version", CompiledLine("解释器 1.5"), "脚本版本号过高,请换用更高级的脚本解释器!"},
-        {"match without end", CompiledLine("匹配 x") + CompiledLine("标记 x"),
-         "匹配错误，没有正确的结束语."},
+        {"match without end", CompiledLine("匹配 x") + CompiledLine("标记 x"), "匹配错误，没有正确的结束语."},
         {"match on nothing", CompiledLine("传出 ,") + CompiledLine("传入 v") + CompiledLine("匹配 v"),
          "匹配语句不能匹配空."},
         {"else without condition", CompiledLine("否则") + CompiledLine("{") + CompiledLine("}"),
          "Else语法错误，缺乏前置条件\r\n       {;\r\n       };\r\n"},
         {"close without open", CompiledLine("}"), "右括号匹配错误!少了一个左括号,大哥!"},
-        {"if without its brace", CompiledLine("传出 0") + CompiledLine("传入 c") + CompiledLine("如果 c") +
-                                      CompiledLine("{"),
+        {"if without its brace",
+         CompiledLine("传出 0") + CompiledLine("传入 c") + CompiledLine("如果 c") + CompiledLine("{"),
          "条件句括号匹配错误!\r\n       {;\r\n"},
-        {"break without the loop's brace", CompiledLine("{") + CompiledLine("跳出"),
-         "跳出失败!\r\n"},
+        {"break without the loop's brace", CompiledLine("{") + CompiledLine("跳出"), "跳出失败!\r\n"},
         {"break out of plain blocks only",
          CompiledLine("{") + CompiledLine("跳出") + CompiledLine("}") + CompiledLine("}"),
          "跳出失败!\r\n       };\r\n       };\r\n"},
@@ -390,9 +408,8 @@ namespace {
 TEST(ScriptContext, StatementWithoutOperandsKeepsTheNextOne) {
     // "传出;" gives no parameters and the statement after it still runs.
     ScriptContext context;
-    EXPECT_EQ(RunText(&context, CompiledLine("传出 old") + CompiledLine("传出") +
-                                    CompiledLine("变量 a = 1") + CompiledLine("传入") +
-                                    CompiledLine("变量 b = 2")),
+    EXPECT_EQ(RunText(&context, CompiledLine("传出 old") + CompiledLine("传出") + CompiledLine("变量 a = 1") +
+                                    CompiledLine("传入") + CompiledLine("变量 b = 2")),
               kScriptFinished);
     EXPECT_EQ(context.GetParamCount(), 0u);
     EXPECT_EQ(context.GetVariable(ScriptValue("a")).GetText(), "1");

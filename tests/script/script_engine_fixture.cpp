@@ -67,12 +67,15 @@ void ScriptEngineFixture::Frame(uint32_t ms) {
 
 std::string CallErrorText(int code, const std::string& script, const std::string& function) {
     const std::string head = "<color=255>脚本<rgb=0,0,255;>" + script +
-                             "<rgb=255,255,255>调用函数<rgb=0,255,0>" + function +
-                             "<rgb=255,255,255>";
+                             "<rgb=255,255,255>调用函数<rgb=0,255,0>" + function + "<rgb=255,255,255>";
     switch (code) {
-    case 1: return head + "参数不足!";
-    case 10: return head + "失败!";
-    case 20: return head + "失败,参数不合法!";
-    default: return "";
+        case 1:
+            return head + "参数不足!";
+        case 10:
+            return head + "失败!";
+        case 20:
+            return head + "失败,参数不合法!";
+        default:
+            return "";
     }
 }

@@ -27,12 +27,12 @@ TEST(ScriptLexer, ReadWord) {
     const std::string w16(16, 'w'), w17(17, 'w');
     const LexCase cases[] = {
         {"  变量 a = 1;", true, "变量", 2 + 4 + 1},  // the ending space is consumed
-        {"跳出;", true, "跳出", 5},                 // and so is an ending ';'
-        {"如果(x)", true, "如果", 4},               // a '(' is not
+        {"跳出;", true, "跳出", 5},                  // and so is an ending ';'
+        {"如果(x)", true, "如果", 4},                // a '(' is not
         {"否则{", true, "否则", 4},
         {"{;", true, "{", 1},
         {"\r\n}", true, "}", 3},
-        {"a\r\nb", true, "a", 1},                   // nor a line break
+        {"a\r\nb", true, "a", 1},  // nor a line break
         {";", true, "", 0},
         {"   ", true, "", 3},
         {w16 + " ", true, w16, 17},
@@ -44,12 +44,8 @@ TEST(ScriptLexer, ReadWord) {
 TEST(ScriptLexer, ReadName) {
     const std::string n32(32, 'n'), n33(33, 'n');
     const LexCase cases[] = {
-        {"  main(a, b)", true, "main", 6},
-        {"(a)", true, "", 0},
-        {"x=1", true, "x", 1},
-        {n32 + "()", true, n32, 32},
-        {"   ", false, "", 0},
-        {"", false, "", 0},
+        {"  main(a, b)", true, "main", 6}, {"(a)", true, "", 0},  {"x=1", true, "x", 1},
+        {n32 + "()", true, n32, 32},       {"   ", false, "", 0}, {"", false, "", 0},
     };
     for (const LexCase& c : cases) CheckLexeme(c, ScriptLexer::ReadName(c.text, nullptr));
 
@@ -80,12 +76,8 @@ TEST(ScriptLexer, ReadCondition) {
 TEST(ScriptLexer, ReadPrefix) {
     const std::string p256(256, 'p'), p257(257, 'p');
     const LexCase cases[] = {
-        {"  x  = 1;", true, "x", 6},
-        {"name;rest", true, "name", 5},
-        {"t1, t2 = f(a)", true, "t1, t2", 8},
-        {"abc", true, "abc", 3},
-        {"\r\n ;", true, "", 4},
-        {p256 + ";", true, p256, 257},
+        {"  x  = 1;", true, "x", 6}, {"name;rest", true, "name", 5}, {"t1, t2 = f(a)", true, "t1, t2", 8},
+        {"abc", true, "abc", 3},     {"\r\n ;", true, "", 4},        {p256 + ";", true, p256, 257},
     };
     for (const LexCase& c : cases) CheckLexeme(c, ScriptLexer::ReadPrefix(c.text, nullptr));
 
@@ -114,20 +106,24 @@ TEST(ScriptLexer, ReadSuffix) {
 }
 
 TEST(ScriptLexer, CountArguments) {
-    struct { const char* list; int count; } cases[] = {
-        {"", 0},         {"  ", 0},          {"a", 1},         {"a, b", 2},
-        {"a,", 1},       {"a, ", 1},         {",", 1},         {"a,,b", 3},
-        {"g(x, y), z", 2}, {"\"x,y\"", 1},   {"\"\"", 1},      {"(x)", 0},
+    struct {
+        const char* list;
+        int count;
+    } cases[] = {
+        {"", 0},  {"  ", 0},   {"a", 1},          {"a, b", 2},    {"a,", 1},   {"a, ", 1},
+        {",", 1}, {"a,,b", 3}, {"g(x, y), z", 2}, {"\"x,y\"", 1}, {"\"\"", 1}, {"(x)", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ScriptLexer::CountArguments(c.list), c.count) << c.list;
 }
 
 TEST(ScriptLexer, HasAssignment) {
-    struct { const char* text; bool value; } cases[] = {
-        {"x = 1;", true},       {"x == 1;", false},    {"x >= 1;", false},
-        {"x <= 1", false},      {"\"a=b\";", false},   {"f(a); x = 1;", false},
-        {"x=\"=\";", true},     {"t1, t2 = f(a);", true}, {"f(a);", false},
-        {"f(a != b);", false},  {"x = a != b;", true},
+    struct {
+        const char* text;
+        bool value;
+    } cases[] = {
+        {"x = 1;", true},    {"x == 1;", false},      {"x >= 1;", false},    {"x <= 1", false},
+        {"\"a=b\";", false}, {"f(a); x = 1;", false}, {"x=\"=\";", true},    {"t1, t2 = f(a);", true},
+        {"f(a);", false},    {"f(a != b);", false},   {"x = a != b;", true},
     };
     for (const auto& c : cases) EXPECT_EQ(ScriptLexer::HasAssignment(c.text), c.value) << c.text;
 }

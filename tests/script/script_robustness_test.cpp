@@ -27,11 +27,64 @@ private:
 };
 
 const char* const kPieces[] = {
-    "如果", "或者", "否则", "当", "从", "跳出", "变量", "全局变量", "传出", "传入", "运算", "匹配",
-    "匹配完毕", "标记", "跳转", "函数", "返回", "并行", "字符", "整数", "解释器", "脚本开始",
-    "%WhileStart%", "%ForStart%", "%ForBeGin%", "%ForIF%", "(", ")", "{", "}", ";", ";", ",", "=",
-    "==", "+", "-", "*", "/", "%", "!", "<", ">=", "&&", "|", "\"", "a", "b", "i", "1", "0", "2.5",
-    "输出", "缓存0", "//", "\n", " ", "@a",
+    "如果",
+    "或者",
+    "否则",
+    "当",
+    "从",
+    "跳出",
+    "变量",
+    "全局变量",
+    "传出",
+    "传入",
+    "运算",
+    "匹配",
+    "匹配完毕",
+    "标记",
+    "跳转",
+    "函数",
+    "返回",
+    "并行",
+    "字符",
+    "整数",
+    "解释器",
+    "脚本开始",
+    "%WhileStart%",
+    "%ForStart%",
+    "%ForBeGin%",
+    "%ForIF%",
+    "(",
+    ")",
+    "{",
+    "}",
+    ";",
+    ";",
+    ",",
+    "=",
+    "==",
+    "+",
+    "-",
+    "*",
+    "/",
+    "%",
+    "!",
+    "<",
+    ">=",
+    "&&",
+    "|",
+    "\"",
+    "a",
+    "b",
+    "i",
+    "1",
+    "0",
+    "2.5",
+    "输出",
+    "缓存0",
+    "//",
+    "\n",
+    " ",
+    "@a",
 };
 
 TEST(ScriptRobustness, RandomScriptsEndCleanly) {
@@ -51,8 +104,7 @@ TEST(ScriptRobustness, RandomScriptsEndCleanly) {
         if (result != 1 || !runner.Library().Find("r")) continue;
         ++loaded;
         ScriptRun run = runner.Run("r", "1");
-        EXPECT_TRUE(run.code == kScriptFinished || run.code == kScriptError || run.code == -1)
-            << run.code;
+        EXPECT_TRUE(run.code == kScriptFinished || run.code == kScriptError || run.code == -1) << run.code;
         EXPECT_LE(run.last.GetBlockDepth(), ScriptContext::kMaxBlockDepth);
     }
     EXPECT_GT(loaded, 0);

@@ -115,8 +115,7 @@ TEST(ScriptRunTime, WaitSuspendsTheChainUntilTheEngineResumesIt) {
     f.Frame(60);
     EXPECT_EQ(f.interpreter()->output.size(), 1u);
     f.Frame(60);  // 120 ms after the call
-    EXPECT_EQ(f.interpreter()->output,
-              (std::vector<std::string>{"慢 before", "慢 after", "主,7"}));
+    EXPECT_EQ(f.interpreter()->output, (std::vector<std::string>{"慢 before", "慢 after", "主,7"}));
     EXPECT_EQ(f.interpreter()->GetRunningCount(), 0);
     EXPECT_TRUE(f.Reports().empty());
 }
@@ -142,8 +141,7 @@ TEST(ScriptRunTime, ParallelCallStartsAtTheNextFrameAndDropsItsResults) {
     EXPECT_EQ(f.interpreter()->output, (std::vector<std::string>{"主", "子,6", "result"}));
     EXPECT_EQ(f.interpreter()->GetRunningCount(), 1);
     f.engine.PumpCommands();
-    EXPECT_EQ(f.interpreter()->output,
-              (std::vector<std::string>{"主", "子,6", "result", "子,5"}));
+    EXPECT_EQ(f.interpreter()->output, (std::vector<std::string>{"主", "子,6", "result", "子,5"}));
     EXPECT_EQ(f.interpreter()->GetRunningCount(), 0);
 }
 

@@ -75,6 +75,4 @@ std::vector<std::string> ExpectedLines(const std::string& source, const std::str
     return lines;
 }
 
-std::string CompiledLine(const std::string& statement) {
-    return "       " + statement + ";\r\n";
-}
+std::string CompiledLine(const std::string& statement) { return "       " + statement + ";\r\n"; }

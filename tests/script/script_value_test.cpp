@@ -22,10 +22,14 @@ struct OperatorCase {
 ScriptValue Apply(Op op, const ScriptValue& l, const ScriptValue& r, bool* ok) {
     *ok = true;
     switch (op) {
-    case Op::Add: return ScriptValue::Add(l, r);
-    case Op::Subtract: return ScriptValue::Subtract(l, r);
-    case Op::Multiply: return ScriptValue::Multiply(l, r);
-    case Op::Divide: return ScriptValue::Divide(l, r, ok);
+        case Op::Add:
+            return ScriptValue::Add(l, r);
+        case Op::Subtract:
+            return ScriptValue::Subtract(l, r);
+        case Op::Multiply:
+            return ScriptValue::Multiply(l, r);
+        case Op::Divide:
+            return ScriptValue::Divide(l, r, ok);
     }
     return ScriptValue();
 }
@@ -67,7 +71,11 @@ TEST(ScriptValue, OperatorTable) {
 }
 
 TEST(ScriptValue, DivisionWithoutResultIsReportedNotTrapped) {
-    struct { const char* left; uint8_t type; const char* right; } cases[] = {
+    struct {
+        const char* left;
+        uint8_t type;
+        const char* right;
+    } cases[] = {
         {"1", 10, "0"}, {"1", 10, "abc"}, {"-2147483648", 10, "-1"},
         {"5", 40, "0"}, {"1.5", 30, "0"}, {"1.5", 30, "0.0"},
     };
@@ -95,14 +103,14 @@ TEST(ScriptValue, ComparisonTable) {
         uint8_t right_type;
         bool equals, less;
     } cases[] = {
-        {"10", 10, "10.9", 5, true, false},   // right read as an integer
+        {"10", 10, "10.9", 5, true, false},  // right read as an integer
         {"b", 5, "a", 5, false, false},
-        {"10", 5, "9", 5, false, true},       // byte order of texts
+        {"10", 5, "9", 5, false, true},  // byte order of texts
         {"1.5", 30, "1.2", 30, false, false},
         {"1.5", 10, "1.2", 10, true, false},
-        {"-3", 10, "2", 10, false, true},     // signed
+        {"-3", 10, "2", 10, false, true},           // signed
         {"4294967295", 40, "1", 40, false, false},  // reads as INT_MAX once clamped
-        {"\xb0\xa1", 5, "a", 5, false, false},  // bytes compare unsigned
+        {"\xb0\xa1", 5, "a", 5, false, false},      // bytes compare unsigned
         {"ab", 5, "ab", 10, true, false},
         {"", 0, "a", 5, false, true},
     };
@@ -177,10 +185,22 @@ TEST(ScriptValue, AssignAndAppendFamily) {
 }
 
 TEST(ScriptValue, ToIntReadsLikeAtoiAndClamps) {
-    struct { const char* text; int32_t value; } cases[] = {
-        {"42", 42}, {"  42abc", 42}, {"\t\n-17", -17}, {"+5", 5}, {"abc", 0}, {"", 0},
-        {"- 3", 0}, {"3.9", 3}, {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
-        {"2147483648", INT_MAX}, {"99999999999999999999", INT_MAX},
+    struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"42", 42},
+        {"  42abc", 42},
+        {"\t\n-17", -17},
+        {"+5", 5},
+        {"abc", 0},
+        {"", 0},
+        {"- 3", 0},
+        {"3.9", 3},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", INT_MAX},
+        {"99999999999999999999", INT_MAX},
         {"-99999999999999999999", INT_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(ScriptValue(c.text).ToInt(), c.value) << c.text;
@@ -193,9 +213,12 @@ TEST(ScriptValue, ToDoubleAndToBool) {
     EXPECT_TRUE(ScriptValue("2").GreaterThanNumber(1.0));
     EXPECT_FALSE(ScriptValue("1.0").GreaterThanNumber(1.0));
 
-    struct { const char* text; bool value; } cases[] = {
-        {"TRUE", true}, {"FALSE", false}, {"true", false}, {"0", false}, {"-3", true},
-        {"", false}, {"7", true}, {"abc", false}, {" TRUE", false},
+    struct {
+        const char* text;
+        bool value;
+    } cases[] = {
+        {"TRUE", true}, {"FALSE", false}, {"true", false}, {"0", false},     {"-3", true},
+        {"", false},    {"7", true},      {"abc", false},  {" TRUE", false},
     };
     for (const auto& c : cases) {
         // The type code is ignored.
@@ -205,9 +228,12 @@ TEST(ScriptValue, ToDoubleAndToBool) {
 }
 
 TEST(ScriptValue, ClassifyNumber) {
-    struct { const char* text; uint8_t type; } cases[] = {
-        {"", 10}, {"12", 10}, {"-12", 10}, {"-", 10}, {"+3.5", 30}, {"1.2.3", 30},
-        {".", 30}, {"1e5", 5}, {" 5", 5}, {"5 ", 5}, {"1-2", 5}, {"ab", 5},
+    struct {
+        const char* text;
+        uint8_t type;
+    } cases[] = {
+        {"", 10},  {"12", 10}, {"-12", 10}, {"-", 10}, {"+3.5", 30}, {"1.2.3", 30},
+        {".", 30}, {"1e5", 5}, {" 5", 5},   {"5 ", 5}, {"1-2", 5},   {"ab", 5},
     };
     for (const auto& c : cases) {
         ScriptValue v(c.text, kScriptTypeUnsigned, 4);

@@ -31,8 +31,7 @@
 namespace {
 
 struct ColourSkin : CGameSkinManager {
-    COLORREF ReadColor(const char* section, const char* key, COLORREF defaultColor) const override
-    {
+    COLORREF ReadColor(const char* section, const char* key, COLORREF defaultColor) const override {
         std::string k = std::string(section) + "/" + key;
         if (k == "CommColors/WaitBarfg") return selected;
         if (k == "CommColors/WaitBarbg") return unselected;
@@ -43,8 +42,7 @@ struct ColourSkin : CGameSkinManager {
 
 class PaneApp : public CMJGameApp {
 public:
-    PaneApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0)
-    {
+    PaneApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) {
         offline_ = true;
         profile.SetPlayerCount(3);
     }
@@ -75,8 +73,7 @@ using FinalPane = TestPane<CGameAdvertisingView>;
 
 void Put(std::vector<uint8_t>& body, size_t at, int32_t value) { std::memcpy(&body[at], &value, 4); }
 
-PlayerRecord* Seat(CGameApp& app, int chair, int32_t userId, const char* name)
-{
+PlayerRecord* Seat(CGameApp& app, int chair, int32_t userId, const char* name) {
     PlayerRecord* seat = app.Roster().Seat(chair);
     std::memset(seat, 0, sizeof *seat);
     seat->userId = userId;
@@ -86,8 +83,7 @@ PlayerRecord* Seat(CGameApp& app, int chair, int32_t userId, const char* name)
 }
 
 // The round-start header's round number (+32) and silver flag (+84).
-void StartRound(CGameProfile& profile, int round, bool silver)
-{
+void StartRound(CGameProfile& profile, int round, bool silver) {
     std::vector<uint8_t> body(kRoundStartBodySize, 0);
     Put(body, 32, round);
     Put(body, 84, silver ? 1 : 0);
@@ -95,8 +91,7 @@ void StartRound(CGameProfile& profile, int round, bool silver)
 }
 
 // A round result with the score changes (+288) and silver changes (+320) by chair.
-std::vector<uint8_t> Result(std::vector<int> scores, std::vector<int> silver)
-{
+std::vector<uint8_t> Result(std::vector<int> scores, std::vector<int> silver) {
     std::vector<uint8_t> body(kRoundResultSize, 0);
     Put(body, 8, 3);
     for (size_t c = 0; c < scores.size(); ++c) Put(body, 288 + 4 * c, scores[c]);
@@ -104,10 +99,8 @@ std::vector<uint8_t> Result(std::vector<int> scores, std::vector<int> silver)
     return body;
 }
 
-
 // Sends the frame's game entry: a handed-over copy of the address.
-void Enter(CWnd* pane, const char* address)
-{
+void Enter(CWnd* pane, const char* address) {
     size_t n = std::strlen(address);
     char* copy = new char[n + 1];
     std::memcpy(copy, address, n + 1);
@@ -116,8 +109,7 @@ void Enter(CWnd* pane, const char* address)
     if (!taken) delete[] copy;
 }
 
-std::vector<std::string> Columns(CReportListCtrl& list)
-{
+std::vector<std::string> Columns(CReportListCtrl& list) {
     std::vector<std::string> titles;
     CHeaderCtrl* header = list.GetHeaderCtrl();
     for (int i = 0; header && i < header->GetItemCount(); ++i) {
@@ -132,8 +124,7 @@ std::vector<std::string> Columns(CReportListCtrl& list)
     return titles;
 }
 
-std::string Cell(CReportListCtrl& list, int32_t userId, int column)
-{
+std::string Cell(CReportListCtrl& list, int32_t userId, int column) {
     int row = list.FindItemByData(DWORD_PTR(userId));
     return row < 0 ? "(no row)" : std::string(list.GetItemText(row, column));
 }
@@ -141,35 +132,30 @@ std::string Cell(CReportListCtrl& list, int32_t userId, int column)
 template <class Pane>
 class AdvertPaneTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         folder_ = FreshTempFolder("advert-pane-");
         app.Services().SetExeFolder(folder_.c_str());
         Seat(app, 0, 101, "甲");
         Seat(app, 1, 102, "乙");
         Seat(app, 2, 103, "丙");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (pane && pane->GetSafeHwnd()) ::DestroyWindow(pane->GetSafeHwnd());
         PumpPaneMessages();
         RemoveFolderTree(folder_);
     }
-    void Make(const RECT& cell = RECT{0, 0, 300, 140})
-    {
+    void Make(const RECT& cell = RECT{0, 0, 300, 140}) {
         pane = new Pane;
         ASSERT_TRUE(CreatePaneIn(pane, cell));
         ::SendMessageA(pane->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
     }
-    void WriteGameSet(const char* key, const char* value)
-    {
+    void WriteGameSet(const char* key, const char* value) {
         ::WritePrivateProfileStringA("GAMESET", key, value, app.Services().GetGameIniPath());
     }
     void Move(int x, int y) { ::SendMessageA(pane->GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
     void Tick() { ::SendMessageA(pane->GetSafeHwnd(), WM_TIMER, kAdvertReturnTimer, 0); }
     // The x of tab i's top left corner: h/2, then each tab's width and h/2.
-    int TabX(int tab)
-    {
+    int TabX(int tab) {
         int h = pane->GetTabHeight(), x = h / 2;
         for (int i = 0; i < tab; ++i) x += pane->GetTabWidth(i) + h / 2;
         return x;
@@ -184,8 +170,7 @@ protected:
 using BetPaneTest = AdvertPaneTest<BetPane>;
 using FinalPaneTest = AdvertPaneTest<FinalPane>;
 
-TEST_F(BetPaneTest, TabsAreHitByTheirShapesLessTheCoveredCorner)
-{
+TEST_F(BetPaneTest, TabsAreHitByTheirShapesLessTheCoveredCorner) {
     Make();
     ASSERT_EQ(pane->GetTabCount(), 2);
     const int h = pane->GetTabHeight();
@@ -222,10 +207,9 @@ TEST_F(BetPaneTest, TabsAreHitByTheirShapesLessTheCoveredCorner)
     EXPECT_EQ(empty.HitTestTab(5, 5), -1);
 }
 
-TEST_F(BetPaneTest, TabColoursComeFromTheIniTheSkinOrThePane)
-{
+TEST_F(BetPaneTest, TabColoursComeFromTheIniTheSkinOrThePane) {
     struct Case {
-        const char *sel, *unsel;   // INI values (null: none)
+        const char *sel, *unsel;  // INI values (null: none)
         COLORREF skinSel, skinUnsel;
         COLORREF wantSel, wantUnsel;
     };
@@ -248,8 +232,7 @@ TEST_F(BetPaneTest, TabColoursComeFromTheIniTheSkinOrThePane)
     }
 }
 
-TEST_F(FinalPaneTest, ThisGamesPaneHasItsOwnValues)
-{
+TEST_F(FinalPaneTest, ThisGamesPaneHasItsOwnValues) {
     Make();
     EXPECT_EQ(pane->GetAutoReturnSeconds(), 10);
     EXPECT_EQ(pane->GetAutoReturnsLeft(), 3);
@@ -267,8 +250,7 @@ TEST_F(FinalPaneTest, ThisGamesPaneHasItsOwnValues)
     EXPECT_EQ(pane->GetAutoReturnsLeft(), 1);
 }
 
-TEST_F(BetPaneTest, TheBoardGoesBackToTheAdvertOnlyWhenLoadedAndTheMouseIsAway)
-{
+TEST_F(BetPaneTest, TheBoardGoesBackToTheAdvertOnlyWhenLoadedAndTheMouseIsAway) {
     WriteGameSet("AdvertACMaxCount", "2");
     Make();
     FakeWebHost* host = FakeWebHostFactory::Last();
@@ -282,11 +264,11 @@ TEST_F(BetPaneTest, TheBoardGoesBackToTheAdvertOnlyWhenLoadedAndTheMouseIsAway)
     EXPECT_FALSE(::IsWindowVisible(pane->WebControl().m_hWnd));
     EXPECT_EQ(pane->GetAutoReturnsLeft(), 2) << "the entry's timer is not counted";
 
-    Tick();   // the page has not loaded
+    Tick();  // the page has not loaded
     EXPECT_EQ(pane->GetSelectedTab(), kScoreTab);
     host->Complete("http://qivara.example/advert/window/5/vn.htm");
     pane->cursorOver = true;
-    Tick();   // the mouse rests over the pane
+    Tick();  // the mouse rests over the pane
     EXPECT_EQ(pane->GetSelectedTab(), kScoreTab);
     pane->cursorOver = false;
     Tick();
@@ -305,7 +287,7 @@ TEST_F(BetPaneTest, TheBoardGoesBackToTheAdvertOnlyWhenLoadedAndTheMouseIsAway)
         EXPECT_TRUE(::KillTimer(window, kAdvertReturnTimer)) << "the return is armed";
         Tick();
         EXPECT_EQ(pane->GetSelectedTab(), kAdvertTab);
-        Move(TabX(0) + pane->GetTabWidth(0) / 2, h / 2);   // over the advert tab: at once
+        Move(TabX(0) + pane->GetTabWidth(0) / 2, h / 2);  // over the advert tab: at once
         EXPECT_EQ(pane->GetSelectedTab(), kAdvertTab);
     }
     // No returns left: the board stays until the mouse goes over the advert tab.
@@ -324,8 +306,7 @@ TEST_F(BetPaneTest, TheBoardGoesBackToTheAdvertOnlyWhenLoadedAndTheMouseIsAway)
     EXPECT_EQ(pane->GetSelectedTab(), kAdvertTab);
 }
 
-TEST_F(BetPaneTest, ABlockedAdvertPageNeverComesBack)
-{
+TEST_F(BetPaneTest, ABlockedAdvertPageNeverComesBack) {
     Make();
     FakeWebHost* host = FakeWebHostFactory::Last();
     // the platform's domain list is missing here: the filter refuses the page
@@ -337,8 +318,7 @@ TEST_F(BetPaneTest, ABlockedAdvertPageNeverComesBack)
     EXPECT_FALSE(pane->WebControl().IsPageLoaded());
 }
 
-TEST_F(BetPaneTest, RoundsAddColumnsNextToTheTotal)
-{
+TEST_F(BetPaneTest, RoundsAddColumnsNextToTheTotal) {
     Make();
     Enter(pane, "");
     CReportListCtrl& list = pane->ScoreList();
@@ -378,8 +358,7 @@ TEST_F(BetPaneTest, RoundsAddColumnsNextToTheTotal)
     EXPECT_EQ(pane->GetRoundTotal(0), scores[0][0] + scores[1][0] + scores[2][0] - 300);
 }
 
-TEST_F(BetPaneTest, SeatsChangingHandsKeepTheValuesOnTheRightRows)
-{
+TEST_F(BetPaneTest, SeatsChangingHandsKeepTheValuesOnTheRightRows) {
     Make();
     Enter(pane, "");
     CReportListCtrl& list = pane->ScoreList();
@@ -422,14 +401,13 @@ TEST_F(BetPaneTest, SeatsChangingHandsKeepTheValuesOnTheRightRows)
     EXPECT_EQ(list.GetItemData(2), DWORD_PTR(103));
 }
 
-TEST_F(FinalPaneTest, ALateComerSeesTheRoundsPlayedSoFar)
-{
+TEST_F(FinalPaneTest, ALateComerSeesTheRoundsPlayedSoFar) {
     struct Case {
         const char* name;
         bool running, looker, playing;
         int rounds;
-        int columns;     // round columns shown
-        bool restored;   // the totals come from the snapshot
+        int columns;    // round columns shown
+        bool restored;  // the totals come from the snapshot
     };
     const Case cases[] = {
         {"looker, round being played", false, true, true, 2, 1, true},
@@ -447,7 +425,8 @@ TEST_F(FinalPaneTest, ALateComerSeesTheRoundsPlayedSoFar)
         for (int chair = 0; chair < 3; ++chair) {
             Put(app.snapshot, kSnapshotTotalsOffset + 4 * size_t(chair), 1000 + chair);
             for (int k = 0; k < kSnapshotRoundSlots; ++k)
-                Put(app.snapshot, kSnapshotRoundScoresOffset + 400 * size_t(chair) + 4 * size_t(k), chair * 100 + k + 1);
+                Put(app.snapshot, kSnapshotRoundScoresOffset + 400 * size_t(chair) + 4 * size_t(k),
+                    chair * 100 + k + 1);
         }
         Make();
         Enter(pane, "");
@@ -467,8 +446,7 @@ TEST_F(FinalPaneTest, ALateComerSeesTheRoundsPlayedSoFar)
     }
 }
 
-TEST_F(BetPaneTest, OnlyTheFramesHandedOverMessagesAreTaken)
-{
+TEST_F(BetPaneTest, OnlyTheFramesHandedOverMessagesAreTaken) {
     Make();
     ::SendMessageA(pane->GetSafeHwnd(), WM_GAME_ENTERED, 0x41414141, 0);
     ::SendMessageA(pane->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);
@@ -484,8 +462,7 @@ TEST_F(BetPaneTest, OnlyTheFramesHandedOverMessagesAreTaken)
     EXPECT_EQ(HandOverRegistry::Instance().Count(kHandOverPaneText), 0u);
 }
 
-TEST_F(BetPaneTest, TheChildrenFillThePaneBelowTheStrip)
-{
+TEST_F(BetPaneTest, TheChildrenFillThePaneBelowTheStrip) {
     Make(RECT{0, 0, 260, 150});
     RECT client;
     ::GetClientRect(pane->GetSafeHwnd(), &client);
@@ -508,8 +485,7 @@ TEST_F(BetPaneTest, TheChildrenFillThePaneBelowTheStrip)
 
 // Two rounds on the board of this game's pane: the strip's colours and the
 // numbers are painted, and the picture is written into %MRLK_SHOT_DIR% when set.
-TEST_F(FinalPaneTest, TheBoardAfterTwoRoundsIsPainted)
-{
+TEST_F(FinalPaneTest, TheBoardAfterTwoRoundsIsPainted) {
     Make(RECT{0, 0, 320, 140});
     Enter(pane, "");
     StartRound(app.profile, 1, false);
@@ -522,7 +498,8 @@ TEST_F(FinalPaneTest, TheBoardAfterTwoRoundsIsPainted)
     RECT client;
     ::GetClientRect(pane->GetSafeHwnd(), &client);
     const int w = client.right, h = client.bottom;
-    std::vector<COLORREF> pixels = DrawnPixels(w, h, [&](HDC memory) { pane->OnDraw(CDC::FromHandle(memory)); });
+    std::vector<COLORREF> pixels =
+        DrawnPixels(w, h, [&](HDC memory) { pane->OnDraw(CDC::FromHandle(memory)); });
     ASSERT_EQ(pixels.size(), size_t(w) * size_t(h));
     std::vector<COLORREF> strip(pixels.begin(), pixels.begin() + size_t(w) * kTabHeight);
     EXPECT_GT(CountPixels(strip, 0x4D5F10), w * 4) << "the strip's background";
@@ -535,7 +512,8 @@ TEST_F(FinalPaneTest, TheBoardAfterTwoRoundsIsPainted)
     EXPECT_EQ(strip[size_t(kTabHeight - 3) * size_t(w) + size_t(x1 - 6)], COLORREF(0x547319));
     EXPECT_TRUE(::IsWindowVisible(pane->ScoreList().m_hWnd));
     EXPECT_FALSE(::IsWindowVisible(pane->WebControl().m_hWnd));
-    ::RedrawWindow(pane->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::RedrawWindow(pane->GetSafeHwnd(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     PumpPaneMessages();
     EXPECT_EQ(Cell(pane->ScoreList(), 102, 1), "12");
     EXPECT_EQ(Cell(pane->ScoreList(), 101, 2), "-6");
@@ -555,15 +533,14 @@ public:
     CMJMsgHandler handler;
 };
 
-TEST(AdvertPaneInFrameTest, TheDispatcherReachesThePane)
-{
+TEST(AdvertPaneInFrameTest, TheDispatcherReachesThePane) {
     FakeWebHostFactory factory;
     FrameApp app;
     app.SetPlayerCount(3);
     SetFieldText(app.GetAdvertAddress(), kAdvertAddressBytes, "http://qivara.example/advert/window/5/vn.htm");
     Seat(app, 0, 101, "甲");
-    auto* docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc), RUNTIME_CLASS(CMainFrame),
-                                               RUNTIME_CLASS(CGameView));
+    auto* docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc),
+                                               RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CGameView));
     ASSERT_TRUE(docTemplate->OpenDocumentFile(nullptr, FALSE));
     auto* frame = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
     ASSERT_NE(frame, nullptr);

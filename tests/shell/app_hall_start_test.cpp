@@ -11,24 +11,21 @@
 
 namespace {
 
-std::string ExeFolder()
-{
+std::string ExeFolder() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string s = path;
     return s.substr(0, s.find_last_of('\\') + 1);
 }
 
-std::string ReadAll(const std::string& path)
-{
+std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-int UnusedLoopbackPort()
-{
+int UnusedLoopbackPort() {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -42,8 +39,7 @@ int UnusedLoopbackPort()
     return ntohs(at.sin_port);
 }
 
-TEST(AppHallStartTest, WithoutAServerTheClientReportsCodeTwoAndEnds)
-{
+TEST(AppHallStartTest, WithoutAServerTheClientReportsCodeTwoAndEnds) {
     std::string program = ExeFolder() + "..\\program\\";
     std::string hall = ExeFolder() + "..\\tools\\hall\\HallStandIn.exe";
     if (GetFileAttributesA((program + "Mrlk.exe").c_str()) == INVALID_FILE_ATTRIBUTES ||
@@ -71,7 +67,7 @@ TEST(AppHallStartTest, WithoutAServerTheClientReportsCodeTwoAndEnds)
     std::string text = ReadAll(log);
     EXPECT_NE(text.find("EXITREPORT code=2 len=188 from=0"), std::string::npos) << text;
     EXPECT_NE(text.find("CLIENT exit="), std::string::npos) << text;
-    EXPECT_GE(elapsed, 2900u);   // the failure stays on screen 3 s before the report
+    EXPECT_GE(elapsed, 2900u);  // the failure stays on screen 3 s before the report
 }
 
 }  // namespace

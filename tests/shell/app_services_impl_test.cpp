@@ -13,8 +13,7 @@
 
 namespace {
 
-std::string TempFolder(const char* name)
-{
+std::string TempFolder(const char* name) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     std::string folder = std::string(temp) + name + "\\";
@@ -22,8 +21,7 @@ std::string TempFolder(const char* name)
     return folder;
 }
 
-void WriteFile(const std::string& path, const std::string& content)
-{
+void WriteFile(const std::string& path, const std::string& content) {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
     std::fwrite(content.data(), 1, content.size(), f);
@@ -34,8 +32,7 @@ class FakeServicesHost : public AppServicesHost {
 public:
     HWND GetMainWindow() override { return main; }
     CString GetTitle() override { return "标题"; }
-    CString BuildSignedUrl(const char* address, bool signedAddress) override
-    {
+    CString BuildSignedUrl(const char* address, bool signedAddress) override {
         ++signCalls;
         return CString(address) + (signedAddress ? "?uid=7001&sign=abc" : "");
     }
@@ -46,8 +43,7 @@ public:
 
 class AppServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         exe = TempFolder("mrlk-svc-exe");
         hall = TempFolder("mrlk-svc-hall");
         platformIni = exe + "wdqh.ini";
@@ -62,9 +58,9 @@ protected:
     CAppServices services{"Mrlk", &host};
 };
 
-TEST_F(AppServicesTest, PathsOfTheProgramAndThePlatform)
-{
-    WriteFile(exe + "Mrlk.ini", "[SKIN]\r\nPath=C:\\skins\\blue\\skin.ini\r\n[DEPLOY]\r\nSiteRoot=http://127.0.0.1/site/\r\n");
+TEST_F(AppServicesTest, PathsOfTheProgramAndThePlatform) {
+    WriteFile(exe + "Mrlk.ini",
+              "[SKIN]\r\nPath=C:\\skins\\blue\\skin.ini\r\n[DEPLOY]\r\nSiteRoot=http://127.0.0.1/site/\r\n");
     const std::pair<CString, std::string> table[] = {
         {services.GetExeFolder(), exe},
         {services.GetAppName(), "Mrlk"},
@@ -85,8 +81,7 @@ TEST_F(AppServicesTest, PathsOfTheProgramAndThePlatform)
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
 }
 
-TEST_F(AppServicesTest, AdvertPageFromTheSettingElseUnderTheRoomsWebBase)
-{
+TEST_F(AppServicesTest, AdvertPageFromTheSettingElseUnderTheRoomsWebBase) {
     WriteFile(exe + "Mrlk.ini", "[ADVERT]\r\nWWW3=  http://127.0.0.1/ad.htm  \r\n");
     EXPECT_STREQ(services.GetAdvertUrl("http://web", 5), "http://127.0.0.1/ad.htm");
     WriteFile(exe + "Mrlk.ini", "[ADVERT]\r\nWWW3=   \r\n");
@@ -95,8 +90,7 @@ TEST_F(AppServicesTest, AdvertPageFromTheSettingElseUnderTheRoomsWebBase)
 
 // A thread with a message queue that collects WM_COMM_WAIT_TEXT.
 struct TextSink {
-    static DWORD WINAPI Run(void* self)
-    {
+    static DWORD WINAPI Run(void* self) {
         TextSink* sink = static_cast<TextSink*>(self);
         MSG msg;
         PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
@@ -109,15 +103,13 @@ struct TextSink {
         }
         return 0;
     }
-    TextSink()
-    {
+    TextSink() {
         ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         thread = CreateThread(nullptr, 0, &Run, this, 0, &id);
         WaitForSingleObject(ready, 5000);
     }
     ~TextSink() { CloseHandle(ready); }
-    std::vector<std::pair<std::string, UINT>> Stop()
-    {
+    std::vector<std::pair<std::string, UINT>> Stop() {
         PostThreadMessageA(id, WM_QUIT, 0, 0);
         WaitForSingleObject(thread, 5000);
         CloseHandle(thread);
@@ -128,8 +120,7 @@ struct TextSink {
     std::vector<std::pair<std::string, UINT>> got;
 };
 
-TEST_F(AppServicesTest, StatusTextsGoToTheCommunicationThread)
-{
+TEST_F(AppServicesTest, StatusTextsGoToTheCommunicationThread) {
     services.ShowStatusText("nobody", true);  // no thread yet: nothing happens
     TextSink sink;
     services.SetCommThreadId(sink.id);
@@ -143,10 +134,10 @@ TEST_F(AppServicesTest, StatusTextsGoToTheCommunicationThread)
     EXPECT_EQ(got[2], std::make_pair(std::string("<hide>"), 0u));
 }
 
-TEST(AppServicesTextTest, OpeningTextShowsTheFirst32Characters)
-{
+TEST(AppServicesTextTest, OpeningTextShowsTheFirst32Characters) {
     std::string address = "http://127.0.0.1/" + std::string(23, 'x');  // 40 characters
-    EXPECT_STREQ(CAppServices::OpeningText(address.c_str()), ("正在打开" + address.substr(0, 32) + "...").c_str());
+    EXPECT_STREQ(CAppServices::OpeningText(address.c_str()),
+                 ("正在打开" + address.substr(0, 32) + "...").c_str());
     // a double-byte character counts as one and is never cut
     std::string wide = "http://127.0.0.1/" + std::string("中文中文中文中文中文中文中文中文");
     EXPECT_STREQ(CAppServices::OpeningText(wide.c_str()),
@@ -155,19 +146,23 @@ TEST(AppServicesTextTest, OpeningTextShowsTheFirst32Characters)
 
 std::vector<std::string> g_calls;
 INT_PTR g_iexploreResult = 42;
-INT_PTR Opener(const char* verb, const char* file, const char* parameters)
-{
+INT_PTR Opener(const char* verb, const char* file, const char* parameters) {
     g_calls.push_back(std::string(verb ? verb : "-") + "|" + file + "|" + (parameters ? parameters : "-"));
     return std::string(file) == "iexplore" ? g_iexploreResult : 42;
 }
 
-TEST(WebAddressTest, OnlyHttpAndHttpsAddressesAreOpened)
-{
+TEST(WebAddressTest, OnlyHttpAndHttpsAddressesAreOpened) {
     SetUrlOpener(&Opener);
     g_calls.clear();
     g_iexploreResult = 42;
-    const char* refused[] = {"file:///C:/windows/notepad.exe", "C:\\windows\\notepad.exe", "\\\\host\\share\\x.exe",
-                             "http://", "http://a\"b", "http://a\r\nb", "javascript:alert(1)", ""};
+    const char* refused[] = {"file:///C:/windows/notepad.exe",
+                             "C:\\windows\\notepad.exe",
+                             "\\\\host\\share\\x.exe",
+                             "http://",
+                             "http://a\"b",
+                             "http://a\r\nb",
+                             "javascript:alert(1)",
+                             ""};
     for (const char* address : refused) EXPECT_FALSE(OpenWebAddress(address)) << address;
     EXPECT_TRUE(g_calls.empty());
     EXPECT_TRUE(OpenWebAddress("HTTPS://127.0.0.1/a"));
@@ -181,8 +176,7 @@ TEST(WebAddressTest, OnlyHttpAndHttpsAddressesAreOpened)
 }
 
 // Waits for WM_URL_OPENED on this thread; returns the request (freed by the caller).
-UrlOpenRequest* WaitUrlOpened(HWND window)
-{
+UrlOpenRequest* WaitUrlOpened(HWND window) {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < 5000) {
         MSG msg;
@@ -195,8 +189,7 @@ UrlOpenRequest* WaitUrlOpened(HWND window)
     return nullptr;
 }
 
-TEST_F(AppServicesTest, OpenUrlOpensOnItsThreadAndPostsTheRequestBack)
-{
+TEST_F(AppServicesTest, OpenUrlOpensOnItsThreadAndPostsTheRequestBack) {
     SetUrlOpener(&Opener);
     g_calls.clear();
     g_iexploreResult = 42;
@@ -226,8 +219,7 @@ TEST_F(AppServicesTest, OpenUrlOpensOnItsThreadAndPostsTheRequestBack)
 }
 
 // A 32 x 32 24-bit BMP file of one colour.
-std::string SolidBmp(uint8_t r, uint8_t g, uint8_t b)
-{
+std::string SolidBmp(uint8_t r, uint8_t g, uint8_t b) {
     const int w = 32, h = 32, row = w * 3, size = row * h;
     std::string file(54 + size, '\0');
     auto put32 = [&](size_t at, uint32_t v) {
@@ -251,8 +243,7 @@ std::string SolidBmp(uint8_t r, uint8_t g, uint8_t b)
     return file;
 }
 
-TEST_F(AppServicesTest, PortraitsShareOneIndexAndMissingOnesGetTheIcon)
-{
+TEST_F(AppServicesTest, PortraitsShareOneIndexAndMissingOnesGetTheIcon) {
     services.SetFallbackIcon(LoadIconA(nullptr, IDI_APPLICATION));
     std::string folder = hall + "Share\\";
     CreateDirectoryA(folder.c_str(), nullptr);
@@ -272,10 +263,10 @@ TEST_F(AppServicesTest, PortraitsShareOneIndexAndMissingOnesGetTheIcon)
 
     TableRoster roster;
     roster.Seat(0)->userId = 1;
-    roster.Seat(0)->pictureId = 5;   // already loaded
+    roster.Seat(0)->pictureId = 5;  // already loaded
     roster.Seat(3)->userId = 2;
     roster.Seat(3)->pictureId = 8;
-    roster.Seat(4)->userId = 0;      // a free seat
+    roster.Seat(4)->userId = 0;  // a free seat
     roster.Seat(4)->pictureId = 9;
     services.LoadSeatPortraits(roster);
     EXPECT_EQ(services.GetPortraitImageIndex(8), 2);
@@ -284,8 +275,7 @@ TEST_F(AppServicesTest, PortraitsShareOneIndexAndMissingOnesGetTheIcon)
     EXPECT_EQ(services.SmallPortraits().GetImageCount(), 3);
 }
 
-TEST_F(AppServicesTest, VoiceFoldersByTheirFirstCharacter)
-{
+TEST_F(AppServicesTest, VoiceFoldersByTheirFirstCharacter) {
     std::string sound = exe + "Sound\\";
     CreateDirectoryA(sound.c_str(), nullptr);
     for (const char* name : {"0a", "0b", "1x", "2z"}) CreateDirectoryA((sound + name).c_str(), nullptr);
@@ -300,8 +290,7 @@ TEST_F(AppServicesTest, VoiceFoldersByTheirFirstCharacter)
     EXPECT_STREQ(list1[0], "1x");
 }
 
-TEST_F(AppServicesTest, ModalBoxServiceFillsTheBoxAndReturnsTheSecondsLeft)
-{
+TEST_F(AppServicesTest, ModalBoxServiceFillsTheBoxAndReturnsTheSecondsLeft) {
     // A box of 1 second with the information icon ends by itself with Cancel.
     int seconds = 1;
     INT_PTR result = services.ShowMessageBox("text", "OK", "No", &seconds, 65, 0, 0, false, false);

@@ -10,24 +10,22 @@
 
 namespace {
 
-std::string TempIni(const char* tag)
-{
+std::string TempIni(const char* tag) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
-    std::string path = std::string(temp) + "mrlk-" + tag + "-" + std::to_string(GetCurrentProcessId()) + ".ini";
+    std::string path =
+        std::string(temp) + "mrlk-" + tag + "-" + std::to_string(GetCurrentProcessId()) + ".ini";
     DeleteFileA(path.c_str());
     return path;
 }
 
-std::string Read(const std::string& ini, const char* key)
-{
+std::string Read(const std::string& ini, const char* key) {
     char text[32] = {};
     GetPrivateProfileStringA("GAMESET", key, "<none>", text, sizeof text, ini.c_str());
     return text;
 }
 
-TEST(AppSettingsTest, MissingKeysTakeTheirDefaults)
-{
+TEST(AppSettingsTest, MissingKeysTakeTheirDefaults) {
     std::string ini = TempIni("set-default");
     GameSettings settings;
     LoadGameSettings(ini.c_str(), &settings);
@@ -38,8 +36,7 @@ TEST(AppSettingsTest, MissingKeysTakeTheirDefaults)
     EXPECT_EQ(settings.BKVolume, 100);
 }
 
-TEST(AppSettingsTest, VolumesAreClampedWhenLoadedAndWrittenBackClamped)
-{
+TEST(AppSettingsTest, VolumesAreClampedWhenLoadedAndWrittenBackClamped) {
     struct Case {
         const char* stored;
         int loaded;
@@ -66,8 +63,7 @@ TEST(AppSettingsTest, VolumesAreClampedWhenLoadedAndWrittenBackClamped)
     }
 }
 
-TEST(AppSettingsTest, SavedKeysComeInTheirOrder)
-{
+TEST(AppSettingsTest, SavedKeysComeInTheirOrder) {
     std::string ini = TempIni("set-order");
     GameSettings settings;
     settings.QuickCatch = 1;

@@ -26,8 +26,7 @@ public:
     int failuresLeft = 0;
     int fetches = 0;
     std::function<void()> duringFetch;
-    BOOL FetchGameState() override
-    {
+    BOOL FetchGameState() override {
         ++fetches;
         if (duringFetch) duringFetch();
         if (failuresLeft > 0) {
@@ -41,21 +40,18 @@ public:
 // Connection roads: a proxy ini for the real channel, or an answer made here.
 class ConnectRequester : public FakeRequester {
 public:
-    std::string proxyIni;        // non-empty: the hall's proxy settings come from here
-    bool fakeChannel = false;    // the channel opens and the version check answers below
+    std::string proxyIni;      // non-empty: the hall's proxy settings come from here
+    bool fakeChannel = false;  // the channel opens and the version check answers below
     int serverMajor = 0;
-    void LoadProxySettings(const char* hallIni) override
-    {
+    void LoadProxySettings(const char* hallIni) override {
         CGameRequester::LoadProxySettings(proxyIni.empty() ? hallIni : proxyIni.c_str());
     }
-    BOOL OpenChannel(const char* name, const char* host, int port, int* proxyFailed) override
-    {
+    BOOL OpenChannel(const char* name, const char* host, int port, int* proxyFailed) override {
         if (!fakeChannel) return CGameRequester::OpenChannel(name, host, port, proxyFailed);
         if (proxyFailed) *proxyFailed = 0;
         return TRUE;
     }
-    BOOL CheckVersion(CString* text, int* requiredMajor, int* requiredMinor) override
-    {
+    BOOL CheckVersion(CString* text, int* requiredMajor, int* requiredMinor) override {
         if (!fakeChannel) return CGameRequester::CheckVersion(text, requiredMajor, requiredMinor);
         *requiredMajor = serverMajor;
         *text = "版本太旧";
@@ -68,10 +64,9 @@ public:
     TestApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) { requester.SetHost(this); }
     CGameRequester* GetRequester() override { return &requester; }
     TableSceneServices* GetTableScene() override { return &scene; }
-    INT_PTR ShowRecoveryBox(const char* text) override
-    {
+    INT_PTR ShowRecoveryBox(const char* text) override {
         boxes.push_back(text);
-        OnNetworkException();   // a failure seen while the box runs
+        OnNetworkException();  // a failure seen while the box runs
         return IDOK;
     }
     void ResetTablePane() override { scene.calls.push_back("ResetTablePane"); }
@@ -84,16 +79,14 @@ public:
 
 class AppStartTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         g_pauses.clear();
         SetAppSleep(&RecordPause);
     }
     void TearDown() override { SetAppSleep(nullptr); }
 };
 
-TEST_F(AppStartTest, RecoveryWithOneFailureFetchesTwiceAfterOnePause)
-{
+TEST_F(AppStartTest, RecoveryWithOneFailureFetchesTwiceAfterOnePause) {
     TestApp app;
     app.tableViewStyle_ = 2;
     app.requester.failuresLeft = 1;
@@ -108,8 +101,7 @@ TEST_F(AppStartTest, RecoveryWithOneFailureFetchesTwiceAfterOnePause)
     EXPECT_EQ(resync, expected);
 }
 
-TEST_F(AppStartTest, RecoveryThatFailsThreeTimesPausesThriceThenShowsTheBoxOnce)
-{
+TEST_F(AppStartTest, RecoveryThatFailsThreeTimesPausesThriceThenShowsTheBoxOnce) {
     TestApp app;
     app.requester.failuresLeft = 3;
     // a failure reported while a pause runs does not start a second recovery
@@ -117,7 +109,7 @@ TEST_F(AppStartTest, RecoveryThatFailsThreeTimesPausesThriceThenShowsTheBoxOnce)
     app.OnNetworkException();
     EXPECT_EQ(app.requester.fetches, 3);
     EXPECT_EQ(g_pauses, std::vector<DWORD>({3000, 3000, 3000}));
-    ASSERT_EQ(app.boxes.size(), 1u);   // the box's own re-entry was refused too
+    ASSERT_EQ(app.boxes.size(), 1u);  // the box's own re-entry was refused too
     EXPECT_EQ(app.boxes[0], "您的网络出现了异常，请重新登录大厅。");
     EXPECT_FALSE(app.IsRecovering());
     // the guard is released: a later failure recovers again
@@ -126,8 +118,7 @@ TEST_F(AppStartTest, RecoveryThatFailsThreeTimesPausesThriceThenShowsTheBoxOnce)
     EXPECT_EQ(app.requester.fetches, 4);
 }
 
-TEST_F(AppStartTest, StopCommThreadTwiceDoesNothingTheSecondTime)
-{
+TEST_F(AppStartTest, StopCommThreadTwiceDoesNothingTheSecondTime) {
     TestApp app;
     ASSERT_TRUE(app.StartCommThread());
     DWORD id = app.GetCommThreadId();
@@ -148,12 +139,12 @@ TEST_F(AppStartTest, StopCommThreadTwiceDoesNothingTheSecondTime)
 struct HallWindow {
     static ULONG_PTR code;
     static std::vector<uint8_t> body;
-    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
-    {
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         if (m == WM_COPYDATA) {
             auto* copy = reinterpret_cast<COPYDATASTRUCT*>(lp);
             code = copy->dwData;
-            body.assign(static_cast<uint8_t*>(copy->lpData), static_cast<uint8_t*>(copy->lpData) + copy->cbData);
+            body.assign(static_cast<uint8_t*>(copy->lpData),
+                        static_cast<uint8_t*>(copy->lpData) + copy->cbData);
             return 1;
         }
         return DefWindowProcA(w, m, wp, lp);
@@ -162,8 +153,7 @@ struct HallWindow {
 ULONG_PTR HallWindow::code = 0;
 std::vector<uint8_t> HallWindow::body;
 
-int FreeLoopbackPortForTest()
-{
+int FreeLoopbackPortForTest() {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -177,8 +167,7 @@ int FreeLoopbackPortForTest()
     return ntohs(at.sin_port);
 }
 
-std::string WaitDialogText(HWND dialog, const std::string& expected)
-{
+std::string WaitDialogText(HWND dialog, const std::string& expected) {
     char text[256] = {};
     for (int i = 0; i < 200; ++i) {
         GetDlgItemTextA(dialog, 1009, text, sizeof text);
@@ -190,22 +179,21 @@ std::string WaitDialogText(HWND dialog, const std::string& expected)
     return text;
 }
 
-std::string TempFile(const char* tag)
-{
+std::string TempFile(const char* tag) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     return std::string(temp) + "mrlk-" + tag + "-" + std::to_string(GetCurrentProcessId()) + ".ini";
 }
 
-TEST_F(AppStartTest, FailedConnectionsNameTheirCauseInTheStatusText)
-{
+TEST_F(AppStartTest, FailedConnectionsNameTheirCauseInTheStatusText) {
     RegisterSocketWindowClass();
     AfxSocketInit();
     std::string proxyIni = TempFile("proxy");
     DeleteFileA(proxyIni.c_str());
     WritePrivateProfileStringA("PROXY", "Need", "1", proxyIni.c_str());
     WritePrivateProfileStringA("PROXY", "Host", "127.0.0.1", proxyIni.c_str());
-    WritePrivateProfileStringA("PROXY", "Port", std::to_string(FreeLoopbackPortForTest()).c_str(), proxyIni.c_str());
+    WritePrivateProfileStringA("PROXY", "Port", std::to_string(FreeLoopbackPortForTest()).c_str(),
+                               proxyIni.c_str());
     struct Case {
         bool proxy;
         bool fakeChannel;
@@ -234,14 +222,14 @@ TEST_F(AppStartTest, FailedConnectionsNameTheirCauseInTheStatusText)
     DeleteFileA(proxyIni.c_str());
 }
 
-TEST_F(AppStartTest, NoServerReportsToTheHallAfterThePause)
-{
+TEST_F(AppStartTest, NoServerReportsToTheHallAfterThePause) {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = HallWindow::Proc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "AppStartTestHall";
     RegisterClassA(&wc);
-    HWND hall = CreateWindowA("AppStartTestHall", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND hall =
+        CreateWindowA("AppStartTestHall", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(hall, nullptr);
     RegisterSocketWindowClass();
     AfxSocketInit();

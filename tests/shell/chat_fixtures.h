@@ -14,8 +14,8 @@
 #include "platform/classlib/classlib.h"
 
 // Writes a w x h 24-bit BMP of colourAt(x, y), y counted from the top.
-inline bool WriteBmp24(const std::string& path, int w, int h, const std::function<COLORREF(int, int)>& colourAt)
-{
+inline bool WriteBmp24(const std::string& path, int w, int h,
+                       const std::function<COLORREF(int, int)>& colourAt) {
     int stride = (w * 3 + 3) / 4 * 4;
     std::vector<uint8_t> rows(size_t(stride) * size_t(h), 0);
     for (int y = 0; y < h; ++y)
@@ -47,8 +47,7 @@ inline bool WriteBmp24(const std::string& path, int w, int h, const std::functio
 }
 
 // A w x h 24-bit BMP: a frame of one colour around a filled square of another.
-inline bool WriteFaceBmp(const std::string& path, int w, int h, COLORREF fill, COLORREF frame)
-{
+inline bool WriteFaceBmp(const std::string& path, int w, int h, COLORREF fill, COLORREF frame) {
     return WriteBmp24(path, w, h, [&](int x, int y) {
         bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
         return edge ? frame : fill;
@@ -56,8 +55,7 @@ inline bool WriteFaceBmp(const std::string& path, int w, int h, COLORREF fill, C
 }
 
 // A 20 x 20 smiling face of the colour on white (white is the picker's mask colour).
-inline bool WriteSmileyBmp(const std::string& path, COLORREF face)
-{
+inline bool WriteSmileyBmp(const std::string& path, COLORREF face) {
     return WriteBmp24(path, 20, 20, [face](int x, int y) {
         double dx = x - 9.5, dy = y - 9.5, d = dx * dx + dy * dy;
         COLORREF c = RGB(255, 255, 255);
@@ -69,8 +67,7 @@ inline bool WriteSmileyBmp(const std::string& path, COLORREF face)
     });
 }
 
-inline void WriteFaceRemark(const std::string& folder, int face, const char* remark)
-{
+inline void WriteFaceRemark(const std::string& folder, int face, const char* remark) {
     WritePrivateProfileStringA("Remark", std::to_string(face).c_str(), remark, (folder + "face.ini").c_str());
 }
 
@@ -84,14 +81,12 @@ public:
     std::vector<UINT> codes;
     std::vector<Link> links;
 
-    bool Make(CWnd* parent, const RECT& r)
-    {
+    bool Make(CWnd* parent, const RECT& r) {
         const char* cls = AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW),
                                               reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
         return CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r, parent, 0) != FALSE;
     }
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
-    {
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         codes.push_back(header->code);
         if (header->code == EN_LINK) {
@@ -105,8 +100,7 @@ public:
 // The pixels (row by row, as COLORREF values) that draw paints into a w x h
 // 32-bit bitmap selected into a memory DC.
 template <class Draw>
-std::vector<COLORREF> DrawnPixels(int w, int h, Draw draw)
-{
+std::vector<COLORREF> DrawnPixels(int w, int h, Draw draw) {
     std::vector<COLORREF> out;
     if (w <= 0 || h <= 0) return out;
     HDC dc = ::GetDC(nullptr);
@@ -125,7 +119,7 @@ std::vector<COLORREF> DrawnPixels(int w, int h, Draw draw)
     const uint32_t* p = static_cast<const uint32_t*>(bits);
     out.resize(size_t(w) * size_t(h));
     for (size_t i = 0; i < out.size(); ++i) {
-        uint32_t v = p[i] & 0xFFFFFF;   // 0x00RRGGBB
+        uint32_t v = p[i] & 0xFFFFFF;  // 0x00RRGGBB
         out[i] = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
     }
     ::SelectObject(memory, old);
@@ -136,29 +130,26 @@ std::vector<COLORREF> DrawnPixels(int w, int h, Draw draw)
 }
 
 // The window's client pixels, read from the screen.
-inline std::vector<COLORREF> ClientPixels(HWND window, int* width, int* height)
-{
+inline std::vector<COLORREF> ClientPixels(HWND window, int* width, int* height) {
     RECT r = {};
     ::GetClientRect(window, &r);
     *width = r.right;
     *height = r.bottom;
     HDC dc = ::GetDC(window);
-    std::vector<COLORREF> out =
-        DrawnPixels(r.right, r.bottom, [&](HDC memory) { ::BitBlt(memory, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY); });
+    std::vector<COLORREF> out = DrawnPixels(
+        r.right, r.bottom, [&](HDC memory) { ::BitBlt(memory, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY); });
     ::ReleaseDC(window, dc);
     return out;
 }
 
-inline int CountPixels(const std::vector<COLORREF>& pixels, COLORREF colour)
-{
+inline int CountPixels(const std::vector<COLORREF>& pixels, COLORREF colour) {
     int n = 0;
     for (COLORREF c : pixels) n += c == colour;
     return n;
 }
 
 // Pixels close to a colour (text is drawn anti-aliased or dithered by some fonts).
-inline int CountNear(const std::vector<COLORREF>& pixels, COLORREF colour, int tolerance)
-{
+inline int CountNear(const std::vector<COLORREF>& pixels, COLORREF colour, int tolerance) {
     int n = 0;
     for (COLORREF c : pixels) {
         int dr = int(GetRValue(c)) - int(GetRValue(colour)), dg = int(GetGValue(c)) - int(GetGValue(colour)),
@@ -169,16 +160,14 @@ inline int CountNear(const std::vector<COLORREF>& pixels, COLORREF colour, int t
 }
 
 // Writes the window's client area as a 24-bit BMP (for a look at it).
-inline bool SaveClientBmp(HWND window, const std::string& path)
-{
+inline bool SaveClientBmp(HWND window, const std::string& path) {
     int w = 0, h = 0;
     std::vector<COLORREF> pixels = ClientPixels(window, &w, &h);
     if (pixels.empty()) return false;
     return WriteBmp24(path, w, h, [&](int x, int y) { return pixels[size_t(y) * size_t(w) + size_t(x)]; });
 }
 
-inline void PumpChatMessages(int rounds = 5)
-{
+inline void PumpChatMessages(int rounds = 5) {
     MSG msg;
     for (int i = 0; i < rounds; ++i) {
         while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

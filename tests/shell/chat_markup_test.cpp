@@ -25,13 +25,12 @@ struct TagCase {
     COLORREF colour;
     const char* face;
     const char* target;
-    DWORD effects;   // of CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_LINK
+    DWORD effects;  // of CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_LINK
     int sign;
     int picture;
 };
 
-ChatCharFormat Parse(const char* tag, bool links, LONG ceiling, int* picture)
-{
+ChatCharFormat Parse(const char* tag, bool links, LONG ceiling, int* picture) {
     CHARFORMATA controlDefault = {};
     controlDefault.cbSize = sizeof controlDefault;
     controlDefault.yHeight = 240;
@@ -47,8 +46,7 @@ ChatCharFormat Parse(const char* tag, bool links, LONG ceiling, int* picture)
 
 const DWORD kStyleBits = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_LINK;
 
-TEST(ChatMarkup, ParseTagTable)
-{
+TEST(ChatMarkup, ParseTagTable) {
     const std::string longTarget(300, 'x');
     const std::string longTag = "<l=" + longTarget + ">";
     const TagCase cases[] = {
@@ -85,7 +83,8 @@ TEST(ChatMarkup, ParseTagTable)
         {"<z=>", false, 300, 180, 0, "宋体", "", 0, 0, 0},
         {"<c=8421440,z=12>", false, 300, 180, 8421440, "宋体", "", 0, 0, 12},
         // at most 31 bytes of a face name
-        {"<f=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789>", false, 300, 180, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", "", 0, 0, 0},
+        {"<f=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789>", false, 300, 180, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234",
+         "", 0, 0, 0},
     };
     for (const TagCase& c : cases) {
         int picture = -1;
@@ -113,8 +112,7 @@ TEST(ChatMarkup, ParseTagTable)
     EXPECT_STREQ(f.cf.szFaceName, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
 }
 
-TEST(ChatMarkup, StartFormatTakesTheControlsDefault)
-{
+TEST(ChatMarkup, StartFormatTakesTheControlsDefault) {
     CHARFORMATA controlDefault = {};
     controlDefault.yHeight = 222;
     controlDefault.crTextColor = 0x123456;
@@ -131,23 +129,22 @@ TEST(ChatMarkup, StartFormatTakesTheControlsDefault)
     EXPECT_EQ(f.signFlag, 0);
 }
 
-TEST(ChatMarkup, TextIsCutAtEveryOpeningBracket)
-{
+TEST(ChatMarkup, TextIsCutAtEveryOpeningBracket) {
     using V = std::vector<std::string>;
     EXPECT_EQ(SplitChatPieces(""), V{""});
     EXPECT_EQ(SplitChatPieces("plain"), V{"plain"});
     EXPECT_EQ(SplitChatPieces(" 欢迎<c=255>red<>black"), (V{" 欢迎", "<c=255>red", "<>black"}));
     EXPECT_EQ(SplitChatPieces("<>"), (V{"", "<>"}));
     EXPECT_EQ(SplitChatPieces("a<b<c>d"), (V{"a", "<b", "<c>d"}));
-    EXPECT_EQ(ChatTagLength("<b"), 0u);          // no '>': shown as text, '<' included
+    EXPECT_EQ(ChatTagLength("<b"), 0u);  // no '>': shown as text, '<' included
     EXPECT_EQ(ChatTagLength("<>x"), 2u);
     EXPECT_EQ(ChatTagLength("<c=1>a>b"), 5u);
     EXPECT_EQ(ChatTagLength("text"), 0u);
 }
 
 // Every tag in a line that holds escaped text must be one the caller wrote.
-void ExpectOnlyTags(const CString& line, const std::vector<std::string>& allowed, const char* faceTagPattern)
-{
+void ExpectOnlyTags(const CString& line, const std::vector<std::string>& allowed,
+                    const char* faceTagPattern) {
     std::regex face(faceTagPattern ? faceTagPattern : "$^");
     for (const std::string& piece : SplitChatPieces(line)) {
         size_t tag = ChatTagLength(piece);
@@ -158,8 +155,7 @@ void ExpectOnlyTags(const CString& line, const std::vector<std::string>& allowed
     }
 }
 
-TEST(ChatMarkup, EscapedTextBeginsNoTagAndNoLink)
-{
+TEST(ChatMarkup, EscapedTextBeginsNoTagAndNoLink) {
     const char* resume = "<c=8421440>";
     // The '<' and what follows it up to its '>' are text; the format in force goes on.
     EXPECT_STREQ(EscapeChatText("a<c=255>b", resume), "a<c=255<c=8421440>>b");
@@ -205,12 +201,12 @@ TEST(ChatMarkup, EscapedTextBeginsNoTagAndNoLink)
             for (size_t i = tag; i < piece.size(); ++i) seen += piece[i] == '<';
         }
         // (the client's own "<>" and face tags are kept as tags, not shown as text)
-        if (!std::strstr(text, "<>") && !std::strstr(text, "<z=")) EXPECT_EQ(seen, brackets) << line.GetString();
+        if (!std::strstr(text, "<>") && !std::strstr(text, "<z="))
+            EXPECT_EQ(seen, brackets) << line.GetString();
     }
 }
 
-TEST(ChatMarkup, LinesOfThePaneAndTheDispatcher)
-{
+TEST(ChatMarkup, LinesOfThePaneAndTheDispatcher) {
     EXPECT_STREQ(ChatLines::PlayerChat("alpha", "hello"), " alpha说：<c=8421440>hello\r\n");
     EXPECT_STREQ(ChatLines::OwnChat("hi"), " 我说：<c=8421440>hi<>\r\n");
     EXPECT_STREQ(ChatLines::FaceText(7), "<><z=7>");

@@ -24,8 +24,7 @@ public:
     ~FailingOle() { real_->Release(); }
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override { return real_->QueryInterface(iid, out); }
     STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++refs_); }
-    STDMETHODIMP_(ULONG) Release() override
-    {
+    STDMETHODIMP_(ULONG) Release() override {
         long left = --refs_;
         if (left == 0) delete this;
         return ULONG(left);
@@ -34,12 +33,13 @@ public:
     STDMETHODIMP_(LONG) GetObjectCount() override { return real_->GetObjectCount(); }
     STDMETHODIMP_(LONG) GetLinkCount() override { return real_->GetLinkCount(); }
     STDMETHODIMP GetObject(LONG i, REOBJECT* o, DWORD f) override { return real_->GetObject(i, o, f); }
-    STDMETHODIMP InsertObject(REOBJECT*) override
-    {
+    STDMETHODIMP InsertObject(REOBJECT*) override {
         ++insertCalls;
         return E_FAIL;
     }
-    STDMETHODIMP ConvertObject(LONG i, REFCLSID c, LPCSTR t) override { return real_->ConvertObject(i, c, t); }
+    STDMETHODIMP ConvertObject(LONG i, REFCLSID c, LPCSTR t) override {
+        return real_->ConvertObject(i, c, t);
+    }
     STDMETHODIMP ActivateAs(REFCLSID a, REFCLSID b) override { return real_->ActivateAs(a, b); }
     STDMETHODIMP SetHostNames(LPCSTR a, LPCSTR b) override { return real_->SetHostNames(a, b); }
     STDMETHODIMP SetLinkAvailable(LONG i, WINBOOL a) override { return real_->SetLinkAvailable(i, a); }
@@ -48,8 +48,12 @@ public:
     STDMETHODIMP SaveCompleted(LONG i, LPSTORAGE s) override { return real_->SaveCompleted(i, s); }
     STDMETHODIMP InPlaceDeactivate() override { return real_->InPlaceDeactivate(); }
     STDMETHODIMP ContextSensitiveHelp(WINBOOL a) override { return real_->ContextSensitiveHelp(a); }
-    STDMETHODIMP GetClipboardData(CHARRANGE* r, DWORD a, LPDATAOBJECT* d) override { return real_->GetClipboardData(r, a, d); }
-    STDMETHODIMP ImportDataObject(LPDATAOBJECT d, CLIPFORMAT c, HGLOBAL g) override { return real_->ImportDataObject(d, c, g); }
+    STDMETHODIMP GetClipboardData(CHARRANGE* r, DWORD a, LPDATAOBJECT* d) override {
+        return real_->GetClipboardData(r, a, d);
+    }
+    STDMETHODIMP ImportDataObject(LPDATAOBJECT d, CLIPFORMAT c, HGLOBAL g) override {
+        return real_->ImportDataObject(d, c, g);
+    }
 
     static int insertCalls;
 
@@ -61,8 +65,7 @@ int FailingOle::insertCalls = 0;
 
 class FailingHistory : public CChatRichEdit {
 protected:
-    IRichEditOle* GetOleInterface() override
-    {
+    IRichEditOle* GetOleInterface() override {
         IRichEditOle* real = CChatRichEdit::GetOleInterface();
         return real ? new FailingOle(real) : nullptr;
     }
@@ -71,26 +74,24 @@ protected:
 class ChatRichEditTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ::OleInitialize(nullptr); }
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(InitRichEditLibrary());
         folder_ = FreshTempFolder("mrlk-chat-faces-");
         ASSERT_TRUE(WriteFaceBmp(folder_ + "7.bmp", 16, 16, RGB(255, 0, 0), RGB(0, 0, 255)));
         ASSERT_TRUE(WriteFaceBmp(folder_ + "123.bmp", 20, 20, RGB(0, 200, 0), RGB(0, 0, 0)));
         ASSERT_TRUE(host_.Make(PaneTestParent(), RECT{0, 0, 420, 300}));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (history_ && history_->m_hWnd) history_->DestroyWindow();
         delete history_;
         host_.DestroyWindow();
         RemoveFolderTree(folder_);
     }
     // The control as the chat pane has it: the "RICHEDIT" class, read-only, the chat font.
-    CChatRichEdit* Make(CChatRichEdit* history, const RECT& r = RECT{0, 0, 400, 280})
-    {
+    CChatRichEdit* Make(CChatRichEdit* history, const RECT& r = RECT{0, 0, 400, 280}) {
         history_ = history;
-        EXPECT_TRUE(history->CRichEditCtrl::Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, r, &host_, 1005));
+        EXPECT_TRUE(history->CRichEditCtrl::Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, r,
+                                                   &host_, 1005));
         history->SetReadOnly(TRUE);
         history->SetMaxTextSize(kChatPaneSizeCeiling);
         history->SetChatFont();
@@ -98,22 +99,19 @@ protected:
         history->SetFaceFolder(folder_.c_str());
         return history;
     }
-    CString Text()
-    {
+    CString Text() {
         CString text;
         history_->GetTextRange(0, -1, text);
         return text;
     }
     // The character format of the character at position p.
-    CHARFORMATA FormatAt(long p)
-    {
+    CHARFORMATA FormatAt(long p) {
         history_->SetSel(p, p + 1);
         CHARFORMATA cf = {};
         history_->GetSelectionCharFormat(cf);
         return cf;
     }
-    static std::wstring Wide(const char* text)
-    {
+    static std::wstring Wide(const char* text) {
         int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
         std::wstring out(size_t(n > 0 ? n : 1), L'\0');
         ::MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
@@ -121,17 +119,16 @@ protected:
         return out;
     }
     // The character position of a text in the history (the control counts characters).
-    long Find(const char* what)
-    {
+    long Find(const char* what) {
         std::wstring wide = Wide(Text());
         // the control ends a paragraph with "\r" alone
-        for (auto& c : wide) if (c == L'\n') c = L'\r';
+        for (auto& c : wide)
+            if (c == L'\n') c = L'\r';
         std::wstring needle = Wide(what);
         size_t at = wide.find(needle);
         return at == std::wstring::npos ? -1 : long(at);
     }
-    LONG Objects()
-    {
+    LONG Objects() {
         IRichEditOle* ole = history_->GetIRichEditOle();
         if (!ole) return -1;
         LONG n = ole->GetObjectCount();
@@ -144,8 +141,7 @@ protected:
     CChatRichEdit* history_ = nullptr;
 };
 
-TEST_F(ChatRichEditTest, ColouredRunsAreReadBackFromTheControl)
-{
+TEST_F(ChatRichEditTest, ColouredRunsAreReadBackFromTheControl) {
     CChatRichEdit* h = Make(new CChatRichEdit);
     h->AppendMarkup(" 欢迎<c=255>红色<>黑色\r\n");
     EXPECT_NE(Find(" 欢迎红色黑色"), -1) << Text().GetString();
@@ -171,8 +167,7 @@ TEST_F(ChatRichEditTest, ColouredRunsAreReadBackFromTheControl)
     EXPECT_EQ(h->GetTextLength(), before);
 }
 
-TEST_F(ChatRichEditTest, AFaceIsAStaticOlePictureThatIsDrawn)
-{
+TEST_F(ChatRichEditTest, AFaceIsAStaticOlePictureThatIsDrawn) {
     CChatRichEdit* h = Make(new CChatRichEdit);
     h->AppendMarkup(" 甲说：<c=8421440><><z=7>\r\n");
     ASSERT_EQ(Objects(), 1);
@@ -181,10 +176,10 @@ TEST_F(ChatRichEditTest, AFaceIsAStaticOlePictureThatIsDrawn)
     REOBJECT object = {};
     object.cbStruct = sizeof object;
     ASSERT_EQ(ole->GetObject(0, &object, REO_GETOBJ_POLEOBJ), S_OK);
-    EXPECT_EQ(object.clsid.Data1, 0x316u);   // the static picture
+    EXPECT_EQ(object.clsid.Data1, 0x316u);  // the static picture
     if (object.poleobj) object.poleobj->Release();
     ole->Release();
-    EXPECT_EQ(CImageDataObject::LiveCount(), 0);   // the picture holds a copy: no data object is left
+    EXPECT_EQ(CImageDataObject::LiveCount(), 0);  // the picture holds a copy: no data object is left
 
     // drawn: the face's red square is on the screen
     ::UpdateWindow(h->m_hWnd);
@@ -201,8 +196,7 @@ TEST_F(ChatRichEditTest, AFaceIsAStaticOlePictureThatIsDrawn)
     EXPECT_EQ(h->GetPictureFailures(), 0);
 }
 
-TEST_F(ChatRichEditTest, AFaceFolderThatIsMissingGivesNoFaces)
-{
+TEST_F(ChatRichEditTest, AFaceFolderThatIsMissingGivesNoFaces) {
     CChatRichEdit* h = Make(new CChatRichEdit);
     h->SetFaceFolder("C:\\no\\such\\folder\\");
     h->AppendMarkup("甲<z=7>乙\r\n");
@@ -211,8 +205,7 @@ TEST_F(ChatRichEditTest, AFaceFolderThatIsMissingGivesNoFaces)
     EXPECT_FALSE(h->InsertFace(7));
 }
 
-TEST_F(ChatRichEditTest, ThePicturesOleFailureIsCaughtAtTheInsertion)
-{
+TEST_F(ChatRichEditTest, ThePicturesOleFailureIsCaughtAtTheInsertion) {
     FailingOle::insertCalls = 0;
     CChatRichEdit* h = Make(new FailingHistory);
     long liveBefore = CImageDataObject::LiveCount();
@@ -226,12 +219,12 @@ TEST_F(ChatRichEditTest, ThePicturesOleFailureIsCaughtAtTheInsertion)
     EXPECT_NE(Find("前后"), -1) << Text().GetString();
     EXPECT_EQ(CImageDataObject::LiveCount(), liveBefore);
     // a null interface throws inside the insertion and is caught there too
-    EXPECT_THROW(CImageDataObject::InsertPicture(nullptr, ::CreateBitmap(4, 4, 1, 32, nullptr)), COleException);
+    EXPECT_THROW(CImageDataObject::InsertPicture(nullptr, ::CreateBitmap(4, 4, 1, 32, nullptr)),
+                 COleException);
     EXPECT_EQ(CImageDataObject::LiveCount(), liveBefore);
 }
 
-TEST_F(ChatRichEditTest, LinksAreRecordedAndClickable)
-{
+TEST_F(ChatRichEditTest, LinksAreRecordedAndClickable) {
     CChatRichEdit* h = Make(new CChatRichEdit);
     // a link effect in a line appended without links does nothing
     h->AppendMarkup("<e=l,l=http://127.0.0.1/a>不是链接\r\n");
@@ -284,8 +277,7 @@ TEST_F(ChatRichEditTest, LinksAreRecordedAndClickable)
     EXPECT_TRUE(down) << "no EN_LINK for the click (" << host_.links.size() << " link notifications)";
 }
 
-TEST_F(ChatRichEditTest, TheHistoryIsScrolledToItsEnd)
-{
+TEST_F(ChatRichEditTest, TheHistoryIsScrolledToItsEnd) {
     CChatRichEdit* h = Make(new CChatRichEdit, RECT{0, 0, 300, 80});
     for (int i = 0; i < 40; ++i) {
         CString line;

@@ -35,14 +35,12 @@ constexpr int32_t kRoom = 3;
 constexpr int32_t kTable = 5;
 constexpr int32_t kChair = 0;
 
-void Put32(std::vector<uint8_t>& body, size_t offset, int32_t value)
-{
+void Put32(std::vector<uint8_t>& body, size_t offset, int32_t value) {
     if (body.size() < offset + 4) body.resize(offset + 4);
     for (int i = 0; i < 4; ++i) body[offset + size_t(i)] = uint8_t(uint32_t(value) >> (8 * i));
 }
 
-void PutText(std::vector<uint8_t>& body, size_t offset, const std::string& text)
-{
+void PutText(std::vector<uint8_t>& body, size_t offset, const std::string& text) {
     if (body.size() < offset + text.size() + 1) body.resize(offset + text.size() + 1);
     std::memcpy(body.data() + offset, text.data(), text.size());
     body[offset + text.size()] = 0;
@@ -54,14 +52,12 @@ public:
     using CGameRequester::CGameRequester;
     bool record = true;
     std::vector<std::pair<uint32_t, std::string>> sent;
-    BOOL SendChat(const char* text) override
-    {
+    BOOL SendChat(const char* text) override {
         if (!record) return CGameRequester::SendChat(text);
         sent.push_back({201210, text});
         return TRUE;
     }
-    BOOL SendChatNoEcho(const char* text) override
-    {
+    BOOL SendChatNoEcho(const char* text) override {
         if (!record) return CGameRequester::SendChatNoEcho(text);
         sent.push_back({201211, text});
         return TRUE;
@@ -70,8 +66,7 @@ public:
 
 class ChatApp : public CMJGameApp {
 public:
-    ChatApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0)
-    {
+    ChatApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) {
         offline_ = true;
         tableViewStyle_ = 2;
         hallLine_.myUserId = kMe;
@@ -105,23 +100,21 @@ protected:
 std::mutex g_openMutex;
 std::vector<std::string> g_shellOpened;
 std::vector<std::string> g_urlsOpened;
-bool RecordShellOpen(const char* path)
-{
+bool RecordShellOpen(const char* path) {
     std::lock_guard<std::mutex> lock(g_openMutex);
     g_shellOpened.push_back(path);
     return true;
 }
-INT_PTR RecordUrlOpen(const char* verb, const char* file, const char* parameters)
-{
+INT_PTR RecordUrlOpen(const char* verb, const char* file, const char* parameters) {
     std::lock_guard<std::mutex> lock(g_openMutex);
-    g_urlsOpened.push_back(std::string(verb ? verb : "") + "|" + (file ? file : "") + "|" + (parameters ? parameters : ""));
+    g_urlsOpened.push_back(std::string(verb ? verb : "") + "|" + (file ? file : "") + "|" +
+                           (parameters ? parameters : ""));
     return 33;
 }
 
 class ChatViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ::OleInitialize(nullptr);
         folder_ = FreshTempFolder("mrlk-chat-view-");
         faces_ = folder_ + "face\\";
@@ -139,7 +132,8 @@ protected:
         pane->SetClock(&clock);
         ::SendMessageA(pane->m_hWnd, WM_INITIALUPDATE, 0, 0);
         pane->SetFaceFolder(faces_.c_str());
-        mainWindow_ = ::CreateWindowExA(0, "STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        mainWindow_ = ::CreateWindowExA(0, "STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                        nullptr, nullptr);
         frame.Attach(mainWindow_);
         frame.chat = pane;
         app.m_pMainWnd = &frame;
@@ -150,10 +144,9 @@ protected:
         g_shellOpened.clear();
         g_urlsOpened.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         app.m_pMainWnd = nullptr;
-        if (pane && pane->m_hWnd) ::DestroyWindow(pane->m_hWnd);   // the view deletes itself
+        if (pane && pane->m_hWnd) ::DestroyWindow(pane->m_hWnd);  // the view deletes itself
         frame.Detach();
         ::DestroyWindow(mainWindow_);
         SetChatShellOpener(nullptr);
@@ -161,8 +154,7 @@ protected:
         PumpChatMessages();
         RemoveFolderTree(folder_);
     }
-    PlayerRecord* Seat(int chair, int32_t userId, const char* name)
-    {
+    PlayerRecord* Seat(int chair, int32_t userId, const char* name) {
         PlayerRecord* seat = app.Roster().Seat(chair);
         std::memset(seat, 0, sizeof *seat);
         seat->userId = userId;
@@ -171,8 +163,7 @@ protected:
         SetFieldText(seat->userName, sizeof seat->userName, name);
         return seat;
     }
-    CString History()
-    {
+    CString History() {
         CString text;
         pane->History().GetTextRange(0, -1, text);
         text.Replace("\r\n", "\n");
@@ -182,16 +173,16 @@ protected:
     bool HistoryHas(const char* what) { return History().Find(what) >= 0; }
     void Type(const char* text) { pane->Input().SetWindowText(text); }
     void Enter() { ::SendMessageA(pane->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
-    CString InputText()
-    {
+    CString InputText() {
         CString text;
         pane->Input().GetWindowText(text);
         return text;
     }
-    int Run(uint32_t id, const std::vector<uint8_t>& body) { return handler.Dispatch(id, body.data(), body.size()); }
+    int Run(uint32_t id, const std::vector<uint8_t>& body) {
+        return handler.Dispatch(id, body.data(), body.size());
+    }
     // The character position of a text, and a click on it.
-    long CharOf(const char* what)
-    {
+    long CharOf(const char* what) {
         CString text;
         pane->History().GetTextRange(0, -1, text);
         int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
@@ -204,8 +195,7 @@ protected:
         size_t at = all.find(needle);
         return at == std::wstring::npos ? -1 : long(at);
     }
-    void ClickAt(long position)
-    {
+    void ClickAt(long position) {
         CChatRichEdit& h = pane->History();
         h.SetSel(position, position);
         h.SendMessage(EM_SCROLLCARET);
@@ -214,13 +204,13 @@ protected:
         ::SendMessageA(h.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x + 1, p.y + 4));
     }
     // Waits for the URL thread of CAppServices::OpenUrl.
-    size_t UrlsOpened(size_t atLeast, DWORD ms = 3000)
-    {
+    size_t UrlsOpened(size_t atLeast, DWORD ms = 3000) {
         DWORD start = ::GetTickCount();
         for (;;) {
             {
                 std::lock_guard<std::mutex> lock(g_openMutex);
-                if (g_urlsOpened.size() >= atLeast || ::GetTickCount() - start > ms) return g_urlsOpened.size();
+                if (g_urlsOpened.size() >= atLeast || ::GetTickCount() - start > ms)
+                    return g_urlsOpened.size();
             }
             PumpChatMessages(1);
         }
@@ -235,8 +225,7 @@ protected:
     std::string folder_, faces_;
 };
 
-TEST_F(ChatViewTest, InitialUpdateBuildsTheHistoryTheInputBoxAndTheFaceButton)
-{
+TEST_F(ChatViewTest, InitialUpdateBuildsTheHistoryTheInputBoxAndTheFaceButton) {
     CChatRichEdit& h = pane->History();
     ASSERT_NE(h.m_hWnd, nullptr);
     EXPECT_EQ(::GetDlgCtrlID(h.m_hWnd), 1005);
@@ -267,8 +256,7 @@ TEST_F(ChatViewTest, InitialUpdateBuildsTheHistoryTheInputBoxAndTheFaceButton)
     EXPECT_EQ(pane->FacePicker().GetOwnerWindow(), pane->m_hWnd);
 }
 
-TEST_F(ChatViewTest, TheHistoryTakesAllButTheInputRow)
-{
+TEST_F(ChatViewTest, TheHistoryTakesAllButTheInputRow) {
     auto rectOf = [&](CWnd& w) {
         CRect r;
         ::GetWindowRect(w.m_hWnd, &r);
@@ -292,8 +280,7 @@ TEST_F(ChatViewTest, TheHistoryTakesAllButTheInputRow)
     EXPECT_EQ(rectOf(pane->FaceButton()).Width(), 0);
 }
 
-TEST_F(ChatViewTest, EnteringShowsTheInputAndTheWelcomeLine)
-{
+TEST_F(ChatViewTest, EnteringShowsTheInputAndTheWelcomeLine) {
     ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
     EXPECT_TRUE(pane->Input().IsWindowVisible());
     EXPECT_TRUE(HistoryHas(" 欢迎来到三人麻将\n 您的位置：测试房间 第6桌\n")) << History().GetString();
@@ -310,29 +297,28 @@ TEST_F(ChatViewTest, EnteringShowsTheInputAndTheWelcomeLine)
     EXPECT_EQ(cf.dwEffects & CFE_BOLD, 0u);
 }
 
-TEST_F(ChatViewTest, TheSendingGateLetsOneLineThroughEvery2000Ms)
-{
+TEST_F(ChatViewTest, TheSendingGateLetsOneLineThroughEvery2000Ms) {
     ChatRequester& r = app.requester;
-    Enter();                       // nothing typed: nothing sent
+    Enter();  // nothing typed: nothing sent
     EXPECT_TRUE(r.sent.empty());
     Type("你好");
-    Enter();                       // the first send is never gated
+    Enter();  // the first send is never gated
     ASSERT_EQ(r.sent.size(), 1u);
     EXPECT_EQ(r.sent[0], (std::pair<uint32_t, std::string>{201211, "你好"}));
     EXPECT_STREQ(InputText(), "");
-    ASSERT_EQ(pane->Input().GetCount(), 8);   // after the seven phrases
+    ASSERT_EQ(pane->Input().GetCount(), 8);  // after the seven phrases
     CString last;
     pane->Input().GetLBText(7, last);
     EXPECT_STREQ(last, "你好");
-    EXPECT_FALSE(HistoryHas("你好"));       // nothing printed locally
+    EXPECT_FALSE(HistoryHas("你好"));  // nothing printed locally
     EXPECT_EQ(pane->GetLastSendTime(), 100000u);
 
     clock.Advance(1999);
     Type("太快");
-    Enter();                       // dropped without a message; the text stays
+    Enter();  // dropped without a message; the text stays
     EXPECT_EQ(r.sent.size(), 1u);
     EXPECT_STREQ(InputText(), "太快");
-    ::SendMessageA(pane->m_hWnd, WM_CHAT_FACE, 3, 0);   // a face is gated the same way
+    ::SendMessageA(pane->m_hWnd, WM_CHAT_FACE, 3, 0);  // a face is gated the same way
     EXPECT_EQ(r.sent.size(), 1u);
 
     clock.Advance(1);
@@ -374,8 +360,7 @@ TEST_F(ChatViewTest, TheSendingGateLetsOneLineThroughEvery2000Ms)
     EXPECT_EQ(r.sent[5].second, std::string(61, 'x'));
 }
 
-TEST_F(ChatViewTest, ASentLineReachesTheTestGameServerByteForByte)
-{
+TEST_F(ChatViewTest, ASentLineReachesTheTestGameServerByteForByte) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     RegisterSocketWindowClass();
@@ -419,19 +404,20 @@ TEST_F(ChatViewTest, ASentLineReachesTheTestGameServerByteForByte)
     server.Stop();
 }
 
-TEST_F(ChatViewTest, ALinkClickOpensOnlyWhatIsSafe)
-{
+TEST_F(ChatViewTest, ALinkClickOpensOnlyWhatIsSafe) {
     std::string temp = app.Services().GetTempFolder().GetString();
-    ASSERT_TRUE(WriteFaceBmp(temp + "shot.jpg", 4, 4, 0, 0));   // any file with the screenshot's ending
+    ASSERT_TRUE(WriteFaceBmp(temp + "shot.jpg", 4, 4, 0, 0));  // any file with the screenshot's ending
     // the screenshot line as the table writes it: the folder's link, then the file's name
     std::string screenshot = "<c=255>[系统]：<c=16711680>游戏截图已保存到<e=l>file:///" + temp;
     ASSERT_TRUE(app.AppendChatLinkLine(screenshot.c_str()));
     app.AppendChatLine("<c=16711680>Mrlk_1001_2024.jpg\r\n");
-    EXPECT_EQ(pane->History().GetMaxTextSize(), 300);   // back after the line
+    EXPECT_EQ(pane->History().GetMaxTextSize(), 300);  // back after the line
     EXPECT_FALSE(pane->History().AreLinksEnabled());
-    std::string notice = "<notify>公告：<e=lp,l=http://127.0.0.1:1/notice?id=7>点这里<>看 "
-                         "<e=l,l=file:///C:/windows/system32/calc.exe>计算器<> "
-                         "<e=l,l=javascript:alert(1)>脚本<> <e=l>file:///" + temp + "..\\Mrlk.ini<>\r\n";
+    std::string notice =
+        "<notify>公告：<e=lp,l=http://127.0.0.1:1/notice?id=7>点这里<>看 "
+        "<e=l,l=file:///C:/windows/system32/calc.exe>计算器<> "
+        "<e=l,l=javascript:alert(1)>脚本<> <e=l>file:///" +
+        temp + "..\\Mrlk.ini<>\r\n";
     pane->AppendWithLinks(notice.c_str());
 
     // the screenshot's folder: opened by the shell, as the checked local path
@@ -456,7 +442,8 @@ TEST_F(ChatViewTest, ALinkClickOpensOnlyWhatIsSafe)
     EXPECT_TRUE(IsSafeFileLink(("file:///" + temp).c_str(), temp.c_str(), &path));
     EXPECT_TRUE(IsSafeFileLink(("file:///" + temp + "shot.jpg").c_str(), temp.c_str(), &path));
     std::string slashes = "file:///" + temp;
-    for (char& c : slashes) if (c == '\\') c = '/';
+    for (char& c : slashes)
+        if (c == '\\') c = '/';
     EXPECT_TRUE(IsSafeFileLink(slashes.c_str(), temp.c_str(), &path));
     EXPECT_FALSE(IsSafeFileLink(("file:///" + temp + "..\\Mrlk.ini").c_str(), temp.c_str(), &path));
     EXPECT_FALSE(IsSafeFileLink(("file:///" + temp + "..").c_str(), temp.c_str(), &path));
@@ -470,8 +457,7 @@ TEST_F(ChatViewTest, ALinkClickOpensOnlyWhatIsSafe)
     EXPECT_FALSE(IsSafeFileLink("file:///", temp.c_str(), &path));
 }
 
-TEST_F(ChatViewTest, EveryChatLineOfTheDispatcherShowsInThePane)
-{
+TEST_F(ChatViewTest, EveryChatLineOfTheDispatcherShowsInThePane) {
     std::vector<uint8_t> chat;
     Put32(chat, 0, 1002);
     PutText(chat, 48, "大家好<c=255>红<><z=3>");
@@ -540,18 +526,9 @@ TEST_F(ChatViewTest, EveryChatLineOfTheDispatcherShowsInThePane)
     app.AppendChatLine(ChatLines::LookCardAsk("阿强"));
 
     const char* expected[] = {
-        "[系统]维护通知\n",
-        " 我说：自言自语\n",
-        " 阿强呼叫 我自己\n",
-        " 阿强 已经开始\n",
-        " 阿强允许我自己看牌 \n",
-        " 阿强请求退出 \n",
-        " 阿强答应我自己的退出请求 \n",
-        " 新来的进入第6桌 \n",
-        " 新来的离开第6桌 \n",
-        " 旁观者进入旁观 \n",
-        " 旁观者退出旁观 \n",
-        " 请求阿强给我看牌\n",
+        "[系统]维护通知\n",       " 我说：自言自语\n",  " 阿强呼叫 我自己\n",           " 阿强 已经开始\n",
+        " 阿强允许我自己看牌 \n", " 阿强请求退出 \n",   " 阿强答应我自己的退出请求 \n", " 新来的进入第6桌 \n",
+        " 新来的离开第6桌 \n",    " 旁观者进入旁观 \n", " 旁观者退出旁观 \n",           " 请求阿强给我看牌\n",
     };
     CString all = History();
     int from = 0;
@@ -576,15 +553,14 @@ TEST_F(ChatViewTest, EveryChatLineOfTheDispatcherShowsInThePane)
     pane->History().GetSelectionCharFormat(calledFormat);
     EXPECT_EQ(calledFormat.crTextColor, COLORREF(0x008000));
     EXPECT_EQ(colourOf("旁观者进入"), COLORREF(0x2C5858));
-    EXPECT_EQ(colourOf(" 阿强 已经开始") , COLORREF(0x808080));
+    EXPECT_EQ(colourOf(" 阿强 已经开始"), COLORREF(0x808080));
     IRichEditOle* ole = pane->History().GetIRichEditOle();
     ASSERT_NE(ole, nullptr);
-    EXPECT_EQ(ole->GetObjectCount(), 1);   // the face the player sent
+    EXPECT_EQ(ole->GetObjectCount(), 1);  // the face the player sent
     ole->Release();
 }
 
-TEST_F(ChatViewTest, ANameFromTheServerCannotInjectATagOrALink)
-{
+TEST_F(ChatViewTest, ANameFromTheServerCannotInjectATagOrALink) {
     // links were live once (a notice), and are off again for the chat lines
     pane->AppendWithLinks("<notify><e=l,l=http://127.0.0.1/n>公告<>\r\n");
     ASSERT_EQ(pane->History().GetLinkRecordCount(), 1u);
@@ -609,8 +585,7 @@ TEST_F(ChatViewTest, ANameFromTheServerCannotInjectATagOrALink)
     EXPECT_TRUE(g_shellOpened.empty());
 }
 
-TEST_F(ChatViewTest, ClearingEmptiesTheHistoryButKeepsTheLinkRecords)
-{
+TEST_F(ChatViewTest, ClearingEmptiesTheHistoryButKeepsTheLinkRecords) {
     pane->AppendWithLinks("<e=l,l=http://127.0.0.1/a>链接\r\n");
     pane->AppendLine("文字\r\n");
     ASSERT_EQ(pane->History().GetLinkRecordCount(), 1u);
@@ -622,8 +597,7 @@ TEST_F(ChatViewTest, ClearingEmptiesTheHistoryButKeepsTheLinkRecords)
     EXPECT_STREQ(InputText(), "阿强,");
 }
 
-TEST_F(ChatViewTest, QuickPhrasesAreReadLineByLine)
-{
+TEST_F(ChatViewTest, QuickPhrasesAreReadLineByLine) {
     std::string path = folder_ + "phrases.txt";
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fputs("  第一句  \r\n\r\n第三句\n", f);
@@ -641,8 +615,7 @@ TEST_F(ChatViewTest, QuickPhrasesAreReadLineByLine)
     EXPECT_STREQ(text, "第三句");
 }
 
-TEST_F(ChatViewTest, TheFaceButtonOpensThePickerAboveItself)
-{
+TEST_F(ChatViewTest, TheFaceButtonOpensThePickerAboveItself) {
     ::ShowWindow(pane->m_hWnd, SW_SHOW);
     ASSERT_TRUE(WriteFaceBmp(faces_ + "1.bmp", 20, 20, RGB(0, 200, 0), 0));
     ::SendMessageA(pane->m_hWnd, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), 0);
@@ -667,8 +640,7 @@ TEST_F(ChatViewTest, TheFaceButtonOpensThePickerAboveItself)
 
 // The pane as a player sees it, with colours, faces and links: painted, its
 // pixels checked, and written as a BMP file into %MRLK_SHOT_DIR% when set.
-TEST_F(ChatViewTest, ThePaneIsPaintedWithColoursFacesAndLinks)
-{
+TEST_F(ChatViewTest, ThePaneIsPaintedWithColoursFacesAndLinks) {
     ASSERT_TRUE(WriteSmileyBmp(faces_ + "1.bmp", RGB(255, 214, 40)));
     ASSERT_TRUE(WriteSmileyBmp(faces_ + "2.bmp", RGB(120, 200, 255)));
     ::SetWindowPos(pane->m_hWnd, HWND_TOP, 0, 0, 420, 300, SWP_NOMOVE | SWP_SHOWWINDOW);
@@ -689,13 +661,15 @@ TEST_F(ChatViewTest, ThePaneIsPaintedWithColoursFacesAndLinks)
     Put32(system, 8, 2);
     PutText(system, 36, "<c=255>[系统]<c=4953725>阿强重新回到了游戏!\r\n");
     Run(211200, system);
-    pane->AppendWithLinks("<notify><c=0>公告：本周末有<s=240,c=16711680,e=b>双倍积分<>活动，"
-                          "<c=16711680,e=lu,l=http://127.0.0.1/notice>点这里查看<>\r\n");
+    pane->AppendWithLinks(
+        "<notify><c=0>公告：本周末有<s=240,c=16711680,e=b>双倍积分<>活动，"
+        "<c=16711680,e=lu,l=http://127.0.0.1/notice>点这里查看<>\r\n");
     std::string temp = app.Services().GetTempFolder().GetString();
     app.AppendChatLinkLine(("<c=255>[系统]：<c=16711680>游戏截图已保存到<e=l>file:///" + temp).c_str());
     app.AppendChatLine("<c=16711680>Mrlk_1001_20240601_1230.jpg\r\n");
     Type("一起加油！");
-    ::RedrawWindow(pane->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::RedrawWindow(pane->m_hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     PumpChatMessages(10);
 
     int w = 0, h = 0;

@@ -19,8 +19,7 @@
 namespace {
 
 // Pumps the calling thread's messages until done() or the ceiling.
-bool PumpUntil(const std::function<bool()>& done, DWORD ceilingMs = 5000)
-{
+bool PumpUntil(const std::function<bool()>& done, DWORD ceilingMs = 5000) {
     DWORD start = GetTickCount();
     while (!done()) {
         if (GetTickCount() - start > ceilingMs) return false;
@@ -33,8 +32,7 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ceilingMs = 5000)
 
 std::vector<std::pair<MessageEnvelope*, MessageRecord*>> g_relayed;
 
-LRESULT CALLBACK TargetProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
+LRESULT CALLBACK TargetProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_NET_MESSAGE) {
         MessageEnvelope* envelope = nullptr;
         MessageRecord* record = nullptr;
@@ -44,8 +42,7 @@ LRESULT CALLBACK TargetProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProcA(h, m, w, l);
 }
 
-HWND MakeTarget()
-{
+HWND MakeTarget() {
     static bool registered = false;
     if (!registered) {
         WNDCLASSA wc = {};
@@ -57,8 +54,7 @@ HWND MakeTarget()
     return CreateWindowExA(0, "CommTestTarget", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
 }
 
-void PostNet(DWORD thread, uint32_t id)
-{
+void PostNet(DWORD thread, uint32_t id) {
     MessageEnvelope* e = new MessageEnvelope();
     MessageRecord* r = new MessageRecord();
     r->id = id;
@@ -69,8 +65,7 @@ void PostNet(DWORD thread, uint32_t id)
 
 class CommThreadTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         g_relayed.clear();
         SetWaitDialogSkinSource(nullptr);  // no application: an empty skin path
         thread_ = static_cast<CGameCommThread*>(AfxBeginThread(RUNTIME_CLASS(CGameCommThread)));
@@ -83,11 +78,10 @@ protected:
     // Ends the thread by its quit message. Under Wine without a window manager,
     // hiding or destroying a window that was activated waits about 2 s for the
     // X server's focus events, so this waits longer than StopGameCommThread.
-    void EndThread()
-    {
+    void EndThread() {
         HANDLE own = nullptr;
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread_->m_hThread, GetCurrentProcess(), &own, 0, FALSE,
-                                    DUPLICATE_SAME_ACCESS));
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread_->m_hThread, GetCurrentProcess(), &own, 0,
+                                    FALSE, DUPLICATE_SAME_ACCESS));
         ASSERT_TRUE(PostCommQuit(id_));
         thread_ = nullptr;  // it deletes itself
         EXPECT_EQ(WaitForSingleObject(own, 10000), WAIT_OBJECT_0);
@@ -96,8 +90,7 @@ protected:
         EXPECT_EQ(code, 0u);
         CloseHandle(own);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (thread_) EndThread();
         for (auto& m : g_relayed) FreeNetMessage(m.first, m.second);
         g_relayed.clear();
@@ -107,8 +100,7 @@ protected:
     HWND dialog_ = nullptr;
 };
 
-std::string DialogText(HWND dialog)
-{
+std::string DialogText(HWND dialog) {
     char text[256] = {};
     GetDlgItemTextA(dialog, kCommWaitTextId, text, sizeof text);
     return text;
@@ -116,8 +108,7 @@ std::string DialogText(HWND dialog)
 
 }  // namespace
 
-TEST_F(CommThreadTest, RelaysToTheTargetOnlyAfterSetTarget)
-{
+TEST_F(CommThreadTest, RelaysToTheTargetOnlyAfterSetTarget) {
     HWND target = MakeTarget();
     PostNet(id_, 1);  // no target yet: freed there
     ASSERT_TRUE(PostCommTarget(id_, target));
@@ -143,8 +134,7 @@ TEST_F(CommThreadTest, RelaysToTheTargetOnlyAfterSetTarget)
 // Another process posts the thread's messages with values of its own: a
 // window as the new target (what would redirect every server message), heap
 // "pointers", a quit, a WM_CLOSE to its windows. None of it changes anything.
-TEST_F(CommThreadTest, ForgedMessagesFromAnotherProcessAreDropped)
-{
+TEST_F(CommThreadTest, ForgedMessagesFromAnotherProcessAreDropped) {
     if (!E2eSession::HasPoster()) GTEST_SKIP() << "MessagePoster.exe not built";
     HWND target = MakeTarget();
     HWND intruder = MakeTarget();
@@ -163,7 +153,7 @@ TEST_F(CommThreadTest, ForgedMessagesFromAnotherProcessAreDropped)
         thread + Decimal(WM_COMM_QUIT) + " 0 0",
         thread + Decimal(WM_COMM_QUIT) + " 0x41414141 0",
         "send " + dialog + " " + Decimal(WM_SKIN_CHANGE) + " 0x41414141 0",
-        "post " + hidden + " 16 0 0",   // WM_CLOSE
+        "post " + hidden + " 16 0 0",  // WM_CLOSE
         "post " + dialog + " 16 0 0",
     });
     EXPECT_EQ(log.find("ok=0"), std::string::npos) << log;
@@ -178,8 +168,7 @@ TEST_F(CommThreadTest, ForgedMessagesFromAnotherProcessAreDropped)
     DestroyWindow(target);
 }
 
-TEST_F(CommThreadTest, WaitTextShowsAndHides)
-{
+TEST_F(CommThreadTest, WaitTextShowsAndHides) {
     ASSERT_TRUE(PostCommWaitText(id_, "正在连接游戏服务器......", 0));
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(dialog_) != FALSE; }));
     EXPECT_EQ(DialogText(dialog_), "正在连接游戏服务器......");
@@ -199,8 +188,7 @@ TEST_F(CommThreadTest, WaitTextShowsAndHides)
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(dialog_) == FALSE; }));
 }
 
-TEST_F(CommThreadTest, QuitEndsWithinItsWait)
-{
+TEST_F(CommThreadTest, QuitEndsWithinItsWait) {
     HANDLE own = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread_->m_hThread, GetCurrentProcess(), &own, 0, FALSE,
                                 DUPLICATE_SAME_ACCESS));
@@ -213,16 +201,14 @@ TEST_F(CommThreadTest, QuitEndsWithinItsWait)
     EXPECT_FALSE(IsWindow(dialog_));
 }
 
-TEST_F(CommThreadTest, QuitDestroysTheShownDialog)
-{
+TEST_F(CommThreadTest, QuitDestroysTheShownDialog) {
     ASSERT_TRUE(PostCommWaitText(id_, "shown", 0));
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(dialog_) != FALSE; }));
     EndThread();
     EXPECT_FALSE(IsWindow(dialog_));
 }
 
-TEST_F(CommThreadTest, SkinChangeSetsColoursAndBackground)
-{
+TEST_F(CommThreadTest, SkinChangeSetsColoursAndBackground) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     std::string folder = std::string(temp) + "mrlk-comm-skin-" + std::to_string(GetCurrentProcessId()) + "\\";
@@ -233,9 +219,11 @@ TEST_F(CommThreadTest, SkinChangeSetsColoursAndBackground)
         for (int i = 0; i < n; ++i) bmp[at + i] = uint8_t(v >> (8 * i));
     };
     bmp[0] = 'B', bmp[1] = 'M';
-    put(2, uint32_t(bmp.size()), 4), put(10, 54, 4), put(14, 40, 4), put(18, 2, 4), put(22, 2, 4), put(26, 1, 2);
+    put(2, uint32_t(bmp.size()), 4), put(10, 54, 4), put(14, 40, 4), put(18, 2, 4), put(22, 2, 4),
+        put(26, 1, 2);
     put(28, 24, 2), put(34, 16, 4);
-    std::ofstream(folder + "back.bmp", std::ios::binary).write(reinterpret_cast<char*>(bmp.data()), bmp.size());
+    std::ofstream(folder + "back.bmp", std::ios::binary)
+        .write(reinterpret_cast<char*>(bmp.data()), bmp.size());
     std::string ini = folder + "skin.ini";
     WritePrivateProfileStringA("CommColors", "WaitBarfg", "255 0 0", ini.c_str());
     WritePrivateProfileStringA("CommColors", "WaitBarbg", "0 0 255", ini.c_str());
@@ -278,8 +266,7 @@ HWND g_dialog = nullptr;
 HWND g_hallWindow = nullptr;
 bool g_forge = false;
 
-void SendAnswer(HWND from, int32_t user, const char* text, uint32_t id)
-{
+void SendAnswer(HWND from, int32_t user, const char* text, uint32_t id) {
     std::vector<uint8_t> plain(kSignAnswerBytes, 0);
     std::memcpy(&plain[0], &user, 4);
     std::strncpy(reinterpret_cast<char*>(&plain[8]), text, 255);
@@ -292,12 +279,13 @@ void SendAnswer(HWND from, int32_t user, const char* text, uint32_t id)
     SendMessageA(g_dialog, WM_COPYDATA, WPARAM(from), LPARAM(&copy));
 }
 
-LRESULT CALLBACK HallProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
+LRESULT CALLBACK HallProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_HALL_GET_SIGN) {
         EXPECT_EQ(HWND(w), g_dialog);
-        if (g_forge) SendAnswer(GetDesktopWindow(), 42, "FORGED", uint32_t(l));  // not the hall: ignored
-        else SendAnswer(h, 42, "SIGNED", uint32_t(l));
+        if (g_forge)
+            SendAnswer(GetDesktopWindow(), 42, "FORGED", uint32_t(l));  // not the hall: ignored
+        else
+            SendAnswer(h, 42, "SIGNED", uint32_t(l));
         return 0;
     }
     return DefWindowProcA(h, m, w, l);
@@ -305,8 +293,7 @@ LRESULT CALLBACK HallProc(HWND h, UINT m, WPARAM w, LPARAM l)
 
 }  // namespace
 
-TEST_F(CommThreadTest, WaitDialogTakesTheHallsSignAnswer)
-{
+TEST_F(CommThreadTest, WaitDialogTakesTheHallsSignAnswer) {
     for (size_t i = 0; i < sizeof g_key; ++i) g_key[i] = uint8_t(i ^ 0x5A);
     g_dialog = dialog_;
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -316,7 +303,8 @@ TEST_F(CommThreadTest, WaitDialogTakesTheHallsSignAnswer)
         wc.lpfnWndProc = HallProc;
         wc.lpszClassName = "CommTestHall";
         RegisterClassA(&wc);
-        g_hallWindow = CreateWindowExA(0, "CommTestHall", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        g_hallWindow =
+            CreateWindowExA(0, "CommTestHall", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         hallThreadId = GetCurrentThreadId();
         SetEvent(ready);
         MSG msg;

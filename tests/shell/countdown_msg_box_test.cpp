@@ -24,8 +24,7 @@ struct Opened {
     bool cancelVisible = true;
 };
 
-RECT ClientRectOf(HWND dialog, int id)
-{
+RECT ClientRectOf(HWND dialog, int id) {
     RECT r = {};
     HWND control = GetDlgItem(dialog, id);
     GetWindowRect(control, &r);
@@ -33,15 +32,13 @@ RECT ClientRectOf(HWND dialog, int id)
     return r;
 }
 
-std::string TextOf(HWND window)
-{
+std::string TextOf(HWND window) {
     char buffer[256] = {};
     GetWindowTextA(window, buffer, sizeof buffer);
     return buffer;
 }
 
-void Capture(HWND dialog, Opened* out)
-{
+void Capture(HWND dialog, Opened* out) {
     out->cancelEnabled = IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)) != FALSE;
     UINT state = GetMenuState(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND);
     out->closeGrayed = state != UINT(-1) && (state & MF_GRAYED);
@@ -60,8 +57,7 @@ void Capture(HWND dialog, Opened* out)
 // A modal box that records its opening state and can press a key at once.
 class ProbeBox : public CCountdownMsgBox {
 public:
-    BOOL OnInitDialog() override
-    {
+    BOOL OnInitDialog() override {
         BOOL result = CCountdownMsgBox::OnInitDialog();
         Capture(m_hWnd, &opened);
         if (keyOnCancel) {
@@ -86,8 +82,7 @@ struct KindCase {
 
 class CountdownKindTest : public ::testing::TestWithParam<KindCase> {};
 
-TEST_P(CountdownKindTest, KindSetsIconAndCancelAndTheCountdownsEnd)
-{
+TEST_P(CountdownKindTest, KindSetsIconAndCancelAndTheCountdownsEnd) {
     const KindCase& c = GetParam();
     ProbeBox box;
     box.SetKind(c.kind);
@@ -108,17 +103,15 @@ TEST_P(CountdownKindTest, KindSetsIconAndCancelAndTheCountdownsEnd)
     EXPECT_EQ(box.opened.cancelVisible, !c.okOnly);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, CountdownKindTest,
-                         ::testing::Values(KindCase{0, false, false, true, IDOK},
-                                           KindCase{16, false, false, true, IDOK},
-                                           KindCase{33, false, true, true, IDCANCEL},
-                                           KindCase{48, false, false, true, IDOK},
-                                           KindCase{65, false, true, true, IDCANCEL},
-                                           KindCase{65, true, true, true, IDCANCEL},  // OK-only still ends with Cancel
-                                           KindCase{4, false, true, false, IDCANCEL}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CountdownKindTest,
+    ::testing::Values(KindCase{0, false, false, true, IDOK}, KindCase{16, false, false, true, IDOK},
+                      KindCase{33, false, true, true, IDCANCEL}, KindCase{48, false, false, true, IDOK},
+                      KindCase{65, false, true, true, IDCANCEL},
+                      KindCase{65, true, true, true, IDCANCEL},  // OK-only still ends with Cancel
+                      KindCase{4, false, true, false, IDCANCEL}));
 
-TEST(CountdownMsgBoxTest, EnterOrSpaceOnCancelPressesOk)
-{
+TEST(CountdownMsgBoxTest, EnterOrSpaceOnCancelPressesOk) {
     for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_SPACE)}) {
         ProbeBox box;
         box.SetKind(65);
@@ -129,8 +122,7 @@ TEST(CountdownMsgBoxTest, EnterOrSpaceOnCancelPressesOk)
     }
 }
 
-TEST(CountdownMsgBoxTest, ModalBoxWithNoSecondsEndsAtTheFirstTick)
-{
+TEST(CountdownMsgBoxTest, ModalBoxWithNoSecondsEndsAtTheFirstTick) {
     ProbeBox box;
     box.SetKind(0);
     box.SetSeconds(0);
@@ -138,8 +130,7 @@ TEST(CountdownMsgBoxTest, ModalBoxWithNoSecondsEndsAtTheFirstTick)
     EXPECT_EQ(box.DoModal(), IDOK);
 }
 
-TEST(CountdownMsgBoxTest, LongTextGrowsTheBoxAndMovesButtonsAndSeconds)
-{
+TEST(CountdownMsgBoxTest, LongTextGrowsTheBoxAndMovesButtonsAndSeconds) {
     ProbeBox small;
     small.SetKind(0);
     small.SetSeconds(1);
@@ -166,8 +157,7 @@ TEST(CountdownMsgBoxTest, LongTextGrowsTheBoxAndMovesButtonsAndSeconds)
     EXPECT_EQ((b.text.bottom - b.text.top) - (a.text.bottom - a.text.top), h);
 }
 
-TEST(CountdownMsgBoxTest, ExtraWidthMovesTheRightHandControls)
-{
+TEST(CountdownMsgBoxTest, ExtraWidthMovesTheRightHandControls) {
     ProbeBox plain;
     plain.SetKind(0);
     plain.SetSeconds(1);
@@ -188,8 +178,7 @@ TEST(CountdownMsgBoxTest, ExtraWidthMovesTheRightHandControls)
     EXPECT_EQ(b.text.left, a.text.left);
 }
 
-TEST(CountdownMsgBoxTest, OkOnlyCentresTheOkButton)
-{
+TEST(CountdownMsgBoxTest, OkOnlyCentresTheOkButton) {
     ProbeBox box;
     box.SetKind(65);
     box.SetOkOnly(true);
@@ -206,24 +195,22 @@ TEST(CountdownMsgBoxTest, OkOnlyCentresTheOkButton)
 // ---- modeless
 
 struct MainWindow {
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_CLOSE) {
             ++closes;
             return 0;
         }
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    MainWindow()
-    {
+    MainWindow() {
         WNDCLASSA wc = {};
         wc.lpfnWndProc = &Proc;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "CountdownTestMain";
         RegisterClassA(&wc);
         closes = 0;
-        hwnd = CreateWindowA("CountdownTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                             wc.hInstance, nullptr);
+        hwnd = CreateWindowA("CountdownTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                             nullptr, wc.hInstance, nullptr);
     }
     ~MainWindow() { DestroyWindow(hwnd); }
     HWND hwnd;
@@ -241,13 +228,11 @@ class ProbeModeless : public CCountdownMsgBoxModeless {
 public:
     explicit ProbeModeless(Ending* ending) : ending_(ending) {}
     ~ProbeModeless() override { ++ending_->deleted; }
-    void OnOK() override
-    {
+    void OnOK() override {
         ++ending_->ok;
         CCountdownMsgBoxModeless::OnOK();
     }
-    void OnCancel() override
-    {
+    void OnCancel() override {
         ++ending_->cancel;
         CCountdownMsgBoxModeless::OnCancel();
     }
@@ -257,8 +242,7 @@ private:
 };
 
 // Pumps this thread's messages until the main window got WM_CLOSE (bounded).
-void PumpUntilClosed(DWORD ms = 5000)
-{
+void PumpUntilClosed(DWORD ms = 5000) {
     DWORD start = GetTickCount();
     while (MainWindow::closes == 0 && GetTickCount() - start < ms) {
         MSG msg;
@@ -274,14 +258,12 @@ void PumpUntilClosed(DWORD ms = 5000)
 }
 
 std::vector<std::string> g_opened;
-INT_PTR RecordingOpener(const char* verb, const char* file, const char* parameters)
-{
+INT_PTR RecordingOpener(const char* verb, const char* file, const char* parameters) {
     g_opened.push_back(std::string(verb ? verb : "-") + "|" + file + "|" + (parameters ? parameters : "-"));
     return 42;
 }
 
-TEST(CountdownModelessTest, ZeroSecondsCountsFromTenAndTheEndClosesTheMainWindow)
-{
+TEST(CountdownModelessTest, ZeroSecondsCountsFromTenAndTheEndClosesTheMainWindow) {
     MainWindow main;
     Ending ending;
     ProbeModeless* box = new ProbeModeless(&ending);
@@ -298,8 +280,7 @@ TEST(CountdownModelessTest, ZeroSecondsCountsFromTenAndTheEndClosesTheMainWindow
     EXPECT_EQ(ending.deleted, 1);
 }
 
-TEST(CountdownModelessTest, UrlBoxOpensTheSignedAddressWithOkAndCloses)
-{
+TEST(CountdownModelessTest, UrlBoxOpensTheSignedAddressWithOkAndCloses) {
     SetUrlOpener(&RecordingOpener);
     g_opened.clear();
     MainWindow main;
@@ -309,9 +290,8 @@ TEST(CountdownModelessTest, UrlBoxOpensTheSignedAddressWithOkAndCloses)
     box->SetSeconds(30);
     box->SetMainWindow(main.hwnd);
     box->SetUrl("http://127.0.0.1/result", true);
-    box->SetUrlSigner([](const char* url, bool sign) {
-        return CString(url) + (sign ? "?uid=1&sign=s" : "");
-    });
+    box->SetUrlSigner(
+        [](const char* url, bool sign) { return CString(url) + (sign ? "?uid=1&sign=s" : ""); });
     ASSERT_TRUE(box->CreateAndShow());
     HWND dialog = box->GetSafeHwnd();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)));
@@ -325,8 +305,7 @@ TEST(CountdownModelessTest, UrlBoxOpensTheSignedAddressWithOkAndCloses)
     EXPECT_EQ(g_opened[0], "-|iexplore|\"http://127.0.0.1/result?uid=1&sign=s\"");
 }
 
-TEST(CountdownModelessTest, KindZeroEndsWithOkWhenTheCountdownRunsOut)
-{
+TEST(CountdownModelessTest, KindZeroEndsWithOkWhenTheCountdownRunsOut) {
     MainWindow main;
     Ending ending;
     ProbeModeless* box = new ProbeModeless(&ending);

@@ -16,14 +16,12 @@
 
 namespace {
 
-void Put32(std::vector<uint8_t>& body, size_t offset, int32_t value)
-{
+void Put32(std::vector<uint8_t>& body, size_t offset, int32_t value) {
     if (body.size() < offset + 4) body.resize(offset + 4);
     for (int i = 0; i < 4; ++i) body[offset + size_t(i)] = uint8_t(uint32_t(value) >> (8 * i));
 }
 
-void PutText(std::vector<uint8_t>& body, size_t offset, const std::string& text)
-{
+void PutText(std::vector<uint8_t>& body, size_t offset, const std::string& text) {
     if (body.size() < offset + text.size() + 1) body.resize(offset + text.size() + 1);
     std::memcpy(body.data() + offset, text.data(), text.size());
     body[offset + text.size()] = 0;
@@ -31,13 +29,9 @@ void PutText(std::vector<uint8_t>& body, size_t offset, const std::string& text)
 
 class DispatchApp : public CMJGameApp {
 public:
-    DispatchApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0)
-    {
-        tableViewStyle_ = 2;
-    }
+    DispatchApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) { tableViewStyle_ = 2; }
     TableSceneServices* GetTableScene() override { return &scene; }
-    void SetMe(int32_t userId, int chair, bool looker)
-    {
+    void SetMe(int32_t userId, int chair, bool looker) {
         hallLine_.myUserId = userId;
         hallLine_.myChair = chair;
         hallLine_.lookerFlag = looker ? 1 : 0;
@@ -51,16 +45,24 @@ public:
     std::vector<std::string> boxes, lines, ran;
     std::vector<int> boxSeconds, boxHeights;
     bool withFrame = true;
-    CGameFrameWnd frame;   // never made a window: only its table-live flag is used
+    CGameFrameWnd frame;  // never made a window: only its table-live flag is used
 
     CGameFrameWnd* GetMainFrame() override { return withFrame ? &frame : nullptr; }
-    int OnPlayerReady(const uint8_t* b, size_t n) override { ran.push_back("Main::OnPlayerReady"); return CMainMsgHandler::OnPlayerReady(b, n); }
-    int OnWaitForTable(const uint8_t* b, size_t n) override { ran.push_back("Main::OnWaitForTable"); return CMainMsgHandler::OnWaitForTable(b, n); }
-    int OnRoundStart(const uint8_t* b, size_t n) override { ran.push_back("MJ::OnRoundStart"); return CMJMsgHandler::OnRoundStart(b, n); }
+    int OnPlayerReady(const uint8_t* b, size_t n) override {
+        ran.push_back("Main::OnPlayerReady");
+        return CMainMsgHandler::OnPlayerReady(b, n);
+    }
+    int OnWaitForTable(const uint8_t* b, size_t n) override {
+        ran.push_back("Main::OnWaitForTable");
+        return CMainMsgHandler::OnWaitForTable(b, n);
+    }
+    int OnRoundStart(const uint8_t* b, size_t n) override {
+        ran.push_back("MJ::OnRoundStart");
+        return CMJMsgHandler::OnRoundStart(b, n);
+    }
 
 protected:
-    void ShowBox(const char* text, int seconds, int extraHeight) override
-    {
+    void ShowBox(const char* text, int seconds, int extraHeight) override {
         boxes.push_back(text);
         boxSeconds.push_back(seconds);
         boxHeights.push_back(extraHeight);
@@ -71,16 +73,14 @@ protected:
 
 class DispatchChainTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         handler.SetApp(&app);
         app.SetMe(42, 1, false);
         Seat(0, 41, "alpha");
         Seat(1, 42, "me");
         Seat(2, 43, "gamma");
     }
-    PlayerRecord* Seat(int chair, int32_t userId, const char* name)
-    {
+    PlayerRecord* Seat(int chair, int32_t userId, const char* name) {
         PlayerRecord* seat = app.Roster().Seat(chair);
         std::memset(seat, 0, sizeof *seat);
         seat->userId = userId;
@@ -89,29 +89,24 @@ protected:
         SetFieldText(seat->userName, sizeof seat->userName, name);
         return seat;
     }
-    int Run(uint32_t id, const std::vector<uint8_t>& body) { return handler.Dispatch(id, body.data(), body.size()); }
+    int Run(uint32_t id, const std::vector<uint8_t>& body) {
+        return handler.Dispatch(id, body.data(), body.size());
+    }
 
     DispatchApp app;
     RecordingHandler handler;
 };
 
-TEST_F(DispatchChainTest, EachIdReachesItsLayer)
-{
+TEST_F(DispatchChainTest, EachIdReachesItsLayer) {
     struct Case {
         uint32_t id;
         size_t bodyBytes;
-        const char* expected;   // a scene call or a handler name
+        const char* expected;  // a scene call or a handler name
     } cases[] = {
-        {211300, 4, "OnWaitForTable"},          // this game's handler, not the Mahjong layer's animation
-        {201160, 16, "ShowReadyIcon"},
-        {229565, 8, "OnShaoNotify"},
-        {229570, 8, "OnTanNotify"},
-        {229571, 8, "OnTanTileNotify"},
-        {229160, 8, "OnDrawNotify"},
-        {229165, 0, "OnTurnNotify"},
-        {229197, 8, "OnKongNotify"},
-        {221200, 8, "OnHandNotify"},
-        {229500, 8, "OnSystemNotify"},
+        {211300, 4, "OnWaitForTable"},  // this game's handler, not the Mahjong layer's animation
+        {201160, 16, "ShowReadyIcon"},  {229565, 8, "OnShaoNotify"}, {229570, 8, "OnTanNotify"},
+        {229571, 8, "OnTanTileNotify"}, {229160, 8, "OnDrawNotify"}, {229165, 0, "OnTurnNotify"},
+        {229197, 8, "OnKongNotify"},    {221200, 8, "OnHandNotify"}, {229500, 8, "OnSystemNotify"},
         {211040, 8, "OnRoundStart"},
     };
     for (const Case& c : cases) {
@@ -135,14 +130,13 @@ TEST_F(DispatchChainTest, EachIdReachesItsLayer)
     EXPECT_TRUE(app.scene.calls.empty());
 }
 
-TEST_F(DispatchChainTest, BodiesThatDoNotFitAreDropped)
-{
+TEST_F(DispatchChainTest, BodiesThatDoNotFitAreDropped) {
     PlayerRecord guard[kSeatSlots];
     for (int i = 0; i < kSeatSlots; ++i) guard[i] = *app.Roster().Seat(i);
 
     std::vector<uint8_t> seated(sizeof(NetPlayerRecord), 0);
     Put32(seated, 0, 77);
-    Put32(seated, 16, 8);   // chair 8: outside the seat table
+    Put32(seated, 16, 8);  // chair 8: outside the seat table
     EXPECT_EQ(Run(211011, seated), 0);
     Put32(seated, 16, -1);
     EXPECT_EQ(Run(211011, seated), 0);
@@ -151,7 +145,7 @@ TEST_F(DispatchChainTest, BodiesThatDoNotFitAreDropped)
     EXPECT_EQ(Run(211011, seated), 0);
 
     std::vector<uint8_t> table;
-    Put32(table, 8, 9);   // nine seat records
+    Put32(table, 8, 9);  // nine seat records
     table.resize(kRandomTableRoundOffset + 9 * sizeof(NetPlayerRecord));
     EXPECT_EQ(Run(211028, table), 0);
     Put32(table, 8, 3);
@@ -176,8 +170,7 @@ TEST_F(DispatchChainTest, BodiesThatDoNotFitAreDropped)
     EXPECT_TRUE(handler.boxes.empty());
 }
 
-TEST_F(DispatchChainTest, ScoresCopyIntoRecordsAndCutTheLevelText)
-{
+TEST_F(DispatchChainTest, ScoresCopyIntoRecordsAndCutTheLevelText) {
     std::vector<uint8_t> scores;
     Put32(scores, 0, 2);
     const size_t e0 = kScoresEntriesOffset, e1 = kScoresEntriesOffset + kScoresEntryBytes;
@@ -186,10 +179,10 @@ TEST_F(DispatchChainTest, ScoresCopyIntoRecordsAndCutTheLevelText)
     Put32(scores, e0 + 12, 5000);
     Put32(scores, e0 + 16, 7);
     PutText(scores, e0 + 20, std::string(31, 'L'));
-    Put32(scores, e1, 999);   // nobody: skipped
+    Put32(scores, e1, 999);  // nobody: skipped
     scores.resize(e1 + kScoresEntryBytes);
     PlayerRecord* gamma = app.Roster().Seat(2);
-    gamma->experience = 0x5A5A5A5A;   // the field after the score
+    gamma->experience = 0x5A5A5A5A;  // the field after the score
     EXPECT_EQ(Run(211030, scores), 1);
     EXPECT_EQ(gamma->score, 1200);
     EXPECT_EQ(gamma->silver, 5000);
@@ -198,8 +191,7 @@ TEST_F(DispatchChainTest, ScoresCopyIntoRecordsAndCutTheLevelText)
     EXPECT_EQ(gamma->experience, 0x5A5A5A5A);
 }
 
-TEST_F(DispatchChainTest, BoxTexts)
-{
+TEST_F(DispatchChainTest, BoxTexts) {
     std::vector<uint8_t> hours;
     Put32(hours, 8, 2);
     Put32(hours, 28, 830);
@@ -225,7 +217,9 @@ TEST_F(DispatchChainTest, BoxTexts)
     Run(211134, limit);
 
     ASSERT_EQ(handler.boxes.size(), 4u);
-    EXPECT_EQ(handler.boxes[0], "已超出限定时间，不能继续游戏。下列时间段开放：\r\n\r\n8点30分 ~ 12点00分\r\n13点30分 ~ 23点00分\r\n");
+    EXPECT_EQ(handler.boxes[0],
+              "已超出限定时间，不能继续游戏。下列时间段开放：\r\n\r\n8点30分 ~ 12点00分\r\n13点30分 ~ "
+              "23点00分\r\n");
     EXPECT_EQ(handler.boxSeconds[0], 60);
     EXPECT_GT(handler.boxHeights[0], 0);
     EXPECT_EQ(handler.boxes[1], "已超出限定时间，不能继续游戏。");
@@ -241,12 +235,11 @@ TEST_F(DispatchChainTest, BoxTexts)
     EXPECT_EQ(handler.boxes.size(), 4u);
 }
 
-TEST_F(DispatchChainTest, PlayerLeftAndSeatedChangeRecordsBetweenRounds)
-{
+TEST_F(DispatchChainTest, PlayerLeftAndSeatedChangeRecordsBetweenRounds) {
     std::vector<uint8_t> left;
     Put32(left, 0, 43);
     Put32(left, 4, 2);
-    Put32(left, 28, 6);   // another table: nothing
+    Put32(left, 28, 6);  // another table: nothing
     EXPECT_EQ(Run(211010, left), 0);
     EXPECT_EQ(app.Roster().Seat(2)->userId, 43);
     Put32(left, 28, 5);
@@ -260,7 +253,7 @@ TEST_F(DispatchChainTest, PlayerLeftAndSeatedChangeRecordsBetweenRounds)
     Put32(seated, 12, 5);
     Put32(seated, 16, 2);
     PutText(seated, 36, "delta");
-    app.scene.isRoundInProgressResult = true;   // dropped while a round runs
+    app.scene.isRoundInProgressResult = true;  // dropped while a round runs
     EXPECT_EQ(Run(211011, seated), 0);
     EXPECT_EQ(app.Roster().Seat(2)->userId, 0);
     app.scene.isRoundInProgressResult = false;
@@ -277,8 +270,7 @@ TEST_F(DispatchChainTest, PlayerLeftAndSeatedChangeRecordsBetweenRounds)
     EXPECT_NE(handler.boxes[0].find("已经离开，旁观结束。"), std::string::npos);
 }
 
-TEST_F(DispatchChainTest, RandomTableSetsTheSeatsAndMyChair)
-{
+TEST_F(DispatchChainTest, RandomTableSetsTheSeatsAndMyChair) {
     std::vector<uint8_t> table;
     Put32(table, 4, 11);
     Put32(table, 8, 3);
@@ -302,13 +294,12 @@ TEST_F(DispatchChainTest, RandomTableSetsTheSeatsAndMyChair)
     EXPECT_EQ(handler.lines[0], " <c=255>您已经被随机分配到第12桌\r\n");
 }
 
-TEST_F(DispatchChainTest, ChatAndAdvertAddress)
-{
+TEST_F(DispatchChainTest, ChatAndAdvertAddress) {
     std::vector<uint8_t> chat;
     Put32(chat, 0, 41);
     PutText(chat, 48, "hello");
     Run(201210, chat);
-    Put32(chat, 0, 999);   // no record: nothing
+    Put32(chat, 0, 999);  // no record: nothing
     Run(201210, chat);
     ASSERT_EQ(handler.lines.size(), 1u);
     EXPECT_EQ(handler.lines[0], " alpha说：<c=8421440>hello\r\n");

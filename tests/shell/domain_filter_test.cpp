@@ -11,16 +11,14 @@
 
 namespace {
 
-std::vector<uint8_t> ListKey()
-{
+std::vector<uint8_t> ListKey() {
     std::vector<uint8_t> key(kDeployKeyBytes);
     for (size_t i = 0; i < key.size(); ++i) key[i] = uint8_t(i * 13 + 5);
     return key;
 }
 
 // One 64-byte record: the name NUL-padded, AES-128 ECB with the key's first 16 bytes.
-std::string Record(const std::vector<uint8_t>& key, const char* name)
-{
+std::string Record(const std::vector<uint8_t>& key, const char* name) {
     uint8_t plain[64] = {};
     std::memcpy(plain, name, std::strlen(name));
     AesCipher aes;
@@ -30,9 +28,9 @@ std::string Record(const std::vector<uint8_t>& key, const char* name)
     return std::string(reinterpret_cast<const char*>(out), 64);
 }
 
-void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
@@ -41,8 +39,7 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
 
 class DomainFilterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = FreshTempFolder("domains");
         path_ = dir_ + "domain.dat";
         key_ = ListKey();
@@ -59,8 +56,7 @@ protected:
     CDomainFilter filter_;
 };
 
-TEST_F(DomainFilterTest, ListIsReadLowerCaseAndAShortTailIsIgnored)
-{
+TEST_F(DomainFilterTest, ListIsReadLowerCaseAndAShortTailIsIgnored) {
     std::vector<CString> list;
     ASSERT_EQ(filter_.LoadAllowedDomains(&list), 3);
     EXPECT_EQ(list[0], CString("allowed.example"));
@@ -69,11 +65,11 @@ TEST_F(DomainFilterTest, ListIsReadLowerCaseAndAShortTailIsIgnored)
 
     uint8_t record[kDomainRecordBytes];
     ASSERT_TRUE(EncodeDomainRecord("allowed.example", key_.data(), record));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record), sizeof record), Record(key_, "allowed.example"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record), sizeof record),
+              Record(key_, "allowed.example"));
 }
 
-TEST_F(DomainFilterTest, AddressesAllowedAndSigned)
-{
+TEST_F(DomainFilterTest, AddressesAllowedAndSigned) {
     struct Case {
         const char* address;
         bool allowed;
@@ -121,13 +117,14 @@ TEST_F(DomainFilterTest, AddressesAllowedAndSigned)
             return CString("S");
         });
         EXPECT_EQ(url, CString(c.signedUrl ? c.signedUrl : c.address)) << c.address;
-        EXPECT_EQ(asked, c.signedUrl ? 1 : 0) << "the hall is asked for a sign only for a listed host: " << c.address;
-        EXPECT_EQ(SignAllowedUrl(filter_, c.address, false, 7, [&]() { return CString("S"); }), CString(c.address));
+        EXPECT_EQ(asked, c.signedUrl ? 1 : 0)
+            << "the hall is asked for a sign only for a listed host: " << c.address;
+        EXPECT_EQ(SignAllowedUrl(filter_, c.address, false, 7, [&]() { return CString("S"); }),
+                  CString(c.address));
     }
 }
 
-TEST_F(DomainFilterTest, WithoutTheListOrItsKeyOnlyJavascriptPasses)
-{
+TEST_F(DomainFilterTest, WithoutTheListOrItsKeyOnlyJavascriptPasses) {
     CDomainFilter missing;
     missing.SetDomainListFile((dir_ + "none.dat").c_str());
     missing.SetKey(key_.data());
@@ -146,8 +143,7 @@ TEST_F(DomainFilterTest, WithoutTheListOrItsKeyOnlyJavascriptPasses)
     }
 }
 
-TEST(AppendQueryTest, SeparatorAndEmptyQuery)
-{
+TEST(AppendQueryTest, SeparatorAndEmptyQuery) {
     EXPECT_EQ(AppendQuery("http://a/b", "x=1"), CString("http://a/b?x=1"));
     EXPECT_EQ(AppendQuery("http://a/b?y=2", "x=1"), CString("http://a/b?y=2&x=1"));
     EXPECT_EQ(AppendQuery("http://a/b", ""), CString("http://a/b"));

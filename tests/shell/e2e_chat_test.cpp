@@ -14,14 +14,13 @@ namespace {
 
 using namespace e2e;
 
-constexpr int32_t kHallUser = 1001;   // the hall stand-in's defaults
+constexpr int32_t kHallUser = 1001;  // the hall stand-in's defaults
 constexpr int32_t kHallRoom = 1;
 constexpr int32_t kHallTable = 6;
 constexpr int32_t kHallChair = 0;
 constexpr int32_t kOtherPlayer = 1002;
 
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
+std::string Hex(const std::vector<uint8_t>& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     for (uint8_t b : bytes) {
@@ -31,14 +30,13 @@ std::string Hex(const std::vector<uint8_t>& bytes)
     return out;
 }
 
-void Put32(std::vector<uint8_t>& body, size_t at, int32_t value)
-{
+void Put32(std::vector<uint8_t>& body, size_t at, int32_t value) {
     for (int i = 0; i < 4; ++i) body[at + size_t(i)] = uint8_t(uint32_t(value) >> (8 * i));
 }
 
 // A chat body: the header of the speaker (or the speaker alone), the machine id, the text at +48.
-std::vector<uint8_t> ChatBody(int32_t userId, const std::string& text, bool header, const std::string& machine)
-{
+std::vector<uint8_t> ChatBody(int32_t userId, const std::string& text, bool header,
+                              const std::string& machine) {
     std::vector<uint8_t> body(128, 0);
     Put32(body, 0, userId);
     if (header) {
@@ -58,8 +56,7 @@ struct ChildSearch {
     HWND found;
 };
 
-BOOL CALLBACK FindById(HWND child, LPARAM param)
-{
+BOOL CALLBACK FindById(HWND child, LPARAM param) {
     auto* search = reinterpret_cast<ChildSearch*>(param);
     if (GetDlgCtrlID(child) == search->id) {
         char cls[32] = {};
@@ -75,20 +72,18 @@ BOOL CALLBACK FindById(HWND child, LPARAM param)
 // The text of a window of the client, through WM_GETTEXT (marshalled between
 // processes). The rich-edit control answers WM_GETTEXTLENGTH with 0 across
 // processes here, so the buffer is a generous one.
-std::string WindowText(HWND window)
-{
+std::string WindowText(HWND window) {
     std::vector<char> buffer(65536, 0);
     DWORD_PTR got = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
-                        5000, &got);
+    SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                        SMTO_ABORTIFHUNG, 5000, &got);
     std::string text(buffer.data());
     for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
     std::replace(text.begin(), text.end(), '\r', '\n');
     return text;
 }
 
-bool WaitForWindowText(HWND window, const std::string& text, std::string* last, DWORD ceilingMs = 20000)
-{
+bool WaitForWindowText(HWND window, const std::string& text, std::string* last, DWORD ceilingMs = 20000) {
     DWORD start = GetTickCount();
     for (;;) {
         *last = WindowText(window);
@@ -101,8 +96,7 @@ bool WaitForWindowText(HWND window, const std::string& text, std::string* last, 
 class E2eChatTest : public E2eClientTest {
 protected:
     // After entering, another player's chat line arrives.
-    std::string Scenario() override
-    {
+    std::string Scenario() override {
         std::string body = Hex(ChatBody(kOtherPlayer, kServerLine, false, ""));
         return R"({"rules": [{"id": 200110, "steps": [{"default": true}, {"notify": 201210, "delay_ms": 300, "body": ")" +
                body + R"("}]}]})";
@@ -110,14 +104,14 @@ protected:
     const char* FolderPrefix() override { return "mrlk-e2e-chat-"; }
 };
 
-TEST_F(E2eChatTest, ChatLinesFromTheServerShowInThePaneAndATypedLineReachesTheServer)
-{
+TEST_F(E2eChatTest, ChatLinesFromTheServerShowInThePaneAndATypedLineReachesTheServer) {
     int port = StartServer();
     ASSERT_GT(port, 0) << ReadAll(serverLog_);
     ASSERT_TRUE(StartHall(port));
     ASSERT_TRUE(WaitForText(hallLog_, "GAMEWINDOW ")) << ReadAll(hallLog_);
     ASSERT_TRUE(WaitForText(serverLog_, " id=200110 ")) << ReadAll(serverLog_) << ReadAll(hallLog_);
-    HWND frame = reinterpret_cast<HWND>(LONG_PTR(std::atoll(FieldOf(ReadAll(hallLog_), "GAMEWINDOW ", "frame").c_str())));
+    HWND frame = reinterpret_cast<HWND>(
+        LONG_PTR(std::atoll(FieldOf(ReadAll(hallLog_), "GAMEWINDOW ", "frame").c_str())));
     ASSERT_TRUE(IsWindow(frame));
 
     ChildSearch history = {1005, nullptr};
@@ -129,15 +123,16 @@ TEST_F(E2eChatTest, ChatLinesFromTheServerShowInThePaneAndATypedLineReachesTheSe
 
     // the welcome line, then the server's chat line: the player's tag is shown as text
     std::string text;
-    EXPECT_TRUE(WaitForWindowText(history.found, " 欢迎来到三人麻将\n 您的位置：测试房间 第7桌\n", &text)) << text;   // table 6, shown from 1
+    EXPECT_TRUE(WaitForWindowText(history.found, " 欢迎来到三人麻将\n 您的位置：测试房间 第7桌\n", &text))
+        << text;  // table 6, shown from 1
     EXPECT_TRUE(WaitForWindowText(history.found, " 玩家1002说：大家好<c=255>红\n", &text)) << text;
 
     // a line typed and sent with Enter (the dialog's IDOK), as a player does
     ASSERT_TRUE(IsWindowVisible(input));
     const std::string typed = "测试<b>一下";
     DWORD_PTR ignored = 0;
-    ASSERT_TRUE(SendMessageTimeoutA(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()), SMTO_ABORTIFHUNG,
-                                    5000, &ignored));
+    ASSERT_TRUE(SendMessageTimeoutA(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()),
+                                    SMTO_ABORTIFHUNG, 5000, &ignored));
     HWND edit = GetWindow(input, GW_CHILD);
     ASSERT_NE(edit, nullptr);
     PostMessageA(edit, WM_KEYDOWN, VK_RETURN, 1);
@@ -146,7 +141,8 @@ TEST_F(E2eChatTest, ChatLinesFromTheServerShowInThePaneAndATypedLineReachesTheSe
     ASSERT_TRUE(WaitForText(serverLog_, " id=201211 ")) << ReadAll(serverLog_);
     char machine[kMachineIdBufferBytes] = {};
     GetMachineUniqueId(machine);
-    EXPECT_EQ(FieldOf(ReadAll(serverLog_), " id=201211 ", "body"), Hex(ChatBody(kHallUser, typed, true, machine)));
+    EXPECT_EQ(FieldOf(ReadAll(serverLog_), " id=201211 ", "body"),
+              Hex(ChatBody(kHallUser, typed, true, machine)));
     EXPECT_EQ(FieldOf(ReadAll(serverLog_), " id=201211 ", "len"), "128");
     // the input is empty again, and the server's echo shows the line
     EXPECT_TRUE(WaitForWindowText(history.found, " 玩家1001说：测试<b>一下\n", &text)) << text;

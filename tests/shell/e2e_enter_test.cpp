@@ -16,8 +16,7 @@ namespace {
 
 class E2eEnterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string why = E2eSession::Unavailable();
         if (!why.empty()) GTEST_SKIP() << why;
         // After entering, the server sends a notification for the hall (211025 with 42).
@@ -29,8 +28,7 @@ protected:
     E2eSession session_;
 };
 
-TEST_F(E2eEnterTest, HallStartsTheClientWhichEntersAndLeavesOnClose)
-{
+TEST_F(E2eEnterTest, HallStartsTheClientWhichEntersAndLeavesOnClose) {
     std::string why;
     ASSERT_TRUE(session_.Start(options_, &why)) << why;
 
@@ -56,7 +54,8 @@ TEST_F(E2eEnterTest, HallStartsTheClientWhichEntersAndLeavesOnClose)
     size_t at = 0;
     for (const std::string& id : order) {
         size_t found = server.find("RECV", at);
-        while (found != std::string::npos && server.substr(found, server.find('\n', found) - found).find(id) == std::string::npos)
+        while (found != std::string::npos &&
+               server.substr(found, server.find('\n', found) - found).find(id) == std::string::npos)
             found = server.find("RECV", found + 4);
         ASSERT_NE(found, std::string::npos) << id << " missing or out of order:\n" << server;
         at = found + 4;

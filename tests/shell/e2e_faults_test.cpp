@@ -25,57 +25,52 @@ constexpr DWORD kShortPauseMs = 200;
 constexpr int kBoxOk = IDOK;
 
 // The client's texts, as it logs and shows them (GBK).
-const char kBusyText[] = "服务器繁忙，请稍候再试。";        // the version check's failure
+const char kBusyText[] = "服务器繁忙，请稍候再试。";  // the version check's failure
 const char kTimedOutText[] = "请求处理超时。";
 const char kDisconnectedText[] = "与服务器连接断开。";
-const char kExitQuestionText[] = "游戏还没有结束";            // the question while a game runs
+const char kExitQuestionText[] = "游戏还没有结束";  // the question while a game runs
 
 // After entering, the server sends a notification for the hall (211025 with
 // 42), which the hall logs as FORWARD: the sign that the client is in.
-const char kEnterThenForward[] = R"({"id": 200110, "steps": [{"default": true}, {"notify": 211025, "body": "2a000000"}]})";
+const char kEnterThenForward[] =
+    R"({"id": 200110, "steps": [{"default": true}, {"notify": 211025, "body": "2a000000"}]})";
 
-std::string Scenario(const std::string& rules, const std::string& more = "")
-{
+std::string Scenario(const std::string& rules, const std::string& more = "") {
     return "{" + more + (more.empty() ? "" : ", ") + "\"rules\": [" + rules + "]}";
 }
 
 class E2eFaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string why = E2eSession::Unavailable();
         if (!why.empty()) GTEST_SKIP() << why;
     }
 
     // Starts a session; the test fails when it does not come up.
-    bool Start(const E2eOptions& options)
-    {
+    bool Start(const E2eOptions& options) {
         std::string why;
         bool ok = session_.Start(options, &why);
         EXPECT_TRUE(ok) << why;
         return ok;
     }
     // Waits until the client entered and the hall got the 211025.
-    bool WaitEntered()
-    {
+    bool WaitEntered() {
         bool ok = session_.WaitHall("FORWARD ") && IsWindow(session_.Frame());
         EXPECT_TRUE(ok) << Logs();
         return ok;
     }
-    std::string Logs() const
-    {
+    std::string Logs() const {
         return "--- server\n" + session_.ServerLog() + "--- hall\n" + session_.HallLog() + "--- client\n" +
                session_.ClientLog();
     }
     // The order of request ids the server received.
-    std::vector<std::string> Received() const
-    {
+    std::vector<std::string> Received() const {
         std::vector<std::string> ids;
-        for (const std::string& line : session_.ServerLines("RECV")) ids.push_back(FieldOf(line, "RECV", "id"));
+        for (const std::string& line : session_.ServerLines("RECV"))
+            ids.push_back(FieldOf(line, "RECV", "id"));
         return ids;
     }
-    bool ReceivedAfter(const std::string& first, const std::string& second) const
-    {
+    bool ReceivedAfter(const std::string& first, const std::string& second) const {
         std::vector<std::string> ids = Received();
         for (size_t i = 0; i < ids.size(); ++i)
             if (ids[i] == first)
@@ -83,8 +78,7 @@ protected:
                     if (ids[j] == second) return true;
         return false;
     }
-    bool HasReceived(const std::string& id) const
-    {
+    bool HasReceived(const std::string& id) const {
         for (const std::string& got : Received())
             if (got == id) return true;
         return false;
@@ -92,19 +86,18 @@ protected:
     // The end every run must reach: the client ended by itself (exit 0), and
     // the hall got one exit report with code 2 from the frame (or from no
     // window when the start failed).
-    void ExpectOrderlyEnd(bool withFrame, DWORD ms = 30000)
-    {
+    void ExpectOrderlyEnd(bool withFrame, DWORD ms = 30000) {
         ASSERT_TRUE(session_.WaitEnd(ms)) << "the client did not end\n" << Logs();
         std::string hall = session_.HallLog();
         EXPECT_TRUE(session_.ClientExitedWith(0)) << Logs();
         EXPECT_EQ(FieldOf(hall, "EXITREPORT ", "code"), "2") << Logs();
-        EXPECT_EQ(FieldOf(hall, "EXITREPORT ", "from"), withFrame ? FieldOf(hall, "GAMEWINDOW ", "frame") : "0");
+        EXPECT_EQ(FieldOf(hall, "EXITREPORT ", "from"),
+                  withFrame ? FieldOf(hall, "GAMEWINDOW ", "frame") : "0");
         size_t first = hall.find("EXITREPORT ");
         EXPECT_EQ(hall.find("EXITREPORT ", first + 1), std::string::npos) << "one report only\n" << hall;
     }
     // The lost-connection box: its text, then OK closes the frame.
-    void AnswerLostConnectionBox()
-    {
+    void AnswerLostConnectionBox() {
         HWND box = session_.WaitBox(kDisconnectedText);
         ASSERT_NE(box, nullptr) << "no lost-connection box\n" << Logs();
         E2eSession::Press(box, kBoxOk);
@@ -115,33 +108,32 @@ protected:
 
 // ---- replies withheld
 
-TEST_F(E2eFaultsTest, VersionReplyWithheldEndsTheStartWithItsText)
-{
+TEST_F(E2eFaultsTest, VersionReplyWithheldEndsTheStartWithItsText) {
     E2eOptions options;
     options.scenario = Scenario(R"({"id": 201001, "steps": []})");
     options.requestTimeoutMs = kShortRequestMs;
     options.failurePauseMs = kShortPauseMs;
     if (!Start(options)) return;
     ExpectOrderlyEnd(false);
-    EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ") + kBusyText), std::string::npos) << Logs();
+    EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ") + kBusyText), std::string::npos)
+        << Logs();
     EXPECT_EQ(session_.HallLog().find("GAMEWINDOW"), std::string::npos);
 }
 
-TEST_F(E2eFaultsTest, EnterReplyWithheldClosesTheFrameInOrder)
-{
+TEST_F(E2eFaultsTest, EnterReplyWithheldClosesTheFrameInOrder) {
     E2eOptions options;
     options.scenario = Scenario(R"({"id": 200110, "steps": []})");
     options.requestTimeoutMs = kShortRequestMs;
     options.failurePauseMs = kShortPauseMs;
     if (!Start(options)) return;
     ExpectOrderlyEnd(true);
-    EXPECT_NE(session_.ClientLog().find(std::string("enter failed: ") + kTimedOutText), std::string::npos) << Logs();
+    EXPECT_NE(session_.ClientLog().find(std::string("enter failed: ") + kTimedOutText), std::string::npos)
+        << Logs();
     EXPECT_TRUE(ReceivedAfter("200110", "201130")) << Logs();
     EXPECT_TRUE(ReceivedAfter("201130", "201120")) << Logs();
 }
 
-TEST_F(E2eFaultsTest, IsRunningReplyWithheldStillLeavesAndReports)
-{
+TEST_F(E2eFaultsTest, IsRunningReplyWithheldStillLeavesAndReports) {
     E2eOptions options;
     options.scenario = Scenario(std::string(kEnterThenForward) + R"(, {"id": 201130, "steps": []})");
     options.requestTimeoutMs = kShortRequestMs;
@@ -153,30 +145,28 @@ TEST_F(E2eFaultsTest, IsRunningReplyWithheldStillLeavesAndReports)
 
 // ---- the connection dropped at each step
 
-TEST_F(E2eFaultsTest, DropRightAfterTheGreetingEndsTheStartAtOnce)
-{
+TEST_F(E2eFaultsTest, DropRightAfterTheGreetingEndsTheStartAtOnce) {
     E2eOptions options;
     options.scenario = R"({"on_connect": [{"close": true}]})";
-    options.requestTimeoutMs = kLongRequestMs;   // the drop must end the wait, not the time-out
+    options.requestTimeoutMs = kLongRequestMs;  // the drop must end the wait, not the time-out
     options.failurePauseMs = kShortPauseMs;
     if (!Start(options)) return;
     ExpectOrderlyEnd(false);
     EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ")), std::string::npos) << Logs();
 }
 
-TEST_F(E2eFaultsTest, DropBeforeTheVersionReplyEndsTheStartAtOnce)
-{
+TEST_F(E2eFaultsTest, DropBeforeTheVersionReplyEndsTheStartAtOnce) {
     E2eOptions options;
     options.scenario = Scenario(R"({"id": 201001, "steps": [{"close": true}]})");
     options.requestTimeoutMs = kLongRequestMs;
     options.failurePauseMs = kShortPauseMs;
     if (!Start(options)) return;
     ExpectOrderlyEnd(false);
-    EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ") + kBusyText), std::string::npos) << Logs();
+    EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ") + kBusyText), std::string::npos)
+        << Logs();
 }
 
-TEST_F(E2eFaultsTest, DropAfterTheVersionReplyClosesTheNewFrame)
-{
+TEST_F(E2eFaultsTest, DropAfterTheVersionReplyClosesTheNewFrame) {
     E2eOptions options;
     options.scenario = Scenario(R"({"id": 201001, "steps": [{"default": true}, {"close": true}]})");
     options.failurePauseMs = kShortPauseMs;
@@ -190,8 +180,7 @@ TEST_F(E2eFaultsTest, DropAfterTheVersionReplyClosesTheNewFrame)
     EXPECT_FALSE(HasReceived("200110")) << Logs();
 }
 
-TEST_F(E2eFaultsTest, DropAfterEnteringShowsTheBoxThenCloses)
-{
+TEST_F(E2eFaultsTest, DropAfterEnteringShowsTheBoxThenCloses) {
     E2eOptions options;
     options.scenario = Scenario(
         R"({"id": 200110, "steps": [{"default": true}, {"notify": 211025, "body": "2a000000"}, {"close": true, "delay_ms": 300}]})");
@@ -201,10 +190,10 @@ TEST_F(E2eFaultsTest, DropAfterEnteringShowsTheBoxThenCloses)
     EXPECT_NE(session_.ClientLog().find("connection lost (in a round: 0)"), std::string::npos) << Logs();
 }
 
-TEST_F(E2eFaultsTest, DropAtTheIsRunningRequestDoesNotWaitForItsTimeOut)
-{
+TEST_F(E2eFaultsTest, DropAtTheIsRunningRequestDoesNotWaitForItsTimeOut) {
     E2eOptions options;
-    options.scenario = Scenario(std::string(kEnterThenForward) + R"(, {"id": 201130, "steps": [{"close": true}]})");
+    options.scenario =
+        Scenario(std::string(kEnterThenForward) + R"(, {"id": 201130, "steps": [{"close": true}]})");
     options.requestTimeoutMs = kLongRequestMs;
     if (!Start(options) || !WaitEntered()) return;
     PostMessageA(session_.Frame(), WM_CLOSE, 0, 0);
@@ -213,8 +202,7 @@ TEST_F(E2eFaultsTest, DropAtTheIsRunningRequestDoesNotWaitForItsTimeOut)
 
 // ---- frames in 1-byte writes
 
-TEST_F(E2eFaultsTest, OneByteWritesMakeAWholeSession)
-{
+TEST_F(E2eFaultsTest, OneByteWritesMakeAWholeSession) {
     E2eOptions options;
     options.scenario = Scenario(kEnterThenForward, R"("write_size": 1)");
     if (!Start(options) || !WaitEntered()) return;
@@ -230,12 +218,12 @@ TEST_F(E2eFaultsTest, OneByteWritesMakeAWholeSession)
 // lost-connection box, then the closing sequence.
 class E2eMalformedFrameTest : public E2eFaultsTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(E2eMalformedFrameTest, EndsTheConnectionWithTheBox)
-{
+TEST_P(E2eMalformedFrameTest, EndsTheConnectionWithTheBox) {
     E2eOptions options;
     options.scenario = Scenario(std::string(R"({"id": 200110, "steps": [{"default": true},
         {"notify": 211025, "body": "2a000000"},
-        {"notify": 211025, "body": "2b000000", "corrupt": ")") + GetParam() + R"(", "delay_ms": 200}]})");
+        {"notify": 211025, "body": "2b000000", "corrupt": ")") +
+                                GetParam() + R"(", "delay_ms": 200}]})");
     if (!Start(options) || !WaitEntered()) return;
     AnswerLostConnectionBox();
     ExpectOrderlyEnd(true);
@@ -243,12 +231,11 @@ TEST_P(E2eMalformedFrameTest, EndsTheConnectionWithTheBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFrameCorruption, E2eMalformedFrameTest,
-                         ::testing::Values("bad_crc", "bad_length", "zero_length", "huge_length", "bad_chunk_length",
-                                           "bad_kind", "zero_msg"));
+                         ::testing::Values("bad_crc", "bad_length", "zero_length", "huge_length",
+                                           "bad_chunk_length", "bad_kind", "zero_msg"));
 
 // Raw bytes that are no frame at all: a framing error, the same end.
-TEST_F(E2eFaultsTest, RawGarbageEndsTheConnectionWithTheBox)
-{
+TEST_F(E2eFaultsTest, RawGarbageEndsTheConnectionWithTheBox) {
     E2eOptions options;
     options.scenario = Scenario(
         R"({"id": 200110, "steps": [{"default": true}, {"notify": 211025, "body": "2a000000"},
@@ -260,8 +247,7 @@ TEST_F(E2eFaultsTest, RawGarbageEndsTheConnectionWithTheBox)
 
 // A whole frame whose message does not decode is dropped; the connection and
 // the game go on.
-TEST_F(E2eFaultsTest, MessagesThatDoNotDecodeAreDroppedAndTheGameGoesOn)
-{
+TEST_F(E2eFaultsTest, MessagesThatDoNotDecodeAreDroppedAndTheGameGoesOn) {
     E2eOptions options;
     options.scenario = Scenario(R"({"id": 200110, "steps": [{"default": true},
         {"notify": 211025, "body": "2a000000"},
@@ -280,21 +266,21 @@ TEST_F(E2eFaultsTest, MessagesThatDoNotDecodeAreDroppedAndTheGameGoesOn)
 
 // A malformed version reply is a connection error during the start: no wait
 // for the time-out, the busy text, the report without a window.
-TEST_F(E2eFaultsTest, MalformedVersionReplyEndsTheStartAtOnce)
-{
+TEST_F(E2eFaultsTest, MalformedVersionReplyEndsTheStartAtOnce) {
     E2eOptions options;
-    options.scenario = Scenario(R"({"id": 201001, "steps": [{"reply": 10, "body": "05000000000000000000000000000000000000000000000000000000", "corrupt": "bad_crc"}]})");
+    options.scenario = Scenario(
+        R"({"id": 201001, "steps": [{"reply": 10, "body": "05000000000000000000000000000000000000000000000000000000", "corrupt": "bad_crc"}]})");
     options.requestTimeoutMs = kLongRequestMs;
     options.failurePauseMs = kShortPauseMs;
     if (!Start(options)) return;
     ExpectOrderlyEnd(false);
-    EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ") + kBusyText), std::string::npos) << Logs();
+    EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ") + kBusyText), std::string::npos)
+        << Logs();
 }
 
 // ---- the hall vanishing
 
-TEST_F(E2eFaultsTest, HallVanishingWhileEnteredEndsTheClient)
-{
+TEST_F(E2eFaultsTest, HallVanishingWhileEnteredEndsTheClient) {
     E2eOptions options;
     options.scenario = Scenario(kEnterThenForward);
     if (!Start(options) || !WaitEntered()) return;
@@ -307,8 +293,7 @@ TEST_F(E2eFaultsTest, HallVanishingWhileEnteredEndsTheClient)
     EXPECT_EQ(session_.HallLog().find("EXITREPORT"), std::string::npos);
 }
 
-TEST_F(E2eFaultsTest, HallVanishingBeforeTheStartDataEndsTheClient)
-{
+TEST_F(E2eFaultsTest, HallVanishingBeforeTheStartDataEndsTheClient) {
     E2eOptions options;
     options.hallArguments = "--start none";
     if (!Start(options)) return;
@@ -321,8 +306,7 @@ TEST_F(E2eFaultsTest, HallVanishingBeforeTheStartDataEndsTheClient)
 
 // ---- another process on the desktop
 
-std::string Hex(unsigned long long v)
-{
+std::string Hex(unsigned long long v) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%llx", v);
     return text;
@@ -341,22 +325,21 @@ struct ThreadSearch {
     ClientThreads* found;
 };
 
-BOOL CALLBACK FindCommThread(HWND window, LPARAM parameter)
-{
+BOOL CALLBACK FindCommThread(HWND window, LPARAM parameter) {
     auto* s = reinterpret_cast<ThreadSearch*>(parameter);
     DWORD owner = 0;
     DWORD thread = GetWindowThreadProcessId(window, &owner);
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
-    if (owner == s->pid && std::string(name) == "#32770" && GetDlgItem(window, 1009) && thread != s->found->uiThread) {
+    if (owner == s->pid && std::string(name) == "#32770" && GetDlgItem(window, 1009) &&
+        thread != s->found->uiThread) {
         s->found->commThread = thread;
         s->found->waitDialog = window;
     }
     return TRUE;
 }
 
-ClientThreads FindThreads(HWND frame, DWORD pid)
-{
+ClientThreads FindThreads(HWND frame, DWORD pid) {
     ClientThreads found;
     found.uiThread = GetWindowThreadProcessId(frame, nullptr);
     ThreadSearch search{pid, &found};
@@ -368,8 +351,7 @@ ClientThreads FindThreads(HWND frame, DWORD pid)
 // the wait dialog (a set-target naming another window, a quit, 2025 with
 // 0x41414141): the client drops each with a log line, keeps relaying the
 // server's messages to its frame and ends in order.
-TEST_F(E2eFaultsTest, ForgedMessagesFromAnotherProcessChangeNothing)
-{
+TEST_F(E2eFaultsTest, ForgedMessagesFromAnotherProcessChangeNothing) {
     E2eOptions options;
     options.scenario = Scenario(R"({"id": 200110, "steps": [{"default": true},
         {"notify": 211025, "body": "2a000000"},
@@ -385,25 +367,26 @@ TEST_F(E2eFaultsTest, ForgedMessagesFromAnotherProcessChangeNothing)
     std::vector<std::string> commands;
     for (const char* how : {"post ", "send "}) {
         commands.push_back(how + f + "2025 0x41414141 0x42424242");
-        commands.push_back(how + f + "34327 0x41414141 0");   // WM_NOTIFY_DOWNLOADED
-        commands.push_back(how + f + "34328 0x41414141 0");   // WM_URL_OPENED
-        commands.push_back(how + f + "34425 0x41414141 0x41414141");   // WM_SHOW_PLAYER_DETAILS
-        commands.push_back(how + d + "34228 0x41414141 0");   // WM_SKIN_CHANGE to the wait dialog
+        commands.push_back(how + f + "34327 0x41414141 0");           // WM_NOTIFY_DOWNLOADED
+        commands.push_back(how + f + "34328 0x41414141 0");           // WM_URL_OPENED
+        commands.push_back(how + f + "34425 0x41414141 0x41414141");  // WM_SHOW_PLAYER_DETAILS
+        commands.push_back(how + d + "34228 0x41414141 0");           // WM_SKIN_CHANGE to the wait dialog
     }
     commands.push_back(t + "2025 0x41414141 0x42424242");
-    commands.push_back(t + "34125 " + hall + " 0");            // WM_COMM_SET_TARGET: another window
+    commands.push_back(t + "34125 " + hall + " 0");  // WM_COMM_SET_TARGET: another window
     commands.push_back(t + "34125 0 0");
-    commands.push_back(t + "34128 0x41414141 3");              // WM_COMM_WAIT_TEXT
-    commands.push_back(t + "34126 0 0");                       // WM_COMM_QUIT
+    commands.push_back(t + "34128 0x41414141 3");  // WM_COMM_WAIT_TEXT
+    commands.push_back(t + "34126 0 0");           // WM_COMM_QUIT
     commands.push_back(t + "34126 " + Hex(0x41414141) + " 0");
     std::string log = E2eSession::Poster(commands);
     EXPECT_EQ(log.find("ok=0"), std::string::npos) << log;
     // The server's next notification still reaches the frame (and the hall).
     ASSERT_TRUE(session_.WaitHall("value=43", 15000)) << Logs();
     std::string client = session_.ClientLog();
-    for (const char* dropped : {"WM_NET_MESSAGE dropped", "WM_NOTIFY_DOWNLOADED: dropped", "WM_URL_OPENED: dropped",
-                                "WM_SHOW_PLAYER_DETAILS: dropped", "WM_SKIN_CHANGE: dropped",
-                                "WM_COMM_SET_TARGET: dropped", "WM_COMM_WAIT_TEXT: dropped", "WM_COMM_QUIT: dropped"})
+    for (const char* dropped :
+         {"WM_NET_MESSAGE dropped", "WM_NOTIFY_DOWNLOADED: dropped", "WM_URL_OPENED: dropped",
+          "WM_SHOW_PLAYER_DETAILS: dropped", "WM_SKIN_CHANGE: dropped", "WM_COMM_SET_TARGET: dropped",
+          "WM_COMM_WAIT_TEXT: dropped", "WM_COMM_QUIT: dropped"})
         EXPECT_NE(client.find(dropped), std::string::npos) << dropped << "\n" << client;
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ExpectOrderlyEnd(true);
@@ -414,10 +397,10 @@ TEST_F(E2eFaultsTest, ForgedMessagesFromAnotherProcessChangeNothing)
 // socket's hidden "Pxn Socket Window" among them. That window stays: the
 // client sees the 201130 reply (here: a game is running, so it asks), says
 // goodbye with 201120 and reports to the hall.
-TEST_F(E2eFaultsTest, EndTaskStillSeesTheIsRunningReplyAndSaysGoodbye)
-{
+TEST_F(E2eFaultsTest, EndTaskStillSeesTheIsRunningReplyAndSaysGoodbye) {
     E2eOptions options;
-    options.scenario = Scenario(std::string(kEnterThenForward) + R"(, {"id": 201130, "steps": [{"reply": 210030}]})");
+    options.scenario =
+        Scenario(std::string(kEnterThenForward) + R"(, {"id": 201130, "steps": [{"reply": 210030}]})");
     if (!Start(options) || !WaitEntered()) return;
     std::string log = E2eSession::Poster({"closeall " + Decimal(session_.ClientPid())});
     EXPECT_NE(log.find("CLOSEALL windows="), std::string::npos) << log;

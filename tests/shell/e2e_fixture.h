@@ -19,18 +19,18 @@
 
 namespace e2e {
 
-inline std::string ExeFolder()
-{
+inline std::string ExeFolder() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string s = path;
     return s.substr(0, s.find_last_of('\\') + 1);
 }
 
-inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+inline bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
-inline std::string ReadAll(const std::string& path)
-{
+inline std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -39,8 +39,7 @@ inline std::string ReadAll(const std::string& path)
     return text;
 }
 
-inline bool WaitForText(const std::string& path, const std::string& text, DWORD ceilingMs = 30000)
-{
+inline bool WaitForText(const std::string& path, const std::string& text, DWORD ceilingMs = 30000) {
     DWORD start = GetTickCount();
     while (ReadAll(path).find(text) == std::string::npos) {
         if (GetTickCount() - start > ceilingMs) return false;
@@ -50,8 +49,7 @@ inline bool WaitForText(const std::string& path, const std::string& text, DWORD 
 }
 
 // The line of text holding key, and the value after "key=" on it.
-inline std::string FieldOf(const std::string& text, const std::string& tag, const std::string& key)
-{
+inline std::string FieldOf(const std::string& text, const std::string& tag, const std::string& key) {
     size_t at = text.find(tag);
     if (at == std::string::npos) return "";
     std::string line = text.substr(at, text.find('\n', at) - at);
@@ -66,8 +64,7 @@ inline std::string UnixPath(const std::string& windowsPath) { return WineUnixPat
 inline bool StartUnix(const std::string& commandLine) { return StartUnixProgram(nullptr, commandLine); }
 
 // Sizes of the program's daily log files, to read what a run appends.
-inline std::map<std::string, size_t> LogSizes(const std::string& folder)
-{
+inline std::map<std::string, size_t> LogSizes(const std::string& folder) {
     std::map<std::string, size_t> sizes;
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA((folder + "Game*.log").c_str(), &found);
@@ -78,8 +75,7 @@ inline std::map<std::string, size_t> LogSizes(const std::string& folder)
     return sizes;
 }
 
-inline std::string Appended(const std::string& folder, const std::map<std::string, size_t>& before)
-{
+inline std::string Appended(const std::string& folder, const std::map<std::string, size_t>& before) {
     std::string text;
     for (const auto& file : LogSizes(folder)) {
         auto old = before.find(file.first);
@@ -92,12 +88,13 @@ inline std::string Appended(const std::string& folder, const std::map<std::strin
 
 class E2eClientTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         program_ = ExeFolder() + "..\\program\\";
         hallExe_ = ExeFolder() + "..\\tools\\hall\\HallStandIn.exe";
-        if (!Exists(program_ + "Mrlk.exe") || !Exists(hallExe_)) GTEST_SKIP() << "Mrlk.exe or HallStandIn.exe not built";
-        for (std::string up = ExeFolder(); up.size() > 3; up = up.substr(0, up.find_last_of('\\', up.size() - 2) + 1))
+        if (!Exists(program_ + "Mrlk.exe") || !Exists(hallExe_))
+            GTEST_SKIP() << "Mrlk.exe or HallStandIn.exe not built";
+        for (std::string up = ExeFolder(); up.size() > 3;
+             up = up.substr(0, up.find_last_of('\\', up.size() - 2) + 1))
             if (Exists(up + "tools\\tableserver\\tableserver.py")) {
                 root_ = up;
                 break;
@@ -113,10 +110,10 @@ protected:
     // The test game server's scenario (JSON) and the name of the test's folder.
     virtual std::string Scenario() = 0;
     virtual const char* FolderPrefix() = 0;
-    void TearDown() override
-    {
+    void TearDown() override {
         if (hall_.hProcess) {
-            if (WaitForSingleObject(hall_.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(hall_.hProcess, 9);
+            if (WaitForSingleObject(hall_.hProcess, 20000) != WAIT_OBJECT_0)
+                TerminateProcess(hall_.hProcess, 9);
             CloseHandle(hall_.hProcess);
             CloseHandle(hall_.hThread);
         }
@@ -124,18 +121,16 @@ protected:
     }
 
     // The server on a free port; its port, or 0.
-    int StartServer()
-    {
-        std::string command = "/bin/sh -c \"cd '" + UnixPath(root_) +
-                              "' && exec /usr/bin/timeout 300 /usr/bin/python3 tools/tableserver/tableserver.py --ini '" +
-                              UnixPath(program_ + "Mrlk.ini") + "' --port 0 --log '" + UnixPath(serverLog_) +
-                              "' --scenario '" + UnixPath(dir_ + "scenario.json") + "' >/dev/null 2>&1 & echo $! >'" +
-                              UnixPath(pidFile_) + "'\"";
+    int StartServer() {
+        std::string command =
+            "/bin/sh -c \"cd '" + UnixPath(root_) +
+            "' && exec /usr/bin/timeout 300 /usr/bin/python3 tools/tableserver/tableserver.py --ini '" +
+            UnixPath(program_ + "Mrlk.ini") + "' --port 0 --log '" + UnixPath(serverLog_) + "' --scenario '" +
+            UnixPath(dir_ + "scenario.json") + "' >/dev/null 2>&1 & echo $! >'" + UnixPath(pidFile_) + "'\"";
         if (!StartUnix(command) || !WaitForText(serverLog_, "LISTEN ")) return 0;
         return std::atoi(FieldOf(ReadAll(serverLog_), "LISTEN ", "port").c_str());
     }
-    bool StartHall(int port)
-    {
+    bool StartHall(int port) {
         std::string line = "\"" + hallExe_ + "\" --ini \"" + program_ + "Mrlk.ini\" --client \"" + program_ +
                            "Mrlk.exe\" --folder \"" + dir_ + "platform\" --server 127.0.0.1 --port " +
                            std::to_string(port) + " --title E2E --log \"" + hallLog_ + "\"";
@@ -144,7 +139,8 @@ protected:
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         si.dwFlags = STARTF_USESTDHANDLES;
-        return CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &hall_) != 0;
+        return CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                              &hall_) != 0;
     }
 
     std::string program_, hallExe_, root_, dir_, serverLog_, hallLog_, pidFile_;

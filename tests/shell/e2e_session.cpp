@@ -11,11 +11,10 @@
 
 namespace {
 
-constexpr int kBoxTextId = 1010;    // the countdown box's text (dialog 143)
+constexpr int kBoxTextId = 1010;  // the countdown box's text (dialog 143)
 constexpr DWORD kPollMs = 50;
 
-std::string ExeFolder()
-{
+std::string ExeFolder() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string s = path;
@@ -24,16 +23,14 @@ std::string ExeFolder()
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ReadBytes(const std::string& path)
-{
+std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-std::string WithoutCr(std::string text)
-{
+std::string WithoutCr(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
 }
@@ -41,8 +38,7 @@ std::string WithoutCr(std::string text)
 std::string ReadAll(const std::string& path) { return WithoutCr(ReadBytes(path)); }
 
 template <typename Done>
-bool Poll(Done done, DWORD ms)
-{
+bool Poll(Done done, DWORD ms) {
     DWORD start = GetTickCount();
     while (!done()) {
         if (GetTickCount() - start > ms) return false;
@@ -53,8 +49,7 @@ bool Poll(Done done, DWORD ms)
 
 std::string UnixPath(const std::string& windowsPath) { return WineUnixPath(windowsPath); }
 
-std::map<std::string, size_t> LogSizes(const std::string& folder)
-{
+std::map<std::string, size_t> LogSizes(const std::string& folder) {
     std::map<std::string, size_t> sizes;
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA((folder + "Game*.log").c_str(), &found);
@@ -71,8 +66,7 @@ struct WindowQuery {
     std::vector<HWND> found;
 };
 
-BOOL CALLBACK CollectWindow(HWND window, LPARAM parameter)
-{
+BOOL CALLBACK CollectWindow(HWND window, LPARAM parameter) {
     auto* query = reinterpret_cast<WindowQuery*>(parameter);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -86,15 +80,13 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM parameter)
     return TRUE;
 }
 
-void SetVariable(const char* name, DWORD ms)
-{
+void SetVariable(const char* name, DWORD ms) {
     SetEnvironmentVariableA(name, ms ? std::to_string(ms).c_str() : nullptr);
 }
 
 }  // namespace
 
-std::string FieldOf(const std::string& text, const std::string& tag, const std::string& key)
-{
+std::string FieldOf(const std::string& text, const std::string& tag, const std::string& key) {
     size_t at = text.find(tag);
     if (at == std::string::npos) return "";
     std::string line = text.substr(at, text.find('\n', at) - at);
@@ -104,8 +96,7 @@ std::string FieldOf(const std::string& text, const std::string& tag, const std::
     return line.substr(v, line.find(' ', v) - v);
 }
 
-std::string HexOf(const void* bytes, size_t length)
-{
+std::string HexOf(const void* bytes, size_t length) {
     static const char kDigits[] = "0123456789abcdef";
     std::string out;
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
@@ -118,19 +109,18 @@ std::string HexOf(const void* bytes, size_t length)
 
 std::string Decimal(unsigned long long value) { return std::to_string(value); }
 
-E2eSession::E2eSession()
-{
+E2eSession::E2eSession() {
     program_ = ExeFolder() + "..\\program\\";
     hallExe_ = ExeFolder() + "..\\tools\\hall\\HallStandIn.exe";
-    for (std::string up = ExeFolder(); up.size() > 3; up = up.substr(0, up.find_last_of('\\', up.size() - 2) + 1))
+    for (std::string up = ExeFolder(); up.size() > 3;
+         up = up.substr(0, up.find_last_of('\\', up.size() - 2) + 1))
         if (Exists(up + "tools\\tableserver\\tableserver.py")) {
             root_ = up;
             break;
         }
 }
 
-E2eSession::~E2eSession()
-{
+E2eSession::~E2eSession() {
     if (DWORD pid = ClientPid()) {
         if (HANDLE client = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
             if (WaitForSingleObject(client, 0) == WAIT_TIMEOUT) TerminateProcess(client, 9);
@@ -152,18 +142,17 @@ E2eSession::~E2eSession()
 
 bool E2eSession::HasPoster() { return Exists(ExeFolder() + "..\\tools\\poster\\MessagePoster.exe"); }
 
-std::string E2eSession::Unavailable()
-{
+std::string E2eSession::Unavailable() {
     E2eSession probe;
-    if (!Exists(probe.program_ + "Mrlk.exe") || !Exists(probe.hallExe_)) return "Mrlk.exe or HallStandIn.exe not built";
+    if (!Exists(probe.program_ + "Mrlk.exe") || !Exists(probe.hallExe_))
+        return "Mrlk.exe or HallStandIn.exe not built";
     if (!HasPoster()) return "MessagePoster.exe not built";
     if (probe.root_.empty() || UnixPath(probe.root_).empty() || !Exists("Z:\\usr\\bin\\python3"))
         return "the test game server cannot be started from here";
     return "";
 }
 
-bool E2eSession::Start(const E2eOptions& options, std::string* why)
-{
+bool E2eSession::Start(const E2eOptions& options, std::string* why) {
     dir_ = FreshTempFolder("mrlk-e2e-fault-");
     serverLog_ = dir_ + "server.log";
     hallLog_ = dir_ + "hall.log";
@@ -184,13 +173,12 @@ bool E2eSession::Start(const E2eOptions& options, std::string* why)
     return true;
 }
 
-int E2eSession::StartServer(std::string* why)
-{
-    std::string command = "/bin/sh -c \"cd '" + UnixPath(root_) +
-                          "' && exec /usr/bin/timeout 300 /usr/bin/python3 tools/tableserver/tableserver.py --ini '" +
-                          UnixPath(program_ + "Mrlk.ini") + "' --port 0 --log '" + UnixPath(serverLog_) +
-                          "' --scenario '" + UnixPath(dir_ + "scenario.json") + "' >/dev/null 2>&1 & echo $! >'" +
-                          UnixPath(pidFile_) + "'\"";
+int E2eSession::StartServer(std::string* why) {
+    std::string command =
+        "/bin/sh -c \"cd '" + UnixPath(root_) +
+        "' && exec /usr/bin/timeout 300 /usr/bin/python3 tools/tableserver/tableserver.py --ini '" +
+        UnixPath(program_ + "Mrlk.ini") + "' --port 0 --log '" + UnixPath(serverLog_) + "' --scenario '" +
+        UnixPath(dir_ + "scenario.json") + "' >/dev/null 2>&1 & echo $! >'" + UnixPath(pidFile_) + "'\"";
     if (!StartUnixProgram(nullptr, command) || !WaitServer("LISTEN ")) {
         if (why) *why = "the server did not start:\n" + ServerLog();
         return 0;
@@ -198,24 +186,24 @@ int E2eSession::StartServer(std::string* why)
     return std::atoi(FieldOf(ServerLog(), "LISTEN ", "port").c_str());
 }
 
-bool E2eSession::StartHall(int port, const E2eOptions& options)
-{
+bool E2eSession::StartHall(int port, const E2eOptions& options) {
     std::string line = "\"" + hallExe_ + "\" --ini \"" + program_ + "Mrlk.ini\" --client \"" + program_ +
                        "Mrlk.exe\" --folder \"" + dir_ + "platform\" --server 127.0.0.1 --port " +
-                       std::to_string(port) + " --title E2E --log \"" + hallLog_ + "\" " + options.hallArguments;
+                       std::to_string(port) + " --title E2E --log \"" + hallLog_ + "\" " +
+                       options.hallArguments;
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back(0);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
-    return CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &hall_) != 0;
+    return CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                          &hall_) != 0;
 }
 
 std::string E2eSession::ServerLog() const { return ReadAll(serverLog_); }
 std::string E2eSession::HallLog() const { return ReadAll(hallLog_); }
 
-std::string E2eSession::ClientLog() const
-{
+std::string E2eSession::ClientLog() const {
     std::string text;
     for (const auto& file : LogSizes(program_)) {
         auto old = logsBefore_.find(file.first);
@@ -227,23 +215,19 @@ std::string E2eSession::ClientLog() const
     return text;
 }
 
-bool E2eSession::WaitServer(const std::string& text, DWORD ms) const
-{
+bool E2eSession::WaitServer(const std::string& text, DWORD ms) const {
     return Poll([&] { return ServerLog().find(text) != std::string::npos; }, ms);
 }
 
-bool E2eSession::WaitHall(const std::string& text, DWORD ms) const
-{
+bool E2eSession::WaitHall(const std::string& text, DWORD ms) const {
     return Poll([&] { return HallLog().find(text) != std::string::npos; }, ms);
 }
 
-bool E2eSession::WaitClientLog(const std::string& text, DWORD ms) const
-{
+bool E2eSession::WaitClientLog(const std::string& text, DWORD ms) const {
     return Poll([&] { return ClientLog().find(text) != std::string::npos; }, ms);
 }
 
-std::vector<std::string> E2eSession::ServerLines(const std::string& tag) const
-{
+std::vector<std::string> E2eSession::ServerLines(const std::string& tag) const {
     std::vector<std::string> lines;
     std::istringstream in(ServerLog());
     for (std::string line; std::getline(in, line);)
@@ -251,38 +235,32 @@ std::vector<std::string> E2eSession::ServerLines(const std::string& tag) const
     return lines;
 }
 
-HWND E2eSession::HallWindow() const
-{
+HWND E2eSession::HallWindow() const {
     return reinterpret_cast<HWND>(LONG_PTR(std::atoll(FieldOf(HallLog(), "READY ", "hwnd").c_str())));
 }
 
-HWND E2eSession::Frame() const
-{
+HWND E2eSession::Frame() const {
     return reinterpret_cast<HWND>(LONG_PTR(std::atoll(FieldOf(HallLog(), "GAMEWINDOW ", "frame").c_str())));
 }
 
-DWORD E2eSession::ClientPid() const
-{
+DWORD E2eSession::ClientPid() const {
     if (hallLog_.empty()) return 0;
     return DWORD(std::strtoul(FieldOf(HallLog(), "LAUNCH ", "pid").c_str(), nullptr, 10));
 }
 
-std::vector<HWND> E2eSession::ClientWindows(const char* windowClass) const
-{
+std::vector<HWND> E2eSession::ClientWindows(const char* windowClass) const {
     WindowQuery query{ClientPid(), windowClass, {}};
     if (query.pid) EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&query));
     return query.found;
 }
 
-std::string E2eSession::BoxText(HWND box)
-{
+std::string E2eSession::BoxText(HWND box) {
     char text[1024] = {};
     GetDlgItemTextA(box, kBoxTextId, text, sizeof text);
     return text;
 }
 
-HWND E2eSession::WaitBox(const std::string& text, DWORD ms) const
-{
+HWND E2eSession::WaitBox(const std::string& text, DWORD ms) const {
     HWND box = nullptr;
     Poll(
         [&] {
@@ -297,13 +275,11 @@ HWND E2eSession::WaitBox(const std::string& text, DWORD ms) const
     return box;
 }
 
-void E2eSession::Press(HWND box, int button)
-{
+void E2eSession::Press(HWND box, int button) {
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(box, button)));
 }
 
-bool E2eSession::HallControl(const std::string& command) const
-{
+bool E2eSession::HallControl(const std::string& command) const {
     HWND hall = HallWindow();
     if (!IsWindow(hall)) return false;
     COPYDATASTRUCT copy{kControlCode, DWORD(command.size()), const_cast<char*>(command.data())};
@@ -311,8 +287,7 @@ bool E2eSession::HallControl(const std::string& command) const
     return SendMessageTimeoutA(hall, WM_COPYDATA, 0, LPARAM(&copy), SMTO_NORMAL, 5000, &result) != 0;
 }
 
-std::string E2eSession::Poster(const std::vector<std::string>& commands)
-{
+std::string E2eSession::Poster(const std::vector<std::string>& commands) {
     std::string dir = FreshTempFolder("mrlk-poster-");
     std::string log = dir + "poster.log";
     std::string line = "\"" + ExeFolder() + "..\\tools\\poster\\MessagePoster.exe\" --log \"" + log + "\"";
@@ -322,7 +297,8 @@ std::string E2eSession::Poster(const std::vector<std::string>& commands)
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return "";
+    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return "";
     // Messages it sends to this thread's windows are delivered meanwhile.
     DWORD start = GetTickCount();
     while (GetTickCount() - start < 30000) {
@@ -338,12 +314,10 @@ std::string E2eSession::Poster(const std::vector<std::string>& commands)
     return text;
 }
 
-bool E2eSession::WaitEnd(DWORD ms)
-{
+bool E2eSession::WaitEnd(DWORD ms) {
     return hall_.hProcess && WaitForSingleObject(hall_.hProcess, ms) == WAIT_OBJECT_0;
 }
 
-bool E2eSession::ClientExitedWith(unsigned code) const
-{
+bool E2eSession::ClientExitedWith(unsigned code) const {
     return HallLog().find("CLIENT exit=" + std::to_string(code)) != std::string::npos;
 }

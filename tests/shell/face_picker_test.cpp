@@ -23,13 +23,11 @@ namespace {
 class FaceOwner : public CWnd {
 public:
     std::vector<WPARAM> faces;
-    bool Make()
-    {
+    bool Make() {
         const char* cls = AfxRegisterWndClass(0);
         return CreateEx(0, cls, "", WS_CHILD, CRect(0, 0, 10, 10), PaneTestParent(), 0) != FALSE;
     }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_CHAT_FACE) {
             faces.push_back(wParam);
             return 0;
@@ -40,13 +38,11 @@ public:
 
 class FacePickerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         folder_ = FreshTempFolder("mrlk-face-picker-");
         ASSERT_TRUE(owner_.Make());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (picker_) {
             delete picker_;
             picker_ = nullptr;
@@ -54,12 +50,10 @@ protected:
         owner_.DestroyWindow();
         RemoveFolderTree(folder_);
     }
-    void Face(const std::string& name, COLORREF colour = RGB(255, 200, 0))
-    {
+    void Face(const std::string& name, COLORREF colour = RGB(255, 200, 0)) {
         ASSERT_TRUE(WriteFaceBmp(folder_ + name, 20, 20, colour, RGB(0, 0, 0)));
     }
-    CFacePicker& Make(const std::string& folder)
-    {
+    CFacePicker& Make(const std::string& folder) {
         picker_ = new CFacePicker;
         picker_->SetOwner(&owner_);
         picker_->SetFolder(folder.c_str());
@@ -67,10 +61,10 @@ protected:
         EXPECT_TRUE(picker_->CreateEx(0, cls, "", 0xC0880000, CRect(0, 0, 0, 0), PaneTestParent(), 0));
         return *picker_;
     }
-    std::set<int> ButtonIds()
-    {
+    std::set<int> ButtonIds() {
         std::set<int> ids;
-        for (HWND child = ::GetWindow(picker_->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        for (HWND child = ::GetWindow(picker_->m_hWnd, GW_CHILD); child;
+             child = ::GetWindow(child, GW_HWNDNEXT))
             ids.insert(::GetDlgCtrlID(child));
         return ids;
     }
@@ -80,15 +74,14 @@ protected:
     CFacePicker* picker_ = nullptr;
 };
 
-TEST_F(FacePickerTest, FilesNamedByAPositiveNumberBecomeFacesInAGridOfTen)
-{
+TEST_F(FacePickerTest, FilesNamedByAPositiveNumberBecomeFacesInAGridOfTen) {
     for (int n = 1; n <= 9; ++n) Face(std::to_string(n) + ".bmp");
-    Face("007.bmp");     // face 7 a second time
-    Face("0.bmp");       // passed over
-    Face("smile.bmp");   // passed over
-    Face("300.bmp");     // a button, but outside the command range
+    Face("007.bmp");    // face 7 a second time
+    Face("0.bmp");      // passed over
+    Face("smile.bmp");  // passed over
+    Face("300.bmp");    // a button, but outside the command range
     {
-        FILE* f = std::fopen((folder_ + "12.bmp").c_str(), "wb");   // not a bitmap: passed over
+        FILE* f = std::fopen((folder_ + "12.bmp").c_str(), "wb");  // not a bitmap: passed over
         std::fputs("not a picture", f);
         std::fclose(f);
     }
@@ -129,8 +122,7 @@ TEST_F(FacePickerTest, FilesNamedByAPositiveNumberBecomeFacesInAGridOfTen)
     EXPECT_EQ(picker.Images().GetImageCount(), 11);
 }
 
-TEST_F(FacePickerTest, AChosenFaceHidesThePickerAndGoesToTheOwner)
-{
+TEST_F(FacePickerTest, AChosenFaceHidesThePickerAndGoesToTheOwner) {
     Face("5.bmp");
     Face("300.bmp");
     CFacePicker& picker = Make(folder_);
@@ -158,8 +150,7 @@ TEST_F(FacePickerTest, AChosenFaceHidesThePickerAndGoesToTheOwner)
     EXPECT_TRUE(picker.IsWindowVisible());
 }
 
-TEST_F(FacePickerTest, NoFolderOrNoFacesGivesAnEmptyPicker)
-{
+TEST_F(FacePickerTest, NoFolderOrNoFacesGivesAnEmptyPicker) {
     CFacePicker& missing = Make("C:\\no\\such\\face\\folder\\");
     EXPECT_EQ(missing.GetFaceCount(), 0);
     EXPECT_EQ(missing.GetPopupSize(), CSize(0, 0));
@@ -170,20 +161,19 @@ TEST_F(FacePickerTest, NoFolderOrNoFacesGivesAnEmptyPicker)
     EXPECT_EQ(empty.GetPopupSize(), CSize(0, 0));
 }
 
-TEST_F(FacePickerTest, NeverMoreFacesThanButtons)
-{
+TEST_F(FacePickerTest, NeverMoreFacesThanButtons) {
     // one bitmap under 300 names: the picker stops at its 256 buttons
     std::string first = folder_ + "1.bmp";
     ASSERT_TRUE(WriteFaceBmp(first, 20, 20, RGB(10, 20, 30), RGB(0, 0, 0)));
-    for (int n = 2; n <= 300; ++n) ::CopyFileA(first.c_str(), (folder_ + std::to_string(n) + ".bmp").c_str(), FALSE);
+    for (int n = 2; n <= 300; ++n)
+        ::CopyFileA(first.c_str(), (folder_ + std::to_string(n) + ".bmp").c_str(), FALSE);
     CFacePicker& picker = Make(folder_);
     EXPECT_EQ(picker.GetFaceCount(), kMaxFaceButtons);
     EXPECT_EQ(picker.GetPopupSize(), CSize(240, 26 * 24));
     EXPECT_EQ(ButtonIds().size(), size_t(kMaxFaceButtons));
 }
 
-TEST_F(FacePickerTest, ABigFacePictureIsFittedToOneImage)
-{
+TEST_F(FacePickerTest, ABigFacePictureIsFittedToOneImage) {
     ASSERT_TRUE(WriteFaceBmp(folder_ + "4.bmp", 48, 20, RGB(0, 0, 255), RGB(0, 0, 0)));
     Face("6.bmp");
     CFacePicker& picker = Make(folder_);
@@ -196,19 +186,18 @@ TEST_F(FacePickerTest, ABigFacePictureIsFittedToOneImage)
 class LinkDialogHost : public CWnd {
 public:
     int clicks = 0;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
-    {
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         if (LOWORD(wParam) == 61 && HIWORD(wParam) == STN_CLICKED) ++clicks;
         return CWnd::OnCommand(wParam, lParam);
     }
 };
 
-TEST(HyperLink, ALabelTurnsHoverColouredUnderTheMouseAndTellsItsParentOfClicks)
-{
+TEST(HyperLink, ALabelTurnsHoverColouredUnderTheMouseAndTellsItsParentOfClicks) {
     LinkDialogHost host;
     const char* cls = AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW),
                                           reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    ASSERT_TRUE(host.CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, CRect(300, 300, 500, 360), PaneTestParent(), 0));
+    ASSERT_TRUE(
+        host.CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, CRect(300, 300, 500, 360), PaneTestParent(), 0));
     // a static made without SS_NOTIFY, bound as a dialog binds it
     HWND label = ::CreateWindowExA(0, "STATIC", "同意", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, host.m_hWnd,
                                    reinterpret_cast<HMENU>(61), nullptr, nullptr);
@@ -237,8 +226,8 @@ TEST(HyperLink, ALabelTurnsHoverColouredUnderTheMouseAndTellsItsParentOfClicks)
 
     // the reflected colour: transparent, the hollow brush
     HDC dc = ::GetDC(label);
-    HBRUSH brush = reinterpret_cast<HBRUSH>(::SendMessageA(host.m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                                             reinterpret_cast<LPARAM>(label)));
+    HBRUSH brush = reinterpret_cast<HBRUSH>(::SendMessageA(
+        host.m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
     EXPECT_EQ(brush, static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH)));
     EXPECT_EQ(::GetBkMode(dc), TRANSPARENT);
     ::ReleaseDC(label, dc);

@@ -8,8 +8,7 @@
 // Each call appends its name; results come from the public fields.
 struct FakeCallLog {
     std::vector<std::string> calls;
-    int Count(const std::string& name) const
-    {
+    int Count(const std::string& name) const {
         int n = 0;
         for (const auto& c : calls) n += c == name;
         return n;
@@ -18,13 +17,25 @@ struct FakeCallLog {
 
 class FakeTableScene : public TableSceneServices, public FakeCallLog {
 public:
-    int GetRenderMode() const override { Record("GetRenderMode"); return getRenderModeResult; }
+    int GetRenderMode() const override {
+        Record("GetRenderMode");
+        return getRenderModeResult;
+    }
     void SetPlayerCount(int) override { Record("SetPlayerCount"); }
     void SetSeatLayoutCount(int) override { Record("SetSeatLayoutCount"); }
     void SetThirdTableValue(int) override { Record("SetThirdTableValue"); }
-    bool IsRoundInProgress() const override { Record("IsRoundInProgress"); return isRoundInProgressResult; }
-    bool IsVolumePanelShown() const override { Record("IsVolumePanelShown"); return isVolumePanelShownResult; }
-    bool GetTanFlag() const override { Record("GetTanFlag"); return getTanFlagResult; }
+    bool IsRoundInProgress() const override {
+        Record("IsRoundInProgress");
+        return isRoundInProgressResult;
+    }
+    bool IsVolumePanelShown() const override {
+        Record("IsVolumePanelShown");
+        return isVolumePanelShownResult;
+    }
+    bool GetTanFlag() const override {
+        Record("GetTanFlag");
+        return getTanFlagResult;
+    }
     void SetTanFlag(bool) override { Record("SetTanFlag"); }
     void ResetRound() override { Record("ResetRound"); }
     void ResetTableDisplay() override { Record("ResetTableDisplay"); }
@@ -61,12 +72,27 @@ public:
     void OnTanNotify(const uint8_t*, size_t) override { Record("OnTanNotify"); }
     void OnTanTileNotify(const uint8_t*, size_t) override { Record("OnTanTileNotify"); }
     void DrawTable(CDC*) override { Record("DrawTable"); }
-    int OnGdiMouseMove(UINT, int, int) override { Record("OnGdiMouseMove"); return onGdiMouseMoveResult; }
-    int OnGdiRButtonDown(UINT, int, int) override { Record("OnGdiRButtonDown"); return onGdiRButtonDownResult; }
-    int OnGdiRButtonUp(UINT, int, int) override { Record("OnGdiRButtonUp"); return onGdiRButtonUpResult; }
+    int OnGdiMouseMove(UINT, int, int) override {
+        Record("OnGdiMouseMove");
+        return onGdiMouseMoveResult;
+    }
+    int OnGdiRButtonDown(UINT, int, int) override {
+        Record("OnGdiRButtonDown");
+        return onGdiRButtonDownResult;
+    }
+    int OnGdiRButtonUp(UINT, int, int) override {
+        Record("OnGdiRButtonUp");
+        return onGdiRButtonUpResult;
+    }
     void OnGdiLButtonDown(UINT, int, int) override { Record("OnGdiLButtonDown"); }
-    int GetWaitState() const override { Record("GetWaitState"); return getWaitStateResult; }
-    bool IsHandVisible(int) const override { Record("IsHandVisible"); return isHandVisibleResult; }
+    int GetWaitState() const override {
+        Record("GetWaitState");
+        return getWaitStateResult;
+    }
+    bool IsHandVisible(int) const override {
+        Record("IsHandVisible");
+        return isHandVisibleResult;
+    }
     void OnStartButton() override { Record("OnStartButton"); }
     void OnPengButton() override { Record("OnPengButton"); }
     void OnGangButton() override { Record("OnGangButton"); }
@@ -93,22 +119,61 @@ public:
     void SetSeatLayoutCount(int) override { Record("SetSeatLayoutCount"); }
     void SetOperateStyle(int) override { Record("SetOperateStyle"); }
     void SetTableViewStyle(int) override { Record("SetTableViewStyle"); }
-    uint8_t* GameState() override { Record("GameState"); return gameStateResult; }
+    uint8_t* GameState() override {
+        Record("GameState");
+        return gameStateResult;
+    }
     void StoreRoundStart(const uint8_t*, size_t) override { Record("StoreRoundStart"); }
     void StoreRoundResult(const uint8_t*, size_t) override { Record("StoreRoundResult"); }
-    int GetTableViewWidth() const override { Record("GetTableViewWidth"); return getTableViewWidthResult; }
-    int GetOperateHeight() const override { Record("GetOperateHeight"); return getOperateHeightResult; }
-    int GetPlayerListHeight() const override { Record("GetPlayerListHeight"); return getPlayerListHeightResult; }
-    int GetAdvertHeight() const override { Record("GetAdvertHeight"); return getAdvertHeightResult; }
-    int GetLookCardButtonHeight() const override { Record("GetLookCardButtonHeight"); return getLookCardButtonHeightResult; }
-    int GetRoundNumber() const override { Record("GetRoundNumber"); return getRoundNumberResult; }
-    bool IsSilverStake() const override { Record("IsSilverStake"); return isSilverStakeResult; }
-    int GetRoundFlags() const override { Record("GetRoundFlags"); return getRoundFlagsResult; }
+    int GetTableViewWidth() const override {
+        Record("GetTableViewWidth");
+        return getTableViewWidthResult;
+    }
+    int GetOperateHeight() const override {
+        Record("GetOperateHeight");
+        return getOperateHeightResult;
+    }
+    int GetPlayerListHeight() const override {
+        Record("GetPlayerListHeight");
+        return getPlayerListHeightResult;
+    }
+    int GetAdvertHeight() const override {
+        Record("GetAdvertHeight");
+        return getAdvertHeightResult;
+    }
+    int GetLookCardButtonHeight() const override {
+        Record("GetLookCardButtonHeight");
+        return getLookCardButtonHeightResult;
+    }
+    int GetRoundNumber() const override {
+        Record("GetRoundNumber");
+        return getRoundNumberResult;
+    }
+    bool IsSilverStake() const override {
+        Record("IsSilverStake");
+        return isSilverStakeResult;
+    }
+    int GetRoundFlags() const override {
+        Record("GetRoundFlags");
+        return getRoundFlagsResult;
+    }
     void SetRoundFlags(int) override { Record("SetRoundFlags"); }
-    bool IsPlayPhase() const override { Record("IsPlayPhase"); return isPlayPhaseResult; }
-    CString GetWelcomeChatText() const override { Record("GetWelcomeChatText"); return getWelcomeChatTextResult; }
-    CString GetRoundStartChatText() const override { Record("GetRoundStartChatText"); return getRoundStartChatTextResult; }
-    CString GetRoundResultChatText() const override { Record("GetRoundResultChatText"); return getRoundResultChatTextResult; }
+    bool IsPlayPhase() const override {
+        Record("IsPlayPhase");
+        return isPlayPhaseResult;
+    }
+    CString GetWelcomeChatText() const override {
+        Record("GetWelcomeChatText");
+        return getWelcomeChatTextResult;
+    }
+    CString GetRoundStartChatText() const override {
+        Record("GetRoundStartChatText");
+        return getRoundStartChatTextResult;
+    }
+    CString GetRoundResultChatText() const override {
+        Record("GetRoundResultChatText");
+        return getRoundResultChatTextResult;
+    }
     uint8_t* gameStateResult = nullptr;
     int getTableViewWidthResult = 0;
     int getOperateHeightResult = 0;
@@ -135,11 +200,17 @@ public:
     void SetTableViewStyle(int) override { Record("SetTableViewStyle"); }
     void SetPlateName(int, const char*) override { Record("SetPlateName"); }
     void RedrawAll() override { Record("RedrawAll"); }
-    int GetPlateIndex(int) const override { Record("GetPlateIndex"); return getPlateIndexResult; }
+    int GetPlateIndex(int) const override {
+        Record("GetPlateIndex");
+        return getPlateIndexResult;
+    }
     void RedrawPlate(int) override { Record("RedrawPlate"); }
     void RefreshFromSeats() override { Record("RefreshFromSeats"); }
     void ResetForRound() override { Record("ResetForRound"); }
-    int MarkReady(int) override { Record("MarkReady"); return markReadyResult; }
+    int MarkReady(int) override {
+        Record("MarkReady");
+        return markReadyResult;
+    }
     void LoadDealerMarker() override { Record("LoadDealerMarker"); }
     void DrawPlates(CDC*) override { Record("DrawPlates"); }
     void SetRoundMarks(int) override { Record("SetRoundMarks"); }

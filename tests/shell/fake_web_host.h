@@ -12,8 +12,7 @@
 
 class FakeWebHost : public IWebHost {
 public:
-    bool Create(HWND parent, const RECT& rect, IWebHostEvents* events) override
-    {
+    bool Create(HWND parent, const RECT& rect, IWebHostEvents* events) override {
         parent_ = parent;
         rect_ = rect;
         events_ = events;
@@ -22,8 +21,7 @@ public:
     void Destroy() override;
     void Move(const RECT& rect) override { rect_ = rect; }
     HRESULT Navigate(const char* url, DWORD flags, const char* targetFrame, const char* headers, const void*,
-                     DWORD) override
-    {
+                     DWORD) override {
         asked.push_back(url ? url : "");
         bool cancel = false;
         if (events_) events_->OnHostBeforeNavigate2(url, flags, targetFrame, headers, &cancel);
@@ -36,33 +34,28 @@ public:
     void Stop() override {}
     CString GetLocationURL() override { return CString(location_.c_str()); }
     int GetLinkCount() override { return int(links.size()); }
-    bool GetLinkText(int index, CString& text) override
-    {
+    bool GetLinkText(int index, CString& text) override {
         if (index < 0 || index >= int(links.size())) return false;
         text = links[size_t(index)].c_str();
         return true;
     }
-    bool ClickLink(int index) override
-    {
+    bool ClickLink(int index) override {
         clicks.push_back(index);
         return true;
     }
     IUnknown* GetBrowser() override { return nullptr; }
 
     // The events a browser would raise.
-    void Complete(const char* url)
-    {
+    void Complete(const char* url) {
         if (events_) events_->OnHostDocumentComplete(url);
     }
-    bool Error(const char* url, DWORD status = 404)
-    {
+    bool Error(const char* url, DWORD status = 404) {
         bool cancel = false;
         if (events_) events_->OnHostNavigateError(url, "", status, &cancel);
         return cancel;
     }
     // A link of the page (BeforeNavigate2 without a Navigate call): true when cancelled.
-    bool FollowLink(const char* url)
-    {
+    bool FollowLink(const char* url) {
         bool cancel = false;
         if (events_) events_->OnHostBeforeNavigate2(url, 0, "", "", &cancel);
         if (!cancel) went.push_back(url);
@@ -86,28 +79,24 @@ private:
 class FakeWebHostFactory {
 public:
     FakeWebHostFactory() { previous_ = AfxSetWebHostFactory(&Make); }
-    ~FakeWebHostFactory()
-    {
+    ~FakeWebHostFactory() {
         AfxSetWebHostFactory(previous_);
         Last() = nullptr;
     }
-    static FakeWebHost*& Last()
-    {
+    static FakeWebHost*& Last() {
         static FakeWebHost* last = nullptr;
         return last;
     }
 
 private:
-    static IWebHost* Make()
-    {
+    static IWebHost* Make() {
         Last() = new FakeWebHost;
         return Last();
     }
     WebHostFactory previous_;
 };
 
-inline void FakeWebHost::Destroy()
-{
+inline void FakeWebHost::Destroy() {
     if (FakeWebHostFactory::Last() == this) FakeWebHostFactory::Last() = nullptr;
     delete this;
 }

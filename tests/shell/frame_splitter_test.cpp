@@ -10,18 +10,16 @@ namespace {
 
 using Info = CSplitterWnd::CRowColInfo;
 
-std::vector<int> Layout(std::vector<Info> info, int size, int gap = kSkinSplitterGap)
-{
+std::vector<int> Layout(std::vector<Info> info, int size, int gap = kSkinSplitterGap) {
     SkinLayoutRowCol(info.data(), int(info.size()), size, gap);
     std::vector<int> sizes;
     for (const Info& i : info) sizes.push_back(i.nCurSize);
     return sizes;
 }
 
-TEST(FrameSplitterTest, LayoutTable)
-{
+TEST(FrameSplitterTest, LayoutTable) {
     struct Case {
-        std::vector<Info> info;   // min, ideal
+        std::vector<Info> info;  // min, ideal
         int size;
         std::vector<int> expected;
     } cases[] = {
@@ -45,8 +43,7 @@ TEST(FrameSplitterTest, LayoutTable)
         EXPECT_EQ(Layout(cases[i].info, cases[i].size), cases[i].expected) << "case " << i;
 }
 
-TEST(FrameSplitterTest, BarBitmapIsTiledFromTheOrigin)
-{
+TEST(FrameSplitterTest, BarBitmapIsTiledFromTheOrigin) {
     // A 5 x 8 bitmap whose pixel (x, y) has the colour RGB(x * 40, y * 30, 7).
     HDC screen = GetDC(nullptr);
     HDC source = CreateCompatibleDC(screen);

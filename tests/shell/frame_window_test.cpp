@@ -31,8 +31,7 @@ namespace {
 class CountingHandler : public CGameMsgHandler {
 public:
     std::vector<uint32_t> ids;
-    int Dispatch(uint32_t id, const uint8_t*, size_t) override
-    {
+    int Dispatch(uint32_t id, const uint8_t*, size_t) override {
         ids.push_back(id);
         return 1;
     }
@@ -42,8 +41,7 @@ class EnterRequester : public CGameRequester {
 public:
     bool enterResult = true;
     int enters = 0;
-    BOOL EnterGame(CString* text) override
-    {
+    BOOL EnterGame(CString* text) override {
         ++enters;
         if (!enterResult && text) *text = "refused";
         return enterResult ? TRUE : FALSE;
@@ -79,8 +77,7 @@ protected:
 };
 IMPLEMENT_DYNCREATE(CBrokenChatFrame, CMainFrame)
 
-void Pump()
-{
+void Pump() {
     MSG msg;
     for (int i = 0; i < 20; ++i) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -95,17 +92,15 @@ void Pump()
 class FrameWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { app.SetPlayerCount(3); }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (docTemplate) {
             docTemplate->CloseAllDocuments(TRUE);
             delete docTemplate;
         }
         app.m_pMainWnd = nullptr;
-        Pump();   // the main window's end posts a quit: taken here
+        Pump();  // the main window's end posts a quit: taken here
     }
-    CMJGameFrameWnd* Make(const CRuntimeClass* frameClass)
-    {
+    CMJGameFrameWnd* Make(const CRuntimeClass* frameClass) {
         docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc), frameClass,
                                              RUNTIME_CLASS(CGameView));
         if (!docTemplate->OpenDocumentFile(nullptr, FALSE)) return nullptr;
@@ -119,8 +114,7 @@ protected:
     CDocTemplate* docTemplate = nullptr;
 };
 
-TEST_F(FrameWindowTest, PanesTakeTheProfileSizes)
-{
+TEST_F(FrameWindowTest, PanesTakeTheProfileSizes) {
     CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
     ASSERT_NE(frame, nullptr);
     const int screen = GetSystemMetrics(SM_CXSCREEN);
@@ -161,8 +155,7 @@ TEST_F(FrameWindowTest, PanesTakeTheProfileSizes)
     EXPECT_EQ(frame->OuterSplitter().GetDrawStyle(), 2);
 }
 
-TEST_F(FrameWindowTest, MahjongFrameAdvertHeightFollowsThePlayerCount)
-{
+TEST_F(FrameWindowTest, MahjongFrameAdvertHeightFollowsThePlayerCount) {
     CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMJGameFrameWnd));
     ASSERT_NE(frame, nullptr);
     int cur = 0, min = 0;
@@ -170,8 +163,7 @@ TEST_F(FrameWindowTest, MahjongFrameAdvertHeightFollowsThePlayerCount)
     EXPECT_EQ(cur, 3 * 24 + 68);
 }
 
-TEST_F(FrameWindowTest, GameEnteredReachesThePanesAndTheFallbackChatPane)
-{
+TEST_F(FrameWindowTest, GameEnteredReachesThePanesAndTheFallbackChatPane) {
     CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CBrokenChatFrame));
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(app.IsChatFallback());
@@ -180,18 +172,17 @@ TEST_F(FrameWindowTest, GameEnteredReachesThePanesAndTheFallbackChatPane)
     ASSERT_NE(fallback, nullptr);
 
     SendMessageA(frame->m_hWnd, WM_GAME_ENTERED, 0, 0);
-    Pump();   // the advert pane's copy is posted
+    Pump();  // the advert pane's copy is posted
     auto* player = dynamic_cast<CGamePlayerView*>(frame->GetPlayerView());
     auto* advert = dynamic_cast<CGameAdvertisingView*>(frame->GetAdvertView());
     ASSERT_TRUE(player && advert);
-    EXPECT_EQ(player->List().GetHeaderCtrl()->GetItemCount(), 5);   // the columns come with the game
-    EXPECT_EQ(advert->ScoreList().GetHeaderCtrl()->GetItemCount(), 2);   // 用户名, 总成绩
+    EXPECT_EQ(player->List().GetHeaderCtrl()->GetItemCount(), 5);       // the columns come with the game
+    EXPECT_EQ(advert->ScoreList().GetHeaderCtrl()->GetItemCount(), 2);  // 用户名, 总成绩
     // the fallback pane only paints itself white: it is no chat pane
     EXPECT_EQ(dynamic_cast<CGameChatView*>(fallback), nullptr);
 }
 
-TEST_F(FrameWindowTest, MessagesOfAnOlderConnectionAreNotDispatched)
-{
+TEST_F(FrameWindowTest, MessagesOfAnOlderConnectionAreNotDispatched) {
     CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
     ASSERT_NE(frame, nullptr);
     auto send = [&](uint32_t connId, uint32_t id) {
@@ -205,10 +196,10 @@ TEST_F(FrameWindowTest, MessagesOfAnOlderConnectionAreNotDispatched)
         SendMessageA(frame->m_hWnd, WM_NET_MESSAGE, reinterpret_cast<WPARAM>(envelope),
                      reinterpret_cast<LPARAM>(record));
     };
-    send(5, 211030);   // no connection: current id 0
+    send(5, 211030);  // no connection: current id 0
     app.requester.SetConnId(7);
     send(6, 211030);
-    send(6, 1);        // a close of the older connection: no lost-connection handling
+    send(6, 1);  // a close of the older connection: no lost-connection handling
     send(7, 211030);
     EXPECT_EQ(app.handler.ids, std::vector<uint32_t>{211030});
     app.requester.SetConnId(0);
@@ -217,8 +208,7 @@ TEST_F(FrameWindowTest, MessagesOfAnOlderConnectionAreNotDispatched)
 // Another process posts and sends the frame's messages with forged values
 // (PostMessage(frame, 2025, 0x41414141, 0x42424242) once ended the client
 // with 0xC0000005): each is dropped, and a message handed over still works.
-TEST_F(FrameWindowTest, ForgedMessagesFromAnotherProcessAreDropped)
-{
+TEST_F(FrameWindowTest, ForgedMessagesFromAnotherProcessAreDropped) {
     if (!E2eSession::HasPoster()) GTEST_SKIP() << "MessagePoster.exe not built";
     CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
     ASSERT_NE(frame, nullptr);
@@ -241,7 +231,7 @@ TEST_F(FrameWindowTest, ForgedMessagesFromAnotherProcessAreDropped)
     Pump();
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
     EXPECT_TRUE(app.handler.ids.empty());
-    EXPECT_EQ(advert->ScoreList().GetHeaderCtrl()->GetItemCount(), 0);   // no game entry reached the pane
+    EXPECT_EQ(advert->ScoreList().GetHeaderCtrl()->GetItemCount(), 0);  // no game entry reached the pane
     // The real thing still gets through.
     auto* envelope = new MessageEnvelope();
     envelope->connId = 7;
@@ -255,8 +245,7 @@ TEST_F(FrameWindowTest, ForgedMessagesFromAnotherProcessAreDropped)
 
 // A notice download's record leaves the frame's list when the download
 // reports back; the list no longer grows by one record per interval.
-TEST_F(FrameWindowTest, NoticeRecordsLeaveWhenTheirDownloadReports)
-{
+TEST_F(FrameWindowTest, NoticeRecordsLeaveWhenTheirDownloadReports) {
     CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
     ASSERT_NE(frame, nullptr);
     SetFieldText(app.Roster().Room().noticeHost, sizeof app.Roster().Room().noticeHost, "127.0.0.1:1");
@@ -269,8 +258,7 @@ TEST_F(FrameWindowTest, NoticeRecordsLeaveWhenTheirDownloadReports)
     }
 }
 
-TEST_F(FrameWindowTest, HallStartEntersOnceAndStartsTheKeepAlive)
-{
+TEST_F(FrameWindowTest, HallStartEntersOnceAndStartsTheKeepAlive) {
     CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
     ASSERT_NE(frame, nullptr);
     EXPECT_NE(frame->GetTimerId(kHallWatchTimer), 0u);
@@ -285,7 +273,7 @@ TEST_F(FrameWindowTest, HallStartEntersOnceAndStartsTheKeepAlive)
     CString history;
     chat->History().GetTextRange(0, -1, history);
     EXPECT_GE(history.Find("欢迎来到"), 0) << history.GetString();
-    EXPECT_NE(chat->Input().GetStyle() & WS_VISIBLE, 0u);   // the frame itself stays hidden here
+    EXPECT_NE(chat->Input().GetStyle() & WS_VISIBLE, 0u);  // the frame itself stays hidden here
     // A second start data does not enter again.
     PostMessageA(frame->m_hWnd, WM_HALL_START, 0, 0);
     Pump();
@@ -294,11 +282,11 @@ TEST_F(FrameWindowTest, HallStartEntersOnceAndStartsTheKeepAlive)
     const int welcome = history.Find("欢迎来到");
     EXPECT_GE(welcome, 0);
     EXPECT_LT(history.Find("欢迎来到", welcome + 1), 0) << "welcomed twice";
-    EXPECT_EQ(dynamic_cast<CGamePlayerView*>(frame->GetPlayerView())->List().GetHeaderCtrl()->GetItemCount(), 5);
+    EXPECT_EQ(dynamic_cast<CGamePlayerView*>(frame->GetPlayerView())->List().GetHeaderCtrl()->GetItemCount(),
+              5);
 }
 
-TEST_F(FrameWindowTest, RefusedEnterPausesThenClosesTheFrame)
-{
+TEST_F(FrameWindowTest, RefusedEnterPausesThenClosesTheFrame) {
     CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
     ASSERT_NE(frame, nullptr);
     HWND window = frame->m_hWnd;
@@ -309,7 +297,7 @@ TEST_F(FrameWindowTest, RefusedEnterPausesThenClosesTheFrame)
     Pump();
     SetAppSleep(nullptr);
     EXPECT_EQ(g_pauses, std::vector<DWORD>{3000});
-    EXPECT_FALSE(IsWindow(window));   // WM_CLOSE ran the closing sequence
+    EXPECT_FALSE(IsWindow(window));  // WM_CLOSE ran the closing sequence
 }
 
 }  // namespace

@@ -6,24 +6,26 @@
 
 namespace {
 
-std::string Fields(int count, const std::string& title = "Title", const std::string& port = "8000")
-{
+std::string Fields(int count, const std::string& title = "Title", const std::string& port = "8000") {
     // Field i holds 100 + i unless named.
     std::string text;
     for (int i = 0; i < count; ++i) {
         if (i) text += '|';
-        if (i == 1) text += "127.0.0.1";
-        else if (i == 10) text += title;
-        else if (i == 11) text += port;
-        else text += std::to_string(100 + i);
+        if (i == 1)
+            text += "127.0.0.1";
+        else if (i == 10)
+            text += title;
+        else if (i == 11)
+            text += port;
+        else
+            text += std::to_string(100 + i);
     }
     return text;
 }
 
 }  // namespace
 
-TEST(HallCommandLine, TableOfLines)
-{
+TEST(HallCommandLine, TableOfLines) {
     struct Case {
         std::string line;
         bool ok;
@@ -76,10 +78,14 @@ TEST(HallCommandLine, TableOfLines)
     }
 }
 
-TEST(HallCommandLine, IntegersAndBoundedTexts)
-{
-    const std::pair<const char*, int> ints[] = {{"42", 42},  {"  -17x", -17}, {"+5", 5},  {"", 0},
-                                                {"abc", 0}, {"12ab3", 12},   {"99999999999", 2147483647},
+TEST(HallCommandLine, IntegersAndBoundedTexts) {
+    const std::pair<const char*, int> ints[] = {{"42", 42},
+                                                {"  -17x", -17},
+                                                {"+5", 5},
+                                                {"", 0},
+                                                {"abc", 0},
+                                                {"12ab3", 12},
+                                                {"99999999999", 2147483647},
                                                 {"-99999999999", -2147483647 - 1}};
     for (const auto& c : ints) EXPECT_EQ(ParseHallInteger(c.first), c.second) << c.first;
 
@@ -91,8 +97,7 @@ TEST(HallCommandLine, IntegersAndBoundedTexts)
     EXPECT_EQ(std::string(line.title), longTitle.substr(0, kHallTitleChars));
 }
 
-TEST(HallCommandLine, RelaunchLineReadsBackAsTheSameFields)
-{
+TEST(HallCommandLine, RelaunchLineReadsBackAsTheSameFields) {
     HallCommandLine line;
     ASSERT_TRUE(ParseHallCommandLine("7|srv.example|3|65604|9|12345|4|2|1|0|我的 标题|8000|1|2|3", &line));
     CString relaunch = FormatRelaunchCommandLine(line, 0x4004, 0x42, 77);

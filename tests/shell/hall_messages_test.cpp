@@ -14,18 +14,18 @@
 
 namespace {
 
-void PutWord(uint8_t* p, uint32_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24); }
+void PutWord(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
+}
 
-std::vector<uint8_t> TestKey()
-{
+std::vector<uint8_t> TestKey() {
     std::vector<uint8_t> key(kHallKeyBytes);
     for (size_t i = 0; i < key.size(); ++i) key[i] = uint8_t(i * 7 + 3);
     return key;
 }
 
 // What the hall sends: whole enciphered blocks of the plain bytes.
-std::vector<uint8_t> Encipher(const std::vector<uint8_t>& key, const std::vector<uint8_t>& plain)
-{
+std::vector<uint8_t> Encipher(const std::vector<uint8_t>& key, const std::vector<uint8_t>& plain) {
     AesCipher aes;
     EXPECT_TRUE(aes.SetKey(key.data(), 128));
     std::vector<uint8_t> out(AesCipher::EcbOutputLength(plain.size()));
@@ -39,13 +39,12 @@ std::vector<uint8_t> Encipher(const std::vector<uint8_t>& key, const std::vector
 struct StartData {
     int32_t roomOptionsA = 0x4;
     bool levelNames = false;
-    std::vector<std::vector<int32_t>> seats;    // {user id, chair, looker flag}
+    std::vector<std::vector<int32_t>> seats;  // {user id, chair, looker flag}
     std::vector<std::vector<int32_t>> lookers;
     std::string names;
     int32_t declaredSeats = -1;  // the table record's n (default: seats.size())
 
-    std::vector<uint8_t> Build() const
-    {
+    std::vector<uint8_t> Build() const {
         std::vector<uint8_t> d(620 + 320 * (seats.size() + lookers.size()) + (levelNames ? 360 : 0), 0);
         PutWord(&d[16], uint32_t(roomOptionsA));
         std::memcpy(&d[20], "三人麻将", 9);
@@ -68,8 +67,7 @@ struct StartData {
     }
 };
 
-HallCommandLine MyLine(int32_t userId, int chair, int looker, HWND hall = nullptr)
-{
+HallCommandLine MyLine(int32_t userId, int chair, int looker, HWND hall = nullptr) {
     HallCommandLine line;
     line.myUserId = userId;
     line.myChair = chair;
@@ -91,15 +89,14 @@ public:
     void OnHallCode13(const uint8_t*, size_t) override { ++code13; }
 };
 
-HWND MakeWindow()
-{
-    return CreateWindowExA(0, "STATIC", "hall-test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+HWND MakeWindow() {
+    return CreateWindowExA(0, "STATIC", "hall-test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                           nullptr);
 }
 
 }  // namespace
 
-TEST(HallStartData, AcceptedOnlyWhenMyChairAndLookerFlagMatch)
-{
+TEST(HallStartData, AcceptedOnlyWhenMyChairAndLookerFlagMatch) {
     StartData data;
     data.seats = {{11, 0, 0}, {42, 2, 0}, {13, 1, 0}};
     data.lookers = {{50, 1, 1}, {51, 2, 1}};
@@ -109,11 +106,12 @@ TEST(HallStartData, AcceptedOnlyWhenMyChairAndLookerFlagMatch)
         int chair;
         int looker;
         bool accepted;
-    } cases[] = {{42, 2, 0, true}, {42, 2, 1, false}, {42, 1, 0, false}, {51, 2, 1, true},
-                 {51, 2, 0, false}, {99, 0, 0, false}};
+    } cases[] = {{42, 2, 0, true}, {42, 2, 1, false}, {42, 1, 0, false},
+                 {51, 2, 1, true}, {51, 2, 0, false}, {99, 0, 0, false}};
     for (const Case& c : cases) {
         TableRoster roster;
-        EXPECT_EQ(TakeHallStartData(bytes.data(), bytes.size(), MyLine(c.me, c.chair, c.looker), &roster), c.accepted)
+        EXPECT_EQ(TakeHallStartData(bytes.data(), bytes.size(), MyLine(c.me, c.chair, c.looker), &roster),
+                  c.accepted)
             << c.me << " " << c.chair << " " << c.looker;
         // Stored either way, seats by their own chair.
         EXPECT_EQ(roster.GetSeatUserId(0), 11);
@@ -126,8 +124,7 @@ TEST(HallStartData, AcceptedOnlyWhenMyChairAndLookerFlagMatch)
     }
 }
 
-TEST(HallStartData, ShortPayloadChangesNothing)
-{
+TEST(HallStartData, ShortPayloadChangesNothing) {
     StartData data;
     data.seats = {{42, 2, 0}};
     data.lookers = {{50, 1, 1}};
@@ -151,8 +148,7 @@ TEST(HallStartData, ShortPayloadChangesNothing)
     EXPECT_FALSE(TakeHallStartData(huge.data(), huge.size(), MyLine(42, 2, 0), &roster));
 }
 
-TEST(HallStartData, ChairsOutsideTheTableAndLevelNames)
-{
+TEST(HallStartData, ChairsOutsideTheTableAndLevelNames) {
     StartData data;
     data.seats = {{42, 2, 0}, {9, 9, 0}, {10, -1, 0}, {11, 8, 0}};
     data.levelNames = true;
@@ -160,7 +156,8 @@ TEST(HallStartData, ChairsOutsideTheTableAndLevelNames)
     auto bytes = data.Build();
     TableRoster roster;
     EXPECT_TRUE(TakeHallStartData(bytes.data(), bytes.size(), MyLine(42, 2, 0), &roster));
-    for (int chair = 0; chair < kSeatSlots; ++chair) EXPECT_EQ(roster.GetSeatUserId(chair), chair == 2 ? 42 : 0);
+    for (int chair = 0; chair < kSeatSlots; ++chair)
+        EXPECT_EQ(roster.GetSeatUserId(chair), chair == 2 ? 42 : 0);
     EXPECT_EQ(roster.LevelNames().size(), 2u);
     EXPECT_EQ(roster.GetLevelName(0), CString("新手"));
     EXPECT_EQ(roster.GetLevelName(1), CString("入门"));
@@ -183,8 +180,7 @@ TEST(HallStartData, ChairsOutsideTheTableAndLevelNames)
     EXPECT_EQ(roster.GetLevelName(0).GetLength(), 360);
 }
 
-TEST(HallCopyData, FromTheHallOnlyAndLengthCheckedPerCode)
-{
+TEST(HallCopyData, FromTheHallOnlyAndLengthCheckedPerCode) {
     auto key = TestKey();
     HWND hall = MakeWindow();
     ASSERT_NE(hall, nullptr);
@@ -198,8 +194,8 @@ TEST(HallCopyData, FromTheHallOnlyAndLengthCheckedPerCode)
     auto payload = Encipher(key, data.Build());
     HallCommandLine line = MyLine(42, 2, 0, hall);
 
-    auto send = [&](HWND sender, ULONG_PTR code, std::vector<uint8_t>& bytes, size_t length, RecordingSink& sink,
-                    TableRoster& roster) {
+    auto send = [&](HWND sender, ULONG_PTR code, std::vector<uint8_t>& bytes, size_t length,
+                    RecordingSink& sink, TableRoster& roster) {
         COPYDATASTRUCT copy{code, DWORD(length), bytes.data()};
         return HandleHallCopyData(sender, &copy, key.data(), line, &roster, &sink);
     };
@@ -217,7 +213,7 @@ TEST(HallCopyData, FromTheHallOnlyAndLengthCheckedPerCode)
         ULONG_PTR code;
         size_t length;
         bool taken;
-    } cases[] = {{1, 619, false}, {4, 319, false}, {4, 320, true}, {6, 15, false}, {6, 16, true},
+    } cases[] = {{1, 619, false}, {4, 319, false}, {4, 320, true}, {6, 15, false},   {6, 16, true},
                  {7, 319, false}, {7, 320, true},  {13, 0, true},  {14, 272, false}, {3, 320, false}};
     std::vector<uint8_t> player(320, 0);
     PutWord(&player[0], 60);
@@ -235,16 +231,18 @@ TEST(HallCopyData, FromTheHallOnlyAndLengthCheckedPerCode)
     DestroyWindow(hall);
 }
 
-TEST(HallCopyData, OpponentLeftOnlyForMyTableAndHallWithAChairInRange)
-{
+TEST(HallCopyData, OpponentLeftOnlyForMyTableAndHallWithAChairInRange) {
     auto key = TestKey();
     HWND hall = MakeWindow();
     HallCommandLine line = MyLine(42, 2, 0, hall);
     struct Case {
         int32_t handle, table, chair;
         bool reported;
-    } cases[] = {{line.hallWindow, 6, 1, true}, {line.hallWindow, 7, 1, false}, {line.hallWindow + 2, 6, 1, false},
-                 {line.hallWindow, 6, 8, false}, {line.hallWindow, 6, -1, false}};
+    } cases[] = {{line.hallWindow, 6, 1, true},
+                 {line.hallWindow, 7, 1, false},
+                 {line.hallWindow + 2, 6, 1, false},
+                 {line.hallWindow, 6, 8, false},
+                 {line.hallWindow, 6, -1, false}};
     for (const Case& c : cases) {
         std::vector<uint8_t> notice(16);
         PutWord(&notice[0], uint32_t(c.handle));
@@ -264,8 +262,7 @@ TEST(HallCopyData, OpponentLeftOnlyForMyTableAndHallWithAChairInRange)
     DestroyWindow(hall);
 }
 
-TEST(HallCopyData, DecipherWritesWholeBlocksOnlyIntoItsRoom)
-{
+TEST(HallCopyData, DecipherWritesWholeBlocksOnlyIntoItsRoom) {
     auto key = TestKey();
     for (size_t length : {1u, 15u, 16u, 17u, 940u}) {
         std::vector<uint8_t> plain(length);
@@ -282,8 +279,7 @@ TEST(HallCopyData, DecipherWritesWholeBlocksOnlyIntoItsRoom)
     }
 }
 
-TEST(HallCopyData, LengthsBeyondTheCapAreRefusedBeforeAnyArithmetic)
-{
+TEST(HallCopyData, LengthsBeyondTheCapAreRefusedBeforeAnyArithmetic) {
     auto key = TestKey();
     HWND hall = MakeWindow();
     HallCommandLine line = MyLine(42, 2, 0, hall);
@@ -319,8 +315,7 @@ struct CopyDataFrame {
     TableRoster roster;
     RecordingSink sink;
     int taken = 0;
-    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l)
-    {
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         if (m == WM_COPYDATA && self) {
             bool ok = HandleHallCopyData(reinterpret_cast<HWND>(w), reinterpret_cast<COPYDATASTRUCT*>(l),
                                          self->key.data(), self->line, &self->roster, &self->sink);
@@ -337,8 +332,7 @@ CopyDataFrame* CopyDataFrame::self = nullptr;
 // WM_COPYDATA names its sender in wparam and nothing checks the claim: a
 // process that names any window but the hall's is refused, one that names
 // the hall's window is believed. That is the protocol's limit.
-TEST(HallCopyData, AnotherProcessClaimingAnotherWindowIsRefused)
-{
+TEST(HallCopyData, AnotherProcessClaimingAnotherWindowIsRefused) {
     if (!E2eSession::HasPoster()) GTEST_SKIP() << "MessagePoster.exe not built";
     CopyDataFrame frame;
     CopyDataFrame::self = &frame;
@@ -347,7 +341,8 @@ TEST(HallCopyData, AnotherProcessClaimingAnotherWindowIsRefused)
     wc.lpfnWndProc = CopyDataFrame::Proc;
     wc.lpszClassName = "MrlkCopyDataFrame";
     RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     HWND hall = MakeWindow();
     ASSERT_TRUE(window && hall);
     frame.line = MyLine(42, 2, 0, hall);
@@ -359,11 +354,13 @@ TEST(HallCopyData, AnotherProcessClaimingAnotherWindowIsRefused)
     auto payload = Encipher(frame.key, notice);
     std::string hex = HexOf(payload.data(), payload.size());
     std::string to = Decimal(uintptr_t(window));
-    std::string log = E2eSession::Poster({"copydata " + to + " self 6 " + hex,
-                                          "copydata " + to + " " + Decimal(uintptr_t(GetDesktopWindow())) + " 6 " + hex,
-                                          "copydata " + to + " 0 6 " + hex,
-                                          "copydata " + to + " " + Decimal(uintptr_t(hall)) + " 6 " + hex});
-    EXPECT_EQ(log, "COPYDATA ok=1 result=0\nCOPYDATA ok=1 result=0\nCOPYDATA ok=1 result=0\nCOPYDATA ok=1 result=1\n");
+    std::string log = E2eSession::Poster(
+        {"copydata " + to + " self 6 " + hex,
+         "copydata " + to + " " + Decimal(uintptr_t(GetDesktopWindow())) + " 6 " + hex,
+         "copydata " + to + " 0 6 " + hex, "copydata " + to + " " + Decimal(uintptr_t(hall)) + " 6 " + hex});
+    EXPECT_EQ(
+        log,
+        "COPYDATA ok=1 result=0\nCOPYDATA ok=1 result=0\nCOPYDATA ok=1 result=0\nCOPYDATA ok=1 result=1\n");
     EXPECT_EQ(frame.taken, 1);
     EXPECT_EQ(frame.sink.left, 1);
     CopyDataFrame::self = nullptr;
@@ -371,16 +368,15 @@ TEST(HallCopyData, AnotherProcessClaimingAnotherWindowIsRefused)
     DestroyWindow(hall);
 }
 
-TEST(HallSignedUrl, TheSignTextIsUrlEncoded)
-{
+TEST(HallSignedUrl, TheSignTextIsUrlEncoded) {
     EXPECT_EQ(BuildSignedUrl("http://a/b", true, 7, "a b&c=d/e+f%"),
               CString("http://a/b?uid=7&sign=a%20b%26c%3Dd%2Fe%2Bf%25"));
-    EXPECT_EQ(BuildSignedUrl("http://a/b", true, 7, "AZaz09-._~"), CString("http://a/b?uid=7&sign=AZaz09-._~"));
+    EXPECT_EQ(BuildSignedUrl("http://a/b", true, 7, "AZaz09-._~"),
+              CString("http://a/b?uid=7&sign=AZaz09-._~"));
     EXPECT_EQ(UrlEncode("\xD6\xD0\r\n"), CString("%D6%D0%0D%0A"));
 }
 
-TEST(HallSignedUrl, OnlyAddressesUnderTheSiteRoot)
-{
+TEST(HallSignedUrl, OnlyAddressesUnderTheSiteRoot) {
     struct Case {
         const char* address;
         const char* root;
@@ -388,8 +384,8 @@ TEST(HallSignedUrl, OnlyAddressesUnderTheSiteRoot)
     } cases[] = {
         {"http://127.0.0.1/result?id=3", "http://127.0.0.1/", true},
         {"HTTP://127.0.0.1/x", "http://127.0.0.1/", true},
-        {"http://127.0.0.1/x", "http://127.0.0.1", true},              // the root's '/' added
-        {"http://127.0.0.1:8080/x", "http://127.0.0.1/", false},       // another port
+        {"http://127.0.0.1/x", "http://127.0.0.1", true},         // the root's '/' added
+        {"http://127.0.0.1:8080/x", "http://127.0.0.1/", false},  // another port
         {"http://127.0.0.1.evil.example/x", "http://127.0.0.1", false},
         {"http://127.0.0.1@evil.example/x", "http://127.0.0.1/", false},
         {"http://evil.example/?http://127.0.0.1/", "http://127.0.0.1/", false},
@@ -402,11 +398,11 @@ TEST(HallSignedUrl, OnlyAddressesUnderTheSiteRoot)
         {"http://127.0.0.1/", "ftp://127.0.0.1/", false},
         {"http://x/", "http://", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsUnderSiteRoot(c.address, c.root), c.under) << c.address << " " << c.root;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsUnderSiteRoot(c.address, c.root), c.under) << c.address << " " << c.root;
 }
 
-TEST(HallExitReport, BytesForCodesTwoAndFive)
-{
+TEST(HallExitReport, BytesForCodesTwoAndFive) {
     for (int lost : {0, 1}) {
         HallExitInfo info;
         info.frameWindow = 0x20044;
@@ -429,8 +425,7 @@ TEST(HallExitReport, BytesForCodesTwoAndFive)
     }
 }
 
-TEST(HallSignedUrl, AppendsAfterQuestionMarkOrAmpersand)
-{
+TEST(HallSignedUrl, AppendsAfterQuestionMarkOrAmpersand) {
     EXPECT_EQ(BuildSignedUrl("http://a/b", true, 7, "S1"), CString("http://a/b?uid=7&sign=S1"));
     EXPECT_EQ(BuildSignedUrl("http://a/b?x=1", true, 7, "S1"), CString("http://a/b?x=1&uid=7&sign=S1"));
     EXPECT_EQ(BuildSignedUrl("http://a/b", true, 7, ""), CString("http://a/b?uid=7&sign="));
@@ -448,8 +443,7 @@ struct SignHall {
     std::vector<std::pair<WPARAM, LPARAM>> asked;
     std::function<void(LPARAM)> onAsk;
 
-    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l)
-    {
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         auto* self = reinterpret_cast<SignHall*>(GetWindowLongPtrA(h, GWLP_USERDATA));
         if (m == WM_HALL_GET_SIGN && self) {
             self->asked.emplace_back(w, l);
@@ -458,14 +452,14 @@ struct SignHall {
         }
         return DefWindowProcA(h, m, w, l);
     }
-    void Start()
-    {
+    void Start() {
         thread = std::thread([this] {
             WNDCLASSA wc = {};
             wc.lpfnWndProc = Proc;
             wc.lpszClassName = "SignHallTest";
             RegisterClassA(&wc);
-            hwnd = CreateWindowExA(0, "SignHallTest", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+            hwnd = CreateWindowExA(0, "SignHallTest", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                   nullptr);
             SetWindowLongPtrA(hwnd, GWLP_USERDATA, LONG_PTR(this));
             threadId = GetCurrentThreadId();
             SetEvent(ready);
@@ -475,16 +469,14 @@ struct SignHall {
         });
         WaitForSingleObject(ready, INFINITE);
     }
-    ~SignHall()
-    {
+    ~SignHall() {
         if (threadId) PostThreadMessageA(threadId, WM_QUIT, 0, 0);
         if (thread.joinable()) thread.join();
         CloseHandle(ready);
     }
 };
 
-std::vector<uint8_t> SignAnswer(int32_t userId, const char* text, uint32_t id)
-{
+std::vector<uint8_t> SignAnswer(int32_t userId, const char* text, uint32_t id) {
     std::vector<uint8_t> a(272, 0);
     PutWord(&a[0], uint32_t(userId));
     std::strncpy(reinterpret_cast<char*>(&a[8]), text, 256);
@@ -494,11 +486,12 @@ std::vector<uint8_t> SignAnswer(int32_t userId, const char* text, uint32_t id)
 
 }  // namespace
 
-TEST(HallSign, AnsweredRequestGivesTheText)
-{
+TEST(HallSign, AnsweredRequestGivesTheText) {
     HallSignRequests requests;
     SignHall hall;
-    hall.onAsk = [&](LPARAM id) { requests.TakeAnswer(SignAnswer(42, "SIGN-TEXT", uint32_t(id)).data(), 272); };
+    hall.onAsk = [&](LPARAM id) {
+        requests.TakeAnswer(SignAnswer(42, "SIGN-TEXT", uint32_t(id)).data(), 272);
+    };
     hall.Start();
     HWND dialog = reinterpret_cast<HWND>(LONG_PTR(0x1234));
     EXPECT_EQ(requests.Request(hall.hwnd, dialog, 42), CString("SIGN-TEXT"));
@@ -511,8 +504,7 @@ TEST(HallSign, AnsweredRequestGivesTheText)
     EXPECT_NE(hall.asked[0].second, hall.asked[1].second);
 }
 
-TEST(HallSign, TimeOutAndLateAnswerWithAnOldIdIgnored)
-{
+TEST(HallSign, TimeOutAndLateAnswerWithAnOldIdIgnored) {
     HallSignRequests requests;
     requests.SetWaitMs(50);
     SignHall hall;
@@ -535,8 +527,7 @@ TEST(HallSign, TimeOutAndLateAnswerWithAnOldIdIgnored)
     EXPECT_EQ(hall.asked.size(), 2u);
 }
 
-TEST(HallSign, TextIsBoundedToTwoHundredFiftyFiveCharacters)
-{
+TEST(HallSign, TextIsBoundedToTwoHundredFiftyFiveCharacters) {
     HallSignRequests requests;
     SignHall hall;
     hall.onAsk = [&](LPARAM id) {
@@ -548,8 +539,7 @@ TEST(HallSign, TextIsBoundedToTwoHundredFiftyFiveCharacters)
     EXPECT_EQ(requests.Request(hall.hwnd, nullptr, 42), CString(std::string(255, 'z').c_str()));
 }
 
-TEST(DeploySettings, KeyFromHexText)
-{
+TEST(DeploySettings, KeyFromHexText) {
     std::string hex;
     for (int i = 0; i < 128; ++i) {
         char b[3];

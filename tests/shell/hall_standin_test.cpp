@@ -17,16 +17,14 @@
 
 namespace {
 
-std::string ExeFolder()
-{
+std::string ExeFolder() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string s = path;
     return s.substr(0, s.find_last_of('\\') + 1);
 }
 
-std::string ReadAll(const std::string& path)
-{
+std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -37,8 +35,7 @@ std::string ReadAll(const std::string& path)
 
 // Polls a log file for a line containing text; the value after "key=" on it.
 bool WaitForLine(const std::string& path, const std::string& text, std::string* line = nullptr,
-                 DWORD ceilingMs = 20000)
-{
+                 DWORD ceilingMs = 20000) {
     DWORD start = GetTickCount();
     for (;;) {
         std::istringstream all(ReadAll(path));
@@ -54,19 +51,16 @@ bool WaitForLine(const std::string& path, const std::string& text, std::string* 
     }
 }
 
-std::string Field(const std::string& line, const std::string& key)
-{
+std::string Field(const std::string& line, const std::string& key) {
     size_t at = line.find(key + "=");
     if (at == std::string::npos) return "";
     at += key.size() + 1;
     return line.substr(at, line.find(' ', at) - at);
 }
 
-
 class HallStandInTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         tools_ = ExeFolder() + "..\\tools\\hall\\";
         if (GetFileAttributesA((tools_ + "HallStandIn.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
             GTEST_SKIP() << "HallStandIn.exe not built beside the tests";
@@ -86,40 +80,40 @@ protected:
         SetEnvironmentVariableA(kProbeLogVariable, probeLog_.c_str());
         SetEnvironmentVariableA(kProbeIniVariable, ini_.c_str());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (hall_.hProcess) {
-            if (WaitForSingleObject(hall_.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(hall_.hProcess, 9);
+            if (WaitForSingleObject(hall_.hProcess, 20000) != WAIT_OBJECT_0)
+                TerminateProcess(hall_.hProcess, 9);
             CloseHandle(hall_.hProcess);
             CloseHandle(hall_.hThread);
         }
         SetEnvironmentVariableA("MRLK_PROBE_MODE", nullptr);
     }
 
-    void StartHall(const std::string& options, const char* probeMode)
-    {
+    void StartHall(const std::string& options, const char* probeMode) {
         SetEnvironmentVariableA("MRLK_PROBE_MODE", probeMode);
         std::string exe = tools_ + "HallStandIn.exe";
-        std::string line = "HallStandIn --ini \"" + ini_ + "\" --client \"" + tools_ + "HallProbe.exe\" --folder \"" +
-                           dir_ + "platform\" --log \"" + hallLog_ + "\" " + options;
+        std::string line = "HallStandIn --ini \"" + ini_ + "\" --client \"" + tools_ +
+                           "HallProbe.exe\" --folder \"" + dir_ + "platform\" --log \"" + hallLog_ + "\" " +
+                           options;
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back(0);
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         si.dwFlags = STARTF_USESTDHANDLES;  // keep its stdout out of the test's output
-        ASSERT_TRUE(CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                                   &hall_));
+        ASSERT_TRUE(CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &si, &hall_));
     }
-    bool HallEnded(DWORD ceilingMs = 20000) { return WaitForSingleObject(hall_.hProcess, ceilingMs) == WAIT_OBJECT_0; }
+    bool HallEnded(DWORD ceilingMs = 20000) {
+        return WaitForSingleObject(hall_.hProcess, ceilingMs) == WAIT_OBJECT_0;
+    }
 
-    HWND HallWindow()
-    {
+    HWND HallWindow() {
         std::string line;
         if (!WaitForLine(hallLog_, "READY hwnd=", &line)) return nullptr;
         return reinterpret_cast<HWND>(LONG_PTR(std::atoi(Field(line, "hwnd").c_str())));
     }
-    void Control(HWND hall, const std::string& command)
-    {
+    void Control(HWND hall, const std::string& command) {
         COPYDATASTRUCT copy{kControlCode, DWORD(command.size()), const_cast<char*>(command.data())};
         DWORD_PTR result = 0;
         SendMessageTimeoutA(hall, WM_COPYDATA, 0, LPARAM(&copy), SMTO_NORMAL, 5000, &result);
@@ -129,17 +123,16 @@ protected:
     PROCESS_INFORMATION hall_ = {};
 };
 
-uint32_t WordOfHex(const std::string& hex, int index)
-{
+uint32_t WordOfHex(const std::string& hex, int index) {
     uint32_t v = 0;
-    for (int b = 3; b >= 0; --b) v = v << 8 | uint32_t(std::stoul(hex.substr(size_t(index * 8 + b * 2), 2), nullptr, 16));
+    for (int b = 3; b >= 0; --b)
+        v = v << 8 | uint32_t(std::stoul(hex.substr(size_t(index * 8 + b * 2), 2), nullptr, 16));
     return v;
 }
 
 }  // namespace
 
-TEST_F(HallStandInTest, StartDataSignAndExitReport)
-{
+TEST_F(HallStandInTest, StartDataSignAndExitReport) {
     StartHall("--user 42 --chair 1 --table 6 --game 77 --title \"三人 麻将\" --port 0", "exit");
     ASSERT_TRUE(HallEnded());
     std::string probe = ReadAll(probeLog_), hall = ReadAll(hallLog_);
@@ -166,16 +159,17 @@ TEST_F(HallStandInTest, StartDataSignAndExitReport)
     EXPECT_EQ(Field(report, "len"), "188");
     std::string body = Field(report, "body");
     ASSERT_EQ(body.size(), 376u);
-    const uint32_t expected[9] = {uint32_t(std::atoi(Field(frame, "frame").c_str())), 42, 6, 1, 0, 0, 0, 77, 0};
+    const uint32_t expected[9] = {
+        uint32_t(std::atoi(Field(frame, "frame").c_str())), 42, 6, 1, 0, 0, 0, 77, 0};
     for (int i = 0; i < 47; ++i) EXPECT_EQ(WordOfHex(body, i), i < 9 ? expected[i] : 0u) << "index " << i;
     EXPECT_EQ(Field(report, "from"), Field(frame, "frame"));
     // The platform folder the client expects.
     EXPECT_EQ(GetPrivateProfileIntA("PROXY", "Need", -1, (dir_ + "platform\\DavuZuvo.ini").c_str()), 0);
-    EXPECT_EQ(GetPrivateProfileIntA("PLAYER", "KnowColor", -1, (dir_ + "platform\\users\\42.dat").c_str()), 10715996);
+    EXPECT_EQ(GetPrivateProfileIntA("PLAYER", "KnowColor", -1, (dir_ + "platform\\users\\42.dat").c_str()),
+              10715996);
 }
 
-TEST_F(HallStandInTest, RefusedStartDataLaterRecordsForeignSenderAndVanish)
-{
+TEST_F(HallStandInTest, RefusedStartDataLaterRecordsForeignSenderAndVanish) {
     StartHall("--user 42 --chair 1 --start mismatch --unquoted --fields 12", "stay");
     HWND hall = HallWindow();
     ASSERT_NE(hall, nullptr);
@@ -187,7 +181,8 @@ TEST_F(HallStandInTest, RefusedStartDataLaterRecordsForeignSenderAndVanish)
     HWND frame = reinterpret_cast<HWND>(LONG_PTR(std::atoi(Field(frameLine, "frame").c_str())));
 
     // Start data from a window that is not the hall's: ignored.
-    HWND stranger = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND stranger =
+        CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     std::vector<uint8_t> junk(640, 0);
     COPYDATASTRUCT copy{1, DWORD(junk.size()), junk.data()};
     DWORD_PTR result = 0;
@@ -213,8 +208,7 @@ TEST_F(HallStandInTest, RefusedStartDataLaterRecordsForeignSenderAndVanish)
     EXPECT_NE(ReadAll(hallLog_).find("CLIENT exit=0 ended=1"), std::string::npos) << ReadAll(hallLog_);
 }
 
-TEST_F(HallStandInTest, EightFieldsAreNotTheHall)
-{
+TEST_F(HallStandInTest, EightFieldsAreNotTheHall) {
     StartHall("--fields 8", "exit");
     ASSERT_TRUE(HallEnded());
     EXPECT_NE(ReadAll(probeLog_).find("NOTFROMHALL"), std::string::npos) << ReadAll(probeLog_);

@@ -26,8 +26,7 @@
 
 namespace {
 
-TEST(HostingAdapterTest, ForwardsToTheScene)
-{
+TEST(HostingAdapterTest, ForwardsToTheScene) {
     GameTableScene scene;
     TableSceneAdapter adapter(&scene);
 
@@ -46,13 +45,12 @@ TEST(HostingAdapterTest, ForwardsToTheScene)
     ASSERT_EQ(scene.GetMoveHistory().Count(), 1u);
     EXPECT_EQ(scene.GetMoveHistory().At(0)->echoId, 229080);
     EXPECT_EQ(scene.GetMoveHistory().At(0)->body[47], 48);
-    adapter.AppendMoveRecord(201160, body.data(), body.size());   // not a move
+    adapter.AppendMoveRecord(201160, body.data(), body.size());  // not a move
     EXPECT_EQ(scene.GetMoveHistory().Count(), 1u);
 }
 
 // The fields the shell writes reach the scene.
-TEST(HostingAdapterTest, ForwardsTheFields)
-{
+TEST(HostingAdapterTest, ForwardsTheFields) {
     GameTableScene scene;
     TableSceneAdapter adapter(&scene);
     EXPECT_TRUE(adapter.GetTanFlag());
@@ -75,15 +73,13 @@ protected:
 };
 
 std::vector<std::string> g_boxes;
-int RecordBox(HWND, const char* text, const char*, UINT)
-{
+int RecordBox(HWND, const char* text, const char*, UINT) {
     g_boxes.push_back(text ? text : "");
     return IDOK;
 }
 void KeepRunning(unsigned) {}
 
-void Pump()
-{
+void Pump() {
     MSG msg;
     for (int i = 0; i < 20; ++i) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -97,8 +93,7 @@ void Pump()
 
 // Without its pictures the scene would end the program when the pane gives
 // it a screen: the window is made and entered with an empty table pane.
-TEST(HostingFrameTest, WithoutTablePicturesThePaneGetsNoEngine)
-{
+TEST(HostingFrameTest, WithoutTablePicturesThePaneGetsNoEngine) {
     g_boxes.clear();
     SetMessageBoxHook(RecordBox);
     SetProcessExitHook(KeepRunning);
@@ -131,8 +126,7 @@ TEST(HostingFrameTest, WithoutTablePicturesThePaneGetsNoEngine)
 
 // The engine and the scene reach the application through the services the
 // application registers when it is made.
-TEST(HostingFrameTest, TheApplicationRegistersItsServices)
-{
+TEST(HostingFrameTest, TheApplicationRegistersItsServices) {
     AppServices* before = GetAppServices();
     {
         HostingApp app;
@@ -170,8 +164,7 @@ TEST(HostingFrameTest, TheApplicationRegistersItsServices)
 
 // The table's screenshot through the application's services: a JPEG of the
 // desktop under the program's temp folder, announced only when written.
-TEST(HostingFrameTest, TheTableScreenshotIsARealJpegFile)
-{
+TEST(HostingFrameTest, TheTableScreenshotIsARealJpegFile) {
     HostingApp app;
     AppServices* services = GetAppServices();
     ASSERT_NE(services, nullptr);

@@ -16,8 +16,7 @@
 namespace {
 
 // A solid icon of one colour (its mask all opaque).
-HICON SolidIcon(int size, COLORREF colour)
-{
+HICON SolidIcon(int size, COLORREF colour) {
     HDC screen = ::GetDC(nullptr);
     HBITMAP bits = ::CreateCompatibleBitmap(screen, size, size);
     HDC dc = ::CreateCompatibleDC(screen);
@@ -39,8 +38,7 @@ HICON SolidIcon(int size, COLORREF colour)
 }
 
 // Paints the button into a memory DC with the given item state; the pixels.
-std::vector<COLORREF> Paint(CImageButton& button, UINT state, int w, int h)
-{
+std::vector<COLORREF> Paint(CImageButton& button, UINT state, int w, int h) {
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
@@ -64,8 +62,7 @@ std::vector<COLORREF> Paint(CImageButton& button, UINT state, int w, int h)
 }
 
 // The bounding box of the pixels of a colour.
-RECT BoxOf(const std::vector<COLORREF>& pixels, int w, COLORREF colour)
-{
+RECT BoxOf(const std::vector<COLORREF>& pixels, int w, COLORREF colour) {
     RECT box = {100000, 100000, -1, -1};
     for (size_t i = 0; i < pixels.size(); ++i) {
         if (pixels[i] != colour) continue;
@@ -80,13 +77,12 @@ RECT BoxOf(const std::vector<COLORREF>& pixels, int w, COLORREF colour)
 
 class ImageButtonTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 50), PaneTestParent(), 77));
-        ASSERT_TRUE(next.Create("next", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(60, 10, 120, 40), PaneTestParent(), 78));
+        ASSERT_TRUE(next.Create("next", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(60, 10, 120, 40),
+                                PaneTestParent(), 78));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         button.DestroyWindow();
         next.DestroyWindow();
     }
@@ -94,8 +90,7 @@ protected:
     CButton next;
 };
 
-TEST_F(ImageButtonTest, SettersAnswerTheirResultCodes)
-{
+TEST_F(ImageButtonTest, SettersAnswerTheirResultCodes) {
     EXPECT_EQ(button.SetColor(6, 0), CImageButton::kBadSlot);
     EXPECT_EQ(button.SetColor(-1, 0), CImageButton::kBadSlot);
     EXPECT_EQ(button.AdjustColor(6, 10), CImageButton::kBadSlot);
@@ -123,7 +118,8 @@ TEST_F(ImageButtonTest, SettersAnswerTheirResultCodes)
     EXPECT_EQ(c, RGB(220, 70, 0));
 
     // an invalid hot icon handle: 1 and no images
-    EXPECT_EQ(button.SetIcon(reinterpret_cast<HICON>(INT_PTR(0x1234)), nullptr), CImageButton::kIconInfoFailed);
+    EXPECT_EQ(button.SetIcon(reinterpret_cast<HICON>(INT_PTR(0x1234)), nullptr),
+              CImageButton::kIconInfoFailed);
     EXPECT_EQ(button.GetHotIcon(), nullptr);
     EXPECT_EQ(button.SetIcon(SolidIcon(16, RGB(255, 0, 0)), nullptr), CImageButton::kOk);
     EXPECT_EQ(button.GetIconSize(0), CSize(16, 16));
@@ -147,8 +143,7 @@ TEST_F(ImageButtonTest, SettersAnswerTheirResultCodes)
     EXPECT_NE(::SendMessageA(button.m_hWnd, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON, 0);
 }
 
-TEST_F(ImageButtonTest, TheIconIsCentredAndMovesWhenPressed)
-{
+TEST_F(ImageButtonTest, TheIconIsCentredAndMovesWhenPressed) {
     button.SetIcon(SolidIcon(16, RGB(255, 0, 0)), nullptr);
     button.SetColor(CImageButton::kBackNormal, RGB(255, 255, 255), FALSE);
     button.SetColor(CImageButton::kBackHot, RGB(0, 0, 0), FALSE);
@@ -157,19 +152,18 @@ TEST_F(ImageButtonTest, TheIconIsCentredAndMovesWhenPressed)
     EXPECT_EQ(icon.left, 12);
     EXPECT_EQ(icon.top, 12);
     EXPECT_EQ(icon.right - icon.left, 16);
-    EXPECT_EQ(normal[0], RGB(255, 255, 255));   // slot 2 behind it; a flat button draws no border
+    EXPECT_EQ(normal[0], RGB(255, 255, 255));  // slot 2 behind it; a flat button draws no border
     auto pressed = Paint(button, ODS_SELECTED, 40, 40);
     RECT moved = BoxOf(pressed, 40, RGB(255, 0, 0));
     EXPECT_EQ(moved.left, 13);
     EXPECT_EQ(moved.top, 13);
-    EXPECT_EQ(pressed[0], RGB(0, 0, 0));        // hot background while pressed
+    EXPECT_EQ(pressed[0], RGB(0, 0, 0));  // hot background while pressed
     // disabled: the system's disabled look, no red left
     auto disabled = Paint(button, ODS_DISABLED, 40, 40);
     EXPECT_EQ(BoxOf(disabled, 40, RGB(255, 0, 0)).right, -1);
 }
 
-TEST_F(ImageButtonTest, HoverLightsAFlatButtonUntilTheMouseLeaves)
-{
+TEST_F(ImageButtonTest, HoverLightsAFlatButtonUntilTheMouseLeaves) {
     button.SetColor(CImageButton::kBackHot, RGB(0, 0, 0), FALSE);
     button.SetColor(CImageButton::kBackNormal, RGB(255, 255, 255), FALSE);
     CRect r;
@@ -191,8 +185,7 @@ TEST_F(ImageButtonTest, HoverLightsAFlatButtonUntilTheMouseLeaves)
     EXPECT_FALSE(button.IsHovered());
 }
 
-TEST_F(ImageButtonTest, ASystemColourChangePutsTheSystemColoursBack)
-{
+TEST_F(ImageButtonTest, ASystemColourChangePutsTheSystemColoursBack) {
     button.SetColor(0, RGB(1, 2, 3), FALSE);
     button.SetColor(3, RGB(4, 5, 6), FALSE);
     ::SendMessageA(button.m_hWnd, WM_SYSCOLORCHANGE, 0, 0);
@@ -203,8 +196,7 @@ TEST_F(ImageButtonTest, ASystemColourChangePutsTheSystemColoursBack)
     EXPECT_EQ(c, ::GetSysColor(COLOR_BTNTEXT));
 }
 
-TEST_F(ImageButtonTest, DisablingMovesTheFocusOnAndADoubleClickIsTwoClicks)
-{
+TEST_F(ImageButtonTest, DisablingMovesTheFocusOnAndADoubleClickIsTwoClicks) {
     ::SetForegroundWindow(PaneTestParent()->m_hWnd);
     button.SetFocus();
     button.EnableWindow(FALSE);
@@ -214,14 +206,14 @@ TEST_F(ImageButtonTest, DisablingMovesTheFocusOnAndADoubleClickIsTwoClicks)
     // the parent hears BN_CLICKED for each button press of a double click
     struct Parent : CWnd {
         int clicks = 0;
-        BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
-        {
+        BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
             if (LOWORD(wParam) == 91 && HIWORD(wParam) == BN_CLICKED) ++clicks;
             return CWnd::OnCommand(wParam, lParam);
         }
     } parent;
     const char* cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW));
-    ASSERT_TRUE(parent.CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, CRect(200, 200, 300, 260), PaneTestParent(), 0));
+    ASSERT_TRUE(
+        parent.CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, CRect(200, 200, 300, 260), PaneTestParent(), 0));
     CImageButton clicked;
     ASSERT_TRUE(clicked.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 40), &parent, 91));
     for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
@@ -233,8 +225,7 @@ TEST_F(ImageButtonTest, DisablingMovesTheFocusOnAndADoubleClickIsTwoClicks)
     parent.DestroyWindow();
 }
 
-TEST(MemDc, PaintsOffScreenAndPutsItBackAtItsPlace)
-{
+TEST(MemDc, PaintsOffScreenAndPutsItBackAtItsPlace) {
     HDC screen = ::GetDC(nullptr);
     CDC target;
     target.Attach(::CreateCompatibleDC(screen));

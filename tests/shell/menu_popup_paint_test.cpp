@@ -23,14 +23,15 @@ namespace {
 MenuColours g_colours;
 MenuColours TestColours() { return g_colours; }
 
-constexpr MenuColours kClassic = {0xC0C0C0, 0xC0C0C0, 0x000000, 0x800000, 0xFFFFFF, 0xFFFFFF, 0x808080, 0xE0E0E0};
-constexpr MenuColours kFlat = {0xF8F8F8, 0xD8D8D8, 0x000000, 0x0000C0, 0xFFFFFF, 0xFFFFFF, 0x808080, 0xE0E0E0};
+constexpr MenuColours kClassic = {0xC0C0C0, 0xC0C0C0, 0x000000, 0x800000,
+                                  0xFFFFFF, 0xFFFFFF, 0x808080, 0xE0E0E0};
+constexpr MenuColours kFlat = {0xF8F8F8, 0xD8D8D8, 0x000000, 0x0000C0,
+                               0xFFFFFF, 0xFFFFFF, 0x808080, 0xE0E0E0};
 
 // A 24-bit surface the items are painted on.
 class Surface {
 public:
-    Surface(int w, int h)
-    {
+    Surface(int w, int h) {
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = w;
@@ -43,8 +44,7 @@ public:
         RECT all = {0, 0, w, h};
         ::FillRect(dc_, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     }
-    ~Surface()
-    {
+    ~Surface() {
         ::SelectObject(dc_, old_);
         ::DeleteObject(bitmap_);
         ::DeleteDC(dc_);
@@ -60,8 +60,7 @@ private:
 
 class MenuPaintTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetMenuColourSource(&TestColours);
         ASSERT_TRUE(menu.CreatePopupMenu());
         menu.AppendItem(MF_STRING, 11, "文字");
@@ -84,13 +83,11 @@ protected:
         ::DeleteObject(bitmap);
         menu.SetItemIcon(nullptr, 12, &icons, 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetMenuColourSource(nullptr);
         menu.DestroyMenu();
     }
-    void Paint(Surface& s, int position, UINT state, const RECT& r)
-    {
+    void Paint(Surface& s, int position, UINT state, const RECT& r) {
         DRAWITEMSTRUCT item = {};
         item.CtlType = ODT_MENU;
         item.itemID = menu.GetMenuItemID(position);
@@ -105,8 +102,7 @@ protected:
     CImageList icons;
 };
 
-TEST_F(MenuPaintTest, MeasuresSeparatorsAndItems)
-{
+TEST_F(MenuPaintTest, MeasuresSeparatorsAndItems) {
     MEASUREITEMSTRUCT m = {};
     m.CtlType = ODT_MENU;
     m.itemData = reinterpret_cast<ULONG_PTR>(menu.GetRecord(1));
@@ -131,32 +127,31 @@ TEST_F(MenuPaintTest, MeasuresSeparatorsAndItems)
     EXPECT_EQ(int(m.itemWidth), size.cx + 2 * kMenuIconWidth + 1);
 }
 
-TEST_F(MenuPaintTest, ClassicLookBarsAndEdges)
-{
+TEST_F(MenuPaintTest, ClassicLookBarsAndEdges) {
     g_colours = kClassic;
     const int W = kMenuIconWidth;
     const RECT r = {10, 5, 190, 27};
     {
         Surface s(200, 40);
-        Paint(s, 0, ODS_SELECTED, r);   // no icon: the bar covers the item
+        Paint(s, 0, ODS_SELECTED, r);  // no icon: the bar covers the item
         EXPECT_EQ(s.At(11, 6), kClassic.highlight);
         EXPECT_EQ(s.At(189, 26), kClassic.highlight);
-        EXPECT_EQ(s.At(9, 6), 0u);   // nothing outside
+        EXPECT_EQ(s.At(9, 6), 0u);  // nothing outside
     }
     {
         Surface s(200, 40);
-        Paint(s, 2, ODS_SELECTED, r);   // an icon: its column keeps the face colour
+        Paint(s, 2, ODS_SELECTED, r);  // an icon: its column keeps the face colour
         EXPECT_EQ(s.At(10, 26), kClassic.btnFace);
         EXPECT_EQ(s.At(10 + W + 4, 26), kClassic.btnFace);
         EXPECT_EQ(s.At(10 + W + 5, 26), kClassic.highlight);
         int dy = (22 - kMenuIconHeight - 4) / 2;
-        EXPECT_EQ(s.At(10, 5 + dy), kClassic.btnHighlight);                 // raised edge
+        EXPECT_EQ(s.At(10, 5 + dy), kClassic.btnHighlight);  // raised edge
         EXPECT_EQ(s.At(10 + W + 3, 5 + dy + kMenuIconHeight + 3), kClassic.btnShadow);
-        EXPECT_EQ(s.At(10 + 2 + 5, 5 + dy + 2 + 5), 0x00FF00u);             // the icon
+        EXPECT_EQ(s.At(10 + 2 + 5, 5 + dy + 2 + 5), 0x00FF00u);  // the icon
     }
     {
         Surface s(200, 40);
-        Paint(s, 0, ODS_CHECKED, r);   // the tick in the check box
+        Paint(s, 0, ODS_CHECKED, r);  // the tick in the check box
         int dy = (22 - kMenuIconHeight - 4) / 2;
         int bx = 10 + 1, by = 5 + dy + 2;
         const int start[7] = {2, 3, 4, 3, 2, 1, 0};
@@ -169,13 +164,12 @@ TEST_F(MenuPaintTest, ClassicLookBarsAndEdges)
     }
     {
         Surface s(200, 40);
-        Paint(s, 1, 0, RECT{10, 5, 190, 13});   // separator
+        Paint(s, 1, 0, RECT{10, 5, 190, 13});  // separator
         EXPECT_EQ(s.At(12, 6), kClassic.btnFace);
     }
 }
 
-TEST_F(MenuPaintTest, FlatLookBoxesAndNoSelectionWhenDisabled)
-{
+TEST_F(MenuPaintTest, FlatLookBoxesAndNoSelectionWhenDisabled) {
     g_colours = kFlat;
     const int W = kMenuIconWidth;
     const RECT r = {10, 5, 190, 27};
@@ -187,27 +181,27 @@ TEST_F(MenuPaintTest, FlatLookBoxesAndNoSelectionWhenDisabled)
     {
         Surface s(200, 40);
         Paint(s, 0, 0, r);
-        EXPECT_EQ(s.At(11, 6), kFlat.btnFace);           // the icon column
+        EXPECT_EQ(s.At(11, 6), kFlat.btnFace);  // the icon column
         EXPECT_EQ(s.At(10 + W + 4, 6), kFlat.btnFace);
         EXPECT_EQ(s.At(10 + W + 5, 6), kFlat.menu);
     }
     {
         Surface s(200, 40);
         Paint(s, 0, ODS_SELECTED, r);
-        EXPECT_EQ(s.At(10, 5), kFlat.highlight);         // the frame
+        EXPECT_EQ(s.At(10, 5), kFlat.highlight);  // the frame
         EXPECT_EQ(s.At(189, 26), kFlat.highlight);
-        EXPECT_EQ(s.At(12, 7), S);                       // the selection fill
+        EXPECT_EQ(s.At(12, 7), S);  // the selection fill
         EXPECT_EQ(s.At(150, 20), S);
     }
     {
         Surface s(200, 40);
-        Paint(s, 0, ODS_SELECTED | ODS_GRAYED, r);      // disabled: never selected
+        Paint(s, 0, ODS_SELECTED | ODS_GRAYED, r);  // disabled: never selected
         EXPECT_EQ(s.At(10, 5), kFlat.btnFace);
         EXPECT_EQ(s.At(150, 6), kFlat.menu);
     }
     {
         Surface s(200, 40);
-        Paint(s, 2, ODS_CHECKED, r);                     // icon and check: a light box framed in F
+        Paint(s, 2, ODS_CHECKED, r);  // icon and check: a light box framed in F
         EXPECT_EQ(s.At(11, 5), kFlat.highlight);
         EXPECT_EQ(s.At(12, 6), blend(kFlat.highlight, 0.85));
     }
@@ -219,8 +213,7 @@ TEST_F(MenuPaintTest, FlatLookBoxesAndNoSelectionWhenDisabled)
     }
 }
 
-TEST_F(MenuPaintTest, EditsKeepRecordsInPositionOrder)
-{
+TEST_F(MenuPaintTest, EditsKeepRecordsInPositionOrder) {
     CIconMenu tree;
     ASSERT_TRUE(tree.LoadMenu(130));
     auto* popup = dynamic_cast<CIconMenu*>(tree.GetSubMenu(0));
@@ -239,8 +232,7 @@ TEST_F(MenuPaintTest, EditsKeepRecordsInPositionOrder)
 
 // ---- gradient
 
-TEST(GradientTest, BandsFollowTheStops)
-{
+TEST(GradientTest, BandsFollowTheStops) {
     const COLORREF a = RGB(0, 128, 128), b = RGB(255, 255, 255);
     CGradientFill fill;
     const COLORREF popup[3] = {a, a, b};
@@ -250,7 +242,7 @@ TEST(GradientTest, BandsFollowTheStops)
     ASSERT_GE(bands.size(), 2u);
     EXPECT_EQ(bands[0].colour, a);
     EXPECT_EQ(bands[0].width, 60);
-    EXPECT_EQ(bands[1].colour, a);   // the lower half starts at its first colour
+    EXPECT_EQ(bands[1].colour, a);  // the lower half starts at its first colour
     int total = 0;
     for (const GradientBand& band : bands) total += band.width;
     EXPECT_EQ(total, 120);
@@ -263,7 +255,7 @@ TEST(GradientTest, BandsFollowTheStops)
     ASSERT_EQ(bands.size(), 100u);
     for (const GradientBand& band : bands) EXPECT_EQ(band.width, 1);
     EXPECT_EQ(bands[0].colour, RGB(0, 0, 0));
-    EXPECT_EQ(bands[50].colour, RGB(127, 127, 127));   // 50 x 2.55, truncated
+    EXPECT_EQ(bands[50].colour, RGB(127, 127, 127));  // 50 x 2.55, truncated
 
     const COLORREF same[2] = {a, a};
     fill.SetColours(2, same);
@@ -273,8 +265,7 @@ TEST(GradientTest, BandsFollowTheStops)
     EXPECT_EQ(bands[0].width, 80);
 }
 
-TEST(GradientTest, DirectionPutsTheFirstStop)
-{
+TEST(GradientTest, DirectionPutsTheFirstStop) {
     Surface s(10, 40);
     CGradientFill fill;
     const COLORREF stops[2] = {RGB(255, 0, 0), RGB(0, 0, 255)};
@@ -305,19 +296,16 @@ struct RecordingTimers : PopupTimers {
 
 class PopupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetPopupTimers(&timers);
         ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
         ASSERT_EQ(CPopupNotifyDlg::GetOpenCount(), 0);
     }
     void TearDown() override { SetPopupTimers(nullptr); }
-    static void Tick(HWND popup, UINT_PTR id, int times)
-    {
+    static void Tick(HWND popup, UINT_PTR id, int times) {
         for (int i = 0; i < times && ::IsWindow(popup); ++i) ::SendMessageA(popup, WM_TIMER, id, 0);
     }
-    static RECT Where(HWND popup)
-    {
+    static RECT Where(HWND popup) {
         RECT r = {};
         ::GetWindowRect(popup, &r);
         return r;
@@ -326,8 +314,7 @@ protected:
     RECT work = {};
 };
 
-TEST_F(PopupTest, RisesAtTheWorkAreaCornerStaysAndGoes)
-{
+TEST_F(PopupTest, RisesAtTheWorkAreaCornerStaysAndGoes) {
     auto* first = new CNoticePopupDlg("<notify>第一条");
     EXPECT_EQ(first->GetLeft(), work.right - 250);
     ASSERT_TRUE(first->Show(kNoticePopupTemplate, nullptr));
@@ -336,7 +323,7 @@ TEST_F(PopupTest, RisesAtTheWorkAreaCornerStaysAndGoes)
     EXPECT_EQ(timers.started[0].id, kPopupMoveTimer);
     EXPECT_EQ(timers.started[0].ms, 20u);
     auto* second = new CNoticePopupDlg("<notify>第二条");
-    EXPECT_EQ(second->GetLeft(), work.right - 250 - 10);   // one is open
+    EXPECT_EQ(second->GetLeft(), work.right - 250 - 10);  // one is open
     second->SetSize(200, 122);
     ASSERT_TRUE(second->Show(kNoticePopupTemplate, nullptr));
     HWND two = second->GetSafeHwnd();
@@ -345,7 +332,7 @@ TEST_F(PopupTest, RisesAtTheWorkAreaCornerStaysAndGoes)
     Tick(one, kPopupMoveTimer, 23);
     RECT r = Where(one);
     EXPECT_EQ(r.bottom - r.top, 115);
-    Tick(one, kPopupMoveTimer, 1);   // 24 ticks: the full height
+    Tick(one, kPopupMoveTimer, 1);  // 24 ticks: the full height
     r = Where(one);
     EXPECT_EQ(r.left, work.right - 250);
     EXPECT_EQ(r.top, work.bottom - 120);
@@ -353,13 +340,13 @@ TEST_F(PopupTest, RisesAtTheWorkAreaCornerStaysAndGoes)
     EXPECT_EQ(r.right - r.left, 240);
     ASSERT_FALSE(timers.started.empty());
     EXPECT_EQ(timers.started.back().id, kPopupStayTimer);
-    EXPECT_EQ(timers.started.back().ms, 10000u);   // a notice stays 10 s
+    EXPECT_EQ(timers.started.back().ms, 10000u);  // a notice stays 10 s
 
-    Tick(two, kPopupMoveTimer, 25);   // 122 is no multiple of 5: the rise ends exactly at the height
+    Tick(two, kPopupMoveTimer, 25);  // 122 is no multiple of 5: the rise ends exactly at the height
     r = Where(two);
     EXPECT_EQ(r.top, work.bottom - 122);
 
-    Tick(one, kPopupStayTimer, 1);    // the stay is over: it sinks
+    Tick(one, kPopupStayTimer, 1);  // the stay is over: it sinks
     Tick(one, kPopupMoveTimer, 23);
     EXPECT_TRUE(::IsWindow(one));
     Tick(one, kPopupMoveTimer, 1);
@@ -375,8 +362,7 @@ TEST_F(PopupTest, RisesAtTheWorkAreaCornerStaysAndGoes)
     EXPECT_EQ(CPopupNotifyDlg::GetOpenCount(), 0);
 }
 
-TEST_F(PopupTest, NoticeTextLosesItsMarkerAndTags)
-{
+TEST_F(PopupTest, NoticeTextLosesItsMarkerAndTags) {
     EXPECT_EQ(std::string(NoticePlainText("<NOTIFY><c=255>今晚 <b>维护</b>\r\n").GetString()), "今晚 维护");
     EXPECT_EQ(std::string(NoticePlainText("<notify>").GetString()), "");
     std::string longText = "<notify>" + std::string(3000, 'a');
@@ -390,8 +376,7 @@ public:
     AnswerApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) {}
 };
 
-int CountAnswers(HWND window, std::vector<std::pair<WPARAM, LPARAM>>* answers)
-{
+int CountAnswers(HWND window, std::vector<std::pair<WPARAM, LPARAM>>* answers) {
     MSG msg;
     int n = 0;
     while (::PeekMessageA(&msg, window, WM_LOOKCARD_ANSWER, WM_LOOKCARD_ANSWER, PM_REMOVE)) {
@@ -401,8 +386,7 @@ int CountAnswers(HWND window, std::vector<std::pair<WPARAM, LPARAM>>* answers)
     return n;
 }
 
-TEST_F(PopupTest, LookCardPopupAnswersOnceAndNotAtAllWhenLeft)
-{
+TEST_F(PopupTest, LookCardPopupAnswersOnceAndNotAtAllWhenLeft) {
     AnswerApp app;
     app.Roster().ClearLookers();
     PlayerRecord looker;
@@ -442,7 +426,7 @@ TEST_F(PopupTest, LookCardPopupAnswersOnceAndNotAtAllWhenLeft)
     };
     click(kLookCardAgreeId);
     EXPECT_FALSE(popup->IsRising());
-    click(kLookCardRefuseId);   // while it sinks
+    click(kLookCardRefuseId);  // while it sinks
     click(kLookCardAgreeId);
     std::vector<std::pair<WPARAM, LPARAM>> got;
     EXPECT_EQ(CountAnswers(answers.GetSafeHwnd(), &got), 1);

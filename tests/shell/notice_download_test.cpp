@@ -18,8 +18,7 @@ namespace {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-size_t FileSize(const std::string& path)
-{
+size_t FileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
     return data.nFileSizeLow;
@@ -27,15 +26,16 @@ size_t FileSize(const std::string& path)
 
 }  // namespace
 
-TEST(NoticeDownloadTest, BodiesUpToTheCapAreKeptLongerOnesAreNot)
-{
+TEST(NoticeDownloadTest, BodiesUpToTheCapAreKeptLongerOnesAreNot) {
     std::string dir = FreshTempFolder("mrlk-notice-");
     struct Case {
         size_t bytes;
         bool kept;
-    } cases[] = {{100, true}, {kMaxNoticeBytes, true}, {kMaxNoticeBytes + 1, false}, {4 * kMaxNoticeBytes, false}};
+    } cases[] = {
+        {100, true}, {kMaxNoticeBytes, true}, {kMaxNoticeBytes + 1, false}, {4 * kMaxNoticeBytes, false}};
     for (const Case& c : cases) {
-        std::string body = std::string(kNoticeMarker) + std::string(c.bytes - std::strlen(kNoticeMarker), 'x');
+        std::string body =
+            std::string(kNoticeMarker) + std::string(c.bytes - std::strlen(kNoticeMarker), 'x');
         OneReplyHttpServer server(body);
         NotifyDownloadRequest request;
         std::memset(&request, 0, sizeof request);
@@ -55,8 +55,7 @@ TEST(NoticeDownloadTest, BodiesUpToTheCapAreKeptLongerOnesAreNot)
     RemoveFolderTree(dir);
 }
 
-TEST(NoticeDownloadTest, TimerPeriodsStayWithinTheirBounds)
-{
+TEST(NoticeDownloadTest, TimerPeriodsStayWithinTheirBounds) {
     struct Case {
         int seconds;
         UINT ms;
@@ -66,10 +65,11 @@ TEST(NoticeDownloadTest, TimerPeriodsStayWithinTheirBounds)
         {1, kMinNoticeIntervalSeconds * 1000u},
         {30, 30000},
         {kMaxNoticeIntervalSeconds, kMaxNoticeIntervalSeconds * 1000u},
-        {4294968, kMaxNoticeIntervalSeconds * 1000u},   // would wrap: 4294968000 > 2^32
+        {4294968, kMaxNoticeIntervalSeconds * 1000u},  // would wrap: 4294968000 > 2^32
         {0x7FFFFFFF, kMaxNoticeIntervalSeconds * 1000u},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TimerPeriodMs(c.seconds, kMinNoticeIntervalSeconds, kMaxNoticeIntervalSeconds), c.ms) << c.seconds;
+        EXPECT_EQ(TimerPeriodMs(c.seconds, kMinNoticeIntervalSeconds, kMaxNoticeIntervalSeconds), c.ms)
+            << c.seconds;
     EXPECT_EQ(TimerPeriodMs(60, 1, kMaxKeepAliveSeconds), 60000u);
 }

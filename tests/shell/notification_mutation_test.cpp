@@ -29,15 +29,51 @@ using Bytes = std::vector<uint8_t>;
 
 // Every id of the three layers (framework, Mahjong, this game).
 const uint32_t kKnownIds[] = {
-    kNoteScores, kNoteGameAborted, kNoteChat, kNoteSystemMessage, kNoteCall, kNoteHallForward,
-    kNoteLookerLeft, kNoteSilverExhausted, kNoteScoreExhausted, kNoteScoreOverLimit, kNotePlayerRoundLimit,
-    kNoteTableRoundLimit, kNoteOpeningHours, kNoteServerText, kNoteResultNotice, kNotePlayerSeated,
-    kNotePlayerLeft, kNoteRandomTable,
-    kNoteRoundStart, kNoteRoundResult, kNotePlayerReady, kNoteDiscard, kNoteDraw, kNoteLookCardAsk,
-    kNoteSeeHandAnswer, kNoteHand, kNoteTurn, kNotePeng, kNotePengDone, kNoteChi, kNoteChiDone, kNoteGang,
-    kNoteKong1, kNoteKong2, kNoteKong3, kNoteFlower, kNoteLinkLost, kNoteSystem, kNoteWaitForTable,
+    kNoteScores,
+    kNoteGameAborted,
+    kNoteChat,
+    kNoteSystemMessage,
+    kNoteCall,
+    kNoteHallForward,
+    kNoteLookerLeft,
+    kNoteSilverExhausted,
+    kNoteScoreExhausted,
+    kNoteScoreOverLimit,
+    kNotePlayerRoundLimit,
+    kNoteTableRoundLimit,
+    kNoteOpeningHours,
+    kNoteServerText,
+    kNoteResultNotice,
+    kNotePlayerSeated,
+    kNotePlayerLeft,
+    kNoteRandomTable,
+    kNoteRoundStart,
+    kNoteRoundResult,
+    kNotePlayerReady,
+    kNoteDiscard,
+    kNoteDraw,
+    kNoteLookCardAsk,
+    kNoteSeeHandAnswer,
+    kNoteHand,
+    kNoteTurn,
+    kNotePeng,
+    kNotePengDone,
+    kNoteChi,
+    kNoteChiDone,
+    kNoteGang,
+    kNoteKong1,
+    kNoteKong2,
+    kNoteKong3,
+    kNoteFlower,
+    kNoteLinkLost,
+    kNoteSystem,
+    kNoteWaitForTable,
     kNoteAdvertUrl,
-    kNoteShao, kNoteTan, kNoteTanTile, kNoteQuitRequest, kNoteQuitAnswer,
+    kNoteShao,
+    kNoteTan,
+    kNoteTanTile,
+    kNoteQuitRequest,
+    kNoteQuitAnswer,
 };
 
 constexpr uint32_t kSeed = 20261216;
@@ -48,8 +84,7 @@ class MutationApp : public CMJGameApp {
 public:
     MutationApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) { tableViewStyle_ = 2; }
     TableSceneServices* GetTableScene() override { return &scene; }
-    void SetMe(int32_t userId, int chair)
-    {
+    void SetMe(int32_t userId, int chair) {
         hallLine_.myUserId = userId;
         hallLine_.myChair = chair;
     }
@@ -71,8 +106,7 @@ protected:
     bool HasChatPane() override { return true; }
 };
 
-int64_t PrivateBytes()
-{
+int64_t PrivateBytes() {
     PROCESS_MEMORY_COUNTERS_EX pmc{};
     pmc.cb = sizeof pmc;
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
@@ -81,14 +115,12 @@ int64_t PrivateBytes()
 
 // Windows a handler made on this thread (boxes of the application's
 // services) are closed and their messages run.
-BOOL CALLBACK DestroyEach(HWND w, LPARAM)
-{
+BOOL CALLBACK DestroyEach(HWND w, LPARAM) {
     if (!GetPropA(w, kKeptTestWindow)) DestroyWindow(w);  // fixtures' shared windows stay
     return TRUE;
 }
 
-void CloseThreadWindows()
-{
+void CloseThreadWindows() {
     EnumThreadWindows(GetCurrentThreadId(), DestroyEach, 0);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -99,17 +131,25 @@ void CloseThreadWindows()
 
 // A body of words the layouts read as counts, chairs, ids and texts: small
 // numbers, limits, negatives, random words and NUL-less text runs.
-Bytes RandomBody(std::mt19937& rng, size_t length)
-{
-    static const uint32_t kWords[] = {0, 1, 2, 3, 4, 7, 8, 9, 42, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 255, 256, 1000};
+Bytes RandomBody(std::mt19937& rng, size_t length) {
+    static const uint32_t kWords[] = {0,  1,           2,           3,           4,   7,   8,   9,
+                                      42, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 255, 256, 1000};
     Bytes body(length);
     for (size_t at = 0; at < length; at += 4) {
         uint32_t word;
         switch (rng() % 4) {
-        case 0: word = kWords[rng() % (sizeof kWords / sizeof kWords[0])]; break;
-        case 1: word = rng(); break;
-        case 2: word = 0x41414141u + (rng() % 26) * 0x01010101u; break;  // text, no NUL
-        default: word = rng() % 64; break;
+            case 0:
+                word = kWords[rng() % (sizeof kWords / sizeof kWords[0])];
+                break;
+            case 1:
+                word = rng();
+                break;
+            case 2:
+                word = 0x41414141u + (rng() % 26) * 0x01010101u;
+                break;  // text, no NUL
+            default:
+                word = rng() % 64;
+                break;
         }
         for (size_t k = 0; k < 4 && at + k < length; ++k) body[at + k] = uint8_t(word >> (8 * k));
     }
@@ -117,23 +157,27 @@ Bytes RandomBody(std::mt19937& rng, size_t length)
 }
 
 // Flips, overwrites and inserts a few bytes.
-void Mutate(std::mt19937& rng, Bytes& body)
-{
+void Mutate(std::mt19937& rng, Bytes& body) {
     const int edits = 1 + int(rng() % 8);
     for (int e = 0; e < edits && !body.empty(); ++e) {
         size_t at = rng() % body.size();
         switch (rng() % 3) {
-        case 0: body[at] ^= uint8_t(1u << (rng() % 8)); break;
-        case 1: body[at] = uint8_t(rng()); break;
-        default: body.insert(body.begin() + long(at), uint8_t(rng())); break;
+            case 0:
+                body[at] ^= uint8_t(1u << (rng() % 8));
+                break;
+            case 1:
+                body[at] = uint8_t(rng());
+                break;
+            default:
+                body.insert(body.begin() + long(at), uint8_t(rng()));
+                break;
         }
     }
 }
 
 class NotificationMutationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         handler.SetApp(&app);
         app.SetMe(42, 1);
         for (int chair = 0; chair < 3; ++chair) {
@@ -150,8 +194,7 @@ protected:
     GuardedBuffer guard{Bytes(kLongestBody + 16).data(), kLongestBody + 16};
     int fed = 0;
 
-    void Feed(uint32_t id, const Bytes& body)
-    {
+    void Feed(uint32_t id, const Bytes& body) {
         const void* placed = guard.Place(body.data(), body.size());
         ASSERT_NE(placed, nullptr);
         handler.Dispatch(id, static_cast<const uint8_t*>(placed), body.size());
@@ -161,11 +204,11 @@ protected:
 
     // One round over every id: truncations of a random body up to 96 bytes, then mutated bodies of random lengths up to kLongestBody (a
     // mutation may add bytes: at most 8).
-    void Round(std::mt19937& rng)
-    {
+    void Round(std::mt19937& rng) {
         for (uint32_t id : kKnownIds) {
             Bytes whole = RandomBody(rng, 96);
-            for (size_t n = 0; n <= whole.size(); n += 1 + rng() % 8) Feed(id, Bytes(whole.begin(), whole.begin() + long(n)));
+            for (size_t n = 0; n <= whole.size(); n += 1 + rng() % 8)
+                Feed(id, Bytes(whole.begin(), whole.begin() + long(n)));
             for (int i = 0; i < kMutatedPerId; ++i) {
                 Bytes body = RandomBody(rng, rng() % (kLongestBody + 1));
                 Mutate(rng, body);
@@ -178,8 +221,7 @@ protected:
     QuietHandler handler;
 };
 
-TEST_F(NotificationMutationTest, EveryIdSurvivesMutatedAndTruncatedBodiesWithFlatMemory)
-{
+TEST_F(NotificationMutationTest, EveryIdSurvivesMutatedAndTruncatedBodiesWithFlatMemory) {
     std::mt19937 rng(kSeed);
     Round(rng);
     const int64_t before = PrivateBytes();
@@ -191,13 +233,13 @@ TEST_F(NotificationMutationTest, EveryIdSurvivesMutatedAndTruncatedBodiesWithFla
 
 // The hall's payloads: mutated plain records enciphered as the hall does,
 // truncated at every length to the minimum and past it, each code.
-TEST(HallCopyDataMutation, MutatedPayloadsOfEveryCodeWithFlatMemory)
-{
+TEST(HallCopyDataMutation, MutatedPayloadsOfEveryCodeWithFlatMemory) {
     Bytes key(kHallKeyBytes);
     for (size_t i = 0; i < key.size(); ++i) key[i] = uint8_t(i * 13 + 5);
     AesCipher aes;
     ASSERT_TRUE(aes.SetKey(key.data(), kHallKeyBits));
-    HWND hall = CreateWindowExA(0, "STATIC", "hall", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND hall =
+        CreateWindowExA(0, "STATIC", "hall", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hall, nullptr);
     HallCommandLine line;
     line.myUserId = 42;
@@ -214,8 +256,13 @@ TEST(HallCopyDataMutation, MutatedPayloadsOfEveryCodeWithFlatMemory)
         void OnPlayerDetails(const PlayerRecord&) override { ++events; }
         void OnHallCode13(const uint8_t*, size_t) override { ++events; }
     } sink;
-    const ULONG_PTR codes[] = {kHallCodeStartData, kHallCodeLookerJoined, kHallCodeOpponentLeft,
-                               kHallCodePlayerDetails, kHallCode13, kHallCodeSignAnswer, 3};
+    const ULONG_PTR codes[] = {kHallCodeStartData,
+                               kHallCodeLookerJoined,
+                               kHallCodeOpponentLeft,
+                               kHallCodePlayerDetails,
+                               kHallCode13,
+                               kHallCodeSignAnswer,
+                               3};
     std::mt19937 rng(kSeed);
     HallSignRequests signs;
     constexpr size_t kLongestPayload = kStartRecordsOffset + 4000 + 8 + 16;
@@ -246,7 +293,8 @@ TEST(HallCopyDataMutation, MutatedPayloadsOfEveryCodeWithFlatMemory)
                 if (code == kHallCodeSignAnswer) {
                     Bytes answer;
                     if (DecipherHallPayload(key.data(), placed, length, &answer))
-                        signs.TakeAnswer(static_cast<const uint8_t*>(guard.Place(answer.data(), length)), length);
+                        signs.TakeAnswer(static_cast<const uint8_t*>(guard.Place(answer.data(), length)),
+                                         length);
                 }
             }
         }

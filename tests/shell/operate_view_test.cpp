@@ -32,8 +32,7 @@ public:
 
 // A hidden main window that counts WM_CLOSE.
 int g_closes = 0;
-LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE) {
         ++g_closes;
         return 0;
@@ -41,8 +40,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return ::DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-HWND MakeMainWindow()
-{
+HWND MakeMainWindow() {
     static const char* cls = [] {
         WNDCLASSA wc = {};
         wc.lpfnWndProc = &MainProc;
@@ -57,36 +55,31 @@ HWND MakeMainWindow()
 
 class OperateViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         g_closes = 0;
         main.Attach(MakeMainWindow());
         app.m_pMainWnd = &main;
         view = new CMJOperateView;
         ASSERT_TRUE(CreatePaneIn(view, RECT{0, 0, 300, 40}));
-        ::SendMessageA(view->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);   // binds the buttons
+        ::SendMessageA(view->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);  // binds the buttons
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (view) ::DestroyWindow(view->GetSafeHwnd());
         app.m_pMainWnd = nullptr;
         ::DestroyWindow(main.Detach());
     }
-    RECT ButtonRect(int index)
-    {
+    RECT ButtonRect(int index) {
         RECT r = {};
         ::GetWindowRect(view->Button(index).GetSafeHwnd(), &r);
         ::MapWindowPoints(nullptr, view->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
         return r;
     }
-    void Click(UINT id)
-    {
+    void Click(UINT id) {
         ::SendMessageA(view->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(view->GetSafeHwnd(), id)));
     }
     // The colour an erase leaves at (x, y) of a white memory DC.
-    COLORREF ErasedPixel(int x, int y)
-    {
+    COLORREF ErasedPixel(int x, int y) {
         HDC screen = ::GetDC(nullptr);
         HDC memory = ::CreateCompatibleDC(screen);
         HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 8, 8);
@@ -108,8 +101,7 @@ protected:
     PaneSkinLibrary skin;
 };
 
-TEST_F(OperateViewTest, ButtonsAreLaidOutInARowWithEqualGaps)
-{
+TEST_F(OperateViewTest, ButtonsAreLaidOutInARowWithEqualGaps) {
     struct Case {
         int cx, cy, w, h;
         int x[4];
@@ -118,7 +110,7 @@ TEST_F(OperateViewTest, ButtonsAreLaidOutInARowWithEqualGaps)
     // gap = (cx - 4w) / 5, y = (cy - h) / 2, toward zero
     const Case cases[] = {
         {300, 40, 50, 36, {20, 90, 160, 230}, 2},
-        {180, 40, 50, 36, {-4, 42, 88, 134}, 2},    // narrower than four buttons
+        {180, 40, 50, 36, {-4, 42, 88, 134}, 2},  // narrower than four buttons
         {302, 42, 30, 20, {36, 102, 168, 234}, 11},
     };
     for (const Case& c : cases) {
@@ -136,8 +128,7 @@ TEST_F(OperateViewTest, ButtonsAreLaidOutInARowWithEqualGaps)
     }
 }
 
-TEST_F(OperateViewTest, ASkinWithoutAButtonSizeKeepsTheButtonsUsable)
-{
+TEST_F(OperateViewTest, ASkinWithoutAButtonSizeKeepsTheButtonsUsable) {
     app.skins.width = 0;
     app.skins.height = 0;
     view->LoadSkin();
@@ -150,9 +141,8 @@ TEST_F(OperateViewTest, ASkinWithoutAButtonSizeKeepsTheButtonsUsable)
     EXPECT_EQ(r.right - r.left, 50);
 }
 
-TEST_F(OperateViewTest, BackgroundIsTheSkinBitmapTiledElseBlack)
-{
-    EXPECT_EQ(ErasedPixel(3, 3), RGB(0, 0, 0));   // no "OperateBK": the engine pane's colour 0
+TEST_F(OperateViewTest, BackgroundIsTheSkinBitmapTiledElseBlack) {
+    EXPECT_EQ(ErasedPixel(3, 3), RGB(0, 0, 0));  // no "OperateBK": the engine pane's colour 0
 
     // A 2 x 2 bitmap: red, green / blue, white, repeated from the origin.
     HDC screen = ::GetDC(nullptr);
@@ -175,8 +165,7 @@ TEST_F(OperateViewTest, BackgroundIsTheSkinBitmapTiledElseBlack)
     ::DeleteObject(tile);
 }
 
-TEST_F(OperateViewTest, SettingsOpensTheDialogSpareDoesNothingExitClosesTheMainWindow)
-{
+TEST_F(OperateViewTest, SettingsOpensTheDialogSpareDoesNothingExitClosesTheMainWindow) {
     Click(kSettingsButtonId);
     EXPECT_EQ(app.settingsShown, 1);
     Click(kSpareButtonId);
@@ -184,15 +173,14 @@ TEST_F(OperateViewTest, SettingsOpensTheDialogSpareDoesNothingExitClosesTheMainW
     EXPECT_EQ(g_closes, 0);
     Click(kExitButtonId);
     EXPECT_EQ(g_closes, 1);
-    ::SendMessageA(view->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);   // nothing
+    ::SendMessageA(view->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);  // nothing
     EXPECT_EQ(g_closes, 1);
 }
 
 // The program folder's skin library, bound by its ordinals and names.
 class ProgramSkinLibrary : public SkinLibrary {
 public:
-    explicit ProgramSkinLibrary(const std::string& dll) : module_(::LoadLibraryA(dll.c_str()))
-    {
+    explicit ProgramSkinLibrary(const std::string& dll) : module_(::LoadLibraryA(dll.c_str())) {
         if (!module_) return;
         load_ = LoadFn(::GetProcAddress(module_, MAKEINTRESOURCEA(3)));
         end_ = EndFn(::GetProcAddress(module_, MAKEINTRESOURCEA(2)));
@@ -200,8 +188,7 @@ public:
         bitmap_ = BitmapFn(::GetProcAddress(module_, "skinppGetBitmapRes"));
         SetSkinLibrary(this);
     }
-    ~ProgramSkinLibrary() override
-    {
+    ~ProgramSkinLibrary() override {
         SetSkinLibrary(nullptr);
         if (end_) end_();
         if (module_) ::FreeLibrary(module_);
@@ -236,8 +223,7 @@ struct Pixels {
     COLORREF operator()(int x, int y) const { return at[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-Pixels ReadPixels(HDC dc, int width, int height)
-{
+Pixels ReadPixels(HDC dc, int width, int height) {
     Pixels p;
     p.width = width;
     p.height = height;
@@ -246,8 +232,7 @@ Pixels ReadPixels(HDC dc, int width, int height)
     return p;
 }
 
-Pixels FilePixels(const std::string& file)
-{
+Pixels FilePixels(const std::string& file) {
     Pixels p;
     HBITMAP bitmap = HBITMAP(::LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     if (!bitmap) return p;
@@ -263,8 +248,7 @@ Pixels FilePixels(const std::string& file)
 }
 
 // What the button paints of itself (WM_PRINTCLIENT), over a white field.
-Pixels PrintedPixels(HWND button)
-{
+Pixels PrintedPixels(HWND button) {
     RECT client;
     ::GetClientRect(button, &client);
     HDC screen = ::GetDC(nullptr);
@@ -284,8 +268,7 @@ Pixels PrintedPixels(HWND button)
 // The generated skins give each of the four buttons a picture of the skin's
 // button size ([BitmapResource] Button1001 to Button1004); in a skinned frame
 // each button shows its own, moved a pixel right and down while pressed.
-TEST(OperateStripPictures, EachButtonShowsItsPictureFromTheSkin)
-{
+TEST(OperateStripPictures, EachButtonShowsItsPictureFromTheSkin) {
     const std::string program = e2e::ExeFolder() + "..\\program\\";
     const std::string ini = program + "skins\\skin1\\skin.ini";
     ASSERT_TRUE(e2e::Exists(ini)) << "skins not generated";
@@ -310,8 +293,8 @@ TEST(OperateStripPictures, EachButtonShowsItsPictureFromTheSkin)
     app.skins.height = pictures[0].height;
     ASSERT_TRUE(library.LoadSkin(ini.c_str(), kSkinLoadFlags));
     CWnd frame;
-    frame.CreateEx(0, AfxRegisterWndClass(0), "operate skin test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
-                   400, 200, nullptr, nullptr);
+    frame.CreateEx(0, AfxRegisterWndClass(0), "operate skin test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0,
+                   0, 400, 200, nullptr, nullptr);
     ASSERT_TRUE(frame.GetSafeHwnd());
     app.m_pMainWnd = &frame;
     auto* view = new CMJOperateView;
@@ -321,7 +304,7 @@ TEST(OperateStripPictures, EachButtonShowsItsPictureFromTheSkin)
     view->LoadSkin();
     view->LayoutButtons(300, 40);
     HWND first = view->Button(0).GetSafeHwnd();
-    const Pixels plain = PrintedPixels(first);   // before the frame is skinned: the control's own look
+    const Pixels plain = PrintedPixels(first);  // before the frame is skinned: the control's own look
     library.SkinFrame(frame.GetSafeHwnd(), kSkinFrameStyle);
 
     for (int i = 0; i < kOperateButtonCount; ++i) {
@@ -342,7 +325,7 @@ TEST(OperateStripPictures, EachButtonShowsItsPictureFromTheSkin)
     }
     EXPECT_NE(plain.at, pictures[0].at);
 
-    library.EndSkin();   // the buttons show their own look again
+    library.EndSkin();  // the buttons show their own look again
     EXPECT_EQ(PrintedPixels(first).at, plain.at);
     app.m_pMainWnd = nullptr;
     ::DestroyWindow(frame.Detach());

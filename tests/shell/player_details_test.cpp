@@ -24,8 +24,7 @@
 
 namespace {
 
-PlayerRecord Record(int32_t userId, const char* name)
-{
+PlayerRecord Record(int32_t userId, const char* name) {
     PlayerRecord r;
     std::memset(&r, 0, sizeof r);
     r.userId = userId;
@@ -33,16 +32,13 @@ PlayerRecord Record(int32_t userId, const char* name)
     return r;
 }
 
-
-std::string Text(HWND dialog, UINT id)
-{
+std::string Text(HWND dialog, UINT id) {
     char text[256] = {};
     ::GetDlgItemTextA(dialog, int(id), text, sizeof text);
     return text;
 }
 
-TEST(PlayerDetailsTextTest, RatesSilverAndFlags)
-{
+TEST(PlayerDetailsTextTest, RatesSilverAndFlags) {
     struct Case {
         int wins, losses, draws, disconnections, silver;
         const char *disconnectRate, *winRate, *silverText;
@@ -85,8 +81,7 @@ public:
     std::vector<MSG> received;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_HALL_SHOW_USER) received.push_back(MSG{m_hWnd, message, wParam, lParam, 0, {}});
         return CWnd::WindowProc(message, wParam, lParam);
     }
@@ -104,20 +99,19 @@ protected:
 
 class PlayerDetailsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         app.SetPlayerCount(kMainPlayerCount);
-        ASSERT_TRUE(hall.CreateEx(0, AfxRegisterWndClass(0), "hall", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+        ASSERT_TRUE(
+            hall.CreateEx(0, AfxRegisterWndClass(0), "hall", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
         app.SetHallWindow(hall.m_hWnd);
-        docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc), RUNTIME_CLASS(CMainFrame),
-                                             RUNTIME_CLASS(CGameView));
+        docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc),
+                                             RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CGameView));
         ASSERT_TRUE(docTemplate->OpenDocumentFile(nullptr, FALSE));
         frame = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
         ASSERT_NE(frame, nullptr);
         ::MoveWindow(frame->m_hWnd, 0, 0, 1024, 768, TRUE);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         docTemplate->CloseAllDocuments(TRUE);
         delete docTemplate;
         app.m_pMainWnd = nullptr;
@@ -125,8 +119,7 @@ protected:
         PumpPaneMessages();
     }
     // The hall's answer as the frame gets it (code 7 of WM_COPYDATA).
-    void Answer(PlayerRecord record)
-    {
+    void Answer(PlayerRecord record) {
         bool taken = false;
         SendHandedOver(frame->m_hWnd, WM_SHOW_PLAYER_DETAILS, kHandOverPlayerRecord, &record, 0, &taken);
     }
@@ -137,8 +130,7 @@ protected:
     CMJGameFrameWnd* frame = nullptr;
 };
 
-TEST_F(PlayerDetailsTest, TheHallsAnswerIsShownBesideThePlayerList)
-{
+TEST_F(PlayerDetailsTest, TheHallsAnswerIsShownBesideThePlayerList) {
     EXPECT_EQ(app.GetPlayerDetailsDialog(), nullptr);
     PlayerRecord r = Record(501, "阿强");
     SetFieldText(r.nickName, sizeof r.nickName, "强哥");
@@ -159,12 +151,14 @@ TEST_F(PlayerDetailsTest, TheHallsAnswerIsShownBesideThePlayerList)
     std::string wealth;
     GetWealthTitle(1500, wealth);
     const std::pair<UINT, std::string> fields[] = {
-        {kDetailsUserNameId, "阿强"}, {kDetailsNickNameId, "强哥"},         {kDetailsWealthId, wealth},
-        {kDetailsSilverId, "1500两"}, {kDetailsLevelId, "雀圣"},            {kDetailsScoreId, "321"},
-        {kDetailsExperienceId, "4500"}, {kDetailsDisconnectRateId, "25.00%"}, {kDetailsNetSpeedId, "80"},
-        {kDetailsWinsId, "3"},        {kDetailsLossesId, "1"},              {kDetailsDrawsId, "0"},
-        {kDetailsWinRateId, "75.00%"}, {kDetailsFriendId, "是"},             {kDetailsUnwelcomeId, ""},
-        {kDetailsWatchedId, ""},
+        {kDetailsUserNameId, "阿强"},   {kDetailsNickNameId, "强哥"},
+        {kDetailsWealthId, wealth},     {kDetailsSilverId, "1500两"},
+        {kDetailsLevelId, "雀圣"},      {kDetailsScoreId, "321"},
+        {kDetailsExperienceId, "4500"}, {kDetailsDisconnectRateId, "25.00%"},
+        {kDetailsNetSpeedId, "80"},     {kDetailsWinsId, "3"},
+        {kDetailsLossesId, "1"},        {kDetailsDrawsId, "0"},
+        {kDetailsWinRateId, "75.00%"},  {kDetailsFriendId, "是"},
+        {kDetailsUnwelcomeId, ""},      {kDetailsWatchedId, ""},
     };
     for (const auto& field : fields) EXPECT_EQ(Text(window, field.first), field.second) << field.first;
 

@@ -22,13 +22,11 @@
 namespace {
 
 struct RecordingRequester : CMJRequester {
-    BOOL CallPlayer(int32_t userId) override
-    {
+    BOOL CallPlayer(int32_t userId) override {
         calls.push_back(userId);
         return TRUE;
     }
-    BOOL AnswerLookCard(int32_t userId, BOOL allow) override
-    {
+    BOOL AnswerLookCard(int32_t userId, BOOL allow) override {
         answers.push_back({userId, allow ? 1 : 0});
         return answerOk;
     }
@@ -42,8 +40,7 @@ public:
     ListApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) {}
     CGameRequester* GetRequester() override { return &requester; }
     BOOL PlayResourceSound(UINT, DWORD) override { return TRUE; }
-    void SetMe(int32_t userId, int chair, bool looker)
-    {
+    void SetMe(int32_t userId, int chair, bool looker) {
         hallLine_.myUserId = userId;
         hallLine_.myChair = chair;
         hallLine_.lookerFlag = looker ? 1 : 0;
@@ -54,8 +51,7 @@ public:
 // The pane with its chat traffic kept.
 class TestPlayerView : public CMJGamePlayerView {
 public:
-    void SetContext(int row)
-    {
+    void SetContext(int row) {
         contextRow_ = row;
         contextUser_ = int32_t(list_.GetItemData(row));
     }
@@ -70,8 +66,8 @@ protected:
     bool MayToggleLook() override { return playPhase; }
 };
 
-PlayerRecord Record(int32_t userId, const char* name, int chair, int32_t score, int32_t silver, const char* level)
-{
+PlayerRecord Record(int32_t userId, const char* name, int chair, int32_t score, int32_t silver,
+                    const char* level) {
     PlayerRecord r;
     std::memset(&r, 0, sizeof r);
     r.userId = userId;
@@ -87,8 +83,7 @@ void Put(std::vector<uint8_t>& body, size_t at, int32_t value) { std::memcpy(&bo
 
 class PlayerListTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         app.SetMe(101, 0, false);
         app.Roster().ClearSeats();
         app.Roster().ClearLookers();
@@ -101,13 +96,11 @@ protected:
         ::SendMessageA(view->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
         ::SendMessageA(view->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (view) ::DestroyWindow(view->GetSafeHwnd());
     }
     int Row(int32_t userId) { return view->List().FindItemByData(DWORD_PTR(userId)); }
-    std::string Text(int32_t userId, const char* title)
-    {
+    std::string Text(int32_t userId, const char* title) {
         return view->GetColumnText(Row(userId), title).GetString();
     }
     void Command(UINT id) { ::SendMessageA(view->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
@@ -116,8 +109,7 @@ protected:
     TestPlayerView* view = nullptr;
 };
 
-TEST(ReportListTest, ColumnSpecsGiveColumns)
-{
+TEST(ReportListTest, ColumnSpecsGiveColumns) {
     struct Case {
         const char* spec;
         std::vector<std::string> titles;
@@ -132,7 +124,7 @@ TEST(ReportListTest, ColumnSpecsGiveColumns)
     };
     CReportListCtrl list;
     ASSERT_TRUE(list.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 300, 100), PaneTestParent(), 77));
-    list.InsertColumn(0, "old");   // SetColumns removes what was there
+    list.InsertColumn(0, "old");  // SetColumns removes what was there
     for (const Case& c : cases) {
         list.SetColumnSpec(c.spec);
         list.SetColumns();
@@ -158,8 +150,7 @@ TEST(ReportListTest, ColumnSpecsGiveColumns)
     list.DestroyWindow();
 }
 
-TEST(ReportListTest, RowsSelectionAndFixedColumns)
-{
+TEST(ReportListTest, RowsSelectionAndFixedColumns) {
     CReportListCtrl list;
     ASSERT_TRUE(list.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 300, 100), PaneTestParent(), 78));
     list.SetColumnSpec("a|50|0|b|50|0|");
@@ -189,14 +180,13 @@ TEST(ReportListTest, RowsSelectionAndFixedColumns)
         nm.iItem = item;
         return ::SendMessageA(list.GetSafeHwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
     };
-    EXPECT_EQ(beginTrack(1), 1);   // refused
+    EXPECT_EQ(beginTrack(1), 1);  // refused
     EXPECT_EQ(beginTrack(0), 0);
     EXPECT_EQ(beginTrack(kFixedColumnFlags + 3), 0);
     list.DestroyWindow();
 }
 
-TEST_F(PlayerListTest, SeatsTakenAndLeftKeepScoresAndCallsOnTheirRows)
-{
+TEST_F(PlayerListTest, SeatsTakenAndLeftKeepScoresAndCallsOnTheirRows) {
     ASSERT_EQ(view->List().GetItemCount(), 3);
     // 乙 leaves; 丁 takes chair 1 and is listed last; a looker-on watches chair 0.
     view->RemovePlayer(*app.Roster().Seat(1));
@@ -246,7 +236,7 @@ TEST_F(PlayerListTest, SeatsTakenAndLeftKeepScoresAndCallsOnTheirRows)
     EXPECT_EQ(Text(104, kColumnSilver), "490");
     EXPECT_EQ(Text(103, kColumnScore), "3003");
     EXPECT_EQ(Text(103, kColumnLevel), "L2");
-    EXPECT_EQ(Text(201, kColumnScore), "5");   // lookers-on keep theirs
+    EXPECT_EQ(Text(201, kColumnScore), "5");  // lookers-on keep theirs
     EXPECT_EQ(app.Roster().Seat(1)->score, 2002);
 
     // A count the server got wrong indexes no seat past the table; a short body changes nothing.
@@ -275,8 +265,7 @@ TEST_F(PlayerListTest, SeatsTakenAndLeftKeepScoresAndCallsOnTheirRows)
     EXPECT_EQ(app.Roster().Looker(0)->userId, 0);
 }
 
-TEST_F(PlayerListTest, CustomDrawBoldsMyRowAndMarksColoursOnlyWhenOn)
-{
+TEST_F(PlayerListTest, CustomDrawBoldsMyRowAndMarksColoursOnlyWhenOn) {
     HDC dc = ::CreateCompatibleDC(nullptr);
     auto draw = [&](DWORD stage, int32_t userId) {
         NMLVCUSTOMDRAW cd = {};
@@ -287,7 +276,8 @@ TEST_F(PlayerListTest, CustomDrawBoldsMyRowAndMarksColoursOnlyWhenOn)
         cd.nmcd.hdc = dc;
         cd.nmcd.lItemlParam = LPARAM(userId);
         cd.clrTextBk = 0x123456;
-        LRESULT r = ::SendMessageA(view->GetSafeHwnd(), WM_NOTIFY, kPlayerListId, reinterpret_cast<LPARAM>(&cd));
+        LRESULT r =
+            ::SendMessageA(view->GetSafeHwnd(), WM_NOTIFY, kPlayerListId, reinterpret_cast<LPARAM>(&cd));
         return std::make_pair(r, cd.clrTextBk);
     };
     EXPECT_EQ(draw(CDDS_PREPAINT, 0).first, CDRF_NOTIFYITEMDRAW);
@@ -304,20 +294,18 @@ TEST_F(PlayerListTest, CustomDrawBoldsMyRowAndMarksColoursOnlyWhenOn)
     EXPECT_EQ(off.first, CDRF_NEWFONT);
     EXPECT_EQ(off.second, 0x123456u);
     view->SetColourMarking(true);
-    EXPECT_EQ(draw(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 102).second, 0x808040u);   // FriendColor's default
-    EXPECT_EQ(draw(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 103).second, 0x303030u);   // UnwelcomeColor's default
+    EXPECT_EQ(draw(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 102).second, 0x808040u);  // FriendColor's default
+    EXPECT_EQ(draw(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 103).second, 0x303030u);  // UnwelcomeColor's default
     ::DeleteDC(dc);
 }
 
-std::vector<UINT> Commands(CIconMenu* menu)
-{
+std::vector<UINT> Commands(CIconMenu* menu) {
     std::vector<UINT> ids;
     for (int i = 0; i < menu->GetMenuItemCount(); ++i) ids.push_back(menu->GetMenuItemID(i));
     return ids;
 }
 
-TEST_F(PlayerListTest, MenuResourceLoadsOwnerDrawnPopups)
-{
+TEST_F(PlayerListTest, MenuResourceLoadsOwnerDrawnPopups) {
     CIconMenu menu;
     ASSERT_TRUE(menu.LoadMenu(kPlayerMenuResource));
     ASSERT_EQ(menu.GetMenuItemCount(), 1);
@@ -349,8 +337,7 @@ TEST_F(PlayerListTest, MenuResourceLoadsOwnerDrawnPopups)
     menu.DestroyMenu();
 }
 
-TEST_F(PlayerListTest, ContextMenuTextsOrderAndGrayedItems)
-{
+TEST_F(PlayerListTest, ContextMenuTextsOrderAndGrayedItems) {
     app.Roster().Room().optionsA = int32_t(kRoomASilverFirst);
     ::SendMessageA(view->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);
     app.Roster().AddLooker(Record(201, "戊", 0, 5, 50, "新手"));
@@ -368,14 +355,15 @@ TEST_F(PlayerListTest, ContextMenuTextsOrderAndGrayedItems)
         ASSERT_NE(popup, nullptr);
         const std::vector<UINT> silverFirst = {1900, 0, 1901, 0, 1904, 1902, 1903, 0, 1906, 0, 1905};
         EXPECT_EQ(Commands(popup), silverFirst);
-        for (int i = 0; i < popup->GetRecordCount(); ++i) EXPECT_EQ(popup->GetRecord(i)->command, silverFirst[size_t(i)]);
+        for (int i = 0; i < popup->GetRecordCount(); ++i)
+            EXPECT_EQ(popup->GetRecord(i)->command, silverFirst[size_t(i)]);
         EXPECT_EQ(popup->GetRecord(0)->GetText(), CString("乙"));
         EXPECT_EQ(popup->GetRecord(4)->GetText(), CString("银子：2000两"));
         EXPECT_EQ(popup->GetRecord(5)->GetText(), CString("级别：二级"));
         EXPECT_EQ(popup->GetRecord(6)->GetText(), CString("积分：200分"));
         EXPECT_EQ(popup->GetBoldItem(), kCmdPlayerDetails);
         EXPECT_FALSE(popup->GetMenuState(kCmdPlayerCall, MF_BYCOMMAND) & MF_GRAYED);
-        EXPECT_TRUE(popup->GetMenuState(kCmdPlayerAllowLook, MF_BYCOMMAND) & MF_GRAYED);   // a seated player
+        EXPECT_TRUE(popup->GetMenuState(kCmdPlayerAllowLook, MF_BYCOMMAND) & MF_GRAYED);  // a seated player
         EXPECT_EQ(popup->GetRecord(8)->GetText(), CString("允许看牌"));
         menu.DestroyMenu();
     }
@@ -388,14 +376,14 @@ TEST_F(PlayerListTest, ContextMenuTextsOrderAndGrayedItems)
         return text;
     };
     bool grayed = false;
-    EXPECT_EQ(lookItem(202, &grayed), "允许己看牌");   // watches another chair
+    EXPECT_EQ(lookItem(202, &grayed), "允许己看牌");  // watches another chair
     EXPECT_TRUE(grayed);
-    EXPECT_EQ(lookItem(201, &grayed), "允许戊看牌");   // watches mine
+    EXPECT_EQ(lookItem(201, &grayed), "允许戊看牌");  // watches mine
     EXPECT_FALSE(grayed);
     {
         CIconMenu menu;
         CIconMenu* popup = build(101, menu);
-        EXPECT_TRUE(popup->GetMenuState(kCmdPlayerCall, MF_BYCOMMAND) & MF_GRAYED);   // my own row
+        EXPECT_TRUE(popup->GetMenuState(kCmdPlayerCall, MF_BYCOMMAND) & MF_GRAYED);  // my own row
         menu.DestroyMenu();
     }
 

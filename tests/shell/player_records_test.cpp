@@ -7,14 +7,12 @@
 
 namespace {
 
-uint32_t WordAt(const void* base, size_t offset)
-{
+uint32_t WordAt(const void* base, size_t offset) {
     const uint8_t* p = static_cast<const uint8_t*>(base) + offset;
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-void PutWord(void* base, size_t offset, uint32_t v)
-{
+void PutWord(void* base, size_t offset, uint32_t v) {
     uint8_t* p = static_cast<uint8_t*>(base) + offset;
     p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
 }
@@ -24,8 +22,7 @@ const size_t kWordMap[][2] = {{0, 0},    {4, 4},     {8, 8},     {12, 140},  {16
                               {24, 72},  {28, 116},  {32, 76},   {84, 80},   {88, 84},   {92, 104},
                               {96, 112}, {100, 120}, {104, 124}, {108, 128}, {112, 132}, {116, 136}};
 
-PlayerRecord MakePlayer(int32_t id, const char* name, const char* nick = "", int chair = 0)
-{
+PlayerRecord MakePlayer(int32_t id, const char* name, const char* nick = "", int chair = 0) {
     PlayerRecord r;
     std::memset(&r, 0, sizeof r);
     r.userId = id;
@@ -37,14 +34,13 @@ PlayerRecord MakePlayer(int32_t id, const char* name, const char* nick = "", int
 
 }  // namespace
 
-TEST(PlayerRecords, PlayerFromNetMapsEveryWordByTheTable)
-{
+TEST(PlayerRecords, PlayerFromNetMapsEveryWordByTheTable) {
     uint8_t net[136];
     for (size_t o = 0; o < sizeof net; o += 4) PutWord(net, o, uint32_t(o) | 0x5A000000u);
     std::memcpy(net + 36, "abcdefghijklmnopqrstuvwxyz012345", 32);  // unterminated name
     std::memcpy(net + 68, "NICKNAME-SIXTEEN", 16);                  // unterminated nickname
-    PutWord(net, 88, 7);       // level
-    PutWord(net, 116, 119);    // play time
+    PutWord(net, 88, 7);                                            // level
+    PutWord(net, 116, 119);                                         // play time
     NetPlayerRecord in;
     std::memcpy(&in, net, sizeof in);
 
@@ -58,16 +54,17 @@ TEST(PlayerRecords, PlayerFromNetMapsEveryWordByTheTable)
     std::memcpy(after, &out, sizeof after);
 
     for (const auto& m : kWordMap) EXPECT_EQ(WordAt(after, m[1]), WordAt(net, m[0])) << "net offset " << m[0];
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(after + 20)), std::string("abcdefghijklmnopqrstuvwxyz01234"));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(after + 20)),
+              std::string("abcdefghijklmnopqrstuvwxyz01234"));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(after + 52)), std::string("NICKNAME-SIXTEE"));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(after + 88)), std::string("七级"));
     EXPECT_EQ(WordAt(after, 108), 1u);  // 119 s
     // Fields the mapping does not name keep their values.
-    for (size_t o : {12, 16, 148, 152, 160, 164, 168, 192, 224, 316}) EXPECT_EQ(WordAt(after, o), 0xEEEEEEEEu) << o;
+    for (size_t o : {12, 16, 148, 152, 160, 164, 168, 192, 224, 316})
+        EXPECT_EQ(WordAt(after, o), 0xEEEEEEEEu) << o;
 }
 
-TEST(PlayerRecords, ExperienceRoundsTowardZeroAndUnknownLevelIsEmpty)
-{
+TEST(PlayerRecords, ExperienceRoundsTowardZeroAndUnknownLevelIsEmpty) {
     NetPlayerRecord in;
     std::memset(&in, 0, sizeof in);
     PlayerRecord out;
@@ -82,8 +79,7 @@ TEST(PlayerRecords, ExperienceRoundsTowardZeroAndUnknownLevelIsEmpty)
     }
 }
 
-TEST(PlayerRecords, NetFromPlayerCopiesBackAndLeavesTheLastSixteenBytes)
-{
+TEST(PlayerRecords, NetFromPlayerCopiesBackAndLeavesTheLastSixteenBytes) {
     uint8_t player[320];
     for (size_t o = 0; o < sizeof player; o += 4) PutWord(player, o, uint32_t(o) | 0x3C000000u);
     std::memcpy(player + 20, "name\0", 5);
@@ -97,14 +93,14 @@ TEST(PlayerRecords, NetFromPlayerCopiesBackAndLeavesTheLastSixteenBytes)
     NetFromPlayer(&out, in);
     uint8_t net[136];
     std::memcpy(net, &out, sizeof net);
-    for (const auto& m : kWordMap) EXPECT_EQ(WordAt(net, m[0]), WordAt(player, m[1])) << "net offset " << m[0];
+    for (const auto& m : kWordMap)
+        EXPECT_EQ(WordAt(net, m[0]), WordAt(player, m[1])) << "net offset " << m[0];
     EXPECT_STREQ(reinterpret_cast<char*>(net + 36), "name");
     EXPECT_STREQ(reinterpret_cast<char*>(net + 68), "nick");
     for (size_t o = 120; o < 136; ++o) EXPECT_EQ(net[o], 0x77) << o;
 }
 
-TEST(PlayerRecords, LookupsPreferSeatsAndIsWatcher)
-{
+TEST(PlayerRecords, LookupsPreferSeatsAndIsWatcher) {
     TableRoster roster;
     PlayerRecord seat = MakePlayer(10, "张三", "", 2);
     seat.pictureId = 5;
@@ -131,8 +127,7 @@ TEST(PlayerRecords, LookupsPreferSeatsAndIsWatcher)
     EXPECT_EQ(roster.GetUserName(30), CString(""));
 }
 
-TEST(PlayerRecords, SeatAccessRejectsChairsOutsideTheTable)
-{
+TEST(PlayerRecords, SeatAccessRejectsChairsOutsideTheTable) {
     TableRoster roster;
     for (int chair : {-1, 8, 9, 1000}) {
         EXPECT_EQ(roster.Seat(chair), nullptr) << chair;
@@ -143,8 +138,7 @@ TEST(PlayerRecords, SeatAccessRejectsChairsOutsideTheTable)
     EXPECT_EQ(roster.Looker(64), nullptr);
 }
 
-TEST(PlayerRecords, FifteenCharacterNicknameAndFullLookerTable)
-{
+TEST(PlayerRecords, FifteenCharacterNicknameAndFullLookerTable) {
     PlayerRecord r = MakePlayer(1, "name", "123456789012345");
     EXPECT_EQ(DisplayNameOf(r), CString("name[123456789012345]"));
     TableRoster roster;
@@ -155,8 +149,7 @@ TEST(PlayerRecords, FifteenCharacterNicknameAndFullLookerTable)
 
 namespace {
 
-std::vector<uint8_t> ServerTable(int32_t table, int32_t n, int records, const std::vector<int32_t>& ids)
-{
+std::vector<uint8_t> ServerTable(int32_t table, int32_t n, int records, const std::vector<int32_t>& ids) {
     std::vector<uint8_t> body(64 + 136 * size_t(records), 0);
     PutWord(body.data(), 4, uint32_t(table));
     PutWord(body.data(), 8, uint32_t(n));
@@ -171,20 +164,19 @@ std::vector<uint8_t> ServerTable(int32_t table, int32_t n, int records, const st
 
 }  // namespace
 
-TEST(PlayerRecords, SetTableFromRecord)
-{
+TEST(PlayerRecords, SetTableFromRecord) {
     struct Case {
         int32_t n;
         int records;
         std::vector<int32_t> ids;
         bool ok;
-        int chair;    // my chair afterwards (starts at 5)
-        int seats;    // seats filled
+        int chair;  // my chair afterwards (starts at 5)
+        int seats;  // seats filled
     } cases[] = {
-        {3, 3, {11, 42, 13}, true, 1, 3},            // my id at chair 1
-        {3, 3, {11, 12, 13}, true, 5, 3},            // not mine: chair unchanged, seats still replaced
+        {3, 3, {11, 42, 13}, true, 1, 3},               // my id at chair 1
+        {3, 3, {11, 12, 13}, true, 5, 3},               // not mine: chair unchanged, seats still replaced
         {9, 8, {1, 2, 3, 4, 5, 6, 7, 42}, true, 7, 8},  // count clamped to 8
-        {3, 2, {11, 42}, false, 5, 0},               // too short for 3 records: nothing changes
+        {3, 2, {11, 42}, false, 5, 0},                  // too short for 3 records: nothing changes
     };
     for (const Case& c : cases) {
         TableRoster roster;

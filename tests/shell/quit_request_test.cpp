@@ -34,16 +34,14 @@ struct NoTimers : PopupTimers {
 
 class QuitApp : public CMJGameApp {
 public:
-    QuitApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0)
-    {
+    QuitApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) {
         CommandLine().myUserId = kMe;
         CommandLine().roomId = kRoom;
         CommandLine().myTable = kTable;
         CommandLine().myChair = kChair;
     }
     CGameRequester* GetRequester() override { return &requester; }
-    BOOL PlayResourceSound(UINT id, DWORD) override
-    {
+    BOOL PlayResourceSound(UINT id, DWORD) override {
         sounds.push_back(id);
         return TRUE;
     }
@@ -60,8 +58,7 @@ protected:
     void ShowChatLine(const char* line) override { lines.push_back(line); }
 };
 
-PlayerRecord Seat(int32_t userId, const char* name, int chair)
-{
+PlayerRecord Seat(int32_t userId, const char* name, int chair) {
     PlayerRecord r;
     std::memset(&r, 0, sizeof r);
     r.userId = userId;
@@ -70,8 +67,7 @@ PlayerRecord Seat(int32_t userId, const char* name, int chair)
     return r;
 }
 
-BOOL CALLBACK FindQuitPopup(HWND window, LPARAM found)
-{
+BOOL CALLBACK FindQuitPopup(HWND window, LPARAM found) {
     if (::GetDlgItem(window, kQuitPopupReasonId) && ::GetDlgItem(window, kQuitPopupAgreeId)) {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
@@ -79,8 +75,7 @@ BOOL CALLBACK FindQuitPopup(HWND window, LPARAM found)
     return TRUE;
 }
 
-std::string Le32(int32_t v)
-{
+std::string Le32(int32_t v) {
     std::string out;
     for (int i = 0; i < 4; ++i) out.push_back(char(uint8_t(uint32_t(v) >> (8 * i))));
     return out;
@@ -88,14 +83,12 @@ std::string Le32(int32_t v)
 
 class QuitRequestTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         RegisterSocketWindowClass();
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         SetPopupTimers(&timers);
         app.requester.SetHost(&app);
         app.Roster().ClearSeats();
@@ -112,16 +105,14 @@ protected:
         view = new ChatPlayerView;
         ASSERT_TRUE(CreatePaneIn(view, RECT{0, 0, 300, 200}));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (view) ::DestroyWindow(view->GetSafeHwnd());
         app.requester.Close();
         server.WaitFor("CLOSED", 0, 1);
         server.Stop();
         SetPopupTimers(nullptr);
     }
-    static void Tick(HWND popup, UINT_PTR id, int times)
-    {
+    static void Tick(HWND popup, UINT_PTR id, int times) {
         for (int i = 0; i < times && ::IsWindow(popup); ++i) ::SendMessageA(popup, WM_TIMER, id, 0);
     }
 
@@ -131,8 +122,7 @@ protected:
     ChatPlayerView* view = nullptr;
 };
 
-TEST_F(QuitRequestTest, PopupShowsTheAskerAndBothAnswersReachTheServer)
-{
+TEST_F(QuitRequestTest, PopupShowsTheAskerAndBothAnswersReachTheServer) {
     // A reason that fills its 64 bytes without a NUL.
     std::string reason(64, 'r');
     struct Answer {
@@ -181,20 +171,19 @@ TEST_F(QuitRequestTest, PopupShowsTheAskerAndBothAnswersReachTheServer)
 // Risen to its full height, the popup shows every control of its template,
 // the two answers included, whatever the dialog font's size; it is never
 // smaller than its set size and keeps its right margin.
-TEST_F(QuitRequestTest, RisenPopupShowsItsWholeTemplate)
-{
+TEST_F(QuitRequestTest, RisenPopupShowsItsWholeTemplate) {
     const std::string reason = "有事先走";
     ShowQuitRequestPopup(view, kAsker, reinterpret_cast<const uint8_t*>(reason.data()), reason.size());
     HWND popup = nullptr;
     ::EnumThreadWindows(::GetCurrentThreadId(), &FindQuitPopup, reinterpret_cast<LPARAM>(&popup));
     ASSERT_NE(popup, nullptr);
-    Tick(popup, kPopupMoveTimer, 200);   // the rise ends at the full height and waits
+    Tick(popup, kPopupMoveTimer, 200);  // the rise ends at the full height and waits
     ASSERT_TRUE(::IsWindow(popup));
     RECT shown;
     ::GetWindowRect(popup, &shown);
     EXPECT_GE(shown.right - shown.left, ScaleByDpiX(kQuitPopupWidth));
     EXPECT_GE(shown.bottom - shown.top, ScaleByDpiX(kQuitPopupHeight));
-    RECT work;   // no main window here: the work area stands in for it
+    RECT work;  // no main window here: the work area stands in for it
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_EQ(shown.right, work.right - ScaleByDpiX(kLookCardPopupMargin));
     RECT client;

@@ -31,8 +31,7 @@ struct Echo {
 
 class RecordingScene : public FakeTableScene {
 public:
-    void AppendMoveRecord(uint32_t id, const uint8_t* body, size_t length) override
-    {
+    void AppendMoveRecord(uint32_t id, const uint8_t* body, size_t length) override {
         echoes.push_back({id, std::vector<uint8_t>(body, body + length)});
     }
     void SetTanFlag(bool on) override { tanFlags.push_back(on); }
@@ -43,8 +42,7 @@ public:
 // The application as the requester reaches it: my ids, the scene and the recovery.
 class TestApp : public CMJGameApp {
 public:
-    TestApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0)
-    {
+    TestApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) {
         CommandLine().myUserId = kMe;
         CommandLine().roomId = kRoom;
         CommandLine().myTable = kTable;
@@ -58,13 +56,11 @@ public:
 
 std::string Hex(const std::vector<uint8_t>& bytes) { return HexOf(bytes.data(), bytes.size()); }
 
-void Put(std::vector<uint8_t>& body, size_t at, int32_t value)
-{
+void Put(std::vector<uint8_t>& body, size_t at, int32_t value) {
     for (int i = 0; i < 4; ++i) body[at + i] = uint8_t(uint32_t(value) >> (8 * i));
 }
 
-std::vector<uint8_t> HeaderBody(size_t length, int32_t chair = kChair)
-{
+std::vector<uint8_t> HeaderBody(size_t length, int32_t chair = kChair) {
     std::vector<uint8_t> body(length, 0);
     Put(body, 0, kMe);
     Put(body, 4, kRoom);
@@ -74,21 +70,18 @@ std::vector<uint8_t> HeaderBody(size_t length, int32_t chair = kChair)
 }
 
 // A scene-built body: every byte a function of its offset; long enough for any request.
-std::vector<uint8_t> SceneBody(uint8_t seed)
-{
+std::vector<uint8_t> SceneBody(uint8_t seed) {
     std::vector<uint8_t> body(256);
     for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(seed + i * 7);
     return body;
 }
 
-std::vector<uint8_t> Prefix(const std::vector<uint8_t>& body, size_t n)
-{
+std::vector<uint8_t> Prefix(const std::vector<uint8_t>& body, size_t n) {
     return std::vector<uint8_t>(body.begin(), body.begin() + n);
 }
 
 // A discard body of n tiles: the count at 100.
-std::vector<uint8_t> DiscardBody(int32_t tiles)
-{
+std::vector<uint8_t> DiscardBody(int32_t tiles) {
     std::vector<uint8_t> body = SceneBody(0x40);
     Put(body, 100, tiles);
     return body;
@@ -96,15 +89,13 @@ std::vector<uint8_t> DiscardBody(int32_t tiles)
 
 class MJRequesterTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         RegisterSocketWindowClass();
     }
     void SetUp() override { requester.SetHost(&app); }
-    void Connect(const std::string& scenario)
-    {
+    void Connect(const std::string& scenario) {
         std::string why;
         ASSERT_TRUE(server.Start(scenario, &why)) << why;
         ASSERT_TRUE(requester.LoadChannelKey(server.IniPath().c_str()));
@@ -112,15 +103,13 @@ protected:
         int proxyFailed = -1;
         ASSERT_TRUE(requester.OpenChannel("", "127.0.0.1", server.Port(), &proxyFailed));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         requester.Close();
         server.WaitFor("CLOSED", 0, 1);  // the server has seen the end before it is stopped
         server.Stop();
     }
     // The one request of the id the server received: its body, or why not.
-    std::string ReceivedBody(uint32_t id, const char* replyWanted)
-    {
+    std::string ReceivedBody(uint32_t id, const char* replyWanted) {
         auto lines = server.WaitFor("RECV", id, 1);
         if (lines.size() != 1) return "<" + std::to_string(lines.size()) + " requests>";
         if (lines[0].Field("reply") != replyWanted) return "<reply flag " + lines[0].Field("reply") + ">";
@@ -142,8 +131,7 @@ struct BodyCase {
     std::function<std::vector<uint8_t>(const std::vector<uint8_t>& scene)> expected;
 };
 
-TEST_F(MJRequesterTest, EveryRequestsBodyAsTheServerLoggedIt)
-{
+TEST_F(MJRequesterTest, EveryRequestsBodyAsTheServerLoggedIt) {
     Connect("{}");
     const std::string longReason(100, 'q');
     auto scene = [](size_t n) { return [n](const std::vector<uint8_t>& b) { return Prefix(b, n); }; };
@@ -158,10 +146,18 @@ TEST_F(MJRequesterTest, EveryRequestsBodyAsTheServerLoggedIt)
              Put(b, 20, 1);
              return b;
          }},
-        {"229005", 229005, false, 0, [](CMainRequester& r, const uint8_t* b) { CString t; return r.Post229005(&t, b); },
+        {"229005", 229005, false, 0,
+         [](CMainRequester& r, const uint8_t* b) {
+             CString t;
+             return r.Post229005(&t, b);
+         },
          scene(40)},
         {"229080", 229080, true, 229080,
-         [](CMainRequester& r, const uint8_t* b) { CString t; return BOOL(r.Send229080(&t, b) == 10); }, scene(48)},
+         [](CMainRequester& r, const uint8_t* b) {
+             CString t;
+             return BOOL(r.Send229080(&t, b) == 10);
+         },
+         scene(48)},
         {"64 of 229045", 229045, true, 0,
          [](CMainRequester& r, const uint8_t* b) {
              CString t;
@@ -172,23 +168,51 @@ TEST_F(MJRequesterTest, EveryRequestsBodyAsTheServerLoggedIt)
          },
          scene(64)},
         {"229025", 229025, true, 229185,
-         [](CMainRequester& r, const uint8_t* b) { CString t; uint32_t c = 0; return r.Send229025(&t, &c, b); },
+         [](CMainRequester& r, const uint8_t* b) {
+             CString t;
+             uint32_t c = 0;
+             return r.Send229025(&t, &c, b);
+         },
          scene(64)},
         {"229030", 229030, true, 229190,
-         [](CMainRequester& r, const uint8_t* b) { CString t; uint32_t c = 0; return r.Send229030(&t, b, &c); },
+         [](CMainRequester& r, const uint8_t* b) {
+             CString t;
+             uint32_t c = 0;
+             return r.Send229030(&t, b, &c);
+         },
          scene(64)},
-        {"229020", 229020, false, 0, [](CMainRequester& r, const uint8_t* b) { CString t; return r.Post229020(&t, b); },
+        {"229020", 229020, false, 0,
+         [](CMainRequester& r, const uint8_t* b) {
+             CString t;
+             return r.Post229020(&t, b);
+         },
          scene(64)},
-        {"229010", 229010, false, 0, [](CMainRequester& r, const uint8_t* b) { CString t; return r.Post229010(&t, b); },
+        {"229010", 229010, false, 0,
+         [](CMainRequester& r, const uint8_t* b) {
+             CString t;
+             return r.Post229010(&t, b);
+         },
          scene(64)},
         {"229015", 229015, true, 0,
-         [](CMainRequester& r, const uint8_t* b) { CString t; uint8_t reply[48]; return r.Send229015(&t, b, reply); },
+         [](CMainRequester& r, const uint8_t* b) {
+             CString t;
+             uint8_t reply[48];
+             return r.Send229015(&t, b, reply);
+         },
          scene(64)},
         {"229000", 229000, true, 229160,
-         [](CMainRequester& r, const uint8_t* b) { CString t; uint8_t reply[32]; return r.Send229000(&t, b, reply); },
+         [](CMainRequester& r, const uint8_t* b) {
+             CString t;
+             uint8_t reply[32];
+             return r.Send229000(&t, b, reply);
+         },
          scene(96)},
         {"229060", 229060, true, 229210,
-         [](CMainRequester& r, const uint8_t* b) { CString t; uint8_t reply[32]; return r.Send229060(&t, b, reply); },
+         [](CMainRequester& r, const uint8_t* b) {
+             CString t;
+             uint8_t reply[32];
+             return r.Send229060(&t, b, reply);
+         },
          scene(44)},
         {"229405", 229405, false, 0, [](CMainRequester& r, const uint8_t*) { return r.Post229405(); },
          [](const std::vector<uint8_t>&) { return HeaderBody(32); }},
@@ -207,22 +231,36 @@ TEST_F(MJRequesterTest, EveryRequestsBodyAsTheServerLoggedIt)
              std::memset(b.data() + 16, 'q', 63);  // 63 bytes, then the NUL
              return b;
          }},
-        {"quit answer", 400007, false, 0, [](CMainRequester& r, const uint8_t*) { return r.SendQuitAnswer(7003, FALSE); },
+        {"quit answer", 400007, false, 0,
+         [](CMainRequester& r, const uint8_t*) { return r.SendQuitAnswer(7003, FALSE); },
          [](const std::vector<uint8_t>&) {
              auto b = HeaderBody(40);
              Put(b, 16, 7003);
              return b;
          }},
         {"shao", 229565, true, 229565,
-         [](CMainRequester& r, const uint8_t* b) { CString t; uint32_t c = 0; return r.SendShao(&t, &c, b); },
+         [](CMainRequester& r, const uint8_t* b) {
+             CString t;
+             uint32_t c = 0;
+             return r.SendShao(&t, &c, b);
+         },
          scene(64)},
         {"229571", 229571, true, 0,
-         [](CMainRequester& r, const uint8_t* b) { CString t; uint32_t c = 0; return r.Send229571(&t, &c, b); },
+         [](CMainRequester& r, const uint8_t* b) {
+             CString t;
+             uint32_t c = 0;
+             return r.Send229571(&t, &c, b);
+         },
          scene(196)},
         {"tan", 229570, true, 0,
-         [](CMainRequester& r, const uint8_t* b) { CString t; uint32_t c = 0; return r.SendTan(&t, &c, b); },
+         [](CMainRequester& r, const uint8_t* b) {
+             CString t;
+             uint32_t c = 0;
+             return r.SendTan(&t, &c, b);
+         },
          scene(196)},
-        {"tan feng pass", 221070, true, 0, [](CMainRequester& r, const uint8_t*) { return r.SendTanFengPass(); },
+        {"tan feng pass", 221070, true, 0,
+         [](CMainRequester& r, const uint8_t*) { return r.SendTanFengPass(); },
          [](const std::vector<uint8_t>&) { return HeaderBody(16); }},
     };
     uint8_t seed = 1;
@@ -245,8 +283,7 @@ TEST_F(MJRequesterTest, EveryRequestsBodyAsTheServerLoggedIt)
     EXPECT_EQ(app.recoveries, 0);
 }
 
-TEST_F(MJRequesterTest, DiscardLengthFollowsItsTileCount)
-{
+TEST_F(MJRequesterTest, DiscardLengthFollowsItsTileCount) {
     Connect("{}");
     CString text;
     std::vector<uint8_t> three = DiscardBody(3);
@@ -278,21 +315,23 @@ TEST_F(MJRequesterTest, DiscardLengthFollowsItsTileCount)
     EXPECT_EQ(server.Recv(221080).size(), 3u);
 }
 
-TEST_F(MJRequesterTest, RepliesFillTheCallersBuffersAndCodes)
-{
+TEST_F(MJRequesterTest, RepliesFillTheCallersBuffersAndCodes) {
     std::string reply32;
     for (int i = 0; i < 40; ++i) reply32 += HexOf(reinterpret_cast<const uint8_t*>("\x11"), 1);
-    Connect("{\"rules\": ["
-            "{\"id\": 229000, \"nth\": 1, \"steps\": [{\"reply\": 10, \"body\": \"" + reply32 + "\"}]},"
-            "{\"id\": 229000, \"nth\": 2, \"steps\": [{\"reply\": 229101}]},"
-            "{\"id\": 229060, \"steps\": [{\"reply\": 1010}]},"
-            "{\"id\": 229015, \"steps\": [{\"reply\": 10, \"body\": \"0102030405\"}]},"
-            "{\"id\": 229025, \"steps\": [{\"reply\": 5}]},"
-            "{\"id\": 229030, \"steps\": [{\"reply\": 10}]},"
-            "{\"id\": 229080, \"steps\": [{\"reply\": 77}]},"
-            "{\"id\": 229047, \"steps\": [{\"reply\": 10, \"body\": \"aabb\"}]},"
-            "{\"id\": 221080, \"steps\": [{\"reply\": 210050}]},"
-            "{\"id\": 229565, \"steps\": [{\"reply\": 1000}]}]}");
+    Connect(
+        "{\"rules\": ["
+        "{\"id\": 229000, \"nth\": 1, \"steps\": [{\"reply\": 10, \"body\": \"" +
+        reply32 +
+        "\"}]},"
+        "{\"id\": 229000, \"nth\": 2, \"steps\": [{\"reply\": 229101}]},"
+        "{\"id\": 229060, \"steps\": [{\"reply\": 1010}]},"
+        "{\"id\": 229015, \"steps\": [{\"reply\": 10, \"body\": \"0102030405\"}]},"
+        "{\"id\": 229025, \"steps\": [{\"reply\": 5}]},"
+        "{\"id\": 229030, \"steps\": [{\"reply\": 10}]},"
+        "{\"id\": 229080, \"steps\": [{\"reply\": 77}]},"
+        "{\"id\": 229047, \"steps\": [{\"reply\": 10, \"body\": \"aabb\"}]},"
+        "{\"id\": 221080, \"steps\": [{\"reply\": 210050}]},"
+        "{\"id\": 229565, \"steps\": [{\"reply\": 1000}]}]}");
     std::vector<uint8_t> body = SceneBody(9);
     CString text;
 
@@ -345,8 +384,7 @@ TEST_F(MJRequesterTest, RepliesFillTheCallersBuffersAndCodes)
     EXPECT_EQ(echoIds, std::vector<uint32_t>({229160, 229160, 229210, 229185, 229190, 229080, 229565}));
 }
 
-TEST_F(MJRequesterTest, TanClearsTheTanFlagAfterItsReply)
-{
+TEST_F(MJRequesterTest, TanClearsTheTanFlagAfterItsReply) {
     Connect("{\"rules\": [{\"id\": 229570, \"steps\": [{\"reply\": 1010}]}]}");
     std::vector<uint8_t> body = SceneBody(3);
     CString text;
@@ -356,8 +394,7 @@ TEST_F(MJRequesterTest, TanClearsTheTanFlagAfterItsReply)
     EXPECT_EQ(app.scene.tanFlags, std::vector<bool>({false}));
 }
 
-TEST_F(MJRequesterTest, TanFengPassForAnotherChairAndNotWhileLookingOn)
-{
+TEST_F(MJRequesterTest, TanFengPassForAnotherChairAndNotWhileLookingOn) {
     Connect("{}");
     EXPECT_TRUE(requester.SendTanFengPassFor(0));
     EXPECT_EQ(ReceivedBody(221070, "1"), Hex(HeaderBody(16, 0)));
@@ -369,8 +406,7 @@ TEST_F(MJRequesterTest, TanFengPassForAnotherChairAndNotWhileLookingOn)
     EXPECT_EQ(server.Recv(221070).size(), 1u);
 }
 
-TEST_F(MJRequesterTest, WaitingGameRequestThatTimesOutOnALiveConnectionStartsTheRecoveryOnce)
-{
+TEST_F(MJRequesterTest, WaitingGameRequestThatTimesOutOnALiveConnectionStartsTheRecoveryOnce) {
     Connect("{\"rules\": [{\"id\": 229000, \"steps\": []}, {\"id\": 201140, \"steps\": []}]}");
     requester.SetRequestTimeoutMs(kShortTimeoutMs);
     std::vector<uint8_t> body = SceneBody(5);
@@ -385,8 +421,7 @@ TEST_F(MJRequesterTest, WaitingGameRequestThatTimesOutOnALiveConnectionStartsThe
     EXPECT_EQ(app.recoveries, 1);
 }
 
-TEST_F(MJRequesterTest, GameRequestsOnALostConnectionCountAsSentWithoutRecovery)
-{
+TEST_F(MJRequesterTest, GameRequestsOnALostConnectionCountAsSentWithoutRecovery) {
     Connect("{\"rules\": [{\"id\": 201020, \"steps\": [{\"close\": true}]}]}");
     EXPECT_TRUE(requester.SendKeepAlive());
     DWORD start = GetTickCount();
@@ -410,12 +445,12 @@ TEST_F(MJRequesterTest, GameRequestsOnALostConnectionCountAsSentWithoutRecovery)
     EXPECT_FALSE(requester.SendKeepAlive());
 }
 
-TEST(MJRequesterTimeoutTest, TimeoutsOfTheFinalRequester)
-{
+TEST(MJRequesterTimeoutTest, TimeoutsOfTheFinalRequester) {
     CMainRequester requester;
     const std::pair<uint32_t, int> table[] = {{221080, 10}, {229000, 10}, {229570, 10}, {400006, 10},
                                               {200110, 30}, {201001, 15}, {201125, 5},  {201130, 5}};
-    for (auto& entry : table) EXPECT_EQ(requester.GetRequestTimeout(entry.first), entry.second) << entry.first;
+    for (auto& entry : table)
+        EXPECT_EQ(requester.GetRequestTimeout(entry.first), entry.second) << entry.first;
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ using proxytest::Bytes;
 using proxytest::BytesOf;
 using proxytest::Concat;
 using proxytest::Counted;
-using proxytest::PortBytes;
 using proxytest::FakeProxy;
+using proxytest::PortBytes;
 using proxytest::ProxyConnection;
 
 constexpr DWORD kFastMs = 5000;
@@ -49,10 +49,8 @@ public:
     int GetVersionMinor() const override { return 0; }
 };
 
-
 // The hall's INI file with its [PROXY] section.
-std::string HallIni(int type, int port, const char* host = "127.0.0.1")
-{
+std::string HallIni(int type, int port, const char* host = "127.0.0.1") {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     std::string path = std::string(temp) + "DavuZuvo-" + std::to_string(GetCurrentProcessId()) + ".ini";
@@ -76,43 +74,51 @@ struct KindCase {
     std::function<bool(ProxyConnection&, int)> answer;
 };
 
-std::vector<KindCase> Kinds()
-{
+std::vector<KindCase> Kinds() {
     auto http = [](int port) {
         std::string target = "127.0.0.1:" + std::to_string(port);
         // "player:hunter2" in Base64
         return "CONNECT " + target + " HTTP/1.1\r\nHost: " + target +
-               "\r\nAuthorization: Basic cGxheWVyOmh1bnRlcjI=\r\nProxy-Authorization: Basic cGxheWVyOmh1bnRlcjI=\r\n\r\n";
+               "\r\nAuthorization: Basic cGxheWVyOmh1bnRlcjI=\r\nProxy-Authorization: Basic "
+               "cGxheWVyOmh1bnRlcjI=\r\n\r\n";
     };
     return {
-        {"socks4", 1, [](int port) { return Concat({{4, 1}, PortBytes(port), {127, 0, 0, 1}, {0}}); },
-         [](ProxyConnection& c, int) { return c.Read(9) && c.Send(Bytes{0, 90, 0, 0, 0, 0, 0, 0}); }},
+        {"socks4", 1,
+         [](int port) {
+             return Concat({{4, 1}, PortBytes(port), {127, 0, 0, 1}, {0}});
+         },
+         [](ProxyConnection& c, int) {
+             return c.Read(9) && c.Send(Bytes{0, 90, 0, 0, 0, 0, 0, 0});
+         }},
         {"socks5_password", 3,
          [](int port) {
-             return Concat({{5, 2, 2, 0}, {1}, Counted(kUser), Counted(kPassword), {5, 1, 0, 1, 127, 0, 0, 1},
+             return Concat({{5, 2, 2, 0},
+                            {1},
+                            Counted(kUser),
+                            Counted(kPassword),
+                            {5, 1, 0, 1, 127, 0, 0, 1},
                             PortBytes(port)});
          },
          [](ProxyConnection& c, int port) {
-             return c.Read(4) && c.Send(Bytes{5, 2}) && c.Read(1 + 7 + 8) && c.Send(Bytes{1, 0}) && c.Read(10) &&
-                    c.Send(Concat({{5, 0, 0, 1, 127, 0, 0, 1}, PortBytes(port)}));
+             return c.Read(4) && c.Send(Bytes{5, 2}) && c.Read(1 + 7 + 8) && c.Send(Bytes{1, 0}) &&
+                    c.Read(10) && c.Send(Concat({{5, 0, 0, 1, 127, 0, 0, 1}, PortBytes(port)}));
          }},
         {"http_basic", 4, [http](int port) { return BytesOf(http(port)); },
          [](ProxyConnection& c, int) {
-             return c.ReadUntil("\r\n\r\n") && c.Send(std::string("HTTP/1.1 200 Connection established\r\n\r\n"));
+             return c.ReadUntil("\r\n\r\n") &&
+                    c.Send(std::string("HTTP/1.1 200 Connection established\r\n\r\n"));
          }},
     };
 }
 
 class RequesterProxyTest : public ::testing::TestWithParam<KindCase> {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         RegisterSocketWindowClass();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         requester.Close();
         server.Stop();
         if (!iniPath.empty()) DeleteFileA(iniPath.c_str());
@@ -124,8 +130,7 @@ protected:
     std::string iniPath;
 };
 
-TEST_P(RequesterProxyTest, ChannelThroughTheProxyReachesTheGameServer)
-{
+TEST_P(RequesterProxyTest, ChannelThroughTheProxyReachesTheGameServer) {
     const KindCase& c = GetParam();
     std::string why;
     ASSERT_TRUE(server.Start("{\"version\": [5, 0]}", &why)) << why;
@@ -144,7 +149,8 @@ TEST_P(RequesterProxyTest, ChannelThroughTheProxyReachesTheGameServer)
     EXPECT_EQ(requester.GetChannelPort(), serverPort);
     // The password served once and is gone.
     const HallProxySettings& settings = requester.GetProxySettings();
-    EXPECT_EQ(std::string(settings.password, sizeof settings.password), std::string(sizeof settings.password, '\0'));
+    EXPECT_EQ(std::string(settings.password, sizeof settings.password),
+              std::string(sizeof settings.password, '\0'));
 
     auto greeting = server.WaitFor("GREETING", 0, 1);
     ASSERT_EQ(greeting.size(), 1u);
@@ -163,18 +169,18 @@ TEST_P(RequesterProxyTest, ChannelThroughTheProxyReachesTheGameServer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RequesterProxyTest, ::testing::ValuesIn(Kinds()),
-                         [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<KindCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class RequesterProxyFailureTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         RegisterSocketWindowClass();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (!iniPath.empty()) DeleteFileA(iniPath.c_str());
     }
     FixedHost host;
@@ -182,8 +188,7 @@ protected:
     std::string iniPath;
 };
 
-TEST_F(RequesterProxyFailureTest, DeadProxyFailsFastAndTheFailureNamesTheProxy)
-{
+TEST_F(RequesterProxyFailureTest, DeadProxyFailsFastAndTheFailureNamesTheProxy) {
     iniPath = HallIni(3, proxytest::DeadLoopbackPort());
     requester.LoadProxySettings(iniPath.c_str());
     EXPECT_EQ(requester.GetProxySettings().need, 1);
@@ -196,8 +201,7 @@ TEST_F(RequesterProxyFailureTest, DeadProxyFailsFastAndTheFailureNamesTheProxy)
     EXPECT_FALSE(requester.IsAlive());
 }
 
-TEST_F(RequesterProxyFailureTest, RefusingProxySetsTheProxyFlag)
-{
+TEST_F(RequesterProxyFailureTest, RefusingProxySetsTheProxyFlag) {
     FakeProxy proxy([](ProxyConnection& c) {
         c.Read(4) && c.Send(Bytes{5, 2}) && c.Read(1 + 7 + 8) && c.Send(Bytes{1, 1});
         c.WaitForClose();
@@ -211,8 +215,7 @@ TEST_F(RequesterProxyFailureTest, RefusingProxySetsTheProxyFlag)
     EXPECT_EQ(proxyFailed, 1);
 }
 
-TEST_F(RequesterProxyFailureTest, EmptyCredentialsAreStillOffered)
-{
+TEST_F(RequesterProxyFailureTest, EmptyCredentialsAreStillOffered) {
     // The hall's file names no user: SOCKS5 still offers user/password, with empty fields.
     FakeProxy proxy([](ProxyConnection& c) {
         c.Read(4) && c.Send(Bytes{5, 2}) && c.Read(3) && c.Send(Bytes{1, 1});

@@ -25,8 +25,7 @@ constexpr DWORD kShortTimeoutMs = 400;
 
 class FakeHost : public GameRequesterHost {
 public:
-    FakeHost()
-    {
+    FakeHost() {
         std::memset(&me, 0, sizeof me);
         me.userId = kMe;
         me.secondId = 4242;
@@ -44,19 +43,19 @@ public:
     int32_t GetMyChair() const override { return kChair; }
     int32_t GetGameId() const override { return kGame; }
     bool IsLooker() const override { return looker; }
-    const PlayerRecord* FindPlayerRecord(int32_t userId) const override
-    {
+    const PlayerRecord* FindPlayerRecord(int32_t userId) const override {
         if (userId == kMe && haveMe) return &me;
         if (userId == kOther) return &other;
         return nullptr;
     }
-    int GetUserChair(int32_t userId) const override { return userId == kOther ? 1 : userId == kMe ? kChair : -1; }
+    int GetUserChair(int32_t userId) const override {
+        return userId == kOther ? 1 : userId == kMe ? kChair : -1;
+    }
     bool IsRandomSeatRoom() const override { return randomSeat; }
     bool IsQuickCatch() const override { return true; }
     int32_t GetRoomEnterValue() const override { return 77; }
     void SetRoomOptionsA(int32_t value) override { optionsA = value; }
-    void SetInRunningGame(bool on) override
-    {
+    void SetInRunningGame(bool on) override {
         running = on;
         runningSet = true;
     }
@@ -77,13 +76,11 @@ public:
 
 std::string Hex(const std::vector<uint8_t>& bytes) { return HexOf(bytes.data(), bytes.size()); }
 
-void Put(std::vector<uint8_t>& body, size_t at, int32_t value)
-{
+void Put(std::vector<uint8_t>& body, size_t at, int32_t value) {
     for (int i = 0; i < 4; ++i) body[at + i] = uint8_t(uint32_t(value) >> (8 * i));
 }
 
-std::vector<uint8_t> HeaderBody(size_t length)
-{
+std::vector<uint8_t> HeaderBody(size_t length) {
     std::vector<uint8_t> body(length, 0);
     Put(body, 0, kMe);
     Put(body, 4, kRoom);
@@ -92,20 +89,17 @@ std::vector<uint8_t> HeaderBody(size_t length)
     return body;
 }
 
-std::string MachineId()
-{
+std::string MachineId() {
     char id[kMachineIdBufferBytes] = {};
     GetMachineUniqueId(id);
     return id;
 }
 
-void PutText(std::vector<uint8_t>& body, size_t at, const std::string& text)
-{
+void PutText(std::vector<uint8_t>& body, size_t at, const std::string& text) {
     std::memcpy(body.data() + at, text.data(), text.size());
 }
 
-std::vector<uint8_t> LeaveBody(int32_t userId, int32_t chair)
-{
+std::vector<uint8_t> LeaveBody(int32_t userId, int32_t chair) {
     std::vector<uint8_t> body(96, 0);
     Put(body, 0, userId);
     Put(body, 4, kRoom);
@@ -121,15 +115,13 @@ std::vector<uint8_t> LeaveBody(int32_t userId, int32_t chair)
 
 class RequesterServerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         RegisterSocketWindowClass();
     }
     // Starts the server with the scenario and opens the channel to it.
-    void Connect(const std::string& scenario)
-    {
+    void Connect(const std::string& scenario) {
         std::string why;
         ASSERT_TRUE(server.Start(scenario, &why)) << why;
         ASSERT_TRUE(requester.LoadChannelKey(server.IniPath().c_str()));
@@ -140,16 +132,15 @@ protected:
         auto greeting = server.WaitFor("GREETING", 0, 1);
         ASSERT_EQ(greeting.size(), 1u);
         EXPECT_EQ(greeting[0].Field("ok"), "1");
-        EXPECT_EQ(greeting[0].Field("body"), HexOf(reinterpret_cast<const uint8_t*>("Hello! Game Channel."), 21));
+        EXPECT_EQ(greeting[0].Field("body"),
+                  HexOf(reinterpret_cast<const uint8_t*>("Hello! Game Channel."), 21));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         requester.Close();
         server.Stop();
     }
     // The body of the single request of the id the server received.
-    std::string ReceivedBody(uint32_t id)
-    {
+    std::string ReceivedBody(uint32_t id) {
         auto lines = server.WaitFor("RECV", id, 1);
         if (lines.size() != 1) return "<" + std::to_string(lines.size()) + " requests>";
         return lines[0].Field("body");
@@ -169,8 +160,7 @@ struct VersionCase {
 
 class VersionTest : public RequesterServerTest, public ::testing::WithParamInterface<VersionCase> {};
 
-TEST_P(VersionTest, ComparesTheServersVersionWithOurs)
-{
+TEST_P(VersionTest, ComparesTheServersVersionWithOurs) {
     const VersionCase& c = GetParam();
     Connect("{\"version\": [" + std::to_string(c.major) + ", " + std::to_string(c.minor) + "]}");
     CString text = "kept";
@@ -197,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{5, -1, FALSE, "服务正在更新中，请稍候再试。", 0, 0},
                       VersionCase{6, 0, FALSE, "您的游戏程序太旧了,必须下载新的程序才能玩游戏。", 6, 0}));
 
-TEST_F(RequesterServerTest, VersionReplyTooShortMeansServerBusy)
-{
+TEST_F(RequesterServerTest, VersionReplyTooShortMeansServerBusy) {
     Connect("{\"rules\": [{\"id\": 201001, \"steps\": [{\"reply\": 10, \"body\": \"05000000\"}]}]}");
     CString text;
     int major = 0, minor = 0;
@@ -206,8 +195,7 @@ TEST_F(RequesterServerTest, VersionReplyTooShortMeansServerBusy)
     EXPECT_STREQ(text, "服务器繁忙，请稍候再试。");
 }
 
-std::vector<uint8_t> ExpectedEnterHeader(bool looker)
-{
+std::vector<uint8_t> ExpectedEnterHeader(bool looker) {
     std::vector<uint8_t> body(108, 0);
     Put(body, 0, kMe);
     Put(body, 4, 4242);
@@ -222,8 +210,7 @@ std::vector<uint8_t> ExpectedEnterHeader(bool looker)
     return body;
 }
 
-TEST_F(RequesterServerTest, EnterAnsweredWithGameStateStoresItAndSetsRunning)
-{
+TEST_F(RequesterServerTest, EnterAnsweredWithGameStateStoresItAndSetsRunning) {
     std::string state;
     for (int i = 0; i < 100; ++i) state += HexOf(reinterpret_cast<const uint8_t*>("\x5a"), 1);
     Connect("{\"game_state\": \"" + state + "\"}");
@@ -237,8 +224,7 @@ TEST_F(RequesterServerTest, EnterAnsweredWithGameStateStoresItAndSetsRunning)
     EXPECT_EQ(ReceivedBody(kReqEnterGame), Hex(ExpectedEnterHeader(false)));
 }
 
-TEST_F(RequesterServerTest, EnterInRandomSeatRoomCarriesMyPlayerRecord)
-{
+TEST_F(RequesterServerTest, EnterInRandomSeatRoomCarriesMyPlayerRecord) {
     host.randomSeat = true;
     host.looker = true;
     Connect("{\"rules\": [{\"id\": 200110, \"steps\": [{\"reply\": 200500, \"body\": \"01020304\"}]}]}");
@@ -249,15 +235,14 @@ TEST_F(RequesterServerTest, EnterInRandomSeatRoomCarriesMyPlayerRecord)
     std::vector<uint8_t> record(136, 0);
     Put(record, 0, kMe);
     Put(record, 4, 4242);
-    Put(record, 24, 9);       // picture id
+    Put(record, 24, 9);  // picture id
     PutText(record, 36, "zhang");
-    Put(record, 92, -17);     // score
+    Put(record, 92, -17);  // score
     body.insert(body.end(), record.begin(), record.end());
     EXPECT_EQ(ReceivedBody(kReqEnterGame), Hex(body));
 }
 
-TEST_F(RequesterServerTest, EnterAnsweredWithoutBodyClearsRunning)
-{
+TEST_F(RequesterServerTest, EnterAnsweredWithoutBodyClearsRunning) {
     Connect("{\"rules\": [{\"id\": 200110, \"steps\": [{\"reply\": 200500}]}]}");
     host.running = true;
     CString text;
@@ -267,8 +252,7 @@ TEST_F(RequesterServerTest, EnterAnsweredWithoutBodyClearsRunning)
     EXPECT_EQ(host.snapshot[0], 0);
 }
 
-TEST_F(RequesterServerTest, EnterRefusedGivesTheCodesText)
-{
+TEST_F(RequesterServerTest, EnterRefusedGivesTheCodesText) {
     Connect("{\"rules\": [{\"id\": 200110, \"steps\": [{\"reply\": 210020}]}]}");
     CString text;
     EXPECT_FALSE(requester.EnterGame(&text));
@@ -276,8 +260,7 @@ TEST_F(RequesterServerTest, EnterRefusedGivesTheCodesText)
     EXPECT_FALSE(host.runningSet);
 }
 
-TEST_F(RequesterServerTest, EnterWithoutMyRecordSendsNothing)
-{
+TEST_F(RequesterServerTest, EnterWithoutMyRecordSendsNothing) {
     Connect("{}");
     host.haveMe = false;
     CString text;
@@ -288,8 +271,7 @@ TEST_F(RequesterServerTest, EnterWithoutMyRecordSendsNothing)
     EXPECT_TRUE(server.Recv(kReqEnterGame).empty());
 }
 
-TEST_F(RequesterServerTest, WithheldReplyTimesOutWith1030)
-{
+TEST_F(RequesterServerTest, WithheldReplyTimesOutWith1030) {
     Connect("{\"rules\": [{\"id\": 201140, \"steps\": []}]}");
     requester.SetRequestTimeoutMs(kShortTimeoutMs);
     CString text;
@@ -305,8 +287,7 @@ TEST_F(RequesterServerTest, WithheldReplyTimesOutWith1030)
     EXPECT_FALSE(requester.FetchGameState());
 }
 
-TEST_F(RequesterServerTest, AskLeaveWithheldTimesOutAfterItsRealFiveSeconds)
-{
+TEST_F(RequesterServerTest, AskLeaveWithheldTimesOutAfterItsRealFiveSeconds) {
     Connect("{\"rules\": [{\"id\": 201125, \"steps\": []}]}");
     CString text = "x";
     DWORD start = GetTickCount();
@@ -316,8 +297,7 @@ TEST_F(RequesterServerTest, AskLeaveWithheldTimesOutAfterItsRealFiveSeconds)
     EXPECT_STREQ(text, "请求处理超时。");
 }
 
-TEST_F(RequesterServerTest, ClosedConnectionGives1031WithoutSending)
-{
+TEST_F(RequesterServerTest, ClosedConnectionGives1031WithoutSending) {
     Connect("{\"rules\": [{\"id\": 201020, \"steps\": [{\"close\": true}]}]}");
     EXPECT_TRUE(requester.SendKeepAlive());
     DWORD start = GetTickCount();
@@ -332,8 +312,7 @@ TEST_F(RequesterServerTest, ClosedConnectionGives1031WithoutSending)
     EXPECT_TRUE(server.Recv(kReqCheckVersion).empty());
 }
 
-TEST_F(RequesterServerTest, RequestWithoutReplyKeepsTheCallersText)
-{
+TEST_F(RequesterServerTest, RequestWithoutReplyKeepsTheCallersText) {
     Connect("{}");
     CString text = "caller";
     uint32_t code = 99;
@@ -357,12 +336,16 @@ struct BodyCase {
     std::function<std::vector<uint8_t>()> expected;
 };
 
-TEST_F(RequesterServerTest, EachGenericRequestsBodyAsTheServerLoggedIt)
-{
+TEST_F(RequesterServerTest, EachGenericRequestsBodyAsTheServerLoggedIt) {
     Connect("{}");
     const std::string longText(100, 'a');
     const std::vector<BodyCase> cases = {
-        {"ready", kReqReady, [](CGameRequester& r) { CString t = "x"; BOOL ok = r.SendReady(&t); return ok && t.IsEmpty(); },
+        {"ready", kReqReady,
+         [](CGameRequester& r) {
+             CString t = "x";
+             BOOL ok = r.SendReady(&t);
+             return ok && t.IsEmpty();
+         },
          [] { return HeaderBody(32); }},
         {"leave other", kReqLeave, [](CGameRequester& r) { return r.SendLeave(kOther, 1); },
          [] { return LeaveBody(kOther, 1); }},
@@ -399,11 +382,20 @@ TEST_F(RequesterServerTest, EachGenericRequestsBodyAsTheServerLoggedIt)
              Put(b, 0, kMe);
              return b;
          }},
-        {"is running", kReqIsGameRunning, [](CGameRequester& r) { r.IsGameRunning(); return TRUE; },
+        {"is running", kReqIsGameRunning,
+         [](CGameRequester& r) {
+             r.IsGameRunning();
+             return TRUE;
+         },
          [] { return HeaderBody(32); }},
         {"game state", kReqFetchGameState, [](CGameRequester& r) { return r.FetchGameState(); },
          [] { return HeaderBody(32); }},
-        {"ask leave self", kReqAskLeave, [](CGameRequester& r) { CString t; r.AskLeave(&t, kMe, kChair); return TRUE; },
+        {"ask leave self", kReqAskLeave,
+         [](CGameRequester& r) {
+             CString t;
+             r.AskLeave(&t, kMe, kChair);
+             return TRUE;
+         },
          [] { return LeaveBody(kMe, kChair); }},
     };
     for (const BodyCase& c : cases) {
@@ -413,8 +405,7 @@ TEST_F(RequesterServerTest, EachGenericRequestsBodyAsTheServerLoggedIt)
     }
 }
 
-TEST_F(RequesterServerTest, CallPlayerCarriesTheCalledUsersChair)
-{
+TEST_F(RequesterServerTest, CallPlayerCarriesTheCalledUsersChair) {
     Connect("{}");
     EXPECT_TRUE(requester.CallPlayer(kOther));
     auto b = HeaderBody(40);
@@ -423,12 +414,12 @@ TEST_F(RequesterServerTest, CallPlayerCarriesTheCalledUsersChair)
     EXPECT_EQ(ReceivedBody(kReqCallPlayer), Hex(b));
 }
 
-TEST_F(RequesterServerTest, AskLeaveRefusalsAndTheirTexts)
-{
-    Connect("{\"rules\": [{\"id\": 201125, \"nth\": 1, \"steps\": [{\"reply\": 210086}]},"
-            " {\"id\": 201125, \"nth\": 2, \"steps\": [{\"reply\": 210085, \"body\": \"2d000000\"}]},"
-            " {\"id\": 201125, \"nth\": 3, \"steps\": [{\"reply\": 210085}]},"
-            " {\"id\": 201125, \"nth\": 4, \"steps\": [{\"reply\": 10}]}]}");
+TEST_F(RequesterServerTest, AskLeaveRefusalsAndTheirTexts) {
+    Connect(
+        "{\"rules\": [{\"id\": 201125, \"nth\": 1, \"steps\": [{\"reply\": 210086}]},"
+        " {\"id\": 201125, \"nth\": 2, \"steps\": [{\"reply\": 210085, \"body\": \"2d000000\"}]},"
+        " {\"id\": 201125, \"nth\": 3, \"steps\": [{\"reply\": 210085}]},"
+        " {\"id\": 201125, \"nth\": 4, \"steps\": [{\"reply\": 10}]}]}");
     CString text;
     EXPECT_TRUE(requester.AskLeave(&text, kMe, kChair));
     EXPECT_STREQ(text, "生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)");
@@ -440,11 +431,11 @@ TEST_F(RequesterServerTest, AskLeaveRefusalsAndTheirTexts)
     EXPECT_STREQ(text, "");
 }
 
-TEST_F(RequesterServerTest, IsGameRunningTakesTheOptionsWordWhateverTheCode)
-{
-    Connect("{\"rules\": [{\"id\": 201130, \"nth\": 1, \"steps\": [{\"reply\": 210030, \"body\": \"00400000\"}]},"
-            " {\"id\": 201130, \"nth\": 2, \"steps\": [{\"reply\": 10, \"body\": \"05000000\"}]},"
-            " {\"id\": 201130, \"nth\": 3, \"steps\": [{\"reply\": 210030}]}]}");
+TEST_F(RequesterServerTest, IsGameRunningTakesTheOptionsWordWhateverTheCode) {
+    Connect(
+        "{\"rules\": [{\"id\": 201130, \"nth\": 1, \"steps\": [{\"reply\": 210030, \"body\": \"00400000\"}]},"
+        " {\"id\": 201130, \"nth\": 2, \"steps\": [{\"reply\": 10, \"body\": \"05000000\"}]},"
+        " {\"id\": 201130, \"nth\": 3, \"steps\": [{\"reply\": 210030}]}]}");
     EXPECT_TRUE(requester.IsGameRunning());
     EXPECT_EQ(host.optionsA, 0x4000);
     EXPECT_FALSE(requester.IsGameRunning());
@@ -453,10 +444,10 @@ TEST_F(RequesterServerTest, IsGameRunningTakesTheOptionsWordWhateverTheCode)
     EXPECT_EQ(host.optionsA, 5);
 }
 
-TEST_F(RequesterServerTest, FetchGameStateStoresAtMostTheBlock)
-{
+TEST_F(RequesterServerTest, FetchGameStateStoresAtMostTheBlock) {
     std::string big(2 * (kGameStateBytes + 20), '7');
-    Connect("{\"rules\": [{\"id\": 201140, \"nth\": 1, \"steps\": [{\"reply\": 10, \"body\": \"" + big + "\"}]},"
+    Connect("{\"rules\": [{\"id\": 201140, \"nth\": 1, \"steps\": [{\"reply\": 10, \"body\": \"" + big +
+            "\"}]},"
             " {\"id\": 201140, \"nth\": 2, \"steps\": [{\"reply\": 1010, \"body\": \"01\"}]}]}");
     EXPECT_TRUE(requester.FetchGameState());
     EXPECT_EQ(host.snapshot[kGameStateBytes - 1], 0x77);
@@ -469,16 +460,14 @@ TEST_F(RequesterServerTest, FetchGameStateStoresAtMostTheBlock)
 
 class RequesterTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         RegisterSocketWindowClass();
     }
 };
 
-TEST_F(RequesterTest, RequestWhileDownGives1031AtOnce)
-{
+TEST_F(RequesterTest, RequestWhileDownGives1031AtOnce) {
     FakeHost host;
     CGameRequester requester(&host);
     CString text;
@@ -490,24 +479,28 @@ TEST_F(RequesterTest, RequestWhileDownGives1031AtOnce)
     EXPECT_FALSE(requester.SendKeepAlive());
 }
 
-TEST_F(RequesterTest, TimeoutsPerRequestId)
-{
+TEST_F(RequesterTest, TimeoutsPerRequestId) {
     CGameRequester requester;
-    const std::pair<uint32_t, int> table[] = {{200110, 30}, {201001, 15}, {201125, 5}, {201130, 5},
+    const std::pair<uint32_t, int> table[] = {{200110, 30}, {201001, 15}, {201125, 5},  {201130, 5},
                                               {201140, 10}, {201160, 10}, {229000, 10}, {0, 10}};
-    for (auto& entry : table) EXPECT_EQ(requester.GetRequestTimeout(entry.first), entry.second) << entry.first;
+    for (auto& entry : table)
+        EXPECT_EQ(requester.GetRequestTimeout(entry.first), entry.second) << entry.first;
 }
 
-TEST_F(RequesterTest, ErrorTextsOfServerCodes)
-{
+TEST_F(RequesterTest, ErrorTextsOfServerCodes) {
     CGameRequester requester;
-    const std::pair<uint32_t, const char*> table[] = {
-        {1000, "对象不存在。"},         {1001, "对象已存在。"},
-        {1010, "请求处理失败。"},       {10000, "不支持的请求。"},
-        {210008, "用户认证失败。"},     {210010, "游戏还没有准备好,请稍候再旁观。"},
-        {210020, "没有空余的旁观位置。"}, {210060, "进入游戏失败，请重新开始。"},
-        {210070, "进入游戏失败，请重新开始。"}, {210078, "进入游戏失败，请重新开始。"},
-        {10, "unchanged"},              {200500, "unchanged"}};
+    const std::pair<uint32_t, const char*> table[] = {{1000, "对象不存在。"},
+                                                      {1001, "对象已存在。"},
+                                                      {1010, "请求处理失败。"},
+                                                      {10000, "不支持的请求。"},
+                                                      {210008, "用户认证失败。"},
+                                                      {210010, "游戏还没有准备好,请稍候再旁观。"},
+                                                      {210020, "没有空余的旁观位置。"},
+                                                      {210060, "进入游戏失败，请重新开始。"},
+                                                      {210070, "进入游戏失败，请重新开始。"},
+                                                      {210078, "进入游戏失败，请重新开始。"},
+                                                      {10, "unchanged"},
+                                                      {200500, "unchanged"}};
     for (auto& entry : table) {
         CString text = "unchanged";
         requester.GetErrorText(&text, entry.first);
@@ -515,8 +508,7 @@ TEST_F(RequesterTest, ErrorTextsOfServerCodes)
     }
 }
 
-std::string TempIni(const char* name, const char* content)
-{
+std::string TempIni(const char* name, const char* content) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     std::string path = std::string(temp) + name;
@@ -528,8 +520,7 @@ std::string TempIni(const char* name, const char* content)
     return path;
 }
 
-TEST_F(RequesterTest, ProxySettingsFromTheHallsFile)
-{
+TEST_F(RequesterTest, ProxySettingsFromTheHallsFile) {
     std::string empty = TempIni("mrlk-req-proxy0.ini", "");
     CGameRequester requester;
     requester.LoadProxySettings(empty.c_str());
@@ -537,8 +528,9 @@ TEST_F(RequesterTest, ProxySettingsFromTheHallsFile)
     EXPECT_EQ(requester.GetProxySettings().port, 1080);
     EXPECT_EQ(requester.GetProxySettings().type, 3);
 
-    std::string set = TempIni("mrlk-req-proxy1.ini",
-                              "[PROXY]\r\nNeed=1\r\nPort=3128\r\nSock=4\r\nHost=proxy.example\r\nUser=u\r\npwd=p\r\n");
+    std::string set =
+        TempIni("mrlk-req-proxy1.ini",
+                "[PROXY]\r\nNeed=1\r\nPort=3128\r\nSock=4\r\nHost=proxy.example\r\nUser=u\r\npwd=p\r\n");
     requester.LoadProxySettings(set.c_str());
     EXPECT_EQ(requester.GetProxySettings().need, 1);
     EXPECT_EQ(requester.GetProxySettings().port, 3128);
@@ -548,8 +540,7 @@ TEST_F(RequesterTest, ProxySettingsFromTheHallsFile)
     // The channel through the proxy: requester_proxy_test.cpp.
 }
 
-TEST_F(RequesterTest, DirectConnectionFailureLeavesProxyFlagClear)
-{
+TEST_F(RequesterTest, DirectConnectionFailureLeavesProxyFlagClear) {
     CGameRequester requester;
     int proxyFailed = 5;
     // Port 1 on loopback: nothing listens.
@@ -557,8 +548,7 @@ TEST_F(RequesterTest, DirectConnectionFailureLeavesProxyFlagClear)
     EXPECT_EQ(proxyFailed, 0);
 }
 
-TEST_F(RequesterTest, ChannelKeyComesFromTheDeploySetting)
-{
+TEST_F(RequesterTest, ChannelKeyComesFromTheDeploySetting) {
     std::string hex(256, '0');
     hex[0] = 'a';
     hex[1] = 'b';

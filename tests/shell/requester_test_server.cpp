@@ -14,22 +14,19 @@ namespace {
 std::atomic<int> g_serial{0};
 const char* const kServerFiles[] = {"Mrlk.ini", "scenario.json", "server.log", "out.txt", "pid"};
 
-bool FileExists(const std::string& path)
-{
+bool FileExists(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string ReadWhole(const std::string& path)
-{
+std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-ServerLogLine ParseLine(const std::string& text)
-{
+ServerLogLine ParseLine(const std::string& text) {
     ServerLogLine line;
     std::istringstream words(text);
     words >> line.tag;
@@ -46,8 +43,7 @@ ServerLogLine ParseLine(const std::string& text)
 
 }  // namespace
 
-std::string HexOf(const uint8_t* bytes, size_t length)
-{
+std::string HexOf(const uint8_t* bytes, size_t length) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(length * 2);
@@ -58,8 +54,7 @@ std::string HexOf(const uint8_t* bytes, size_t length)
     return out;
 }
 
-std::string UnixPathOf(const std::string& windowsPath)
-{
+std::string UnixPathOf(const std::string& windowsPath) {
     typedef char*(CDECL * ToUnix)(LPCWSTR);
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     ToUnix convert = kernel ? (ToUnix)(void*)GetProcAddress(kernel, "wine_get_unix_file_name") : nullptr;
@@ -81,8 +76,7 @@ std::string UnixPathOf(const std::string& windowsPath)
     return out;
 }
 
-std::string FindTableServerScript()
-{
+std::string FindTableServerScript() {
     const char* relative = "tools\\tableserver\\tableserver.py";
     char env[MAX_PATH] = {};
     if (GetEnvironmentVariableA("MRLK_SOURCE_DIR", env, sizeof env)) {
@@ -107,8 +101,7 @@ TestGameServer::TestGameServer() { std::memset(key_, 0, sizeof key_); }
 
 TestGameServer::~TestGameServer() { Stop(); }
 
-bool TestGameServer::Start(const std::string& scenarioJson, std::string* why)
-{
+bool TestGameServer::Start(const std::string& scenarioJson, std::string* why) {
     std::string script = FindTableServerScript();
     if (script.empty()) {
         *why = "tools\\tableserver\\tableserver.py not found above the test program";
@@ -117,7 +110,8 @@ bool TestGameServer::Start(const std::string& scenarioJson, std::string* why)
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     char name[64];
-    std::snprintf(name, sizeof name, "mrlk-req-%lu-%lu-%d\\", GetCurrentProcessId(), GetTickCount(), ++g_serial);
+    std::snprintf(name, sizeof name, "mrlk-req-%lu-%lu-%d\\", GetCurrentProcessId(), GetTickCount(),
+                  ++g_serial);
     folder_ = std::string(temp) + name;
     CreateDirectoryA(folder_.c_str(), nullptr);
     // Nothing of an earlier run may be taken for this server's answers.
@@ -170,15 +164,16 @@ bool TestGameServer::Start(const std::string& scenarioJson, std::string* why)
     return false;
 }
 
-void TestGameServer::Stop()
-{
+void TestGameServer::Stop() {
     if (pid_ > 0) {
         // Signals that Wine ignores stay ignored in the programs it starts, so
         // the server and its timeout are ended by KILL, children first; only
         // when the id still names the server's process.
         std::string id = std::to_string(pid_);
-        std::string command = "\"Z:\\bin\\sh\" -c \"grep -q tableserver /proc/" + id + "/cmdline || exit 0; kill -KILL $(cat /proc/" + id + "/task/" + id +
-                              "/children 2>/dev/null) 2>/dev/null; pkill -KILL -P " + id + " 2>/dev/null; kill -KILL " + id + "\"";
+        std::string command = "\"Z:\\bin\\sh\" -c \"grep -q tableserver /proc/" + id +
+                              "/cmdline || exit 0; kill -KILL $(cat /proc/" + id + "/task/" + id +
+                              "/children 2>/dev/null) 2>/dev/null; pkill -KILL -P " + id +
+                              " 2>/dev/null; kill -KILL " + id + "\"";
         StartUnixProgram("Z:\\bin\\sh", command);
         // Wait (bounded) until the process has gone, so no server outlives its test.
         // (gone: no /proc entry, or a zombie its parent has not reaped yet)
@@ -187,7 +182,9 @@ void TestGameServer::Stop()
         while (GetTickCount() - start < 5000) {
             std::string text = ReadWhole(stat);
             size_t close = text.rfind(')');
-            if (text.empty() || close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z') break;
+            if (text.empty() || close == std::string::npos || close + 2 >= text.size() ||
+                text[close + 2] == 'Z')
+                break;
             Sleep(20);
         }
         pid_ = 0;
@@ -199,8 +196,7 @@ void TestGameServer::Stop()
     }
 }
 
-std::vector<ServerLogLine> TestGameServer::ReadLog() const
-{
+std::vector<ServerLogLine> TestGameServer::ReadLog() const {
     std::vector<ServerLogLine> lines;
     std::istringstream text(ReadWhole(folder_ + "server.log"));
     std::string line;
@@ -211,8 +207,8 @@ std::vector<ServerLogLine> TestGameServer::ReadLog() const
     return lines;
 }
 
-std::vector<ServerLogLine> TestGameServer::WaitFor(const char* tag, uint32_t id, size_t count, DWORD ms) const
-{
+std::vector<ServerLogLine> TestGameServer::WaitFor(const char* tag, uint32_t id, size_t count,
+                                                   DWORD ms) const {
     DWORD start = GetTickCount();
     std::vector<ServerLogLine> found;
     for (;;) {
@@ -227,8 +223,7 @@ std::vector<ServerLogLine> TestGameServer::WaitFor(const char* tag, uint32_t id,
     }
 }
 
-std::vector<ServerLogLine> TestGameServer::Recv(uint32_t id) const
-{
+std::vector<ServerLogLine> TestGameServer::Recv(uint32_t id) const {
     std::vector<ServerLogLine> found;
     for (const ServerLogLine& line : ReadLog())
         if (line.tag == "RECV" && line.Field("id") == std::to_string(id)) found.push_back(line);

@@ -17,8 +17,7 @@ constexpr int kServerLifetimeSec = 300;
 struct ServerLogLine {
     std::string tag;
     std::map<std::string, std::string> fields;
-    std::string Field(const char* key) const
-    {
+    std::string Field(const char* key) const {
         auto found = fields.find(key);
         return found == fields.end() ? std::string() : found->second;
     }

@@ -25,8 +25,7 @@ public:
     std::vector<uint8_t> reply;
 
     BOOL SendRequest(CString*, uint32_t id, int* length, const void* body, uint32_t* outCode, uint8_t** out,
-                     BOOL wait) override
-    {
+                     BOOL wait) override {
         const uint8_t* p = static_cast<const uint8_t*>(body);
         calls.push_back({id, std::vector<uint8_t>(p, p + *length), wait != FALSE});
         if (outCode) *outCode = code;
@@ -39,15 +38,13 @@ public:
     }
 };
 
-std::vector<uint8_t> DiscardBody(int32_t count, size_t size)
-{
+std::vector<uint8_t> DiscardBody(int32_t count, size_t size) {
     std::vector<uint8_t> body(size, 0x5A);
     std::memcpy(&body[kBody221080CountOffset], &count, 4);
     return body;
 }
 
-TEST(SceneRequestSender, DiscardCountMustFitTheBody)
-{
+TEST(SceneRequestSender, DiscardCountMustFitTheBody) {
     ScriptedRequester requester;
     SceneRequestSender sender(&requester);
     struct Case {
@@ -55,8 +52,11 @@ TEST(SceneRequestSender, DiscardCountMustFitTheBody)
         size_t size;
         bool sent;
     };
-    const Case cases[] = {{1, 108, true},  {0, 104, true},  {1, 104, false},
-                          {-1, 200, false}, {kBody221080MaxTiles + 1, 400, false}};
+    const Case cases[] = {{1, 108, true},
+                          {0, 104, true},
+                          {1, 104, false},
+                          {-1, 200, false},
+                          {kBody221080MaxTiles + 1, 400, false}};
     for (const Case& c : cases) {
         requester.calls.clear();
         std::vector<uint8_t> body = DiscardBody(c.count, c.size);
@@ -65,14 +65,13 @@ TEST(SceneRequestSender, DiscardCountMustFitTheBody)
         ASSERT_EQ(c.sent ? 1u : 0u, requester.calls.size()) << c.count;
         if (c.sent) {
             EXPECT_EQ(kReqDiscard, requester.calls[0].id);
-            EXPECT_EQ(body, requester.calls[0].body);   // 104 + 4 x count bytes, all of them
+            EXPECT_EQ(body, requester.calls[0].body);  // 104 + 4 x count bytes, all of them
         }
         EXPECT_EQ(c.sent ? 1 : 0, sender.Post221080(nullptr, body.data(), uint32_t(body.size())));
     }
 }
 
-TEST(SceneRequestSender, RepliesAndCodesComeBack)
-{
+TEST(SceneRequestSender, RepliesAndCodesComeBack) {
     ScriptedRequester requester;
     SceneRequestSender sender(&requester);
     requester.reply.assign(32, 0);

@@ -22,44 +22,38 @@ struct Rgb {
 };
 
 // The file decoded; the colour at (x, y) counted from the top.
-bool Decode(const std::string& path, imaging::DecodedImage& image)
-{
+bool Decode(const std::string& path, imaging::DecodedImage& image) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return !bytes.empty() &&
-           imaging::DecodeImage(bytes.data(), bytes.size(), imaging::ImageFormat::kJpeg, image) ==
-               imaging::DecodeResult::kOk;
+    return !bytes.empty() && imaging::DecodeImage(bytes.data(), bytes.size(), imaging::ImageFormat::kJpeg,
+                                                  image) == imaging::DecodeResult::kOk;
 }
 
-Rgb TopDownPixel(const imaging::DecodedImage& image, int x, int yFromTop)
-{
+Rgb TopDownPixel(const imaging::DecodedImage& image, int x, int yFromTop) {
     imaging::RgbaColor c = image.PixelColor(x, image.Height() - 1 - yFromTop);
     return {c.r, c.g, c.b};
 }
 
-bool Near(Rgb a, Rgb b, int tolerance = 40)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+bool Near(Rgb a, Rgb b, int tolerance = 40) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 class ScreenshotTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         g_boxes.clear();
         SetScreenshotMessageBox(&RecordBox);
         dir = FreshTempFolder("shot");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetScreenshotMessageBox(nullptr);
         RemoveFolderTree(dir);
     }
     std::string dir;
 };
 
-TEST(ScreenshotConvertTest, FiveBitChannelsFollowTheTable)
-{
+TEST(ScreenshotConvertTest, FiveBitChannelsFollowTheTable) {
     struct Case {
         uint16_t word;
         uint8_t r, g, b;
@@ -79,8 +73,7 @@ TEST(ScreenshotConvertTest, FiveBitChannelsFollowTheTable)
     }
 }
 
-TEST(ScreenshotConvertTest, RowsAreReadAtTheirStride)
-{
+TEST(ScreenshotConvertTest, RowsAreReadAtTheirStride) {
     // Three 16-bit pixels a row take 6 bytes; the DIB row is 8.
     const uint8_t dib16[16] = {0xFF, 0x7F, 0x21, 0x04, 0x00, 0x00, 0xAA, 0xAA,
                                0x00, 0x7C, 0xFF, 0x7F, 0x21, 0x04, 0xAA, 0xAA};
@@ -97,8 +90,7 @@ TEST(ScreenshotConvertTest, RowsAreReadAtTheirStride)
     EXPECT_EQ(std::vector<uint8_t>(rgb32, rgb32 + 6), std::vector<uint8_t>(expected32, expected32 + 6));
 }
 
-TEST_F(ScreenshotTest, BottomUpPixelsBecomeATopDownJpeg)
-{
+TEST_F(ScreenshotTest, BottomUpPixelsBecomeATopDownJpeg) {
     // 16 x 16, given bottom row first: the lower half red, the upper half blue.
     const int w = 16, h = 16;
     std::vector<uint8_t> rgb(w * h * 3);
@@ -114,13 +106,12 @@ TEST_F(ScreenshotTest, BottomUpPixelsBecomeATopDownJpeg)
     ASSERT_TRUE(Decode(path, image));
     EXPECT_EQ(image.Width(), w);
     EXPECT_EQ(image.Height(), h);
-    EXPECT_TRUE(Near(TopDownPixel(image, 4, 2), {0, 0, 255}));    // the file's first line: the top
+    EXPECT_TRUE(Near(TopDownPixel(image, 4, 2), {0, 0, 255}));  // the file's first line: the top
     EXPECT_TRUE(Near(TopDownPixel(image, 4, 13), {255, 0, 0}));
     EXPECT_TRUE(g_boxes.empty());
 }
 
-TEST_F(ScreenshotTest, UnwritablePathShowsTheBoxAndFails)
-{
+TEST_F(ScreenshotTest, UnwritablePathShowsTheBoxAndFails) {
     const uint8_t rgb[12] = {};
     const std::string path = dir + "missing\\shot.jpg";
     EXPECT_FALSE(SaveRgbAsJpeg(path.c_str(), rgb, 2, 2, 75));
@@ -131,8 +122,7 @@ TEST_F(ScreenshotTest, UnwritablePathShowsTheBoxAndFails)
     EXPECT_EQ(g_boxes.size(), 1u);
 }
 
-TEST_F(ScreenshotTest, DesktopCaptureIsTheWholeScreenTopFirst)
-{
+TEST_F(ScreenshotTest, DesktopCaptureIsTheWholeScreenTopFirst) {
     // A green topmost square below and right of the pane tests' window
     // (800 x 600 at the origin). The program has its screen to itself, but
     // Wine hands a window's pixels to the X server on its own time, so the
@@ -146,8 +136,9 @@ TEST_F(ScreenshotTest, DesktopCaptureIsTheWholeScreenTopFirst)
     wc.hbrBackground = green;
     wc.lpszClassName = "MrlkGreenSquare";
     ::RegisterClassA(&wc);
-    HWND square = ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, "",
-                                    WS_POPUP, kGreenX, kGreenY, 64, 64, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND square =
+        ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, "", WS_POPUP,
+                          kGreenX, kGreenY, 64, 64, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(square, nullptr);
     ::ShowWindow(square, SW_SHOWNOACTIVATE);
     ::UpdateWindow(square);

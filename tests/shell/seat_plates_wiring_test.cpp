@@ -20,8 +20,7 @@
 
 namespace {
 
-void Put32(std::vector<uint8_t>& body, size_t offset, int32_t value)
-{
+void Put32(std::vector<uint8_t>& body, size_t offset, int32_t value) {
     if (body.size() < offset + 4) body.resize(offset + 4);
     std::memcpy(body.data() + offset, &value, 4);
 }
@@ -29,15 +28,13 @@ void Put32(std::vector<uint8_t>& body, size_t offset, int32_t value)
 class PlatesApp : public CMainApp {
 public:
     PlatesApp() { offline_ = true; }
-    void SetMe(int32_t userId, int chair)
-    {
+    void SetMe(int32_t userId, int chair) {
         hallLine_.myUserId = userId;
         hallLine_.myChair = chair;
     }
 };
 
-TEST(SeatPlatesWiringTest, TheApplicationsPlatesReachBothSides)
-{
+TEST(SeatPlatesWiringTest, TheApplicationsPlatesReachBothSides) {
     PlatesApp app;
     app.SetMe(42, 1);
     CGameSeatPlates* plates = app.GetGameSeatPlates();
@@ -69,7 +66,8 @@ TEST(SeatPlatesWiringTest, TheApplicationsPlatesReachBothSides)
     shellSide->SetRoundMarks(1);
     for (int v = 0; v < kViewCount; ++v) EXPECT_EQ(plates->GetPlate(v)->dealer, 1);
     shellSide->SetRoundMarks(0);
-    for (int v = 0; v < kViewCount; ++v) EXPECT_EQ(plates->GetPlate(v)->active + plates->GetPlate(v)->dealer, 0);
+    for (int v = 0; v < kViewCount; ++v)
+        EXPECT_EQ(plates->GetPlate(v)->active + plates->GetPlate(v)->dealer, 0);
 }
 
 // Plates that keep the order of the calls beside the scene's.
@@ -81,8 +79,7 @@ class OrderedPlates : public FakeSeatPlates {
 public:
     explicit OrderedPlates(OrderLog* log) : log_(log) {}
     void ResetForRound() override { log_->calls.push_back("plates.ResetForRound"); }
-    int MarkReady(int chair) override
-    {
+    int MarkReady(int chair) override {
         log_->calls.push_back("plates.MarkReady " + std::to_string(chair));
         return 0;
     }
@@ -95,7 +92,9 @@ class OrderedScene : public FakeTableScene {
 public:
     explicit OrderedScene(OrderLog* log) : log_(log) {}
     void OnRoundStart() override { log_->calls.push_back("scene.OnRoundStart"); }
-    void ShowReadyIcon(int chair) override { log_->calls.push_back("scene.ShowReadyIcon " + std::to_string(chair)); }
+    void ShowReadyIcon(int chair) override {
+        log_->calls.push_back("scene.ShowReadyIcon " + std::to_string(chair));
+    }
 
 private:
     OrderLog* log_;
@@ -103,7 +102,9 @@ private:
 
 class DispatchApp : public CMJGameApp {
 public:
-    DispatchApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0), plates(&log), scene(&log) { tableViewStyle_ = 2; }
+    DispatchApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0), plates(&log), scene(&log) {
+        tableViewStyle_ = 2;
+    }
     TableSceneServices* GetTableScene() override { return &scene; }
     SeatPlateServices* GetSeatPlates() override { return &plates; }
     OrderLog log;
@@ -117,8 +118,7 @@ protected:
     bool HasChatPane() override { return false; }
 };
 
-TEST(SeatPlatesWiringTest, RoundStartAndReadyMarkThePlatesBeforeTheScene)
-{
+TEST(SeatPlatesWiringTest, RoundStartAndReadyMarkThePlatesBeforeTheScene) {
     DispatchApp app;
     QuietHandler handler;
     handler.SetApp(&app);

@@ -19,8 +19,7 @@ public:
     UINT button = IDOK;
     int shownQuick = -1, shownReject = -1, shownSilence = -1;
 
-    BOOL OnInitDialog() override
-    {
+    BOOL OnInitDialog() override {
         BOOL result = CSettingsDlg::OnInitDialog();
         shownQuick = int(IsDlgButtonChecked(kSettingsQuickCatchId));
         shownReject = int(IsDlgButtonChecked(kSettingsRejectLookId));
@@ -33,8 +32,7 @@ public:
     }
 };
 
-GameSettings Settings(int silence, int reject, int quick, int volume, int bkVolume)
-{
+GameSettings Settings(int silence, int reject, int quick, int volume, int bkVolume) {
     GameSettings s;
     s.Silence = silence;
     s.RejectKanPaiAsk = reject;
@@ -44,8 +42,7 @@ GameSettings Settings(int silence, int reject, int quick, int volume, int bkVolu
     return s;
 }
 
-TEST(SettingsDlgTest, FilledChangedAndReadBack)
-{
+TEST(SettingsDlgTest, FilledChangedAndReadBack) {
     struct Case {
         const char* name;
         GameSettings in;
@@ -53,17 +50,19 @@ TEST(SettingsDlgTest, FilledChangedAndReadBack)
         UINT button;
         bool panelShown;
         INT_PTR result;
-        GameSettings out;       // the dialog's copy afterwards
-        int appSilence;         // the application's Silence afterwards (it starts at in.Silence)
+        GameSettings out;  // the dialog's copy afterwards
+        int appSilence;    // the application's Silence afterwards (it starts at in.Silence)
         int panelDraws;
     };
     const Case cases[] = {
-        {"quick draw only", Settings(0, 0, 1, 37, 64), 0, 0, 0, IDOK, true, IDOK, Settings(0, 0, 0, 37, 64), 0, 0},
-        {"silence with the panel open", Settings(0, 1, 1, 5, 99), 1, 1, 1, IDOK, true, IDOK, Settings(1, 1, 1, 5, 99),
-         1, 1},
+        {"quick draw only", Settings(0, 0, 1, 37, 64), 0, 0, 0, IDOK, true, IDOK, Settings(0, 0, 0, 37, 64),
+         0, 0},
+        {"silence with the panel open", Settings(0, 1, 1, 5, 99), 1, 1, 1, IDOK, true, IDOK,
+         Settings(1, 1, 1, 5, 99), 1, 1},
         {"silence off, panel closed", Settings(1, 0, 0, 0, 100), 1, 1, 0, IDOK, false, IDOK,
          Settings(0, 1, 1, 0, 100), 0, 0},
-        {"cancel", Settings(0, 0, 1, 50, 50), 0, 1, 1, IDCANCEL, true, IDCANCEL, Settings(0, 0, 1, 50, 50), 0, 0},
+        {"cancel", Settings(0, 0, 1, 50, 50), 0, 1, 1, IDCANCEL, true, IDCANCEL, Settings(0, 0, 1, 50, 50), 0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,22 +97,19 @@ class PlacedSettingsDlg : public CSettingsDlg {
 public:
     using CSettingsDlg::CSettingsDlg;
     RECT shown = {};
-    BOOL OnInitDialog() override
-    {
+    BOOL OnInitDialog() override {
         BOOL result = CSettingsDlg::OnInitDialog();
         PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return result;
     }
-    void OnCancel() override
-    {
+    void OnCancel() override {
         ::GetWindowRect(m_hWnd, &shown);
         CSettingsDlg::OnCancel();
     }
 };
 
-TEST(SettingsDlgTest, OpensCentredOverItsOwnerInsideTheWorkArea)
-{
-    CWnd* owner = PaneTestParent();   // a shown top-level window
+TEST(SettingsDlgTest, OpensCentredOverItsOwnerInsideTheWorkArea) {
+    CWnd* owner = PaneTestParent();  // a shown top-level window
     HWND ownerWnd = owner->GetSafeHwnd();
     RECT kept;
     ::GetWindowRect(ownerWnd, &kept);
@@ -141,18 +137,18 @@ TEST(SettingsDlgTest, OpensCentredOverItsOwnerInsideTheWorkArea)
         ASSERT_LT(w, ownerW);
         ASSERT_LT(h, ownerH);
         switch (c.where) {
-        case Case::Centred:
-            EXPECT_EQ(r.left, c.ownerX + (ownerW - w) / 2);
-            EXPECT_EQ(r.top, c.ownerY + (ownerH - h) / 2);
-            break;
-        case Case::AtBottomRight:
-            EXPECT_EQ(r.right, work.right);
-            EXPECT_EQ(r.bottom, work.bottom);
-            break;
-        case Case::AtTopLeft:
-            EXPECT_EQ(r.left, work.left);
-            EXPECT_EQ(r.top, work.top);
-            break;
+            case Case::Centred:
+                EXPECT_EQ(r.left, c.ownerX + (ownerW - w) / 2);
+                EXPECT_EQ(r.top, c.ownerY + (ownerH - h) / 2);
+                break;
+            case Case::AtBottomRight:
+                EXPECT_EQ(r.right, work.right);
+                EXPECT_EQ(r.bottom, work.bottom);
+                break;
+            case Case::AtTopLeft:
+                EXPECT_EQ(r.left, work.left);
+                EXPECT_EQ(r.top, work.top);
+                break;
         }
     }
     ::SetWindowPos(ownerWnd, nullptr, kept.left, kept.top, kept.right - kept.left, kept.bottom - kept.top,

@@ -15,8 +15,7 @@
 
 namespace {
 
-std::string ExeFolder()
-{
+std::string ExeFolder() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string s = path;
@@ -26,9 +25,18 @@ std::string ExeFolder()
 struct RecordingSkinLibrary : SkinLibrary {
     std::vector<std::string> calls;
     BOOL loadResult = 7;
-    BOOL LoadSkin(const char* p, int f) override { calls.push_back("load " + std::string(p) + " " + std::to_string(f)); return loadResult; }
-    BOOL ChangeSkin(const char* p, int f) override { calls.push_back("change " + std::string(p) + " " + std::to_string(f)); return TRUE; }
-    BOOL EndSkin() override { calls.push_back("end"); return TRUE; }
+    BOOL LoadSkin(const char* p, int f) override {
+        calls.push_back("load " + std::string(p) + " " + std::to_string(f));
+        return loadResult;
+    }
+    BOOL ChangeSkin(const char* p, int f) override {
+        calls.push_back("change " + std::string(p) + " " + std::to_string(f));
+        return TRUE;
+    }
+    BOOL EndSkin() override {
+        calls.push_back("end");
+        return TRUE;
+    }
     BOOL SkinFrame(HWND, int) override { return TRUE; }
     BOOL PrepareButton(HWND, int) override { return TRUE; }
     BOOL BeforeHideChild(HWND) override { return TRUE; }
@@ -44,8 +52,7 @@ struct MenuItem {
     bool separator;
 };
 
-std::vector<MenuItem> ReadMenu(HMENU menu)
-{
+std::vector<MenuItem> ReadMenu(HMENU menu) {
     std::vector<MenuItem> items;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         char text[128] = {};
@@ -63,29 +70,27 @@ std::vector<MenuItem> ReadMenu(HMENU menu)
         GetMenuItemInfoA(menu, i, TRUE, &data);
         if ((data.fType & MFT_OWNERDRAW) && data.dwItemData)
             label = reinterpret_cast<const IconMenuItem*>(data.dwItemData)->GetText().GetString();
-        items.push_back({info.wID, label, (info.fState & MFS_CHECKED) != 0, (info.fType & MFT_SEPARATOR) != 0});
+        items.push_back(
+            {info.wID, label, (info.fState & MFS_CHECKED) != 0, (info.fType & MFT_SEPARATOR) != 0});
     }
     return items;
 }
 
 class SkinManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = FreshTempFolder("mrlk-skin-");
         CreateDirectoryA((dir_ + "skins").c_str(), nullptr);
         ini_ = dir_ + "Mrlk.ini";
         SetSkinLibrary(&library_);
         manager_.SetFolders(dir_.c_str(), ini_.c_str());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetSkinLibrary(nullptr);
         RemoveFolderTree(dir_);
     }
     // A skin folder; a null name writes a skin.ini without [SKIN] Name.
-    std::string AddSkin(const char* folder, const char* name, bool withIni = true)
-    {
+    std::string AddSkin(const char* folder, const char* name, bool withIni = true) {
         std::string path = dir_ + "skins\\" + folder;
         CreateDirectoryA(path.c_str(), nullptr);
         path += "\\skin.ini";
@@ -101,12 +106,11 @@ protected:
     CGameSkinManager manager_;
 };
 
-TEST_F(SkinManagerTest, ListsOnlyFoldersWithSkinIniAndBuildsTheMenu)
-{
+TEST_F(SkinManagerTest, ListsOnlyFoldersWithSkinIniAndBuildsTheMenu) {
     AddSkin("a", "A", false);
     std::string b = AddSkin("b", "乙");
     std::string c = AddSkin("c", "丙");
-    EXPECT_EQ(manager_.Load(), 0);   // no skins\skin1: no current skin
+    EXPECT_EQ(manager_.Load(), 0);  // no skins\skin1: no current skin
     ASSERT_EQ(manager_.Skins().size(), 2u);
     EXPECT_EQ(manager_.Skins().at(0).CompareNoCase(b.c_str()), 0);
     EXPECT_EQ(manager_.Skins().at(1).CompareNoCase(c.c_str()), 0);
@@ -130,8 +134,7 @@ TEST_F(SkinManagerTest, ListsOnlyFoldersWithSkinIniAndBuildsTheMenu)
     EXPECT_EQ(items[3].text, "更多皮肤...");
 }
 
-TEST_F(SkinManagerTest, NoSkinsLoadsNothingAndTheMenuHoldsOnlyMore)
-{
+TEST_F(SkinManagerTest, NoSkinsLoadsNothingAndTheMenuHoldsOnlyMore) {
     EXPECT_EQ(manager_.Load(), 0);
     EXPECT_TRUE(library_.calls.empty());
     EXPECT_FALSE(manager_.HasSkin());
@@ -144,11 +147,10 @@ TEST_F(SkinManagerTest, NoSkinsLoadsNothingAndTheMenuHoldsOnlyMore)
     EXPECT_EQ(items[0].id, 20000u);
     EXPECT_EQ(items[0].text, "更多皮肤...");
     manager_.Unload();
-    EXPECT_TRUE(library_.calls.empty());   // nothing to end
+    EXPECT_TRUE(library_.calls.empty());  // nothing to end
 }
 
-TEST_F(SkinManagerTest, LoadTakesTheSavedSkinElseTheDefaultAndWritesIt)
-{
+TEST_F(SkinManagerTest, LoadTakesTheSavedSkinElseTheDefaultAndWritesIt) {
     std::string skin1 = AddSkin("skin1", "一");
     std::string other = AddSkin("other", "二");
     struct Case {
@@ -179,8 +181,7 @@ TEST_F(SkinManagerTest, LoadTakesTheSavedSkinElseTheDefaultAndWritesIt)
 }
 
 // Only names that resolve inside the program's skins\ folder are used.
-TEST_F(SkinManagerTest, SkinPathsOutsideTheSkinsFolderAreRefused)
-{
+TEST_F(SkinManagerTest, SkinPathsOutsideTheSkinsFolderAreRefused) {
     std::string skin1 = AddSkin("skin1", "一");
     std::string folder = dir_ + "skins\\skin1\\";
     struct Case {
@@ -202,7 +203,8 @@ TEST_F(SkinManagerTest, SkinPathsOutsideTheSkinsFolderAreRefused)
         {"\\x.bmp", ""},
         {"/x.bmp", ""},
     };
-    for (const Case& c : names) EXPECT_EQ(std::string(SkinFilePath(folder.c_str(), c.value)), c.expected) << c.value;
+    for (const Case& c : names)
+        EXPECT_EQ(std::string(SkinFilePath(folder.c_str(), c.value)), c.expected) << c.value;
 
     std::string skins = dir_ + "skins\\";
     EXPECT_TRUE(IsPathInside(skin1.c_str(), skins.c_str()));
@@ -239,8 +241,7 @@ TEST_F(SkinManagerTest, SkinPathsOutsideTheSkinsFolderAreRefused)
     EXPECT_EQ(std::string(manager_.GetJpgResourcePath("Far")), "");
 }
 
-TEST_F(SkinManagerTest, MissingNameShowsTheDefaultAndColoursReadAsRgb)
-{
+TEST_F(SkinManagerTest, MissingNameShowsTheDefaultAndColoursReadAsRgb) {
     std::string skin = AddSkin("skin1", nullptr);
     EXPECT_EQ(std::string(manager_.GetSkinName(skin.c_str())), "方案");
     manager_.Load();
@@ -262,8 +263,7 @@ TEST_F(SkinManagerTest, MissingNameShowsTheDefaultAndColoursReadAsRgb)
     EXPECT_EQ(manager_.GetAdvertLeft(), 3);
 }
 
-TEST_F(SkinManagerTest, MenuCommandsPickOnlyAnotherPresentSkin)
-{
+TEST_F(SkinManagerTest, MenuCommandsPickOnlyAnotherPresentSkin) {
     std::string one = AddSkin("skin1", "一");
     std::string two = AddSkin("skin2", "二");
     manager_.Load();
@@ -271,10 +271,10 @@ TEST_F(SkinManagerTest, MenuCommandsPickOnlyAnotherPresentSkin)
     int current = manager_.FindSkinIndex();
     ASSERT_GE(current, 0);
     UINT other = kSkinMenuFirst + UINT(1 - current);
-    EXPECT_TRUE(manager_.ChooseSkin(kSkinMenuFirst + UINT(current)).IsEmpty());   // the current skin
+    EXPECT_TRUE(manager_.ChooseSkin(kSkinMenuFirst + UINT(current)).IsEmpty());  // the current skin
     EXPECT_EQ(manager_.ChooseSkin(other).CompareNoCase(manager_.Skins().at(1 - current)), 0);
     EXPECT_TRUE(manager_.ChooseSkin(kSkinMenuMore).IsEmpty());
-    EXPECT_TRUE(manager_.ChooseSkin(kSkinMenuFirst + 5).IsEmpty());               // not in the list
+    EXPECT_TRUE(manager_.ChooseSkin(kSkinMenuFirst + 5).IsEmpty());  // not in the list
     EXPECT_TRUE(manager_.ChooseSkin(kSkinMenuFirst + kSkinMenuMaxSkins).IsEmpty());
 
     CString target = manager_.ChooseSkin(other);
@@ -287,12 +287,11 @@ TEST_F(SkinManagerTest, MenuCommandsPickOnlyAnotherPresentSkin)
     GetPrivateProfileStringA("SKIN", "Path", "", written, MAX_PATH, ini_.c_str());
     EXPECT_EQ(std::string(written), std::string(target));
 
-    DeleteFileA(manager_.Skins().at(current).GetString());   // a skin whose file has gone
+    DeleteFileA(manager_.Skins().at(current).GetString());  // a skin whose file has gone
     EXPECT_TRUE(manager_.ChooseSkin(kSkinMenuFirst + UINT(current)).IsEmpty());
 }
 
-TEST(GeneratedSkinsTest, TheProgramFolderSkinsLoadWithTheirNamesAndBitmaps)
-{
+TEST(GeneratedSkinsTest, TheProgramFolderSkinsLoadWithTheirNamesAndBitmaps) {
     std::string program = ExeFolder() + "..\\program\\";
     if (GetFileAttributesA((program + "skins\\skin1\\skin.ini").c_str()) == INVALID_FILE_ATTRIBUTES)
         GTEST_SKIP() << "skins not generated";

@@ -21,10 +21,12 @@ const RECT kCell = {10, 20, 310, 220};
 class RecordingEngine : public EngineSystem {
 public:
     int CanAttach() override { return Log("CanAttach"), canAttach; }
-    int Reset() override { Log("Reset"); return EngineSystem::Reset(); }
+    int Reset() override {
+        Log("Reset");
+        return EngineSystem::Reset();
+    }
     void OnAttach() override { Log("OnAttach"); }
-    void OnScreenReady() override
-    {
+    void OnScreenReady() override {
         Log("OnScreenReady");
         GetRenderer()->SetFillColor(kFill);
     }
@@ -33,35 +35,29 @@ public:
     void OnGameStart() override { Log("OnGameStart"); }
     void Relayout() override { Log("Relayout"); }
     void SaveSettings() override { Log("SaveSettings"); }
-    void Resize(HDC dc, int width, int height) override
-    {
+    void Resize(HDC dc, int width, int height) override {
         Log("Resize");
         EngineSystem::Resize(dc, width, height);
     }
     void OnFrame() override { ++frames; }
     void OnTimer(UINT_PTR id) override { timers.push_back(id); }
-    void OnHoverTick(UINT_PTR id) override
-    {
+    void OnHoverTick(UINT_PTR id) override {
         ++hoverTicks;
         EngineSystem::OnHoverTick(id);
     }
-    void OnKeyDown(UINT key, UINT repeat, UINT flags) override
-    {
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override {
         keys.push_back(key);
         EngineSystem::OnKeyDown(key, repeat, flags);
     }
-    void OnLButtonDown(UINT flags, int x, int y) override
-    {
+    void OnLButtonDown(UINT flags, int x, int y) override {
         ++clicks;
         EngineSystem::OnLButtonDown(flags, x, y);
     }
-    int Log(const char* what)
-    {
+    int Log(const char* what) {
         calls.push_back(what);
         return 0;
     }
-    int Count(const std::string& what) const
-    {
+    int Count(const std::string& what) const {
         int n = 0;
         for (const auto& c : calls) n += c == what;
         return n;
@@ -79,16 +75,14 @@ public:
 // Records the names the plates are given.
 class NamingPlates : public FakeSeatPlates {
 public:
-    void SetPlateName(int plate, const char* name) override
-    {
+    void SetPlateName(int plate, const char* name) override {
         FakeSeatPlates::SetPlateName(plate, name);
         names.push_back(std::to_string(plate) + ":" + name);
     }
     std::vector<std::string> names;
 };
 
-COLORREF PanePixel(HWND hwnd, int x, int y)
-{
+COLORREF PanePixel(HWND hwnd, int x, int y) {
     HDC dc = ::GetDC(hwnd);
     COLORREF c = ::GetPixel(dc, x, y);
     ::ReleaseDC(hwnd, dc);
@@ -97,23 +91,20 @@ COLORREF PanePixel(HWND hwnd, int x, int y)
 
 class TablePaneTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         engine.GetCoreManager()->SetClock(&clock);
         pane = new CMJGameTableView2;
         ASSERT_TRUE(CreatePaneIn(pane, kCell));
         hwnd = pane->GetSafeHwnd();
         services.tableView = pane;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (::IsWindow(hwnd)) ::DestroyWindow(hwnd);  // the pane deletes itself
         services.tableView = nullptr;
         PumpPaneMessages();
     }
     // Attach, first update and game entered, as the frame runs them.
-    void Start()
-    {
+    void Start() {
         ASSERT_TRUE(pane->AttachEngine(&engine));
         ::SendMessageA(hwnd, WM_INITIALUPDATE, 0, 0);
         ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);
@@ -126,8 +117,7 @@ protected:
     HWND hwnd = nullptr;
 };
 
-TEST_F(TablePaneTest, PaneSitsOnePixelBeyondItsCell)
-{
+TEST_F(TablePaneTest, PaneSitsOnePixelBeyondItsCell) {
     RECT r = PaneRectInParent(pane);
     EXPECT_EQ(r.left, 9);
     EXPECT_EQ(r.top, 19);
@@ -137,27 +127,26 @@ TEST_F(TablePaneTest, PaneSitsOnePixelBeyondItsCell)
     EXPECT_EQ(pane->GetViewHeight(), 202);
 }
 
-TEST_F(TablePaneTest, HostSequenceFromAttachToGameEntered)
-{
+TEST_F(TablePaneTest, HostSequenceFromAttachToGameEntered) {
     ASSERT_TRUE(pane->AttachEngine(&engine));
-    ::SetWindowPos(hwnd, nullptr, 10, 20, 300, 200, SWP_NOZORDER);   // before the screen: not passed on
+    ::SetWindowPos(hwnd, nullptr, 10, 20, 300, 200, SWP_NOZORDER);  // before the screen: not passed on
     ::SendMessageA(hwnd, WM_INITIALUPDATE, 0, 0);
     EXPECT_TRUE(engine.IsReady());
     EXPECT_EQ(engine.GetDeviceWidth(), 302);
     EXPECT_EQ(engine.GetDeviceHeight(), 202);
-    EXPECT_FALSE(::KillTimer(hwnd, kFrameTimerId));                   // no frame loop before entering
+    EXPECT_FALSE(::KillTimer(hwnd, kFrameTimerId));  // no frame loop before entering
     ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);
-    ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);                      // entered once
-    const std::vector<std::string> expected = {"CanAttach",   "Reset",       "OnAttach",  "OnScreenReady",
-                                               "LoadResources", "InitGameData", "OnGameStart", "Relayout"};
+    ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);  // entered once
+    const std::vector<std::string> expected = {"CanAttach",     "Reset",         "OnAttach",
+                                               "OnScreenReady", "LoadResources", "InitGameData",
+                                               "OnGameStart",   "Relayout"};
     EXPECT_EQ(engine.calls, expected);
     EXPECT_GE(pane->GetHoverTimerId(), static_cast<UINT_PTR>(19840323));
     EXPECT_TRUE(::KillTimer(hwnd, pane->GetHoverTimerId()));
     EXPECT_TRUE(::KillTimer(hwnd, kFrameTimerId));
 }
 
-TEST_F(TablePaneTest, RefusedEngineIsNeitherInitialisedNorDriven)
-{
+TEST_F(TablePaneTest, RefusedEngineIsNeitherInitialisedNorDriven) {
     engine.canAttach = 0;
     EXPECT_FALSE(pane->AttachEngine(&engine));
     ::SendMessageA(hwnd, WM_INITIALUPDATE, 0, 0);
@@ -167,21 +156,19 @@ TEST_F(TablePaneTest, RefusedEngineIsNeitherInitialisedNorDriven)
     EXPECT_TRUE(engine.timers.empty());
 }
 
-TEST_F(TablePaneTest, DueFrameIsDrawnAndPaintedIntoThePane)
-{
+TEST_F(TablePaneTest, DueFrameIsDrawnAndPaintedIntoThePane) {
     Start();
     clock.Advance(30);
     ::SendMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);
     clock.Advance(29);
-    ::SendMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);   // not due: no frame
+    ::SendMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);  // not due: no frame
     EXPECT_EQ(engine.frames, 1);
-    ::UpdateWindow(hwnd);                              // the tick invalidated the screen
+    ::UpdateWindow(hwnd);  // the tick invalidated the screen
     EXPECT_EQ(PanePixel(hwnd, 5, 5), kFill);
     EXPECT_EQ(PanePixel(hwnd, 300, 200), kFill);
 }
 
-TEST_F(TablePaneTest, ResizeReachesTheEngineAndRelaysOutOnlyOnceStarted)
-{
+TEST_F(TablePaneTest, ResizeReachesTheEngineAndRelaysOutOnlyOnceStarted) {
     ASSERT_TRUE(pane->AttachEngine(&engine));
     ::SendMessageA(hwnd, WM_INITIALUPDATE, 0, 0);
     ::SetWindowPos(hwnd, nullptr, 10, 20, 200, 100, SWP_NOZORDER);
@@ -191,15 +178,14 @@ TEST_F(TablePaneTest, ResizeReachesTheEngineAndRelaysOutOnlyOnceStarted)
     ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);
     ::SetWindowPos(hwnd, nullptr, 10, 20, 400, 300, SWP_NOZORDER);
     EXPECT_EQ(engine.GetDeviceWidth(), 402);
-    EXPECT_EQ(engine.Count("Relayout"), 2);   // the start's and the resize's
+    EXPECT_EQ(engine.Count("Relayout"), 2);  // the start's and the resize's
     clock.Advance(30);
     ::SendMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);
     ::UpdateWindow(hwnd);
     EXPECT_EQ(PanePixel(hwnd, 395, 295), kFill);
 }
 
-TEST_F(TablePaneTest, TimersGoToTheirOwnersAndKeysArriveOnce)
-{
+TEST_F(TablePaneTest, TimersGoToTheirOwnersAndKeysArriveOnce) {
     Start();
     ::SendMessageA(hwnd, WM_TIMER, kTurnClockTimerId, 0);
     ::SendMessageA(hwnd, WM_TIMER, 3000, 0);
@@ -223,8 +209,7 @@ TEST_F(TablePaneTest, TimersGoToTheirOwnersAndKeysArriveOnce)
     EXPECT_EQ(engine.clicks, 1);
 }
 
-TEST_F(TablePaneTest, HoverTicksEnterAndLeaveOnce)
-{
+TEST_F(TablePaneTest, HoverTicksEnterAndLeaveOnce) {
     Start();
     RECT r = {};
     ::GetWindowRect(hwnd, &r);
@@ -236,32 +221,29 @@ TEST_F(TablePaneTest, HoverTicksEnterAndLeaveOnce)
     ::SendMessageA(hwnd, WM_TIMER, pane->GetHoverTimerId(), 0);
     ::SendMessageA(hwnd, WM_TIMER, pane->GetHoverTimerId(), 0);
     EXPECT_EQ(engine.hoverTicks, 2);
-    EXPECT_EQ(engine.GetMouseController()->GetState().x, -10000);   // the engine's mouse-leave
+    EXPECT_EQ(engine.GetMouseController()->GetState().x, -10000);  // the engine's mouse-leave
 }
 
-TEST_F(TablePaneTest, AverageFrameTimeCountsTheEmptySlots)
-{
+TEST_F(TablePaneTest, AverageFrameTimeCountsTheEmptySlots) {
     int average = 0;
     for (int i = 0; i < 10; ++i) average = pane->RecordFrameTime(20);
     EXPECT_EQ(average, 200 / 100);
 }
 
-TEST_F(TablePaneTest, TurnClockStartsRestartsAndStops)
-{
-    pane->RestartClockTimer();                      // none runs: nothing
+TEST_F(TablePaneTest, TurnClockStartsRestartsAndStops) {
+    pane->RestartClockTimer();  // none runs: nothing
     EXPECT_EQ(pane->GetClockTimerId(), 0u);
     pane->StartClockTimer();
     EXPECT_EQ(pane->GetClockTimerId(), kTurnClockTimerId);
     pane->RestartClockTimer();
     EXPECT_EQ(pane->GetClockTimerId(), kTurnClockTimerId);
     pane->OnRoundStopped();
-    pane->OnRoundStopped();                         // twice is harmless
+    pane->OnRoundStopped();  // twice is harmless
     EXPECT_EQ(pane->GetClockTimerId(), 0u);
     EXPECT_FALSE(::KillTimer(hwnd, kTurnClockTimerId));
 }
 
-TEST_F(TablePaneTest, SeatPlatesFollowPlayersWithinThePlateRange)
-{
+TEST_F(TablePaneTest, SeatPlatesFollowPlayersWithinThePlateRange) {
     NamingPlates plates;
     FakeTableScene scene;
     pane->SetGameServices({&scene, nullptr, &plates});
@@ -289,16 +271,14 @@ TEST_F(TablePaneTest, SeatPlatesFollowPlayersWithinThePlateRange)
     EXPECT_EQ(scene.Count("PrepareNextRound"), 1);
 }
 
-TEST_F(TablePaneTest, DestroyKillsTheTimersAndCleansTheEngineUp)
-{
+TEST_F(TablePaneTest, DestroyKillsTheTimersAndCleansTheEngineUp) {
     Start();
     ::DestroyWindow(hwnd);
     EXPECT_TRUE(engine.IsCleanedUp());
     EXPECT_EQ(engine.Count("SaveSettings"), 1);
 }
 
-TEST_F(TablePaneTest, WithoutAnEngineThePanePaintsItsBackgroundAndIgnoresTheRest)
-{
+TEST_F(TablePaneTest, WithoutAnEngineThePanePaintsItsBackgroundAndIgnoresTheRest) {
     ::SendMessageA(hwnd, WM_INITIALUPDATE, 0, 0);
     ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);
     ::SendMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);
@@ -307,7 +287,7 @@ TEST_F(TablePaneTest, WithoutAnEngineThePanePaintsItsBackgroundAndIgnoresTheRest
     ::SetWindowPos(hwnd, nullptr, 10, 20, 100, 80, SWP_NOZORDER);
     ::InvalidateRect(hwnd, nullptr, FALSE);
     ::UpdateWindow(hwnd);
-    EXPECT_EQ(PanePixel(hwnd, 50, 40), RGB(0, 0, 0));   // the engine pane's table colour
+    EXPECT_EQ(PanePixel(hwnd, 50, 40), RGB(0, 0, 0));  // the engine pane's table colour
     EXPECT_FALSE(::KillTimer(hwnd, kFrameTimerId));
 }
 

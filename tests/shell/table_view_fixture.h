@@ -6,8 +6,7 @@
 #include "platform/classlib/classlib.h"
 #include "tests/harness/window_guard.h"
 
-inline CWnd* PaneTestParent()
-{
+inline CWnd* PaneTestParent() {
     static CWnd* parent = nullptr;
     if (parent && ::IsWindow(parent->GetSafeHwnd())) return parent;
     parent = [] {
@@ -21,8 +20,7 @@ inline CWnd* PaneTestParent()
     return parent;
 }
 
-inline void PumpPaneMessages()
-{
+inline void PumpPaneMessages() {
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&msg);
@@ -31,8 +29,7 @@ inline void PumpPaneMessages()
 }
 
 // The pane's rectangle in its parent's client coordinates.
-inline RECT PaneRectInParent(CWnd* pane)
-{
+inline RECT PaneRectInParent(CWnd* pane) {
     RECT r = {};
     ::GetWindowRect(pane->GetSafeHwnd(), &r);
     ::MapWindowPoints(nullptr, ::GetParent(pane->GetSafeHwnd()), reinterpret_cast<POINT*>(&r), 2);
@@ -41,9 +38,9 @@ inline RECT PaneRectInParent(CWnd* pane)
 
 // Creates a pane (a view: it deletes itself when destroyed) in the cell.
 template <class Pane>
-bool CreatePaneIn(Pane* pane, const RECT& cell, UINT id = AFX_IDW_PANE_FIRST)
-{
-    return pane->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, cell, PaneTestParent(), id, nullptr) != FALSE;
+bool CreatePaneIn(Pane* pane, const RECT& cell, UINT id = AFX_IDW_PANE_FIRST) {
+    return pane->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, cell, PaneTestParent(), id, nullptr) !=
+           FALSE;
 }
 
 #include <map>
@@ -61,23 +58,19 @@ struct PaneSkinLibrary : SkinLibrary {
     BOOL ChangeSkin(const char*, int) override { return TRUE; }
     BOOL EndSkin() override { return TRUE; }
     BOOL SkinFrame(HWND, int) override { return TRUE; }
-    BOOL PrepareButton(HWND button, int) override
-    {
+    BOOL PrepareButton(HWND button, int) override {
         prepared.push_back(::GetDlgCtrlID(button));
         return TRUE;
     }
-    BOOL BeforeHideChild(HWND child) override
-    {
+    BOOL BeforeHideChild(HWND child) override {
         hidden.push_back({child, ::IsWindowVisible(child) != FALSE});
         return TRUE;
     }
-    HBITMAP GetBitmapRes(const char* name) override
-    {
+    HBITMAP GetBitmapRes(const char* name) override {
         auto it = bitmaps.find(name ? name : "");
         return it == bitmaps.end() ? nullptr : it->second;
     }
-    BOOL SetBackgroundDC(HWND window, HDC dc) override
-    {
+    BOOL SetBackgroundDC(HWND window, HDC dc) override {
         backgrounds.push_back({window, dc});
         return TRUE;
     }

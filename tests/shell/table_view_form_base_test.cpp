@@ -13,20 +13,17 @@ struct ProbeView : CGameFormView {
     using CGameFormView::OnSize;
 };
 
-TEST(FormViewBaseTest, SizeIsKeptOnlyWhenNewAndNotZero)
-{
-    ProbeView view;   // no window needed for the size rule
+TEST(FormViewBaseTest, SizeIsKeptOnlyWhenNewAndNotZero) {
+    ProbeView view;  // no window needed for the size rule
     struct Case {
         int cx, cy;
         BOOL changed;
         int width, height;
     };
     const Case cases[] = {
-        {300, 200, TRUE, 300, 200},
-        {300, 200, FALSE, 300, 200},   // the same size again
-        {0, 0, FALSE, 300, 200},       // minimised
-        {0, 150, FALSE, 300, 200},
-        {301, 200, TRUE, 301, 200},
+        {300, 200, TRUE, 300, 200}, {300, 200, FALSE, 300, 200},  // the same size again
+        {0, 0, FALSE, 300, 200},                                  // minimised
+        {0, 150, FALSE, 300, 200},  {301, 200, TRUE, 301, 200},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(view.OnSize(SIZE_RESTORED, c.cx, c.cy), c.changed) << c.cx << "x" << c.cy;
@@ -35,8 +32,7 @@ TEST(FormViewBaseTest, SizeIsKeptOnlyWhenNewAndNotZero)
     }
 }
 
-TEST(FormViewBaseTest, HidingAChildTellsTheSkinLibraryFirstAndEraseLeavesTheBackground)
-{
+TEST(FormViewBaseTest, HidingAChildTellsTheSkinLibraryFirstAndEraseLeavesTheBackground) {
     PaneSkinLibrary skin;
     auto* view = new CGameFormView(kTablePaneTemplate);
     ASSERT_TRUE(CreatePaneIn(view, RECT{0, 0, 200, 150}));
@@ -46,7 +42,7 @@ TEST(FormViewBaseTest, HidingAChildTellsTheSkinLibraryFirstAndEraseLeavesTheBack
     view->ShowControl(start, SW_SHOW);
     EXPECT_TRUE(skin.hidden.empty());
     EXPECT_TRUE(start->IsWindowVisible());
-    EXPECT_TRUE(view->ShowControl(start, SW_HIDE));   // it was visible
+    EXPECT_TRUE(view->ShowControl(start, SW_HIDE));  // it was visible
     ASSERT_EQ(skin.hidden.size(), 1u);
     EXPECT_EQ(skin.hidden[0].child, start->GetSafeHwnd());
     EXPECT_TRUE(skin.hidden[0].wasVisible);

@@ -14,7 +14,10 @@ namespace {
 
 class CountingRequester : public GameRequester {
 public:
-    int SendRequest(std::string*, int, const void*, uint32_t, int*, void*, uint32_t, uint32_t*, bool) override { return 0; }
+    int SendRequest(std::string*, int, const void*, uint32_t, int*, void*, uint32_t, uint32_t*,
+                    bool) override {
+        return 0;
+    }
     int Send229080(std::string*, const void*) override { return 0; }
     int Send229000(std::string*, const void*, void*) override { return 0; }
     int Send229060(std::string*, const void*, void*) override { return 0; }
@@ -46,16 +49,14 @@ struct RequesterServices : FakeAppServices {
 class GdiApp : public CMJGameApp {
 public:
     GdiApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) {}
-    BOOL PlayResourceSound(UINT id, DWORD flags) override
-    {
+    BOOL PlayResourceSound(UINT id, DWORD flags) override {
         sounds.push_back(std::to_string(id) + "/" + std::to_string(flags));
         return TRUE;
     }
     std::vector<std::string> sounds;
 };
 
-SIZE MemoryBitmapSize(CDC& dc)
-{
+SIZE MemoryBitmapSize(CDC& dc) {
     BITMAP info = {};
     HGDIOBJ bitmap = ::GetCurrentObject(dc.GetSafeHdc(), OBJ_BITMAP);
     ::GetObjectA(bitmap, sizeof info, &info);
@@ -64,8 +65,7 @@ SIZE MemoryBitmapSize(CDC& dc)
 
 class GdiPaneTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         pane = new CMJGameTableView;
         pane->SetGameServices({&scene, &profile, &plates});
         ASSERT_TRUE(CreatePaneIn(pane, RECT{10, 20, 310, 220}));
@@ -73,23 +73,19 @@ protected:
         ::SendMessageA(hwnd, WM_INITIALUPDATE, 0, 0);
         app.m_pMainWnd = PaneTestParent();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         app.m_pMainWnd = nullptr;
         if (::IsWindow(hwnd)) ::DestroyWindow(hwnd);
     }
-    void Paint()
-    {
+    void Paint() {
         ::InvalidateRect(hwnd, nullptr, FALSE);
         ::UpdateWindow(hwnd);
     }
-    void BecomeLooker(bool looker)
-    {
+    void BecomeLooker(bool looker) {
         app.CommandLine().lookerFlag = looker ? 1 : 0;
         app.CommandLine().myChair = 2;
     }
-    COLORREF PanePixel(int x, int y)
-    {
+    COLORREF PanePixel(int x, int y) {
         HDC dc = ::GetDC(hwnd);
         COLORREF c = ::GetPixel(dc, x, y);
         ::ReleaseDC(hwnd, dc);
@@ -106,8 +102,7 @@ protected:
     HWND hwnd = nullptr;
 };
 
-TEST_F(GdiPaneTest, FirstPaintAfterAResizeRebuildsTheMemoryBitmap)
-{
+TEST_F(GdiPaneTest, FirstPaintAfterAResizeRebuildsTheMemoryBitmap) {
     pane->SetTableColor(RGB(0, 0x40, 0));
     Paint();
     EXPECT_FALSE(pane->IsRebuildPending());
@@ -133,16 +128,17 @@ TEST_F(GdiPaneTest, FirstPaintAfterAResizeRebuildsTheMemoryBitmap)
     ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&start), 2);
     EXPECT_EQ(start.left, 202 / 2 - 40);
     EXPECT_EQ(start.top, 102 - 160);
-    EXPECT_EQ(scene.Count("LayoutButtons"), 1);   // the controls are bound at the first update, after the first size
+    EXPECT_EQ(scene.Count("LayoutButtons"),
+              1);  // the controls are bound at the first update, after the first size
 }
 
-TEST_F(GdiPaneTest, LookerDuringARoundAsksOnceAndTheButtonIsDisabled)
-{
+TEST_F(GdiPaneTest, LookerDuringARoundAsksOnceAndTheButtonIsDisabled) {
     BecomeLooker(true);
     memcpy(services.seats[2].userName, "李四", sizeof("李四"));
     profile.isPlayPhaseResult = true;
     HWND button = ::GetDlgItem(hwnd, kLookCardButtonId);
-    ::SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kLookCardButtonId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    ::SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kLookCardButtonId, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button));
     EXPECT_EQ(services.requester.lookCardAsks, 1);
     EXPECT_FALSE(::IsWindowEnabled(button));
     EXPECT_EQ(app.sounds, std::vector<std::string>{"29010/5"});
@@ -150,8 +146,7 @@ TEST_F(GdiPaneTest, LookerDuringARoundAsksOnceAndTheButtonIsDisabled)
     EXPECT_TRUE(::KillTimer(hwnd, kLookCardTimerId));
 }
 
-TEST_F(GdiPaneTest, NoAskWhenNotWatchingOrTheHandIsShownOrNoRoundRuns)
-{
+TEST_F(GdiPaneTest, NoAskWhenNotWatchingOrTheHandIsShownOrNoRoundRuns) {
     struct Case {
         bool looker, handVisible, playPhase;
     };
@@ -167,8 +162,7 @@ TEST_F(GdiPaneTest, NoAskWhenNotWatchingOrTheHandIsShownOrNoRoundRuns)
     EXPECT_TRUE(services.chatLines.empty());
 }
 
-TEST_F(GdiPaneTest, RightButtonReleaseOfALookerChangesNothing)
-{
+TEST_F(GdiPaneTest, RightButtonReleaseOfALookerChangesNothing) {
     scene.onGdiRButtonUpResult = kCursorHand;
     BecomeLooker(true);
     ::SendMessageA(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));

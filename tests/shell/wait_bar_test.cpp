@@ -8,8 +8,7 @@ COLORREF Rgb(int r, int g, int b) { return RGB(r, g, b); }
 
 }  // namespace
 
-TEST(WaitBar, GradientOfTheWaitDialogDefaults)
-{
+TEST(WaitBar, GradientOfTheWaitDialogDefaults) {
     CWaitBar bar;
     bar.SetColors(0x1A462E, 0x429473);  // main (46, 70, 26), second (115, 148, 66)
     const COLORREF expected[6] = {Rgb(115, 148, 65), Rgb(92, 122, 52), Rgb(69, 96, 39),
@@ -25,15 +24,14 @@ TEST(WaitBar, GradientOfTheWaitDialogDefaults)
     EXPECT_EQ(bar.GetCellColor(5), expected[0]);
 }
 
-TEST(WaitBar, ChannelsStopAtTheSecondColour)
-{
+TEST(WaitBar, ChannelsStopAtTheSecondColour) {
     struct Case {
         COLORREF main, second;
         COLORREF cell0, cell5;
     } cases[] = {
-        {Rgb(10, 20, 30), Rgb(10, 20, 30), Rgb(10, 20, 30), Rgb(10, 20, 30)},     // equal colours
-        {Rgb(200, 0, 100), Rgb(0, 200, 100), Rgb(2, 198, 100), Rgb(68, 132, 100)}, // steps 66, -66, 0
-        {Rgb(2, 0, 0), Rgb(0, 0, 0), Rgb(2, 0, 0), Rgb(2, 0, 0)},                 // step 0 (2 / 3)
+        {Rgb(10, 20, 30), Rgb(10, 20, 30), Rgb(10, 20, 30), Rgb(10, 20, 30)},       // equal colours
+        {Rgb(200, 0, 100), Rgb(0, 200, 100), Rgb(2, 198, 100), Rgb(68, 132, 100)},  // steps 66, -66, 0
+        {Rgb(2, 0, 0), Rgb(0, 0, 0), Rgb(2, 0, 0), Rgb(2, 0, 0)},                   // step 0 (2 / 3)
     };
     for (const Case& c : cases) {
         CWaitBar bar;
@@ -44,8 +42,7 @@ TEST(WaitBar, ChannelsStopAtTheSecondColour)
     }
 }
 
-TEST(WaitBar, PaintsSixCellsTheLastReachingTheEdge)
-{
+TEST(WaitBar, PaintsSixCellsTheLastReachingTheEdge) {
     HDC screen = GetDC(nullptr);
     CDC dc;
     dc.Attach(CreateCompatibleDC(screen));
@@ -77,12 +74,11 @@ TEST(WaitBar, PaintsSixCellsTheLastReachingTheEdge)
     DeleteDC(dc.Detach());
 }
 
-TEST(WaitBar, TimerTickRotatesAndPaintsTheWindow)
-{
-    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 20, nullptr, nullptr, nullptr,
-                                  nullptr);
-    HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 60, 10, parent, nullptr, nullptr,
-                                 nullptr);
+TEST(WaitBar, TimerTickRotatesAndPaintsTheWindow) {
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 20, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 60, 10, parent, nullptr,
+                                 nullptr, nullptr);
     CWaitBar bar;
     ASSERT_TRUE(bar.SubclassWindow(child));
     bar.SetColors(0x1A462E, 0x429473);

@@ -24,10 +24,10 @@ namespace {
 
 std::mutex g_openMutex;
 std::vector<std::string> g_opened;
-INT_PTR RecordOpen(const char* verb, const char* file, const char* parameters)
-{
+INT_PTR RecordOpen(const char* verb, const char* file, const char* parameters) {
     std::lock_guard<std::mutex> lock(g_openMutex);
-    g_opened.push_back(std::string(verb ? verb : "") + "|" + (file ? file : "") + "|" + (parameters ? parameters : ""));
+    g_opened.push_back(std::string(verb ? verb : "") + "|" + (file ? file : "") + "|" +
+                       (parameters ? parameters : ""));
     return 33;
 }
 
@@ -36,15 +36,12 @@ class WebApp : public CMJGameApp {
 public:
     WebApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) {}
     void SetOffline(bool on) { offline_ = on; }
-    CString BuildSignedUrl(const char* address, bool signedAddress) override
-    {
+    CString BuildSignedUrl(const char* address, bool signedAddress) override {
         return signedAddress ? AppendQuery(address, "uid=7&sign=S") : CString(address);
     }
 };
 
-
-const uint8_t* ListKey()
-{
+const uint8_t* ListKey() {
     static uint8_t key[kDeployKeyBytes];
     for (size_t i = 0; i < sizeof key; ++i) key[i] = uint8_t(i * 7 + 3);
     return key;
@@ -52,8 +49,7 @@ const uint8_t* ListKey()
 
 class WebViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         folder_ = FreshTempFolder("advert-web-");
         list_ = folder_ + "domain.dat";
         std::string bytes;
@@ -70,8 +66,9 @@ protected:
         const char* cls = AfxRegisterWndClass(0);
         ASSERT_TRUE(parent_.CreateEx(0, cls, "web parent", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200),
                                      PaneTestParent(), 0));
-        placeholder_ = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 20, 100, 50, parent_.m_hWnd,
-                                         reinterpret_cast<HMENU>(kAdvertWebIdForTest), nullptr, nullptr);
+        placeholder_ =
+            ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 20, 100, 50, parent_.m_hWnd,
+                              reinterpret_cast<HMENU>(kAdvertWebIdForTest), nullptr, nullptr);
         ASSERT_TRUE(control_.CreateFromStatic(kAdvertWebIdForTest, &parent_));
         host_ = FakeWebHostFactory::Last();
         ASSERT_NE(host_, nullptr);
@@ -81,16 +78,14 @@ protected:
         SetUrlOpener(&RecordOpen);
         g_opened.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetUrlOpener(nullptr);
         if (control_.m_hWnd) control_.DestroyWindow();
         parent_.DestroyWindow();
         PumpPaneMessages();
         RemoveFolderTree(folder_);
     }
-    size_t WaitForOpened(size_t count)
-    {
+    size_t WaitForOpened(size_t count) {
         DWORD start = ::GetTickCount();
         for (;;) {
             {
@@ -112,8 +107,7 @@ protected:
     FakeWebHost* host_ = nullptr;
 };
 
-TEST_F(WebViewTest, TheControlTakesItsStaticsPlace)
-{
+TEST_F(WebViewTest, TheControlTakesItsStaticsPlace) {
     EXPECT_FALSE(::IsWindow(placeholder_));
     EXPECT_EQ(::GetDlgItem(parent_.m_hWnd, kAdvertWebIdForTest), control_.m_hWnd);
     RECT r;
@@ -125,14 +119,14 @@ TEST_F(WebViewTest, TheControlTakesItsStaticsPlace)
     EXPECT_EQ(r.bottom, 70);
     EXPECT_EQ(host_->Parent(), control_.m_hWnd);
     CHtmlCtrl other;
-    EXPECT_FALSE(other.CreateFromStatic(999, &parent_));   // no such control
+    EXPECT_FALSE(other.CreateFromStatic(999, &parent_));  // no such control
     // A click makes no frame activate the control as its view.
-    EXPECT_EQ(::SendMessageA(control_.m_hWnd, WM_MOUSEACTIVATE, WPARAM(parent_.m_hWnd), MAKELPARAM(HTCLIENT, 0)),
-              MA_ACTIVATE);
+    EXPECT_EQ(
+        ::SendMessageA(control_.m_hWnd, WM_MOUSEACTIVATE, WPARAM(parent_.m_hWnd), MAKELPARAM(HTCLIENT, 0)),
+        MA_ACTIVATE);
 }
 
-TEST_F(WebViewTest, TheDomainListDecidesWhereTheBrowserGoes)
-{
+TEST_F(WebViewTest, TheDomainListDecidesWhereTheBrowserGoes) {
     struct Case {
         const char* address;
         bool goes;
@@ -141,7 +135,7 @@ TEST_F(WebViewTest, TheDomainListDecidesWhereTheBrowserGoes)
         {"http://allowed.com/a.htm", true},
         {"http://www.allowed.com/", true},
         {"HTTP://x.y.Allowed.com/p", true},
-        {"www.qivara.example/advert/window/5/vn.htm", true},   // no scheme: the host is tested
+        {"www.qivara.example/advert/window/5/vn.htm", true},  // no scheme: the host is tested
         {"javascript:void(0)", true},
         {"http://evil.com/", false},
         {"http://evil.com?.allowed.com", false},
@@ -168,8 +162,7 @@ TEST_F(WebViewTest, TheDomainListDecidesWhereTheBrowserGoes)
     EXPECT_EQ(host_->went, std::vector<std::string>{"javascript:x()"});
 }
 
-TEST_F(WebViewTest, PrivateLinksOpenAsSignedHttpAfterTheBrowsersEvent)
-{
+TEST_F(WebViewTest, PrivateLinksOpenAsSignedHttpAfterTheBrowsersEvent) {
     // "qvoold:" goes to the http address in the same control, signed unless offline.
     struct Case {
         const char* link;
@@ -180,12 +173,12 @@ TEST_F(WebViewTest, PrivateLinksOpenAsSignedHttpAfterTheBrowsersEvent)
         {"qvoold://allowed.com/rank?id=3", false, "http://allowed.com/rank?id=3&uid=7&sign=S"},
         {"QVOOLD://allowed.com/rank", false, "http://allowed.com/rank?uid=7&sign=S"},
         {"qvoold://allowed.com/rank", true, "http://allowed.com/rank"},
-        {"qvoold://evil.com/rank", false, nullptr},   // the re-navigation meets the domain list
+        {"qvoold://evil.com/rank", false, nullptr},  // the re-navigation meets the domain list
     };
     for (const Case& c : cases) {
         app_.SetOffline(c.offline);
         host_->went.clear();
-        EXPECT_TRUE(host_->FollowLink(c.link)) << c.link;   // the browser does not go there
+        EXPECT_TRUE(host_->FollowLink(c.link)) << c.link;  // the browser does not go there
         EXPECT_TRUE(host_->went.empty()) << "handled inside the browser's event: " << c.link;
         PumpPaneMessages();
         if (c.went)
@@ -203,8 +196,7 @@ TEST_F(WebViewTest, PrivateLinksOpenAsSignedHttpAfterTheBrowsersEvent)
     EXPECT_EQ(HandOverRegistry::Instance().Count(kHandOverNavigateFilter), 0u);
 }
 
-TEST(NavigateFilterTest, OnlyTheSchemeNameBecomesHttp)
-{
+TEST(NavigateFilterTest, OnlyTheSchemeNameBecomesHttp) {
     struct Case {
         const char* address;
         const char* http;
@@ -226,10 +218,9 @@ TEST(NavigateFilterTest, OnlyTheSchemeNameBecomesHttp)
     }
 }
 
-TEST_F(WebViewTest, TheAdvertPageCountsAsLoadedOnlyWithoutAFailure)
-{
+TEST_F(WebViewTest, TheAdvertPageCountsAsLoadedOnlyWithoutAFailure) {
     struct Step {
-        char what;   // n navigate, c complete, e error, l follow a link
+        char what;  // n navigate, c complete, e error, l follow a link
         const char* url;
     };
     struct Case {
@@ -242,17 +233,20 @@ TEST_F(WebViewTest, TheAdvertPageCountsAsLoadedOnlyWithoutAFailure)
         {"blank page", {{'c', "about:blank"}}, false, false},
         {"empty address", {{'c', ""}}, false, false},
         {"error first", {{'e', "http://allowed.com/a"}, {'c', "http://allowed.com/a"}}, true, false},
-        {"refused, then fine", {{'n', "http://evil.com/"}, {'n', "http://allowed.com/a"}, {'c', "http://allowed.com/a"}},
-         true, false},
+        {"refused, then fine",
+         {{'n', "http://evil.com/"}, {'n', "http://allowed.com/a"}, {'c', "http://allowed.com/a"}},
+         true,
+         false},
         {"cancelled page", {{'l', "res://ieframe.dll/NAVCANCL.HTM"}}, true, false},
         {"private link", {{'l', "qvoold://allowed.com/x"}}, false, false},
         {"loaded stays", {{'c', "http://allowed.com/a"}, {'e', "http://allowed.com/b"}}, true, true},
     };
     for (const Case& c : cases) {
         CWnd holder;
-        ASSERT_TRUE(holder.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 50, 50), &parent_, 0));
-        ::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 40, 40, holder.m_hWnd, reinterpret_cast<HMENU>(7), nullptr,
-                          nullptr);
+        ASSERT_TRUE(
+            holder.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 50, 50), &parent_, 0));
+        ::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 40, 40, holder.m_hWnd, reinterpret_cast<HMENU>(7),
+                          nullptr, nullptr);
         CAdvertHtmlCtrl advert;
         ASSERT_TRUE(advert.CreateFromStatic(7, &holder));
         FakeWebHost* host = FakeWebHostFactory::Last();
@@ -275,8 +269,7 @@ TEST_F(WebViewTest, TheAdvertPageCountsAsLoadedOnlyWithoutAFailure)
     }
 }
 
-TEST_F(WebViewTest, LinksAreClickedByTheirText)
-{
+TEST_F(WebViewTest, LinksAreClickedByTheirText) {
     host_->links = {"首页", "刷新排名", "刷新排名 ", "刷新排名"};
     control_.ClickLinkByText("刷新排名");
     EXPECT_EQ(host_->clicks, (std::vector<int>{1, 3}));
@@ -287,8 +280,7 @@ TEST_F(WebViewTest, LinksAreClickedByTheirText)
     EXPECT_TRUE(host_->clicks.empty());
 }
 
-TEST_F(WebViewTest, ForgedAndLeftOverPrivateLinksAreDropped)
-{
+TEST_F(WebViewTest, ForgedAndLeftOverPrivateLinksAreDropped) {
     // A WM_HTML_NAVIGATE from elsewhere names no filter of this control.
     host_->went.clear();
     ::SendMessageA(control_.m_hWnd, WM_HTML_NAVIGATE, 0x41414141, 0);

@@ -6,8 +6,7 @@
 
 #include "net/wire_format.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     // First byte: piece size (1..64, 0 for one piece); second: a small maxPayload now and then.
     const size_t piece = data[0] & 0x3f;
@@ -32,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint8_t* chunk = nullptr;
             size_t chunkLength = 0;
             if (ParseSegmentFrame(frame.Data(), frame.Length(), &header, &chunk, &chunkLength)) {
-                if (chunk < frame.Data() || chunk + chunkLength > frame.Data() + frame.Length())
-                    std::abort();
+                if (chunk < frame.Data() || chunk + chunkLength > frame.Data() + frame.Length()) std::abort();
                 JoinChunks(chunk, chunkLength, joined, maxPayload);
             }
         }

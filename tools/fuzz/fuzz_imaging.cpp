@@ -30,8 +30,7 @@ constexpr imaging::ImageFormat kFormat = imaging::ImageFormat::kWbmp;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     imaging::DecodedImage image;
     std::string reason;
     imaging::DecodeResult r = imaging::DecodeImage(data, size, kFormat, image, &reason);

@@ -7,14 +7,13 @@
 #include "net/wire_format.h"
 #include "tools/fuzz/fuzz_keys.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MessageEnvelope* envelope = nullptr;
     MessageRecord* record = nullptr;
-    if (DecodeMessage(data, size, kFuzzKey, kFuzzKeyBits, kCipherFlag, kCompressFlag, kMaxPayload,
-                      &envelope, &record)) {
-        if (!envelope || !record || record->length < 0 ||
-            size_t(record->length) > kMaxMessageBytes || (record->length > 0 && !record->data))
+    if (DecodeMessage(data, size, kFuzzKey, kFuzzKeyBits, kCipherFlag, kCompressFlag, kMaxPayload, &envelope,
+                      &record)) {
+        if (!envelope || !record || record->length < 0 || size_t(record->length) > kMaxMessageBytes ||
+            (record->length > 0 && !record->data))
             std::abort();
         // Every data byte is readable.
         volatile uint8_t sum = 0;

@@ -6,8 +6,7 @@
 
 #include "engine/pictures/pps_decoder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EngineImage image;
     std::memset(&image, 0, sizeof image);
     uint32_t decoded = ParsePps(data, size, &image);

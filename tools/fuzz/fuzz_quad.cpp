@@ -6,8 +6,7 @@
 
 #include "engine/pictures/quad_palette.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GlobalPalette palette;
     palette.Load(data, size);
     if (palette.GetCount() > kPaletteMaxEntries) std::abort();

@@ -16,8 +16,7 @@ public:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptValue source(std::string(reinterpret_cast<const char*>(data), size));
     ScriptCompiler::StripComments(&source);
     NullSink sink;

@@ -18,8 +18,7 @@ using Bytes = std::vector<uint8_t>;
 
 std::string g_out;
 
-void Put(const std::string& target, const std::vector<Bytes>& seeds)
-{
+void Put(const std::string& target, const std::vector<Bytes>& seeds) {
     std::string dir = g_out + "/" + target;
     mkdir(dir.c_str(), 0755);
     for (size_t i = 0; i < seeds.size(); ++i) {
@@ -36,8 +35,7 @@ void Put(const std::string& target, const std::vector<Bytes>& seeds)
 
 Bytes Text(const char* text) { return Bytes(text, text + std::strlen(text)); }
 
-Bytes Frame(uint32_t kind, int32_t messageId, int32_t segment, uint32_t last, const Bytes& chunk, bool crc)
-{
+Bytes Frame(uint32_t kind, int32_t messageId, int32_t segment, uint32_t last, const Bytes& chunk, bool crc) {
     SegmentHeader h;
     h.kind = kind;
     h.serial = 7;
@@ -50,16 +48,14 @@ Bytes Frame(uint32_t kind, int32_t messageId, int32_t segment, uint32_t last, co
     return Bytes(out.Data(), out.Data() + out.Length());
 }
 
-Bytes Chunked(const Bytes& plain, int maxPayload)
-{
+Bytes Chunked(const Bytes& plain, int maxPayload) {
     ByteBuffer in, out;
     in.Append(plain.data(), plain.size());
     SplitChunks(in, out, maxPayload);
     return Bytes(out.Data(), out.Data() + out.Length());
 }
 
-void FrameSeeds()
-{
+void FrameSeeds() {
     Bytes chunk = Chunked(Text("hello, frames"), kMaxPayload);
     Bytes a = Frame(kFrameKindMessage, 1, 1, 1, chunk, true);
     Bytes b = Frame(kFrameKindReply, 2, 1, 0, chunk, false);
@@ -72,8 +68,7 @@ void FrameSeeds()
     Put("frame_cutter", {with(0, 0, {a}), with(1, 0, {a, b}), with(7, 0, {b, c, a}), with(13, 0x81, {c})});
 }
 
-Bytes Message(uint32_t id, const Bytes& body, uint32_t cipher, uint32_t compress, int maxPayload)
-{
+Bytes Message(uint32_t id, const Bytes& body, uint32_t cipher, uint32_t compress, int maxPayload) {
     MessageRecord record;
     record.id = id;
     record.length = int32_t(body.size());
@@ -90,8 +85,7 @@ Bytes Message(uint32_t id, const Bytes& body, uint32_t cipher, uint32_t compress
     return out;
 }
 
-void CodecSeeds()
-{
+void CodecSeeds() {
     Bytes body = Text("body of a notification, some text and numbers 0123456789");
     Bytes big(5000, 'x');
     Put("message_codec", {Message(211010, body, 0, 0, kMaxPayload), Message(201120, {}, 0, 0, kMaxPayload),
@@ -100,8 +94,7 @@ void CodecSeeds()
                           Message(211400, body, 0, kCompressFlag, 16)});
 }
 
-void PpsSeeds()
-{
+void PpsSeeds() {
     std::vector<Bytes> seeds;
     const uint8_t codecs[] = {1, 3, 4, 5, 6};
     for (uint8_t codec : codecs) {
@@ -142,28 +135,31 @@ void PpsSeeds()
     Put("pps", seeds);
 }
 
-void QuadSeeds()
-{
+void QuadSeeds() {
     Bytes rgb;
     for (int i = 0; i < 256 * 3; ++i) rgb.push_back(uint8_t(i * 7));
-    Put("quad", {fixtures::WriteQuad("table", rgb, 256), fixtures::WriteQuad("few", Bytes(rgb.begin(), rgb.begin() + 30), 10),
+    Put("quad", {fixtures::WriteQuad("table", rgb, 256),
+                 fixtures::WriteQuad("few", Bytes(rgb.begin(), rgb.begin() + 30), 10),
                  fixtures::WriteQuad("many", rgb, 300)});
 }
 
-void ScriptSeeds()
-{
+void ScriptSeeds() {
     Put("script_compiler",
         {Text("脚本开始 如果否则();\r\n  如果 (1 > 2) { a = 1; } 否则 { a = 2; }\r\n  输出(a);\r\n"
-              "  如果 (0) { 输出(\"no\"); } 否则 如果 (1) { 输出(\"else if\"); } 否则 { 输出(\"no\"); }\r\n脚本结束;\r\n"),
-         Text("脚本开始 循环(n);\r\n  传入 n;\r\n  s = 0;\r\n  从 (i = 1; i <= n; i = i + 1) { s = s + i * 2 - (i % 3); }\r\n"
-              "  当 (s > 10) { s = s / 2; 如果 (s == 7) { 跳出; } }\r\n  传出 s;\r\n  返回;\r\n脚本结束;\r\n"),
-         Text("脚本开始 匹配(x);\r\n  匹配 x;\r\n  1: 输出(\"one\");\r\n  2: 输出(\"two\");\r\n  匹配完毕;\r\n"
-              "  标记 a;\r\n  x = -x + !y && (z || w) >= 3 != 4;\r\n  跳转 a;\r\n脚本结束; // comment\r\n"
-              "脚本开始 调用();\r\n  变量 q;\r\n  全局变量 g;\r\n  q = 函数(1, \"t\", f(2, 3));\r\n  并行;\r\n  {\r\n  }\r\n脚本结束;\r\n")});
+              "  如果 (0) { 输出(\"no\"); } 否则 如果 (1) { 输出(\"else if\"); } 否则 { 输出(\"no\"); "
+              "}\r\n脚本结束;\r\n"),
+         Text(
+             "脚本开始 循环(n);\r\n  传入 n;\r\n  s = 0;\r\n  从 (i = 1; i <= n; i = i + 1) { s = s + i * 2 "
+             "- (i % 3); }\r\n"
+             "  当 (s > 10) { s = s / 2; 如果 (s == 7) { 跳出; } }\r\n  传出 s;\r\n  返回;\r\n脚本结束;\r\n"),
+         Text(
+             "脚本开始 匹配(x);\r\n  匹配 x;\r\n  1: 输出(\"one\");\r\n  2: 输出(\"two\");\r\n  匹配完毕;\r\n"
+             "  标记 a;\r\n  x = -x + !y && (z || w) >= 3 != 4;\r\n  跳转 a;\r\n脚本结束; // comment\r\n"
+             "脚本开始 调用();\r\n  变量 q;\r\n  全局变量 g;\r\n  q = 函数(1, \"t\", f(2, 3));\r\n  "
+             "并行;\r\n  {\r\n  }\r\n脚本结束;\r\n")});
 }
 
-void TextSeeds()
-{
+void TextSeeds() {
     const Bytes style = {20, 1, 30, 3, 20, 20, 20};
     const char* texts[] = {
         "plain text that wraps over the canvas width",
@@ -182,8 +178,7 @@ void TextSeeds()
     Put("text_layout", seeds);
 }
 
-void ImagingSeeds()
-{
+void ImagingSeeds() {
     using namespace fixtures;
     IndexedPicture i8 = MakeIndexedPattern(7, 5, 200);
     IndexedPicture i4 = MakeIndexedPattern(7, 5, 16);
@@ -212,7 +207,8 @@ void ImagingSeeds()
     GifLayout gif;
     gif.width = 8;
     gif.height = 6;
-    for (int k = 0; k < 16; ++k) gif.global.push_back({uint8_t(k * 16), uint8_t(255 - k * 16), uint8_t(k * 3)});
+    for (int k = 0; k < 16; ++k)
+        gif.global.push_back({uint8_t(k * 16), uint8_t(255 - k * 16), uint8_t(k * 3)});
     GifFrameLayout f1;
     f1.width = 8;
     f1.height = 6;
@@ -227,7 +223,9 @@ void ImagingSeeds()
     f2.transparent = 4;
     f2.disposal = 2;
     f2.interlaced = true;
-    f2.local = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}, {19, 20, 21}, {22, 23, 24}, {25, 26, 27}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    f2.local = {{1, 2, 3},    {4, 5, 6},    {7, 8, 9},    {10, 11, 12}, {13, 14, 15}, {16, 17, 18},
+                {19, 20, 21}, {22, 23, 24}, {25, 26, 27}, {0, 0, 0},    {0, 0, 0},    {0, 0, 0},
+                {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0}};
     GifLayout one = gif;
     one.frames = {f1};
     gif.frames = {f1, f2};
@@ -243,8 +241,9 @@ void ImagingSeeds()
     mask[3] = true;
     std::vector<bool> cmask(6 * 4, false);
     cmask[0] = true;
-    Put("ico", {WriteIco(&i8, nullptr, 8, mask), WriteIco(&i4, nullptr, 4, mask), WriteIco(nullptr, &c, 24, cmask),
-                WriteIco(nullptr, &ca, 32, cmask), WriteIcoPng(EncodePngColour(ca, true), 6, 4)});
+    Put("ico",
+        {WriteIco(&i8, nullptr, 8, mask), WriteIco(&i4, nullptr, 4, mask), WriteIco(nullptr, &c, 24, cmask),
+         WriteIco(nullptr, &ca, 32, cmask), WriteIcoPng(EncodePngColour(ca, true), 6, 4)});
 
     Put("tiff", {EncodeTiff(c, false), EncodeTiff(ca, true, 1)});
 
@@ -269,8 +268,7 @@ void ImagingSeeds()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUT\n", argv[0]);
         return 2;

@@ -12,8 +12,7 @@ namespace {
 // Every glyph a full square of coverage 255, made once.
 class BlockGlyphs : public TextLayout {
 protected:
-    const uint32_t* RenderGlyph(const char*, int) override
-    {
+    const uint32_t* RenderGlyph(const char*, int) override {
         static const std::vector<uint32_t> bitmap(size_t(kTextMaxSize) * kTextMaxSize, 0xffffff);
         return bitmap.data();
     }
@@ -25,8 +24,7 @@ constexpr size_t kStyleBytes = 7;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kStyleBytes) return 0;
     BlockGlyphs layout;
     layout.SelectFont(data[0] % 40, 400, kTextDefaultFace, 0, 0);

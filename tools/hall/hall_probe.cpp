@@ -30,8 +30,7 @@ std::string g_mode;
 constexpr UINT_PTR kHallCheckTimer = 1;
 constexpr UINT kHallCheckMs = 1000;
 
-void Log(const char* format, ...)
-{
+void Log(const char* format, ...) {
     char line[1024];
     va_list args;
     va_start(args, format);
@@ -45,21 +44,19 @@ void Log(const char* format, ...)
 class ProbeSink : public HallMessageSink {
 public:
     void OnHallStartAccepted() override { PostMessageA(g_frame, WM_HALL_START, 0, 0); }
-    void OnLookerJoined(int slot, const PlayerRecord& r) override
-    {
+    void OnLookerJoined(int slot, const PlayerRecord& r) override {
         Log("LOOKER slot=%d user=%d chair=%d", slot, int(r.userId), int(r.chair));
     }
-    void OnOpponentLeft(const OpponentLeftNotice& n) override
-    {
-        Log("LEFT user=%d chair=%d name=%s", int(n.userId), int(n.chair), g_roster.GetSeatName(n.chair).GetString());
+    void OnOpponentLeft(const OpponentLeftNotice& n) override {
+        Log("LEFT user=%d chair=%d name=%s", int(n.userId), int(n.chair),
+            g_roster.GetSeatName(n.chair).GetString());
     }
     void OnPlayerDetails(const PlayerRecord& r) override { Log("DETAILS user=%d", int(r.userId)); }
     void OnHallCode13(const uint8_t*, size_t length) override { Log("CODE13 len=%u", unsigned(length)); }
 };
 ProbeSink g_sink;
 
-void SendReportAndQuit()
-{
+void SendReportAndQuit() {
     HallExitInfo info;
     info.frameWindow = int32_t(reinterpret_cast<LONG_PTR>(g_frame));
     info.userId = g_line.myUserId;
@@ -71,41 +68,40 @@ void SendReportAndQuit()
     DestroyWindow(g_frame);
 }
 
-LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COPYDATA: {
-        const COPYDATASTRUCT* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        bool taken = HandleHallCopyData(reinterpret_cast<HWND>(wParam), copy, g_key, g_line, &g_roster, &g_sink);
-        Log("COPYDATA code=%d len=%u taken=%d", int(copy->dwData), unsigned(copy->cbData), taken ? 1 : 0);
-        return taken;
-    }
-    case WM_HALL_START: {
-        const PlayerRecord* me = g_roster.FindPlayerRecord(g_line.myUserId);
-        Log("START accepted=1 seats=%d lookers=%d me=%s level1=%s", int(g_roster.Table().seatCount),
-            int(g_roster.Table().lookerCount), me ? g_roster.GetUserName(me->userId).GetString() : "",
-            g_roster.GetLevelName(1).GetString());
-        CString sign = g_signs->Request(g_line.HallWindow(), g_wait, g_line.myUserId);
-        Log("SIGN text=%s", sign.GetString());
-        Log("URL %s", BuildSignedUrl("http://127.0.0.1/page", true, g_line.myUserId, sign).GetString());
-        if (g_mode == "exit") SendReportAndQuit();
-        return 0;
-    }
-    case WM_TIMER:
-        if (wParam == kHallCheckTimer && !IsWindow(g_line.HallWindow())) {
-            Log("HALLGONE");
-            DestroyWindow(hwnd);
+        case WM_COPYDATA: {
+            const COPYDATASTRUCT* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            bool taken =
+                HandleHallCopyData(reinterpret_cast<HWND>(wParam), copy, g_key, g_line, &g_roster, &g_sink);
+            Log("COPYDATA code=%d len=%u taken=%d", int(copy->dwData), unsigned(copy->cbData), taken ? 1 : 0);
+            return taken;
         }
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+        case WM_HALL_START: {
+            const PlayerRecord* me = g_roster.FindPlayerRecord(g_line.myUserId);
+            Log("START accepted=1 seats=%d lookers=%d me=%s level1=%s", int(g_roster.Table().seatCount),
+                int(g_roster.Table().lookerCount), me ? g_roster.GetUserName(me->userId).GetString() : "",
+                g_roster.GetLevelName(1).GetString());
+            CString sign = g_signs->Request(g_line.HallWindow(), g_wait, g_line.myUserId);
+            Log("SIGN text=%s", sign.GetString());
+            Log("URL %s", BuildSignedUrl("http://127.0.0.1/page", true, g_line.myUserId, sign).GetString());
+            if (g_mode == "exit") SendReportAndQuit();
+            return 0;
+        }
+        case WM_TIMER:
+            if (wParam == kHallCheckTimer && !IsWindow(g_line.HallWindow())) {
+                Log("HALLGONE");
+                DestroyWindow(hwnd);
+            }
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK WaitProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK WaitProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
         const COPYDATASTRUCT* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (copy->dwData != kHallCodeSignAnswer || copy->cbData < kSignAnswerBytes ||
@@ -118,9 +114,9 @@ LRESULT CALLBACK WaitProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-DWORD WINAPI WaitThread(LPVOID ready)
-{
-    g_wait = CreateWindowExA(0, "MrlkProbeWait", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+DWORD WINAPI WaitThread(LPVOID ready) {
+    g_wait =
+        CreateWindowExA(0, "MrlkProbeWait", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     SetEvent(static_cast<HANDLE>(ready));
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
@@ -129,8 +125,7 @@ DWORD WINAPI WaitThread(LPVOID ready)
 
 }  // namespace
 
-int main()
-{
+int main() {
     if (const char* path = std::getenv(kProbeLogVariable)) g_log = std::fopen(path, "a");
     if (const char* mode = std::getenv("MRLK_PROBE_MODE")) g_mode = mode;
     const char* raw = GetCommandLineA();
@@ -138,9 +133,10 @@ int main()
         Log("NOTFROMHALL cmdline=%s", raw);
         return 3;
     }
-    Log("ARGS fields=%d game=%d server=%s hall=%d user=%d table=%d chair=%d looker=%d restart=%d port=%d title=%s",
-        g_line.fieldCount, g_line.gameId, g_line.serverAddress, g_line.hallWindow, g_line.myUserId, g_line.myTable,
-        g_line.myChair, g_line.lookerFlag, g_line.restartFlag, g_line.port, g_line.title);
+    Log("ARGS fields=%d game=%d server=%s hall=%d user=%d table=%d chair=%d looker=%d restart=%d port=%d "
+        "title=%s",
+        g_line.fieldCount, g_line.gameId, g_line.serverAddress, g_line.hallWindow, g_line.myUserId,
+        g_line.myTable, g_line.myChair, g_line.lookerFlag, g_line.restartFlag, g_line.port, g_line.title);
     const char* ini = std::getenv(kProbeIniVariable);
     if (!ini || !ReadDeployKey(ini, kDeployHallKey, g_key)) {
         Log("ERROR reason=no HallKey");
@@ -163,8 +159,8 @@ int main()
     WaitForSingleObject(ready, 5000);
     CloseHandle(ready);
 
-    g_frame = CreateWindowExA(0, "MrlkProbeFrame", "HallProbe", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+    g_frame = CreateWindowExA(0, "MrlkProbeFrame", "HallProbe", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
+                              nullptr, wc.hInstance, nullptr);
     SetTimer(g_frame, kHallCheckTimer, kHallCheckMs, nullptr);
     bool sent = NotifyHallWindow(0, g_line.HallWindow(), g_frame, g_line.myTable);
     Log("GAMEWINDOW sent=%d frame=%d", sent ? 1 : 0, int(reinterpret_cast<LONG_PTR>(g_frame)));

@@ -22,15 +22,15 @@
 namespace {
 
 struct Options {
-    std::string folder;       // platform folder to lay out
-    bool identity = false;    // write ExePath into the system folder's wdqh.ini
-    std::string ini;          // the game's INI with [DEPLOY] HallKey
-    std::string client;       // program to start
+    std::string folder;     // platform folder to lay out
+    bool identity = false;  // write ExePath into the system folder's wdqh.ini
+    std::string ini;        // the game's INI with [DEPLOY] HallKey
+    std::string client;     // program to start
     std::string log;
     int gameId = 1, room = 1, field4 = 0, user = 1001, table = 6, chair = 0, looker = 0, restart = 0;
     std::string server = "127.0.0.1", title = "三人麻将";
     int port = 0, optionsA = 0, optionsB = 0, word14 = 0;
-    int fieldCount = 15;      // fields written on the command line (9..15)
+    int fieldCount = 15;  // fields written on the command line (9..15)
     bool quoted = true;
     std::string start = "auto";  // auto | none | mismatch
     int others = 2, lookers = 0;
@@ -50,8 +50,7 @@ HANDLE g_client = nullptr;
 FILE* g_log = nullptr;
 LPARAM g_lastSignId = 0;
 
-void Log(const char* format, ...)
-{
+void Log(const char* format, ...) {
     char line[2048];
     va_list args;
     va_start(args, format);
@@ -65,8 +64,7 @@ void Log(const char* format, ...)
     }
 }
 
-std::string Hex(const uint8_t* p, size_t n)
-{
+std::string Hex(const uint8_t* p, size_t n) {
     static const char digits[] = "0123456789ABCDEF";
     std::string s;
     for (size_t i = 0; i < n; ++i) s += digits[p[i] >> 4], s += digits[p[i] & 15];
@@ -75,21 +73,19 @@ std::string Hex(const uint8_t* p, size_t n)
 
 int HandleValue(HWND h) { return int(reinterpret_cast<LONG_PTR>(h)); }
 
-void Put(std::vector<uint8_t>& d, size_t at, int32_t v)
-{
+void Put(std::vector<uint8_t>& d, size_t at, int32_t v) {
     uint32_t u = uint32_t(v);
-    d[at] = uint8_t(u), d[at + 1] = uint8_t(u >> 8), d[at + 2] = uint8_t(u >> 16), d[at + 3] = uint8_t(u >> 24);
+    d[at] = uint8_t(u), d[at + 1] = uint8_t(u >> 8), d[at + 2] = uint8_t(u >> 16),
+    d[at + 3] = uint8_t(u >> 24);
 }
 
-void PutText(std::vector<uint8_t>& d, size_t at, size_t size, const std::string& text)
-{
+void PutText(std::vector<uint8_t>& d, size_t at, size_t size, const std::string& text) {
     size_t n = text.size() < size - 1 ? text.size() : size - 1;
     std::memcpy(&d[at], text.data(), n);
 }
 
 // One 320-byte player record as the hall writes it.
-std::vector<uint8_t> PlayerBytes(int32_t id, int32_t chair, int32_t looker)
-{
+std::vector<uint8_t> PlayerBytes(int32_t id, int32_t chair, int32_t looker) {
     std::vector<uint8_t> p(sizeof(PlayerRecord), 0);
     Put(p, 0, id);
     Put(p, 4, id + 500000);
@@ -106,8 +102,7 @@ std::vector<uint8_t> PlayerBytes(int32_t id, int32_t chair, int32_t looker)
     return p;
 }
 
-std::vector<uint8_t> StartData()
-{
+std::vector<uint8_t> StartData() {
     bool mismatch = g_opt.start == "mismatch";
     std::vector<std::vector<uint8_t>> seats, lookers;
     int myLooker = mismatch ? !g_opt.looker : g_opt.looker;
@@ -145,8 +140,7 @@ std::vector<uint8_t> StartData()
 }
 
 // Whole enciphered blocks under the hall-data key.
-std::vector<uint8_t> Encipher(const std::vector<uint8_t>& plain)
-{
+std::vector<uint8_t> Encipher(const std::vector<uint8_t>& plain) {
     AesCipher aes;
     aes.SetKey(g_key, 128);
     std::vector<uint8_t> out(AesCipher::EcbOutputLength(plain.size()));
@@ -155,8 +149,7 @@ std::vector<uint8_t> Encipher(const std::vector<uint8_t>& plain)
     return out;
 }
 
-bool SendCode(HWND target, ULONG_PTR code, const std::vector<uint8_t>& plain)
-{
+bool SendCode(HWND target, ULONG_PTR code, const std::vector<uint8_t>& plain) {
     if (!target || !IsWindow(target)) {
         Log("SENDFAIL code=%d reason=no-window", int(code));
         return false;
@@ -164,13 +157,14 @@ bool SendCode(HWND target, ULONG_PTR code, const std::vector<uint8_t>& plain)
     std::vector<uint8_t> payload = Encipher(plain);
     COPYDATASTRUCT copy{code, DWORD(payload.size()), payload.data()};
     DWORD_PTR result = 0;
-    BOOL ok = SendMessageTimeoutA(target, WM_COPYDATA, WPARAM(g_hall), LPARAM(&copy), SMTO_NORMAL, 5000, &result);
-    Log("SENT code=%d len=%u to=%d ok=%d", int(code), unsigned(payload.size()), HandleValue(target), ok ? 1 : 0);
+    BOOL ok =
+        SendMessageTimeoutA(target, WM_COPYDATA, WPARAM(g_hall), LPARAM(&copy), SMTO_NORMAL, 5000, &result);
+    Log("SENT code=%d len=%u to=%d ok=%d", int(code), unsigned(payload.size()), HandleValue(target),
+        ok ? 1 : 0);
     return ok != 0;
 }
 
-void AnswerSign(HWND dialog, LPARAM id)
-{
+void AnswerSign(HWND dialog, LPARAM id) {
     Log("SIGNASK dialog=%d id=%ld", HandleValue(dialog), long(id));
     LPARAM answerId = id;
     int32_t user = g_opt.user;
@@ -185,8 +179,7 @@ void AnswerSign(HWND dialog, LPARAM id)
     SendCode(dialog, kHallCodeSignAnswer, a);
 }
 
-void RunControl(const std::string& command)
-{
+void RunControl(const std::string& command) {
     Log("CONTROL %s", command.c_str());
     char verb[32] = {};
     int a = 0, b = 0;
@@ -213,86 +206,83 @@ void RunControl(const std::string& command)
     }
 }
 
-LRESULT CALLBACK HallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK HallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_HALL_GAME_WINDOW:
-        g_frame = reinterpret_cast<HWND>(wParam);
-        Log("GAMEWINDOW frame=%d table=%ld", HandleValue(g_frame), long(lParam));
-        if (g_opt.start != "none") PostMessageA(hwnd, WM_APP + 1, 0, 0);  // answer after the send returns
-        return 1;
-    case WM_APP + 1:
-        SendCode(g_frame, kHallCodeStartData, StartData());
-        return 0;
-    case WM_HALL_GET_SIGN:
-        AnswerSign(reinterpret_cast<HWND>(wParam), lParam);
-        return 0;
-    case WM_HALL_FORWARD:
-        Log("FORWARD frame=%d value=%ld", int(wParam), long(lParam));
-        return 0;
-    case WM_HALL_SHOW_USER:
-        Log("SHOWUSER frame=%d user=%ld", int(wParam), long(lParam));
-        return 0;
-    case WM_COPYDATA: {
-        const COPYDATASTRUCT* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (copy->dwData == kControlCode) {
-            std::string command(static_cast<const char*>(copy->lpData), copy->cbData);
-            RunControl(command.c_str());
+        case WM_HALL_GAME_WINDOW:
+            g_frame = reinterpret_cast<HWND>(wParam);
+            Log("GAMEWINDOW frame=%d table=%ld", HandleValue(g_frame), long(lParam));
+            if (g_opt.start != "none") PostMessageA(hwnd, WM_APP + 1, 0, 0);  // answer after the send returns
+            return 1;
+        case WM_APP + 1:
+            SendCode(g_frame, kHallCodeStartData, StartData());
+            return 0;
+        case WM_HALL_GET_SIGN:
+            AnswerSign(reinterpret_cast<HWND>(wParam), lParam);
+            return 0;
+        case WM_HALL_FORWARD:
+            Log("FORWARD frame=%d value=%ld", int(wParam), long(lParam));
+            return 0;
+        case WM_HALL_SHOW_USER:
+            Log("SHOWUSER frame=%d user=%ld", int(wParam), long(lParam));
+            return 0;
+        case WM_COPYDATA: {
+            const COPYDATASTRUCT* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            if (copy->dwData == kControlCode) {
+                std::string command(static_cast<const char*>(copy->lpData), copy->cbData);
+                RunControl(command.c_str());
+                return 1;
+            }
+            size_t n = copy->cbData < 4096 ? copy->cbData : 4096;
+            Log("EXITREPORT code=%d len=%u from=%d body=%s", int(copy->dwData), unsigned(copy->cbData),
+                int(wParam), Hex(static_cast<const uint8_t*>(copy->lpData), n).c_str());
             return 1;
         }
-        size_t n = copy->cbData < 4096 ? copy->cbData : 4096;
-        Log("EXITREPORT code=%d len=%u from=%d body=%s", int(copy->dwData), unsigned(copy->cbData), int(wParam),
-            Hex(static_cast<const uint8_t*>(copy->lpData), n).c_str());
-        return 1;
-    }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-std::string FolderOf(const std::string& path)
-{
+std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void WriteIni(const std::string& path, const char* section, const char* key, const std::string& value)
-{
+void WriteIni(const std::string& path, const char* section, const char* key, const std::string& value) {
     WritePrivateProfileStringA(section, key, value.c_str(), path.c_str());
 }
 
 // The domain list enciphered with AdvertKey of [DEPLOY]; no key, no file.
-void WriteDomainList(const std::string& path)
-{
+void WriteDomainList(const std::string& path) {
     uint8_t key[kDeployKeyBytes];
     if (!ReadDeployKey(g_opt.ini.c_str(), kDeployAdvertKey, key)) return;
     std::string records;
     size_t start = 0;
     while (start <= g_opt.domains.size()) {
         size_t comma = g_opt.domains.find(',', start);
-        std::string name = g_opt.domains.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string name =
+            g_opt.domains.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         uint8_t record[kDomainRecordBytes];
         if (!name.empty() && EncodeDomainRecord(name.c_str(), key, record))
             records.append(reinterpret_cast<const char*>(record), sizeof record);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(file, records.data(), DWORD(records.size()), &written, nullptr);
     CloseHandle(file);
 }
 
-bool LayOutPlatform()
-{
+bool LayOutPlatform() {
     std::string f = g_opt.folder;
     if (f.empty()) return true;
     if (f.back() != '\\') f += '\\';
-    for (const char* sub : {"", "users", "Share", "Share\\Image", "Share\\Image\\face", "Share\\Image\\portrait",
-                            "Share\\advert"})
+    for (const char* sub : {"", "users", "Share", "Share\\Image", "Share\\Image\\face",
+                            "Share\\Image\\portrait", "Share\\advert"})
         CreateDirectoryA((f + sub).c_str(), nullptr);
     std::string hallIni = f + "DavuZuvo.ini";
     WriteIni(hallIni, "PROXY", "Need", std::to_string(g_opt.proxyNeed));
@@ -319,22 +309,29 @@ bool LayOutPlatform()
     return true;
 }
 
-std::string CommandLineFields()
-{
-    std::string fields[15] = {std::to_string(g_opt.gameId), g_opt.server, std::to_string(g_opt.room),
-                              std::to_string(HandleValue(g_hall)), std::to_string(g_opt.field4),
-                              std::to_string(g_opt.user), std::to_string(g_opt.table), std::to_string(g_opt.chair),
-                              std::to_string(g_opt.looker), std::to_string(g_opt.restart), g_opt.title,
-                              std::to_string(g_opt.port), std::to_string(g_opt.optionsA),
-                              std::to_string(g_opt.optionsB), std::to_string(g_opt.word14)};
+std::string CommandLineFields() {
+    std::string fields[15] = {std::to_string(g_opt.gameId),
+                              g_opt.server,
+                              std::to_string(g_opt.room),
+                              std::to_string(HandleValue(g_hall)),
+                              std::to_string(g_opt.field4),
+                              std::to_string(g_opt.user),
+                              std::to_string(g_opt.table),
+                              std::to_string(g_opt.chair),
+                              std::to_string(g_opt.looker),
+                              std::to_string(g_opt.restart),
+                              g_opt.title,
+                              std::to_string(g_opt.port),
+                              std::to_string(g_opt.optionsA),
+                              std::to_string(g_opt.optionsB),
+                              std::to_string(g_opt.word14)};
     std::string line;
     int count = g_opt.fieldCount < 15 ? g_opt.fieldCount : 15;
     for (int i = 0; i < count; ++i) line += (i ? "|" : "") + fields[i];
     return g_opt.quoted ? "\"" + line + "\"" : line;
 }
 
-bool LaunchClient()
-{
+bool LaunchClient() {
     if (g_opt.client.empty()) return true;
     std::string line = CommandLineFields();
     std::vector<char> buffer(line.begin(), line.end());
@@ -353,8 +350,7 @@ bool LaunchClient()
     return true;
 }
 
-bool ParseOptions(int argc, char** argv)
-{
+bool ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--identity") {
@@ -368,46 +364,76 @@ bool ParseOptions(int argc, char** argv)
         if (i + 1 >= argc) return false;
         std::string v = argv[++i];
         int n = std::atoi(v.c_str());
-        if (name == "--folder") g_opt.folder = v;
-        else if (name == "--ini") g_opt.ini = v;
-        else if (name == "--client") g_opt.client = v;
-        else if (name == "--log") g_opt.log = v;
-        else if (name == "--game") g_opt.gameId = n;
-        else if (name == "--server") g_opt.server = v;
-        else if (name == "--port") g_opt.port = n;
-        else if (name == "--room") g_opt.room = n;
-        else if (name == "--user") g_opt.user = n;
-        else if (name == "--table") g_opt.table = n;
-        else if (name == "--chair") g_opt.chair = n;
-        else if (name == "--looker") g_opt.looker = n;
-        else if (name == "--restart") g_opt.restart = n;
-        else if (name == "--title") g_opt.title = v;
-        else if (name == "--options-a") g_opt.optionsA = n;
-        else if (name == "--options-b") g_opt.optionsB = n;
-        else if (name == "--word14") g_opt.word14 = n;
-        else if (name == "--fields") g_opt.fieldCount = n;
-        else if (name == "--start") g_opt.start = v;
-        else if (name == "--others") g_opt.others = n;
-        else if (name == "--lookers") g_opt.lookers = n;
-        else if (name == "--levels") g_opt.levels = v;
-        else if (name == "--sign") g_opt.sign = v;
-        else if (name == "--domains") g_opt.domains = v;
-        else if (name == "--sign-mode") g_opt.signMode = v;
-        else if (name == "--proxy-need") g_opt.proxyNeed = n;
-        else if (name == "--proxy-host") g_opt.proxyHost = v;
-        else if (name == "--proxy-port") g_opt.proxyPort = n;
-        else if (name == "--proxy-sock") g_opt.proxySock = n;
-        else return false;
+        if (name == "--folder")
+            g_opt.folder = v;
+        else if (name == "--ini")
+            g_opt.ini = v;
+        else if (name == "--client")
+            g_opt.client = v;
+        else if (name == "--log")
+            g_opt.log = v;
+        else if (name == "--game")
+            g_opt.gameId = n;
+        else if (name == "--server")
+            g_opt.server = v;
+        else if (name == "--port")
+            g_opt.port = n;
+        else if (name == "--room")
+            g_opt.room = n;
+        else if (name == "--user")
+            g_opt.user = n;
+        else if (name == "--table")
+            g_opt.table = n;
+        else if (name == "--chair")
+            g_opt.chair = n;
+        else if (name == "--looker")
+            g_opt.looker = n;
+        else if (name == "--restart")
+            g_opt.restart = n;
+        else if (name == "--title")
+            g_opt.title = v;
+        else if (name == "--options-a")
+            g_opt.optionsA = n;
+        else if (name == "--options-b")
+            g_opt.optionsB = n;
+        else if (name == "--word14")
+            g_opt.word14 = n;
+        else if (name == "--fields")
+            g_opt.fieldCount = n;
+        else if (name == "--start")
+            g_opt.start = v;
+        else if (name == "--others")
+            g_opt.others = n;
+        else if (name == "--lookers")
+            g_opt.lookers = n;
+        else if (name == "--levels")
+            g_opt.levels = v;
+        else if (name == "--sign")
+            g_opt.sign = v;
+        else if (name == "--domains")
+            g_opt.domains = v;
+        else if (name == "--sign-mode")
+            g_opt.signMode = v;
+        else if (name == "--proxy-need")
+            g_opt.proxyNeed = n;
+        else if (name == "--proxy-host")
+            g_opt.proxyHost = v;
+        else if (name == "--proxy-port")
+            g_opt.proxyPort = n;
+        else if (name == "--proxy-sock")
+            g_opt.proxySock = n;
+        else
+            return false;
     }
     return true;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv)) {
-        std::fprintf(stderr, "usage: HallStandIn --ini Mrlk.ini [--client prog.exe] [--folder dir] [options]\n");
+        std::fprintf(stderr,
+                     "usage: HallStandIn --ini Mrlk.ini [--client prog.exe] [--folder dir] [options]\n");
         return 2;
     }
     if (!g_opt.log.empty()) g_log = std::fopen(g_opt.log.c_str(), "a");
@@ -420,8 +446,8 @@ int main(int argc, char** argv)
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = kHallStandInClass;
     RegisterClassA(&wc);
-    g_hall = CreateWindowExA(0, kHallStandInClass, "HallStandIn", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
-                             wc.hInstance, nullptr);
+    g_hall = CreateWindowExA(0, kHallStandInClass, "HallStandIn", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
+                             nullptr, wc.hInstance, nullptr);
     if (!g_hall) {
         Log("ERROR reason=no window");
         return 2;

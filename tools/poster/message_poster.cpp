@@ -31,8 +31,7 @@ namespace {
 FILE* g_log = nullptr;
 HWND g_self = nullptr;
 
-void Log(const char* format, ...)
-{
+void Log(const char* format, ...) {
     char line[512];
     va_list args;
     va_start(args, format);
@@ -43,27 +42,25 @@ void Log(const char* format, ...)
     std::fflush(out);
 }
 
-bool Number(const std::string& text, unsigned long long* out)
-{
+bool Number(const std::string& text, unsigned long long* out) {
     if (text.empty()) return false;
     char* end = nullptr;
     *out = std::strtoull(text.c_str(), &end, 0);
     return end && *end == 0;
 }
 
-HWND Self()
-{
+HWND Self() {
     if (g_self) return g_self;
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "MrlkMessagePoster";
     RegisterClassA(&wc);
-    g_self = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    g_self =
+        CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     return g_self;
 }
 
-bool Hex(const std::string& text, std::vector<unsigned char>* out)
-{
+bool Hex(const std::string& text, std::vector<unsigned char>* out) {
     if (text.size() % 2) return false;
     for (size_t i = 0; i < text.size(); i += 2) {
         unsigned long long v = 0;
@@ -78,8 +75,7 @@ struct CloseAll {
     int count;
 };
 
-BOOL CALLBACK CloseOne(HWND window, LPARAM parameter)
-{
+BOOL CALLBACK CloseOne(HWND window, LPARAM parameter) {
     auto* job = reinterpret_cast<CloseAll*>(parameter);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -87,8 +83,7 @@ BOOL CALLBACK CloseOne(HWND window, LPARAM parameter)
     return TRUE;
 }
 
-bool Run(const std::string& command)
-{
+bool Run(const std::string& command) {
     std::istringstream in(command);
     std::vector<std::string> w;
     for (std::string word; in >> word;) w.push_back(word);
@@ -104,16 +99,20 @@ bool Run(const std::string& command)
             Log("THREAD ok=%d", PostThreadMessageA(DWORD(a), UINT(b), wp, lp) ? 1 : 0);
         } else {
             DWORD_PTR result = 0;
-            BOOL ok = SendMessageTimeoutA(reinterpret_cast<HWND>(a), UINT(b), wp, lp, SMTO_NORMAL, 2000, &result);
+            BOOL ok =
+                SendMessageTimeoutA(reinterpret_cast<HWND>(a), UINT(b), wp, lp, SMTO_NORMAL, 2000, &result);
             Log("SEND ok=%d result=%lld", ok ? 1 : 0, static_cast<long long>(result));
         }
         return true;
     }
     if (w[0] == "copydata" && w.size() == 5 && Number(w[1], &a) && Number(w[3], &c)) {
         HWND from = nullptr;
-        if (w[2] == "self") from = Self();
-        else if (Number(w[2], &b)) from = reinterpret_cast<HWND>(b);
-        else return false;
+        if (w[2] == "self")
+            from = Self();
+        else if (Number(w[2], &b))
+            from = reinterpret_cast<HWND>(b);
+        else
+            return false;
         std::vector<unsigned char> bytes;
         if (!Hex(w[4], &bytes)) return false;
         COPYDATASTRUCT copy;
@@ -121,8 +120,8 @@ bool Run(const std::string& command)
         copy.cbData = DWORD(bytes.size());
         copy.lpData = bytes.empty() ? nullptr : bytes.data();
         DWORD_PTR result = 0;
-        BOOL ok = SendMessageTimeoutA(reinterpret_cast<HWND>(a), WM_COPYDATA, WPARAM(from), LPARAM(&copy), SMTO_NORMAL,
-                                      2000, &result);
+        BOOL ok = SendMessageTimeoutA(reinterpret_cast<HWND>(a), WM_COPYDATA, WPARAM(from), LPARAM(&copy),
+                                      SMTO_NORMAL, 2000, &result);
         Log("COPYDATA ok=%d result=%lld", ok ? 1 : 0, static_cast<long long>(result));
         return true;
     }
@@ -141,8 +140,7 @@ bool Run(const std::string& command)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int bad = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

@@ -23,9 +23,7 @@ protected:
         scene.ShowEntity(e, 1);
         return scene.CreateControl(static_cast<uint32_t>(e->GetId()), CONTROL_BIND_BOTH);
     }
-    Entity* EntityOf(Control* c) {
-        return core->FindEntity(static_cast<uint32_t>(c->GetEntityId()));
-    }
+    Entity* EntityOf(Control* c) { return core->FindEntity(static_cast<uint32_t>(c->GetEntityId())); }
     void* State(int controlId, int x, int y, int dx, int dy) {
         MouseState s = {};
         s.controlId = controlId;
@@ -158,8 +156,8 @@ TEST_F(BuiltinTest, EdgeScrollingScrollsTowardTheEdgeAndPutsTheCursorBack) {
 // Each command's data is freed exactly once: with its control present, with
 // its control gone, and for every kind of code.
 TEST_F(BuiltinTest, EveryCommandsDataIsFreedOnceAlsoWhenItsTargetIsGone) {
-    const int codes[] = {31, 35, 37, 38, 39, 40, 41, 43, 45, 50, 66, 68, 69, 81, 82, 83,
-                         84, 85, 86, 87, 89, 92, 96};
+    const int codes[] = {31, 35, 37, 38, 39, 40, 41, 43, 45, 50, 66, 68,
+                         69, 81, 82, 83, 84, 85, 86, 87, 89, 92, 96};
     std::vector<int> chatIds;
     for (bool present : {true, false}) {
         Control* c = Target(100, 100);
@@ -167,8 +165,8 @@ TEST_F(BuiltinTest, EveryCommandsDataIsFreedOnceAlsoWhenItsTargetIsGone) {
         c->SetEvent(kBuiltinFireSlot, kSlotCode, 0, AllocCommandData(8));
         if (!present) core->DeleteControl(id);
         for (int code : codes) {
-            void* data = code == BUILTIN_SET_CURSOR ? CopyCommandText("IDC_ARROW")
-                                                    : State(id, 100, 100, 1, 1);
+            void* data =
+                code == BUILTIN_SET_CURSOR ? CopyCommandText("IDC_ARROW") : State(id, 100, 100, 1, 1);
             core->PostCommand(code, data);
         }
         core->PostCommand(BUILTIN_FLOAT_TEXT, CopyCommandText("x"));

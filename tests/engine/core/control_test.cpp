@@ -78,10 +78,10 @@ TEST_F(ControlTest, FailuresAreLoggedWithTheirTexts) {
     EXPECT_EQ(core.AddChildControlById(999, 1), 0);
     EXPECT_EQ(core.LinkChildById(999, 1, 0), 0);
     core.UnlinkChild(999, 1);
-    const char* expected[] = {"控件绑定失败，控件不存在", "控件绑定失败，指定实体不能为空",
+    const char* expected[] = {"控件绑定失败，控件不存在",       "控件绑定失败，指定实体不能为空",
                               "控件申请失败，未能获取指定实体", "控件解除失败，控件不存在",
-                              "控件删除错误：目标控件不存在", "控件添加错误：父控件不存在",
-                              "添加子实体错误，父体不存在", "去除子实体错误，父体不存在"};
+                              "控件删除错误：目标控件不存在",   "控件添加错误：父控件不存在",
+                              "添加子实体错误，父体不存在",     "去除子实体错误，父体不存在"};
     ASSERT_EQ(log.Lines().size(), 8u);
     for (size_t i = 0; i < 8; ++i) EXPECT_EQ(log.Lines()[i], expected[i]);
 }

@@ -8,7 +8,7 @@ namespace {
 
 struct Route {
     const char* name;
-    bool viaDispatch;   // DispatchCommand instead of SendCommand
+    bool viaDispatch;  // DispatchCommand instead of SendCommand
     int mode;
     bool controlExists;
     bool hasOwner;
@@ -17,7 +17,7 @@ struct Route {
     int result;
     bool delivered;
     bool queued;
-    bool freedNow;      // data freed by the call itself
+    bool freedNow;  // data freed by the call itself
 };
 
 const Route kRoutes[] = {

@@ -127,8 +127,7 @@ TEST(AnimationDemo, SpritesMoveFadeAnimateAndAnswerAClick) {
     ASSERT_NE(wheel, nullptr);
     AnimationData* wheelData = AnimationEntity::Data(wheel);
     AnimationEntity::SetFrames(wheel, wheelData->list, 1.0,
-                               ANIM_PLAYING | ANIM_RENDERER_ADVANCES | ANIM_REPLAY_LAST |
-                                   ANIM_MEMRES);
+                               ANIM_PLAYING | ANIM_RENDERER_ADVANCES | ANIM_REPLAY_LAST | ANIM_MEMRES);
     Entity* fountain = scene.CreateParticles(2, 110, 215, kSpark, 0, 0, kSparkSide, kSparkSide, 0,
                                              RisingParticleNew, RisingParticleStep, "fountain");
     ASSERT_NE(fountain, nullptr);
@@ -152,8 +151,8 @@ TEST(AnimationDemo, SpritesMoveFadeAnimateAndAnswerAClick) {
     scene.AnimateFrames(strip, 0, -1, 0, 0, EngineCommand{});
     AnimParams keep;
     InitAnimParams(&keep, core, kEngineAnimInterval, 0, nullptr, 0);
-    ASSERT_NE(scene.ApplyRequest(static_cast<uint32_t>(wheel->GetId()), keep, KeepRedrawing, 0, 0,
-                                 0, kBuilderLevel),
+    ASSERT_NE(scene.ApplyRequest(static_cast<uint32_t>(wheel->GetId()), keep, KeepRedrawing, 0, 0, 0,
+                                 kBuilderLevel),
               0u);
     ASSERT_NE(scene.StartParticles(fountain, 0, 0, nullptr, 0), 0u);
 

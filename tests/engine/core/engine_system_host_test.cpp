@@ -12,12 +12,15 @@
 namespace {
 
 constexpr COLORREF kFill = RGB(0x20, 0x80, 0xC0);  // 0x00BBGGRR
-constexpr uint32_t kFillRgb = 0x2080C0;             // as read back, 0x00RRGGBB
+constexpr uint32_t kFillRgb = 0x2080C0;            // as read back, 0x00RRGGBB
 
 class RecordingScene : public EngineSystem {
 public:
     int CanAttach() override { return log("CanAttach"), canAttach; }
-    int Reset() override { log("Reset"); return EngineSystem::Reset(); }
+    int Reset() override {
+        log("Reset");
+        return EngineSystem::Reset();
+    }
     void OnAttach() override { log("OnAttach"); }
     void OnScreenReady() override {
         log("OnScreenReady");
@@ -31,8 +34,14 @@ public:
     void SaveSettings() override { log("SaveSettings"); }
     void OnTimer(UINT_PTR id) override { timers.push_back(id); }
     void OnMouseEnter() override { log("OnMouseEnter"); }
-    void OnMouseLeave() override { log("OnMouseLeave"); EngineSystem::OnMouseLeave(); }
-    void OnHoverTick(UINT_PTR id) override { ++hoverTicks; EngineSystem::OnHoverTick(id); }
+    void OnMouseLeave() override {
+        log("OnMouseLeave");
+        EngineSystem::OnMouseLeave();
+    }
+    void OnHoverTick(UINT_PTR id) override {
+        ++hoverTicks;
+        EngineSystem::OnHoverTick(id);
+    }
     void OnLButtonDown(UINT flags, int x, int y) override {
         clicks.push_back({x, y});
         EngineSystem::OnLButtonDown(flags, x, y);
@@ -72,7 +81,7 @@ TEST_F(HostTest, SequenceFromAttachToGameStart) {
     ASSERT_TRUE(host.Attach(&scene));
     host.FirstUpdate();
     host.EnterGame();
-    const std::vector<std::string> expected = {"CanAttach",     "Reset",        "OnAttach",
+    const std::vector<std::string> expected = {"CanAttach",     "Reset",         "OnAttach",
                                                "OnScreenReady", "LoadResources", "InitGameData",
                                                "OnGameStart",   "Relayout"};
     EXPECT_EQ(scene.calls, expected);
@@ -96,8 +105,8 @@ TEST_F(HostTest, DeferredScreenComesWithTheGameAndWithoutRelayout) {
     host.EnterGame();
     EXPECT_TRUE(scene.IsReady());
     const std::vector<std::string> tail(scene.calls.begin() + 3, scene.calls.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"OnScreenReady", "LoadResources", "InitGameData",
-                                             "OnGameStart"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"OnScreenReady", "LoadResources", "InitGameData", "OnGameStart"}));
 }
 
 TEST_F(HostTest, InputReachesTheEngineOnlyAfterTheScreen) {
@@ -185,7 +194,8 @@ TEST_F(HostTest, StretchOnlyWhenLogicalAndDeviceSizesDiffer) {
     ASSERT_NE(stretched.pixels, nullptr);
     EXPECT_EQ(stretched.width, other.clientWidth());
     EXPECT_EQ(stretched.Pixels32()[static_cast<size_t>(stretched.height / 2) * stretched.width +
-                                   stretched.width - 2] & 0xFFFFFF,
+                                   stretched.width - 2] &
+                  0xFFFFFF,
               kFillRgb);
     other.Paint();
     EXPECT_EQ(other.WindowPixel(other.clientWidth() - 3, other.clientHeight() - 3), kFillRgb);
@@ -286,8 +296,8 @@ TEST_F(HostTest, DebugOverlayOutlinesTheDirtyRectangles) {
     auto at = [&](int x, int y) {
         return overlay.Pixels32()[static_cast<size_t>(y) * overlay.width + x] & 0xFFFFFF;
     };
-    EXPECT_EQ(at(d.left + 1, d.top), 0x27FE2Du);       // the pen, RGB 0x27 0xFE 0x2D
-    EXPECT_EQ(at(d.left + 2, d.top + 2), kFillRgb);    // inside: the frame
+    EXPECT_EQ(at(d.left + 1, d.top), 0x27FE2Du);                   // the pen, RGB 0x27 0xFE 0x2D
+    EXPECT_EQ(at(d.left + 2, d.top + 2), kFillRgb);                // inside: the frame
     EXPECT_EQ(host.BackBufferPixel(d.left + 1, d.top), kFillRgb);  // the frame itself is untouched
     host.Paint();
     EXPECT_EQ(host.WindowPixel(d.left + 1, d.top), 0x27FE2Du);

@@ -109,9 +109,12 @@ TEST_F(PlaneRenderTest, WrittenTextShowsInsideItsBox) {
             if (p == background) continue;
             const bool inHan = x >= 120 && x < 140 && y >= 110 && y < 130;
             const bool inA = x >= 140 && x < 150 && y >= 110 && y < 130;
-            if (inHan && (p & 0xff0000) && (p & 0xff)) ++white;
-            else if (inA && (p & 0xff0000) && !(p & 0xffff)) ++red;
-            else ++strays;
+            if (inHan && (p & 0xff0000) && (p & 0xff))
+                ++white;
+            else if (inA && (p & 0xff0000) && !(p & 0xffff))
+                ++red;
+            else
+                ++strays;
         }
     EXPECT_GT(white, 10);
     EXPECT_GT(red, 5);
@@ -131,20 +134,17 @@ TEST_F(PlaneRenderTest, DrawPlaneCullsWhatLiesOutside) {
     image.frame_count = 1;
     image.pixels = reinterpret_cast<uint8_t*>(pixels);
     image.data_size = sizeof pixels;
-    SetPictureLookup([](int id, void*) -> const EngineImage* {
-        return id == kPicture ? &image : nullptr;
-    }, nullptr);
+    SetPictureLookup([](int id, void*) -> const EngineImage* { return id == kPicture ? &image : nullptr; },
+                     nullptr);
     Entity* e = scene.CreatePlane(2, 50, 50, 10, 10, 0x0000ff, "");
     ASSERT_NE(e, nullptr);
     uint32_t* p = PlaneEntity::GetPixels(e);
     const std::vector<uint32_t> before(p, p + 100);
     // Centre (-2, 5), 2 x 2: right edge -1 < 0.
-    EXPECT_EQ(scene.DrawPlane(e->GetId(), -2, 5, 0, 0, kPicture, 0, 0, 2, 2, 0, 0.0, 1.0, kKey, 0),
-              0);
+    EXPECT_EQ(scene.DrawPlane(e->GetId(), -2, 5, 0, 0, kPicture, 0, 0, 2, 2, 0, 0.0, 1.0, kKey, 0), 0);
     EXPECT_EQ(std::vector<uint32_t>(p, p + 100), before);
     // Top-left (4, 6) scaled to 4 x 2: x 4-7, y 6-7.
-    EXPECT_EQ(scene.DrawPlaneAt(e->GetId(), 4, 6, 4, 2, kPicture, 0, 0, 2, 2, 0, 0.0, 1.0, kKey,
-                                0),
+    EXPECT_EQ(scene.DrawPlaneAt(e->GetId(), 4, 6, 4, 2, kPicture, 0, 0, 2, 2, 0, 0.0, 1.0, kKey, 0),
               kPlaneDrawn);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) {

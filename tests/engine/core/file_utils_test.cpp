@@ -18,7 +18,7 @@ TEST(StringHash, ReferenceValues) {
         const char* text;
         int rs;
     } cases[] = {
-        {".imge", 1397249876}, {".script", 543995969}, {".sound", 522717461},
+        {".imge", 1397249876}, {".script", 543995969},  {".sound", 522717461},
         {".quad", 1833991565}, {".unkown", 1766688376}, {".pps", 1612805297},
     };
     for (const Case& c : cases) EXPECT_EQ(HashRS(c.text), c.rs) << c.text;
@@ -57,8 +57,11 @@ TEST(FileUtils, ToLowerGbkKeepsDoubleByteCharacters) {
         const char* out;
     } cases[] = {
         {"ABC.PNG", "abc.png"},
-        {"A\xC4" "Bz", "a\xC4" "Bz"},  // 'B' is the second byte of a character
-        {"Q\xC4", "q\xC4"},            // lead byte right before the end
+        {"A\xC4"
+         "Bz",
+         "a\xC4"
+         "Bz"},              // 'B' is the second byte of a character
+        {"Q\xC4", "q\xC4"},  // lead byte right before the end
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -73,10 +76,7 @@ TEST(FileUtils, SplitByComma) {
         const char* text;
         std::vector<std::string> parts;
     } cases[] = {
-        {"0,255,0", {"0", "255", "0"}},
-        {"", {}},
-        {"a,,b", {"a", "", "b"}},
-        {"a,", {"a"}},
+        {"0,255,0", {"0", "255", "0"}}, {"", {}}, {"a,,b", {"a", "", "b"}}, {"a,", {"a"}},
         {"single", {"single"}},
     };
     for (const Case& c : cases) {
@@ -97,9 +97,13 @@ TEST(FileUtils, QuotedPartAndParseInt) {
 
 TEST(FileUtils, ExtensionAndTitleSkipSecondBytes) {
     // 0x95 0x5C is one GBK character whose second byte is a backslash.
-    const char path[] = "C:\\Skins\\a\x95\x5C" "b.PNG";
+    const char path[] =
+        "C:\\Skins\\a\x95\x5C"
+        "b.PNG";
     EXPECT_EQ(GetPathExtension(path), ".png");
-    EXPECT_EQ(GetPathTitle(path), "a\x95\x5C" "b");
+    EXPECT_EQ(GetPathTitle(path),
+              "a\x95\x5C"
+              "b");
     EXPECT_EQ(GetPathExtension("dir.v2\\noext"), "");
     EXPECT_EQ(GetPathTitle("dir.v2/noext"), "noext");
     EXPECT_EQ(GetPathTitle("骰子1.bmp"), "骰子1");

@@ -21,8 +21,8 @@ TEST(FrameGate, AdmitsAFrameAfterExactlyOneInterval) {
 
 TEST(FrameGate, ClockWrapNeverStallsFrames) {
     struct Case {
-        uint32_t last;   // time of the admitted frame
-        uint32_t next;   // reading after the wrap
+        uint32_t last;  // time of the admitted frame
+        uint32_t next;  // reading after the wrap
         int due;
     } cases[] = {
         {0xFFFFFFF0u, 0x0000000Eu, 1},  // 30 ms later, across the wrap

@@ -12,20 +12,20 @@ TEST(SegmentsCross, Table) {
         double ax, ay, bx, by, cx, cy, dx, dy;
         int expect;
     } cases[] = {
-        {0, 0, 10, 10, 0, 10, 10, 0, kSegmentsCross},   // an X
-        {0, 0, 10, 0, 5, 0, 5, 5, kSegmentsTouch},      // end of CD on AB
-        {0, 0, 10, 0, 0, 5, 10, 5, kSegmentsApart},     // parallel, apart
-        {0, 0, 10, 0, 5, 0, 15, 0, kSegmentsTouch},     // collinear overlap
-        {0, 0, 10, 0, 11, 0, 15, 0, kSegmentsApart},    // collinear, apart
-        {0, 0, 10, 0, 10, 0, 20, 5, kSegmentsTouch},    // ends meet
-        {0, 0, 10, 0, 5, 1, 5, 5, kSegmentsApart},      // T that stops short
-        {5, -5, 5, 5, 0, 0, 10, 0, kSegmentsCross},     // the other way round
-        {0, 0, 4, 4, 5, 5, 9, 9, kSegmentsApart},       // same line, gap
+        {0, 0, 10, 10, 0, 10, 10, 0, kSegmentsCross},  // an X
+        {0, 0, 10, 0, 5, 0, 5, 5, kSegmentsTouch},     // end of CD on AB
+        {0, 0, 10, 0, 0, 5, 10, 5, kSegmentsApart},    // parallel, apart
+        {0, 0, 10, 0, 5, 0, 15, 0, kSegmentsTouch},    // collinear overlap
+        {0, 0, 10, 0, 11, 0, 15, 0, kSegmentsApart},   // collinear, apart
+        {0, 0, 10, 0, 10, 0, 20, 5, kSegmentsTouch},   // ends meet
+        {0, 0, 10, 0, 5, 1, 5, 5, kSegmentsApart},     // T that stops short
+        {5, -5, 5, 5, 0, 0, 10, 0, kSegmentsCross},    // the other way round
+        {0, 0, 4, 4, 5, 5, 9, 9, kSegmentsApart},      // same line, gap
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SegmentsCross(c.ax, c.ay, c.bx, c.by, c.cx, c.cy, c.dx, c.dy), c.expect)
-            << c.ax << "," << c.ay << "-" << c.bx << "," << c.by << " / " << c.cx << "," << c.cy
-            << "-" << c.dx << "," << c.dy;
+            << c.ax << "," << c.ay << "-" << c.bx << "," << c.by << " / " << c.cx << "," << c.cy << "-"
+            << c.dx << "," << c.dy;
     }
 }
 
@@ -58,7 +58,7 @@ TEST(RotatePoint, QuarterTurnBothWays) {
 TEST(RotatePoint, RoundsHalfAwayFromZero) {
     // 60 degrees: (1, 0) -> (0.5, 0.866) turned with flag 0; halves round outward.
     PointD f = RotatePointF(1, 0, 0, 0, 60, 0);
-    EXPECT_EQ(f.x, 1.0);   // 0.50000... rounds up
+    EXPECT_EQ(f.x, 1.0);  // 0.50000... rounds up
     EXPECT_EQ(f.y, 1.0);
     f = RotatePointF(-1, 0, 0, 0, 60, 0);
     EXPECT_EQ(f.x, -1.0);  // -0.5 rounds to -1

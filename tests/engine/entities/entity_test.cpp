@@ -49,8 +49,8 @@ protected:
 };
 
 TEST(EntityGeometry, BoundingRadius) {
-    EXPECT_EQ(BoundingRadius(3, 4), 3);   // hw 2, hh 2: sqrt(8) = 2.83 -> 3
-    EXPECT_EQ(BoundingRadius(10, 10), 7); // sqrt(50) = 7.07
+    EXPECT_EQ(BoundingRadius(3, 4), 3);    // hw 2, hh 2: sqrt(8) = 2.83 -> 3
+    EXPECT_EQ(BoundingRadius(10, 10), 7);  // sqrt(50) = 7.07
     EXPECT_EQ(BoundingRadius(0, 50), 0);
     EXPECT_EQ(BoundingRadius(50, -1), 0);
 }
@@ -64,8 +64,9 @@ TEST(EntityGeometry, RoundsHalfAwayFromZero) {
 
 TEST_F(EntityTest, HitTestBoundsAreExclusive) {
     Entity* e = Make(100, 100, 10, 10);
-    struct { int x, y, hit; } cases[] = {
-        {95, 100, 0}, {96, 100, 1}, {104, 100, 1}, {105, 100, 0}, {100, 95, 0}, {100, 96, 1}};
+    struct {
+        int x, y, hit;
+    } cases[] = {{95, 100, 0}, {96, 100, 1}, {104, 100, 1}, {105, 100, 0}, {100, 95, 0}, {100, 96, 1}};
     for (auto& c : cases) EXPECT_EQ(e->HitTest(c.x, c.y, 0), c.hit) << c.x << "," << c.y;
 }
 
@@ -216,8 +217,8 @@ TEST_F(LinkTwoLevels, CyclesAndSelfLinksAreRefused) {
     Build(LINK_MOVE);
     EXPECT_EQ(leaf->LinkChild(root, LINK_MOVE), 0);
     EXPECT_EQ(mid->LinkChild(mid, LINK_MOVE), 0);
-    EXPECT_EQ(core.LinkChildById(static_cast<uint32_t>(leaf->GetId()),
-                                 static_cast<uint32_t>(mid->GetId()), LINK_MOVE),
+    EXPECT_EQ(core.LinkChildById(static_cast<uint32_t>(leaf->GetId()), static_cast<uint32_t>(mid->GetId()),
+                                 LINK_MOVE),
               0);
     EXPECT_EQ(root->GetParent(), nullptr);
     EXPECT_EQ(leaf->GetLinkCount(), 0u);

@@ -145,8 +145,7 @@ TEST_F(EmitterTest, TheDrivingRequestEndsTheTickAfterTheLastParticleDies) {
 // Deletes the emitter by id, or through a delete request queued behind its own.
 enum class Deletion { ById, ByAnimateDelete };
 
-class EmitterDeletionTest : public EmitterTest,
-                            public ::testing::WithParamInterface<Deletion> {};
+class EmitterDeletionTest : public EmitterTest, public ::testing::WithParamInterface<Deletion> {};
 
 TEST_P(EmitterDeletionTest, DeletingTheEmitterMidRunEndsItsRequestAndFreesItsParticles) {
     std::srand(11);

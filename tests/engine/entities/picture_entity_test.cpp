@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr int kTimed = 7;     // 4 frames of 40 rows, 100/200/300/400 ms
-constexpr int kUntimed = 8;   // 4 frames, no durations
-constexpr int kZero = 9;      // 3 frames whose durations sum to 0
-constexpr int kEmpty = 10;    // 0 frames
+constexpr int kTimed = 7;    // 4 frames of 40 rows, 100/200/300/400 ms
+constexpr int kUntimed = 8;  // 4 frames, no durations
+constexpr int kZero = 9;     // 3 frames whose durations sum to 0
+constexpr int kEmpty = 10;   // 0 frames
 
 class PictureSpriteTest : public ::testing::Test {
 protected:
@@ -86,8 +86,8 @@ struct AtTimeCase {
 TEST_F(PictureSpriteTest, SelectFrameAtTimeTable) {
     // Running sums 100, 300, 600, 1000: the first sum above t mod 1000.
     const AtTimeCase cases[] = {
-        {750, 3, 400}, {1000, 0, 100}, {99, 0, 0},  {100, 1, 200},
-        {2350, 2, 300}, {2350, 2, 0},  {0, 2, 0},   {0xFFFFFFFFu, 1, 200},  // 4294967295 % 1000 = 295
+        {750, 3, 400},  {1000, 0, 100}, {99, 0, 0}, {100, 1, 200},
+        {2350, 2, 300}, {2350, 2, 0},   {0, 2, 0},  {0xFFFFFFFFu, 1, 200},  // 4294967295 % 1000 = 295
     };
     Entity* e = Sprite(kTimed);
     BitSingle::SelectFrame(e, 1);

@@ -78,9 +78,9 @@ TEST_F(PlaneTest, ClearTable) {
         COLORREF back;
         uint32_t pixel;
     } cases[] = {
-        {kKey, 0u},                    // the key clears to transparent black
-        {0x0000ff, 0xffff0000u},       // red
-        {0x00ff00, 0xff00ff00u},       // green
+        {kKey, 0u},               // the key clears to transparent black
+        {0x0000ff, 0xffff0000u},  // red
+        {0x00ff00, 0xff00ff00u},  // green
         {0x563412, 0xff123456u},
     };
     for (const auto& c : cases) {
@@ -137,9 +137,11 @@ public:
         image_.frame_count = 1;
         image_.pixels = reinterpret_cast<uint8_t*>(pixels_);
         image_.data_size = sizeof pixels_;
-        SetPictureLookup([](int id, void* self) -> const EngineImage* {
-            return id == 77 ? &static_cast<PictureSource*>(self)->image_ : nullptr;
-        }, this);
+        SetPictureLookup(
+            [](int id, void* self) -> const EngineImage* {
+                return id == 77 ? &static_cast<PictureSource*>(self)->image_ : nullptr;
+            },
+            this);
     }
     ~PictureSource() { SetPictureLookup(nullptr, nullptr); }
     uint32_t At(int x, int y) const { return pixels_[y * 4 + x]; }

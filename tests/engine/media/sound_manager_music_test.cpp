@@ -114,8 +114,8 @@ TEST_F(SoundMusic, PollAsksOnEvery101stCallAndRestartsAStoppedTrack) {
     MciLog::Get().modeReply = "stopped";
     Commands().clear();
     for (int i = 0; i < 101; ++i) sound_.PollMusic();
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"status " + p + " mode", "seek " + p + " to start",
-                                                    "play " + p}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{"status " + p + " mode", "seek " + p + " to start", "play " + p}));
     EXPECT_TRUE(sound_.IsPlaying());
     EXPECT_TRUE(sound_.IsLooping());
 }
@@ -127,8 +127,8 @@ TEST_F(SoundMusic, VolumeAndCloseStrings) {
     sound_.SetMusicVolume(35);
     sound_.PlayMusic();
     sound_.Shutdown();
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"setaudio " + p + " volume to 350", "play " + p,
-                                                    "close " + p}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{"setaudio " + p + " volume to 350", "play " + p, "close " + p}));
     EXPECT_FALSE(sound_.IsOpen());
     EXPECT_FALSE(sound_.IsPlaying());
     EXPECT_FALSE(sound_.IsLooping());

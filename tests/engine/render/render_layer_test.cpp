@@ -51,10 +51,9 @@ TEST_F(LayerTest, CullsUnturnedItemsAtTheirExtent) {
     struct Case {
         int x, y, inView;
     } cases[] = {
-        {-5, 50, 1}, {-6, 50, 0}, {204, 50, 1}, {205, 50, 0},
-        {100, -5, 1}, {100, -6, 0}, {100, 104, 1}, {100, 105, 0},
-        {-3, -3, 1},   // partly outside on two sides
-        {500, 500, 0}, // wholly outside
+        {-5, 50, 1},   {-6, 50, 0},   {204, 50, 1},  {205, 50, 0}, {100, -5, 1},
+        {100, -6, 0},  {100, 104, 1}, {100, 105, 0}, {-3, -3, 1},  // partly outside on two sides
+        {500, 500, 0},                                             // wholly outside
     };
     for (const Case& c : cases) {
         EntityPlacement p = Place(c.x, c.y, 10, 10);
@@ -98,9 +97,8 @@ TEST_F(LayerTest, ClipRectangleCullsItemsOutsideIt) {
 }
 
 TEST_F(LayerTest, DrawListOrderByZThenEntityId) {
-    EntityPlacement a = Place(50, 50, 4, 4, 5), b = Place(60, 50, 4, 4, 2),
-                    c = Place(70, 50, 4, 4, 5), d = Place(80, 50, 4, 4, -1),
-                    e = Place(90, 50, 4, 4, 5);
+    EntityPlacement a = Place(50, 50, 4, 4, 5), b = Place(60, 50, 4, 4, 2), c = Place(70, 50, 4, 4, 5),
+                    d = Place(80, 50, 4, 4, -1), e = Place(90, 50, 4, 4, 5);
     Add(&a, 30);
     Add(&b, 40);
     Add(&c, 10);
@@ -125,7 +123,7 @@ TEST_F(LayerTest, InvisibleItemsMarkDirtyButAreNotDrawn) {
     EntityPlacement a = Place(50, 50, 10, 10);
     uint32_t h = Add(&a, 1, 1, 0.0);  // alpha 0
     EntityPlacement b = Place(80, 50, 10, 10);
-    Add(&b, 2, 1, 1.0, nullptr);      // no kind block
+    Add(&b, 2, 1, 1.0, nullptr);  // no kind block
     EXPECT_TRUE(layer.GetDrawList().empty());
     Collect();
     a.x = 60;
@@ -141,11 +139,11 @@ TEST_F(LayerTest, MergesDirtyRectanglesOnSharedEdges) {
         RECT a, b;
         std::vector<RECT> out;
     } cases[] = {
-        {{0, 0, 10, 10}, {0, 20, 10, 30}, {{0, 0, 10, 30}}},            // same left and right
-        {{0, 0, 10, 10}, {20, 0, 30, 10}, {{0, 0, 30, 10}}},            // same top and bottom
+        {{0, 0, 10, 10}, {0, 20, 10, 30}, {{0, 0, 10, 30}}},  // same left and right
+        {{0, 0, 10, 10}, {20, 0, 30, 10}, {{0, 0, 30, 10}}},  // same top and bottom
         {{0, 0, 10, 10}, {5, 5, 20, 20}, {{0, 0, 10, 10}, {5, 5, 20, 20}}},
-        {{0, 0, 10, 10}, {2, 2, 8, 8}, {{0, 0, 10, 10}}},               // contained
-        {{2, 2, 8, 8}, {0, 0, 10, 10}, {{0, 0, 10, 10}}},               // contains
+        {{0, 0, 10, 10}, {2, 2, 8, 8}, {{0, 0, 10, 10}}},  // contained
+        {{2, 2, 8, 8}, {0, 0, 10, 10}, {{0, 0, 10, 10}}},  // contains
     };
     for (const Case& c : cases) {
         for (const RECT& r : {c.a, c.b}) {
@@ -241,8 +239,7 @@ TEST_F(LayerTest, HitTestOfTurnedSpriteAtItsCorners) {
 TEST_F(LayerTest, ModalStackSetsAndRestoresThreshold) {
     EntityPlacement low = Place(100, 50, 30, 30, 49), same = Place(100, 50, 30, 30, 50),
                     first = Place(20, 20, 10, 10, 30), dialog = Place(150, 50, 10, 10, 50);
-    uint32_t hLow = Add(&low, 1), hSame = Add(&same, 2), hFirst = Add(&first, 3),
-             hDialog = Add(&dialog, 4);
+    uint32_t hLow = Add(&low, 1), hSame = Add(&same, 2), hFirst = Add(&first, 3), hDialog = Add(&dialog, 4);
     for (uint32_t h : {hLow, hSame, hFirst, hDialog}) layer.SetItemClickable(h, 1);
     layer.PushModal(hFirst);
     EXPECT_EQ(layer.GetHitThreshold(), 29);
@@ -315,10 +312,10 @@ TEST(ItemMeetsRect, TurnedItemAgainstRectangles) {
     p.viewX = 50;
     p.viewY = 50;
     // The bar turned 45 degrees runs from lower left to upper right.
-    EXPECT_EQ(RenderLayer::ItemMeetsRect(p, {60, 30, 70, 40}), 1);   // on the upper-right arm
-    EXPECT_EQ(RenderLayer::ItemMeetsRect(p, {60, 60, 70, 70}), 0);   // off the bar's other diagonal
-    EXPECT_EQ(RenderLayer::ItemMeetsRect(p, {48, 48, 52, 52}), 1);   // holds the centre
-    EXPECT_EQ(RenderLayer::ItemMeetsRect(p, {0, 0, 100, 100}), 1);   // holds the whole item
+    EXPECT_EQ(RenderLayer::ItemMeetsRect(p, {60, 30, 70, 40}), 1);  // on the upper-right arm
+    EXPECT_EQ(RenderLayer::ItemMeetsRect(p, {60, 60, 70, 70}), 0);  // off the bar's other diagonal
+    EXPECT_EQ(RenderLayer::ItemMeetsRect(p, {48, 48, 52, 52}), 1);  // holds the centre
+    EXPECT_EQ(RenderLayer::ItemMeetsRect(p, {0, 0, 100, 100}), 1);  // holds the whole item
 }
 
 }  // namespace
@@ -336,7 +333,9 @@ TEST(LayerPixelHit, PictureAlphaDecidesAndNeverReadsPastTheRow) {
     pic.pixels = reinterpret_cast<uint8_t*>(px.data());
     pic.data_size = 15 * 4;
     struct Ctx {
-        static const EngineImage* Find(int id, void* c) { return id == 3 ? static_cast<EngineImage*>(c) : nullptr; }
+        static const EngineImage* Find(int id, void* c) {
+            return id == 3 ? static_cast<EngineImage*>(c) : nullptr;
+        }
     };
     SinglePictureData data = {};
     data.pictureId = 3;
@@ -357,11 +356,11 @@ TEST(LayerPixelHit, PictureAlphaDecidesAndNeverReadsPastTheRow) {
     uint32_t h = layer.AddItem("", 9, &p, 1.0, 1, &kind);
     layer.SetItemClickable(h, 1);
     // Hit area: 47 < x < 53, 48 < y < 52; local x = x + 3 - 50.
-    EXPECT_EQ(layer.HitTest(48, 50), 9);   // local x 1
-    EXPECT_EQ(layer.HitTest(49, 50), 0);   // local x 2: clear
-    EXPECT_EQ(layer.HitTest(51, 50), 9);   // local x 4
-    EXPECT_EQ(layer.HitTest(52, 50), 0);   // local x 5: past the row, refused
-    EXPECT_EQ(layer.HitTest(50, 51), 0);   // local y 3 of a 3-row picture, refused
+    EXPECT_EQ(layer.HitTest(48, 50), 9);  // local x 1
+    EXPECT_EQ(layer.HitTest(49, 50), 0);  // local x 2: clear
+    EXPECT_EQ(layer.HitTest(51, 50), 9);  // local x 4
+    EXPECT_EQ(layer.HitTest(52, 50), 0);  // local x 5: past the row, refused
+    EXPECT_EQ(layer.HitTest(50, 51), 0);  // local y 3 of a 3-row picture, refused
 }
 
 }  // namespace

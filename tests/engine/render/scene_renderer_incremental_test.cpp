@@ -23,15 +23,18 @@ void AddPictures(PictureStore* store) {
         return 0xFF000000u | static_cast<uint32_t>(x * 2) << 16 | static_cast<uint32_t>(y * 3) << 8 | 0x40u;
     });
     store->Add(kKeyed, 12, 9, IMAGE_COLOR_KEY, [](int x, int y) {
-        return (x + y) % 5 == 0 ? 0x00FF00FFu : 0xFF102030u + static_cast<uint32_t>(x * 0x0A0301 + y * 0x000B07);
+        return (x + y) % 5 == 0 ? 0x00FF00FFu
+                                : 0xFF102030u + static_cast<uint32_t>(x * 0x0A0301 + y * 0x000B07);
     });
     store->Add(kAlpha, 15, 11, IMAGE_ALPHA, [](int x, int y) {
         const uint32_t a = static_cast<uint32_t>((x * 37 + y * 91) % 256);
         return a << 24 | static_cast<uint32_t>(0xC08040 + x * 0x030507 + y * 0x070301);
     });
-    store->Add(kOpaque, 8, 8, 0, [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 30 + y * 0x1E00); });
+    store->Add(kOpaque, 8, 8, 0,
+               [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 30 + y * 0x1E00); });
     store->Add(kTall, 40, 60, IMAGE_ALPHA, [](int x, int y) {
-        return static_cast<uint32_t>(0x80 + (x + y) % 0x7F) << 24 | static_cast<uint32_t>(0x204060 + x * 0x0101 + y * 0x010000);
+        return static_cast<uint32_t>(0x80 + (x + y) % 0x7F) << 24 |
+               static_cast<uint32_t>(0x204060 + x * 0x0101 + y * 0x010000);
     });
 }
 
@@ -75,12 +78,24 @@ void Change(std::mt19937* rng, Scene* a, Scene* b) {
     for (Scene* s : {a, b}) {
         Entity* e = s->sprites[i];
         switch (what) {
-        case 0: e->Hide(); break;
-        case 1: e->Show(); break;
-        case 2: e->SetZ(z); break;
-        case 3: e->SetAlpha(z == 0 ? 0.3 : 1.0); break;
-        case 4: e->RotateBy(dx * 5.0); break;
-        default: e->MoveBy(dx, dy); break;
+            case 0:
+                e->Hide();
+                break;
+            case 1:
+                e->Show();
+                break;
+            case 2:
+                e->SetZ(z);
+                break;
+            case 3:
+                e->SetAlpha(z == 0 ? 0.3 : 1.0);
+                break;
+            case 4:
+                e->RotateBy(dx * 5.0);
+                break;
+            default:
+                e->MoveBy(dx, dy);
+                break;
         }
         e->Commit();
     }

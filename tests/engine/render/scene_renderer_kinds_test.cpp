@@ -58,9 +58,9 @@ TEST_F(KindsTest, AnimationEntityShowsTheFrameDueAtEachFrameTime) {
     AnimationFrame frames[3] = {{1, 0, 0, 100}, {1, kCell, 0, 50}, {1, 2 * kCell, 0, 150}};
     AnimationFrameList list = {kCell, kCell, frames, 3, 0, 0, nullptr};
     Entity* e = core.CreateEntity(ENTITY_ANIMATION, "anim", 20, 16, kCell, kCell, 0, 1, 1, 1.0);
-    ASSERT_EQ(AnimationEntity::Create(e, &list, 1.0,
-                                      ANIM_PLAYING | ANIM_RENDERER_ADVANCES | ANIM_REPLAY_LAST),
-              kAnimationDone);
+    ASSERT_EQ(
+        AnimationEntity::Create(e, &list, 1.0, ANIM_PLAYING | ANIM_RENDERER_ADVANCES | ANIM_REPLAY_LAST),
+        kAnimationDone);
     ASSERT_NE(e->AddToLayer(r, 2), 0u);
 
     // The pass starts at the first frame drawn (1000); durations 100, 50, 150
@@ -120,8 +120,8 @@ TEST_F(KindsTest, PointListDrawsEachPointBlendedByItsAlphaAndTheItems) {
         row.push_back(0xFF000000u | 200u << 16 | static_cast<uint32_t>(x * 6) << 8 | 40u);
     }
     ASSERT_EQ(PointListEntity::AddPoint(e, 5, 10, RGB(255, 255, 255), 128), 1);
-    ASSERT_EQ(PointListEntity::AddPoint(e, -1, 10, RGB(255, 0, 0), 255), 1);   // left of the view
-    ASSERT_EQ(PointListEntity::AddPoint(e, 10, kH, RGB(255, 0, 0), 255), 1);   // below it
+    ASSERT_EQ(PointListEntity::AddPoint(e, -1, 10, RGB(255, 0, 0), 255), 1);  // left of the view
+    ASSERT_EQ(PointListEntity::AddPoint(e, 10, kH, RGB(255, 0, 0), 255), 1);  // below it
     EXPECT_EQ(PointListEntity::Data(e)->count, kW + 3);
     ASSERT_NE(e->AddToLayer(r, 2), 0u);
 
@@ -170,7 +170,7 @@ TEST_F(KindsTest, ParticlesAreDrawnWithTheEmittersBitmapAtTheirPlaces) {
     ParticleEmitter::SetCallbacks(e, StraightParticle, StraightStep, 1000);
     ParticleEmitter::SetEmission(e, 2, 100, nullptr);
     Frame(1000);
-    ParticleEmitter::Start(e, 1, 0);  // on a layer: the renderer's frame time, 1000
+    ParticleEmitter::Start(e, 1, 0);   // on a layer: the renderer's frame time, 1000
     ParticleEmitter::Update(e, 1150);  // one release, one step: (23, 14)
     ParticleEmitter::Update(e, 1150);  // a second step: (26, 12)
     ASSERT_EQ(ParticleEmitter::Data(e)->live, 1);

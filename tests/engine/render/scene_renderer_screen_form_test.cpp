@@ -55,8 +55,7 @@ TEST_P(ScreenFormTest, SceneReachesTargetInItsForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ScreenFormTest,
-                         ::testing::Values(Form{16, 7, 0}, Form{16, 7, 1}, Form{24, 7, 0},
-                                           Form{24, 7, 1}, Form{24, 8, 0}, Form{32, 7, 0},
-                                           Form{32, 7, 1}));
+                         ::testing::Values(Form{16, 7, 0}, Form{16, 7, 1}, Form{24, 7, 0}, Form{24, 7, 1},
+                                           Form{24, 8, 0}, Form{32, 7, 0}, Form{32, 7, 1}));
 
 }  // namespace

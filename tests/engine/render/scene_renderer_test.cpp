@@ -88,17 +88,18 @@ protected:
             if (x == 0 && y == 0) return 0u;  // one masked-out pixel
             return 0xFF800000u | (x * 20u) << 8 | y * 40u;
         });
-        store.Add(kPicE, 8, 8, 0, [](int x, int y) { return 0xFF101010u * 0 + 0xFF000000u + (x + y) * 0x080808u; });
+        store.Add(kPicE, 8, 8, 0,
+                  [](int x, int y) { return 0xFF101010u * 0 + 0xFF000000u + (x + y) * 0x080808u; });
         r->AttachScreen(target.dc, kW, kH);
         r->SetFillColor(kFill);
     }
     void BuildScene() {
         a = MakeSprite(&core, 1, kPicA, 4, 3, 16, 12, 0);               // off the top-left corner
-        b = MakeSprite(&core, 2, kPicB, 14, 10, 20, 10, 5, 0, 0.5);      // half transparent, over A
-        c = MakeSprite(&core, 2, kPicC, 30, 20, 20, 20, 9, 0, 1.0, 0);   // hidden
-        d = MakeSprite(&core, 2, kPicD, 60, 30, 10, 6, 1, 90);           // turned, over the right edge
-        e = MakeSprite(&core, 3, kPicE, 30, 44, 8, 8, 0);                // over the bottom edge
-        f = MakeSprite(&core, 1, kPicA, 200, 200, 16, 12, 0);            // wholly outside
+        b = MakeSprite(&core, 2, kPicB, 14, 10, 20, 10, 5, 0, 0.5);     // half transparent, over A
+        c = MakeSprite(&core, 2, kPicC, 30, 20, 20, 20, 9, 0, 1.0, 0);  // hidden
+        d = MakeSprite(&core, 2, kPicD, 60, 30, 10, 6, 1, 90);          // turned, over the right edge
+        e = MakeSprite(&core, 3, kPicE, 30, 44, 8, 8, 0);               // over the bottom edge
+        f = MakeSprite(&core, 1, kPicA, 200, 200, 16, 12, 0);           // wholly outside
     }
     Expected Draw(int ax, int ay) {
         Expected x;
@@ -117,7 +118,8 @@ protected:
             for (int i = 0; i < kW; ++i) {
                 const uint32_t got = w.Pixels32()[y * kW + i];
                 const uint32_t want = x.px[y * kW + i];
-                if (got != want && bad++ < 5) ADD_FAILURE() << "work (" << i << "," << y << ") " << std::hex << got << " != " << want;
+                if (got != want && bad++ < 5)
+                    ADD_FAILURE() << "work (" << i << "," << y << ") " << std::hex << got << " != " << want;
             }
         EXPECT_EQ(bad, 0);
     }
@@ -127,7 +129,8 @@ protected:
             for (int i = 0; i < kW; ++i) {
                 const uint32_t got = target.Pixel(i, y);
                 const uint32_t want = x.px[y * kW + i] & 0xFFFFFF;
-                if (got != want && bad++ < 5) ADD_FAILURE() << "target (" << i << "," << y << ") " << std::hex << got << " != " << want;
+                if (got != want && bad++ < 5)
+                    ADD_FAILURE() << "target (" << i << "," << y << ") " << std::hex << got << " != " << want;
             }
         EXPECT_EQ(bad, 0);
     }
@@ -417,8 +420,8 @@ TEST_F(SceneTest, MirrorAndPlaneItems) {
     auto* md = new uint8_t[sizeof(MirrorData)]();
     reinterpret_cast<MirrorData*>(md)->sourceItem = static_cast<int>(src->GetItem());
     reinterpret_cast<MirrorData*>(md)->sourceLayer = 1;
-    mirror->SetKindBlock(new EntityKindBlock{ENTITY_MIRROR, 0, static_cast<int>(sizeof(MirrorData)),
-                                             16, 12, md, 0});
+    mirror->SetKindBlock(
+        new EntityKindBlock{ENTITY_MIRROR, 0, static_cast<int>(sizeof(MirrorData)), 16, 12, md, 0});
     mirror->AddToLayer(r, 2);
     // A 4 x 4 plane with per-pixel alpha (pixels not owned by the surface):
     // one clear pixel, one half pixel.
@@ -434,8 +437,8 @@ TEST_F(SceneTest, MirrorAndPlaneItems) {
     s->colorKey = 0xff00ff;
     s->drawBackColor = 0xff00ff;
     Entity* plane = core.CreateEntity(ENTITY_PLANE, "", 50, 10, 4, 4, 0, 0, 1, 1.0);
-    plane->SetKindBlock(new EntityKindBlock{ENTITY_PLANE, 0, static_cast<int>(sizeof(PlaneSurfaceHead)),
-                                            4, 4, head, 0});
+    plane->SetKindBlock(
+        new EntityKindBlock{ENTITY_PLANE, 0, static_cast<int>(sizeof(PlaneSurfaceHead)), 4, 4, head, 0});
     plane->AddToLayer(r, 3);
     ASSERT_EQ(r->RenderFrame(0, target.dc), 0);
 

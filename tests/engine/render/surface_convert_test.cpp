@@ -42,8 +42,7 @@ TEST(SurfaceConvert, SixteenBitPixels) {
 
 TEST(SurfaceConvert, TwentyFourBitRowsArePadded) {
     // 3 x 2 pixels: 9 bytes a row, padded to 10.
-    std::vector<uint32_t> px = {0x00112233, 0x00445566, 0x00778899,
-                                0xFFAABBCC, 0x00DDEEFF, 0x00010203};
+    std::vector<uint32_t> px = {0x00112233, 0x00445566, 0x00778899, 0xFFAABBCC, 0x00DDEEFF, 0x00010203};
     PixelBuffer src = View(px, 3, 2);
     std::vector<uint8_t> out(20, 0xAA);
     ASSERT_TRUE(ConvertFrom32(src, 3, out.data(), 3, 2, 10, out.size()));
@@ -57,8 +56,7 @@ TEST(SurfaceConvert, ThirtyTwoBitCopyAndShapeMismatch) {
     PixelBuffer src = View(px, 3, 2);
     // A destination wider and taller than the source: the rest is cleared.
     std::vector<uint32_t> out(4 * 3, 0xAAAAAAAA);
-    ASSERT_TRUE(ConvertFrom32(src, 4, reinterpret_cast<uint8_t*>(out.data()), 4, 3, 16,
-                              out.size() * 4));
+    ASSERT_TRUE(ConvertFrom32(src, 4, reinterpret_cast<uint8_t*>(out.data()), 4, 3, 16, out.size() * 4));
     EXPECT_EQ(out, (std::vector<uint32_t>{1, 2, 3, 0, 4, 5, 6, 0, 0, 0, 0, 0}));
     // A destination smaller than the source takes what fits.
     std::vector<uint32_t> small(2, 0);
@@ -70,9 +68,9 @@ TEST(SurfaceConvert, RefusesShortOrOddDestinations) {
     std::vector<uint32_t> px(4, 0);
     PixelBuffer src = View(px, 2, 2);
     std::vector<uint8_t> out(64);
-    EXPECT_FALSE(ConvertFrom32(src, 3, out.data(), 2, 2, 5, 64));     // stride below 2 x 3
-    EXPECT_FALSE(ConvertFrom32(src, 2, out.data(), 2, 2, 4, 7));      // 2 rows need 8 bytes
-    EXPECT_FALSE(ConvertFrom32(src, 1, out.data(), 2, 2, 4, 64));     // no 8-bit form
+    EXPECT_FALSE(ConvertFrom32(src, 3, out.data(), 2, 2, 5, 64));  // stride below 2 x 3
+    EXPECT_FALSE(ConvertFrom32(src, 2, out.data(), 2, 2, 4, 7));   // 2 rows need 8 bytes
+    EXPECT_FALSE(ConvertFrom32(src, 1, out.data(), 2, 2, 4, 64));  // no 8-bit form
     EXPECT_FALSE(ConvertFrom32(src, 2, nullptr, 2, 2, 4, 64));
     PixelBuffer empty = {nullptr, 0, 0, 4, 0};
     EXPECT_FALSE(ConvertFrom32(empty, 2, out.data(), 2, 2, 4, 64));

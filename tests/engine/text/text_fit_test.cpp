@@ -69,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Size 16 is below min(100, 100) / 5 = 20: shortened to "abcdef.." and fitted again:
         // r = 200 / 10 = 20, f 10; n 7; B = max(10, 20 / 9) = 10; pitch (100 - 20 - 80) / 7 = 0;
         // x (100 - 80) / 2 = 10; y (100 - 20) / 2 = 40.
-        FitCase{"TooSmallShortensAndRetries", 100, 100, "abcdefghij", 0, 0, 0, "abcdef..", 10,
-                40, 20, 0, 0},
+        FitCase{"TooSmallShortensAndRetries", 100, 100, "abcdefghij", 0, 0, 0, "abcdef..", 10, 40, 20, 0, 0},
         // Given margins: r = min((200 - 40) / 4, 30 - 8) = 22 -> 22; f 10, h 4;
         // B = max(10, (100 - 44) / 4) = 14; pitch (100 - 28 - 44) / 2 = 14; x (100 - 28 - 44) / 2 = 14;
         // y (30 - 22) / 2 = 4. Two lines: C = min(320 / 4, 22 / 2) = 11 < 22.

@@ -53,8 +53,7 @@ protected:
     }
     const uint32_t* RenderGlyph(const char* bytes, int count) override {
         drawn.push_back({std::string(bytes, static_cast<size_t>(count)), GetPenX(), style_.colour,
-                         style_.size, style_.weight, style_.face, style_.italic,
-                         style_.underline});
+                         style_.size, style_.weight, style_.face, style_.italic, style_.underline});
         return bitmap_.data();
     }
 
@@ -73,7 +72,7 @@ struct Canvas {
 struct TagCase {
     const char* name;
     std::string text;
-    std::string drawn;       // the glyph bytes drawn, in order
+    std::string drawn;  // the glyph bytes drawn, in order
     uint32_t firstColour;
     uint32_t lastColour;
     int lastSize;
@@ -102,7 +101,9 @@ TEST_P(TagTable, DrawsWhatTheTagsLeave) {
 const char kSong[] = "宋体";
 const char kHei[] = "黑体";
 // 0x81 0x41 is one GBK character whose trail byte is an upper-case 'A'.
-const char kTrailA[] = "\x81" "A";
+const char kTrailA[] =
+    "\x81"
+    "A";
 
 INSTANTIATE_TEST_SUITE_P(
     Markup, TagTable,
@@ -111,40 +112,34 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"ShortColourName", "<c=65280>x", "x", 0x00ff00, 0x00ff00, 20, 400, kSong},
         TagCase{"Rgb", "<rgb=0,255,0>x", "x", 0x00ff00, 0x00ff00, 20, 400, kSong},
         TagCase{"RgbPartsModulo256", "<rgb=257,1,258>x", "x", 0x020101, 0x020101, 20, 400, kSong},
-        TagCase{"RgbTwoPartsIsText", "<rgb=1,2>x", "<rgb=1,2>x", kStartColour, kStartColour, 20,
-                400, kSong},
+        TagCase{"RgbTwoPartsIsText", "<rgb=1,2>x", "<rgb=1,2>x", kStartColour, kStartColour, 20, 400, kSong},
         TagCase{"EmptyBracketsAreText", "<>x", "<>x", kStartColour, kStartColour, 20, 400, kSong},
-        TagCase{"UnterminatedIsText", "ab<color=255", "ab<color=255", kStartColour, kStartColour,
-                20, 400, kSong},
+        TagCase{"UnterminatedIsText", "ab<color=255", "ab<color=255", kStartColour, kStartColour, 20, 400,
+                kSong},
         // '>' 256 characters after '<' still closes the tag; 257 does not.
         TagCase{"TagOf255Bytes", "<" + Spaces(250) + "c=255>x", "x", kRed, kRed, 20, 400, kSong},
-        TagCase{"TagTooLong", "<" + Spaces(251) + "c=255>x", "<" + Spaces(251) + "c=255>x",
-                kStartColour, kStartColour, 20, 400, kSong},
+        TagCase{"TagTooLong", "<" + Spaces(251) + "c=255>x", "<" + Spaces(251) + "c=255>x", kStartColour,
+                kStartColour, 20, 400, kSong},
         TagCase{"Comment", "<//>a<//: a note>b", "ab", kStartColour, kStartColour, 20, 400, kSong},
-        TagCase{"SlashesAndMoreIsText", "<//x>y", "<//x>y", kStartColour, kStartColour, 20, 400,
-                kSong},
+        TagCase{"SlashesAndMoreIsText", "<//x>y", "<//x>y", kStartColour, kStartColour, 20, 400, kSong},
         TagCase{"CapitalsAreLowered", "<BOLD>x", "x", kStartColour, kStartColour, 20, 700, kSong},
-        TagCase{"BoldValueThenBack", "<Bold=500>a</bold>b", "ab", kStartColour, kStartColour, 20,
-                400, kSong},
-        TagCase{"SizeThenBack", "<size=30>a</size>b", "ab", kStartColour, kStartColour, 20, 400,
-                kSong},
+        TagCase{"BoldValueThenBack", "<Bold=500>a</bold>b", "ab", kStartColour, kStartColour, 20, 400, kSong},
+        TagCase{"SizeThenBack", "<size=30>a</size>b", "ab", kStartColour, kStartColour, 20, 400, kSong},
         TagCase{"SizeStays", "<size=30>a", "a", kStartColour, kStartColour, 30, 400, kSong},
-        TagCase{"QuotedFont", std::string("<fontname=\"") + kHei + "\">a", "a", kStartColour,
-                kStartColour, 20, 400, kHei},
-        TagCase{"FontBack", std::string("<fontname=") + kHei + ">a</fontname>b", "ab",
-                kStartColour, kStartColour, 20, 400, kSong},
-        TagCase{"TrailByteKeptInFace", std::string("<fontname=") + kTrailA + ">a", "a",
-                kStartColour, kStartColour, 20, 400, kTrailA},
+        TagCase{"QuotedFont", std::string("<fontname=\"") + kHei + "\">a", "a", kStartColour, kStartColour,
+                20, 400, kHei},
+        TagCase{"FontBack", std::string("<fontname=") + kHei + ">a</fontname>b", "ab", kStartColour,
+                kStartColour, 20, 400, kSong},
+        TagCase{"TrailByteKeptInFace", std::string("<fontname=") + kTrailA + ">a", "a", kStartColour,
+                kStartColour, 20, 400, kTrailA},
         TagCase{"TwoPairs", "<c=255;size=24>a", "a", kRed, kRed, 24, 400, kSong},
-        TagCase{"LaterPairRefusedKeepsFirst", "<c=255;zzz=1;size=24>a", "a", kRed, kRed, 20, 400,
-                kSong},
-        TagCase{"FirstPairRefusedIsText", "<zzz=1;c=255>a", "<zzz=1;c=255>a", kStartColour,
-                kStartColour, 20, 400, kSong},
-        TagCase{"ScriptIsNotDrawn", "<script:run me>a", "a", kStartColour, kStartColour, 20, 400,
-                kSong},
+        TagCase{"LaterPairRefusedKeepsFirst", "<c=255;zzz=1;size=24>a", "a", kRed, kRed, 20, 400, kSong},
+        TagCase{"FirstPairRefusedIsText", "<zzz=1;c=255>a", "<zzz=1;c=255>a", kStartColour, kStartColour, 20,
+                400, kSong},
+        TagCase{"ScriptIsNotDrawn", "<script:run me>a", "a", kStartColour, kStartColour, 20, 400, kSong},
         // A lead byte takes the next byte with it, even a '<'.
-        TagCase{"LeadByteEatsBracket", "\xb0<c=255>x", "\xb0<c=255>x", kStartColour,
-                kStartColour, 20, 400, kSong},
+        TagCase{"LeadByteEatsBracket", "\xb0<c=255>x", "\xb0<c=255>x", kStartColour, kStartColour, 20, 400,
+                kSong},
         TagCase{"GbkAroundTags", "中<c=255>文", "中文", kStartColour, kRed, 20, 400, kSong},
         TagCase{"LoneLeadAtEnd", "ab\xb0", "ab\xb0", kStartColour, kStartColour, 20, 400, kSong}),
     [](const ::testing::TestParamInfo<TagCase>& info) { return std::string(info.param.name); });
@@ -253,8 +248,7 @@ TEST(TextLayoutDraw, CoverageBlendsOntoOpaqueAndTransparentPixels) {
     layout.DrawText(canvas.pixels.data(), 40, 20, 0, 0, "a");
     // Opaque: (255 x 128 + 0 x 127) >> 8 = 127 red, (0 x 128 + 255 x 127) >> 8 = 126 blue.
     EXPECT_EQ(canvas.At(0, 0), 0xff7f007eu);
-    const uint32_t r = (255 * 128 + 0x10 * 127) >> 8, g = (0x20 * 127) >> 8,
-                   b = (0x30 * 127) >> 8;
+    const uint32_t r = (255 * 128 + 0x10 * 127) >> 8, g = (0x20 * 127) >> 8, b = (0x30 * 127) >> 8;
     EXPECT_EQ(canvas.At(1, 0), 0x80000000u | r << 16 | g << 8 | b);
     // Transparent: the glyph colour with the coverage as alpha.
     EXPECT_EQ(canvas.At(2, 0), 0x80ff0000u);
@@ -297,10 +291,26 @@ TEST(TextLayoutDraw, ALineThatCannotBeDrawnEndsTheText) {
 // Random bytes, brackets and tags: nothing is written outside the buffer and
 // every call ends.
 TEST(TextLayoutDraw, RandomTextStaysInsideItsBuffer) {
-    const char* pieces[] = {"<", ">", "<c=255>", "<size=", "<break>", "<leftmargin=-40>",
-                            "<pitch=-999999999>", "<rowspace=-50>", "<rightmargin=90>",
-                            "<size=400>", "<size=-3>", "<script:x>", "\xb0", "\xa1\xa1", "a",
-                            " ", ";", "=", "<rgb=1,2,3,4>", "<fontname=\"\">"};
+    const char* pieces[] = {"<",
+                            ">",
+                            "<c=255>",
+                            "<size=",
+                            "<break>",
+                            "<leftmargin=-40>",
+                            "<pitch=-999999999>",
+                            "<rowspace=-50>",
+                            "<rightmargin=90>",
+                            "<size=400>",
+                            "<size=-3>",
+                            "<script:x>",
+                            "\xb0",
+                            "\xa1\xa1",
+                            "a",
+                            " ",
+                            ";",
+                            "=",
+                            "<rgb=1,2,3,4>",
+                            "<fontname=\"\">"};
     std::srand(1234);
     constexpr int kW = 64, kH = 48, kGuard = 256;
     std::vector<uint32_t> buffer(kW * kH + 2 * kGuard, 0xdeadbeef);
@@ -322,8 +332,8 @@ TEST(TextLayoutDraw, RandomTextStaysInsideItsBuffer) {
         s.pitch = std::rand() % 7 - 3;
         s.rowSpace = std::rand() % 41 - 20;
         layout.SetStyle(s);
-        layout.DrawText(buffer.data() + kGuard, kW, kH, std::rand() % 80 - 20,
-                        std::rand() % 60 - 20, text.c_str());
+        layout.DrawText(buffer.data() + kGuard, kW, kH, std::rand() % 80 - 20, std::rand() % 60 - 20,
+                        text.c_str());
         int w = 0, h = 0;
         layout.MeasureText(0, 0, text.c_str(), &w, &h);
     }

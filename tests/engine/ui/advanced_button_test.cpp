@@ -60,10 +60,10 @@ TEST_F(AdvancedButtonTest, StatesAlphasAndFramesThroughTheMouse) {
 
     const Step steps[] = {
         // Made (0.8), then redrawn with the construction state 3: the hovered bit wins.
-        {"made", 1.0, 0x3, 0},       {"enter", 1.0, 0x1, 0},  {"press", 0.3, 0x5, 0},
-        {"release", 1.0, 0x2, 1},    {"leave", 0.8, 0x2, 1},  {"disable", 0.3, 0x6, 1},
-        {"enter disabled", 0.3, 0x6, 1}, {"click disabled", 0.3, 0x6, 1},
-        {"leave", 0.3, 0x6, 1},      {"enable", 0.8, 0x2, 1},
+        {"made", 1.0, 0x3, 0},           {"enter", 1.0, 0x1, 0},          {"press", 0.3, 0x5, 0},
+        {"release", 1.0, 0x2, 1},        {"leave", 0.8, 0x2, 1},          {"disable", 0.3, 0x6, 1},
+        {"enter disabled", 0.3, 0x6, 1}, {"click disabled", 0.3, 0x6, 1}, {"leave", 0.3, 0x6, 1},
+        {"enable", 0.8, 0x2, 1},
     };
     for (const Step& s : steps) {
         const std::string what = s.what;
@@ -82,8 +82,7 @@ TEST_F(AdvancedButtonTest, StatesAlphasAndFramesThroughTheMouse) {
         EXPECT_EQ(Low(b), s.state) << what;
         EXPECT_EQ(static_cast<int>(scene.events.size()), s.clicks) << what;
         // The frame shows the plane's red over the background at that alpha.
-        const int expected =
-            static_cast<int>(std::lround(255 * s.alpha + background * (1 - s.alpha)));
+        const int expected = static_cast<int>(std::lround(255 * s.alpha + background * (1 - s.alpha)));
         EXPECT_NEAR(DrawnRed(100, 100), expected, 3) << what;
     }
     EXPECT_EQ(scene.events, (std::vector<int>{700}));

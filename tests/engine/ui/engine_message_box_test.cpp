@@ -36,10 +36,9 @@ TEST_F(MessageBoxTest, OkCancelBoxStaysUntilAButtonSendsItsCodeAndDeletesIt) {
     const size_t controls = core->GetControlCount();
     const int objects = core->GetObjectCount();
     // Wide enough that the two buttons do not overlap.
-    const uint32_t id = scene.ShowFloatText("请选择一个答案然后再继续",
-                                            kMessageBoxButtons | kMessageBoxOkCancel, 2000,
-                                            kFloatTextCentre, kFloatTextCentre, 100, 80, kOkCode,
-                                            kCancelCode, 0);
+    const uint32_t id =
+        scene.ShowFloatText("请选择一个答案然后再继续", kMessageBoxButtons | kMessageBoxOkCancel, 2000,
+                            kFloatTextCentre, kFloatTextCentre, 100, 80, kOkCode, kCancelCode, 0);
     Entity* plane = core->FindEntity(id);
     ASSERT_NE(plane, nullptr);
     EXPECT_EQ(plane->GetLayer(), kMessageBoxLayer);
@@ -81,8 +80,7 @@ TEST_F(MessageBoxTest, OkCancelBoxStaysUntilAButtonSendsItsCodeAndDeletesIt) {
 }
 
 TEST_F(MessageBoxTest, BoxIsDraggedByTheMouse) {
-    const uint32_t id = scene.ShowFloatText("拖", kMessageBoxButtons, 1000, 100, 100, 100, 80,
-                                            kOkCode, 0, 0);
+    const uint32_t id = scene.ShowFloatText("拖", kMessageBoxButtons, 1000, 100, 100, 100, 80, kOkCode, 0, 0);
     Frame(12);
     Entity* plane = core->FindEntity(id);
     ASSERT_NE(plane, nullptr);
@@ -133,8 +131,7 @@ TEST_F(MessageBoxTest, FloatingTextRisesFadesByItsDurationStepAndEnds) {
 
 TEST_F(MessageBoxTest, OkCancelFlagAloneGrowsTheBoxButShowsNoButton) {
     const uint32_t plain = scene.ShowFloatText("同", 0, 20000, 50, 50, 100, 80, 0, 0, 0);
-    const uint32_t grown = scene.ShowFloatText("同", kMessageBoxOkCancel, 1000, 150, 50, 100, 80,
-                                               0, 0, 0);
+    const uint32_t grown = scene.ShowFloatText("同", kMessageBoxOkCancel, 1000, 150, 50, 100, 80, 0, 0, 0);
     Entity* a = core->FindEntity(plain);
     Entity* b = core->FindEntity(grown);
     ASSERT_TRUE(a && b);
@@ -165,8 +162,15 @@ TEST_F(MessageBoxTest, ConsoleTakesOnlyItsExactCommands) {
         const char* text;
         int result;
     } cases[] = {
-        {"/logon", 1}, {"/showfps", 1}, {"/show invalidatearea", 1}, {"/invalidate fullscreen", 1},
-        {"/log", 0}, {"/LOGON", 0}, {"/showfps ", 0}, {"showfps", 0}, {"", 0},
+        {"/logon", 1},
+        {"/showfps", 1},
+        {"/show invalidatearea", 1},
+        {"/invalidate fullscreen", 1},
+        {"/log", 0},
+        {"/LOGON", 0},
+        {"/showfps ", 0},
+        {"showfps", 0},
+        {"", 0},
     };
     for (const Case& k : cases) EXPECT_EQ(scene.OnConsoleCommand(k.text), k.result) << k.text;
     EXPECT_EQ(scene.GetLogSwitch(), 1);

@@ -173,8 +173,7 @@ TEST_F(MouseTest, HoverAtTheSixteenthTickOnceThenHoverEnd) {
     mouse->OnMouseMove(51, 50, 0);
     EXPECT_EQ(Take(), (std::vector<int>{kOwn + 1, kOwn + 13, kA + 1}));
     mouse->OnMouseMove(150, 50, 0);
-    EXPECT_EQ(Take(),
-              (std::vector<int>{kOwn + 1, kOwn + 13, kOwn + 3, kA + 3, kA + 13, kB + 2, kB + 1}));
+    EXPECT_EQ(Take(), (std::vector<int>{kOwn + 1, kOwn + 13, kOwn + 3, kA + 3, kA + 13, kB + 2, kB + 1}));
 }
 
 TEST_F(MouseTest, DeletedHoveredEntityCountsAsLeft) {
