@@ -124,11 +124,8 @@ TableGeometry GeometryOf(HWND pane, const std::string& program)
 // ---- the rounds
 
 constexpr int kSeatChairs = 3;
-// Seed 3 with chair 2 dealing: chair 2's first discard (tile 112) makes a
-// 碰 for chair 0, and chair 1 can claim nothing of it.
-constexpr int kPengSeed = 3;
-constexpr int kPengDealer = 2;
-constexpr int kPengTile = 112;
+// Seed 3 with chair 0 dealing: chair 0 has nothing to lay in the 摊风 phase.
+constexpr int kDiscardSeed = 3;
 // Seeds whose rounds, with the client in auto-play from the deal on, end in
 // a win: seed 2 by chair 1 on a discard of chair 0, seed 7 by chair 0 on its
 // own draw.
@@ -141,7 +138,7 @@ constexpr DWORD kShortPauseMs = 300;
 
 // The client's texts (GBK).
 const char kAutoPlayOnText[] = "游戏已进入系统托管状态";
-const char kDisconnectedText[] = "与服务器连接断开。";
+const char kDisconnectedInRoundText[] = "断线了！请尽快重入房间续玩。";
 const char kDrawnText[] = "流局";
 const char kSelfDrawnText[] = "自摸";
 const char kWonText[] = "胡";
@@ -339,6 +336,117 @@ TEST_F(E2eRoundTest, AutoPlayedRoundEndsInTheResultTheServerLogged)
         EXPECT_EQ(E2eSession::ControlText(dialog, IDC_SETTLE_POINTS),
                   kWonPointsPrefix + std::to_string(result.points[result.winner]) + kPointsSuffix);
     }
+}
+
+
+// ---- the same seed, the same moves
+
+TEST_F(E2eRoundTest, SameSeedGivesTheSameMoves)
+{
+    RoundSettings round;
+    round.seed = kSelfDrawnSeed;
+    std::vector<std::string> moves[2];
+    std::vector<std::string> results[2];
+    for (int run = 0; run < 2; ++run) {
+        E2eSession session;
+        if (!Start(session, round) || !PlayRoundInAutoPlay(session)) return;
+        ExpectNoIllegalRequest(session);
+        moves[run] = Moves(session);
+        results[run] = session.ServerLines("RESULT");
+    }
+    ASSERT_FALSE(moves[0].empty());
+    size_t clientMoves = 0;
+    for (const std::string& move : moves[0])
+        if (move.find(" chair=0 ") != std::string::npos && move.find(" by=client") != std::string::npos) ++clientMoves;
+    EXPECT_GT(clientMoves, 0u);
+    EXPECT_EQ(results[0], results[1]);
+    for (size_t i = 0; i < moves[0].size() && i < moves[1].size(); ++i)
+        ASSERT_EQ(moves[0][i], moves[1][i]) << "the first move that differs";
+    EXPECT_EQ(moves[0].size(), moves[1].size());
+}
+
+// ---- recovery through the game state
+
+// The server withholds its reply to the client's second discard: the
+// request times out on a live connection, the client asks for the game
+// state, redraws the table and plays on to the result.
+TEST_F(E2eRoundTest, WithheldDiscardReplyIsRecoveredThroughTheGameState)
+{
+    E2eSession session;
+    RoundSettings round;
+    round.faults = R"([{"request": 221080, "chair": 0, "nth": 2, "withhold": true}])";
+    E2eOptions options;
+    options.requestTimeoutMs = kShortRequestMs;
+    options.failurePauseMs = kShortPauseMs;
+    if (!Start(session, round, options) || !PlayRoundInAutoPlay(session)) return;
+    ExpectNoIllegalRequest(session);
+    std::string log = session.ServerLog();
+    size_t withheld = log.find("INJECT conn=1 id=221080 kind=request fault=withhold");
+    ASSERT_NE(withheld, std::string::npos) << Logs(session);
+    size_t state = log.find(" id=201140 ", withheld);
+    ASSERT_NE(state, std::string::npos) << "no game-state request after the withheld reply\n" << Logs(session);
+    // The game state was answered, and the client's seat played on.
+    EXPECT_NE(log.find("SEND conn=1 kind=2", state), std::string::npos);
+    size_t next = log.find("MOVE ", state);
+    bool clientPlayed = false;
+    for (; next != std::string::npos; next = log.find("MOVE ", next + 1)) {
+        std::string line = log.substr(next, log.find('\n', next) - next);
+        if (line.find(" chair=0 act=discard ") != std::string::npos && line.find(" by=client") != std::string::npos)
+            clientPlayed = true;
+    }
+    EXPECT_TRUE(clientPlayed) << Logs(session);
+    EXPECT_EQ(session.ClientLog().find("game state lost"), std::string::npos) << Logs(session);
+}
+
+// The server closes the connection in the middle of the round: the client's
+// box, then the frame closes and the hall gets the exit report.
+TEST_F(E2eRoundTest, ConnectionDroppedMidRoundEndsWithTheBoxAndTheReport)
+{
+    E2eSession session;
+    RoundSettings round;
+    round.faults = R"([{"send": 229160, "chair": 0, "nth": 6, "close": true}])";
+    if (!Start(session, round) || !PressStart(session) || !SwitchAutoPlayOn(session)) return;
+    ASSERT_TRUE(session.WaitServer("CLOSED conn=1", kRoundMs)) << Logs(session);
+    HWND box = session.WaitBox(kDisconnectedInRoundText);
+    ASSERT_NE(box, nullptr) << "no lost-connection box\n" << Logs(session);
+    E2eSession::Press(box, IDOK);
+    ASSERT_TRUE(session.WaitEnd()) << "the client did not end\n" << Logs(session);
+    std::string hall = session.HallLog();
+    EXPECT_TRUE(session.ClientExitedWith(0)) << Logs(session);
+    EXPECT_EQ(FieldOf(hall, "EXITREPORT ", "from"), FieldOf(hall, "GAMEWINDOW ", "frame")) << hall;
+    EXPECT_NE(session.ClientLog().find("connection lost (in a round: 1)"), std::string::npos) << Logs(session);
+    EXPECT_TRUE(session.ServerLines("RESULT").empty());
+}
+
+// ---- a turn played with the mouse
+
+// Chair 0 deals: after the 摊风 phase (nothing to lay: the client passes by
+// itself) a click on a hand tile discards it, and the turn goes on to chair 2.
+TEST_F(E2eRoundTest, MouseClickOnAHandTileDiscardsIt)
+{
+    E2eSession session;
+    RoundSettings round;
+    round.seed = kDiscardSeed;
+    round.discardSeconds = 10;
+    round.claimSeconds = 8;
+    if (!Start(session, round) || !PressStart(session)) return;
+    ASSERT_TRUE(session.WaitServer("GAME round=1 event=play", 30000)) << Logs(session);
+    ASSERT_TRUE(ClickUntil(session, geometry_.handMiddle, {"MOVE ", " chair=0 act=discard ", " by=client"}))
+        << "the hand tile's click did not discard\n" << Logs(session);
+    // The turn goes to the next seat in turn order: chair 2 (a draw, or a claim of the discard).
+    std::vector<std::string> moves;
+    size_t own = 0;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(100)) {
+        moves = Moves(session);
+        for (own = 0; own < moves.size() && moves[own].find(" chair=0 act=discard ") == std::string::npos;) ++own;
+        if (own + 1 < moves.size()) break;
+    }
+    ASSERT_LT(own + 1, moves.size()) << Logs(session);
+    EXPECT_NE(moves[own + 1].find(" chair=2 act=draw "), std::string::npos) << moves[own + 1];
+    EXPECT_NE(moves[own + 1].find(" by=bot"), std::string::npos) << moves[own + 1];
+    ExpectNoIllegalRequest(session);
+    EXPECT_TRUE(session.ServerLines("TIMEOVER").empty()) << Logs(session);
+    EXPECT_TRUE(session.ServerLines("LATE").empty()) << Logs(session);
 }
 
 }  // namespace
