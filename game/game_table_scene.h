@@ -261,6 +261,8 @@ public:
   virtual void SaveScreenshot();
   int GetSystemBarZ() override;
   int GetSystemBarHeight() override;
+  // The bar's root (kOperationBar, kSystemBar): showing it shows its buttons.
+  Entity* GetButtonBarEntity(int which) override;
 
   // --- volume panel (volume_panel.cpp) ---
   virtual void ToggleVolumePanel();

@@ -240,6 +240,12 @@ int GameTableScene::GetSystemBarZ() {
   return root ? root->GetZ() : 0;
 }
 
+Entity* GameTableScene::GetButtonBarEntity(int which) {
+  const int id = which == kSystemBar ? m_systemBarId : which == kOperationBar ? m_operationBarId : 0;
+  BUTTONFRAME* bar = FrameOf(GetCoreManager(), id);
+  return bar ? bar->GetRoot() : nullptr;
+}
+
 int GameTableScene::GetSystemBarHeight() {
   BUTTONFRAME* bar = FrameOf(GetCoreManager(), m_systemBarId);
   return bar ? bar->GetHeight() : 0;

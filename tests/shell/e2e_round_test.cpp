@@ -126,6 +126,11 @@ TableGeometry GeometryOf(HWND pane, const std::string& program)
 constexpr int kSeatChairs = 3;
 // Seed 3 with chair 0 dealing: chair 0 has nothing to lay in the 摊风 phase.
 constexpr int kDiscardSeed = 3;
+// Seed 3 with chair 2 dealing: chair 2's first discard (tile 112) makes a
+// 碰 for chair 0, and chair 1 can claim nothing of it.
+constexpr int kPengSeed = 3;
+constexpr int kPengDealer = 2;
+constexpr int kPengTile = 112;
 // Seeds whose rounds, with the client in auto-play from the deal on, end in
 // a win: seed 2 by chair 1 on a discard of chair 0, seed 7 by chair 0 on its
 // own draw.
@@ -135,6 +140,7 @@ constexpr int kSelfDrawnSeed = 7;
 constexpr DWORD kRoundMs = 240000;        // a whole round's ceiling
 constexpr DWORD kShortRequestMs = 1500;
 constexpr DWORD kShortPauseMs = 300;
+constexpr DWORD kClaimShownMs = 2000;    // well within the claim seconds below
 
 // The client's texts (GBK).
 const char kAutoPlayOnText[] = "游戏已进入系统托管状态";
@@ -294,6 +300,18 @@ protected:
     // The moves, with the client's seat's among them.
     static std::vector<std::string> Moves(const E2eSession& session) { return session.ServerLines("MOVE"); }
 
+    // The move after chair 0's first discard ("" when none comes).
+    static std::string MoveAfterOwnDiscard(const E2eSession& session)
+    {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(100)) {
+            std::vector<std::string> moves = Moves(session);
+            size_t own = 0;
+            while (own < moves.size() && moves[own].find(" chair=0 act=discard ") == std::string::npos) ++own;
+            if (own + 1 < moves.size()) return moves[own + 1];
+        }
+        return "";
+    }
+
     TableGeometry geometry_;
 };
 
@@ -433,17 +451,39 @@ TEST_F(E2eRoundTest, MouseClickOnAHandTileDiscardsIt)
     ASSERT_TRUE(session.WaitServer("GAME round=1 event=play", 30000)) << Logs(session);
     ASSERT_TRUE(ClickUntil(session, geometry_.handMiddle, {"MOVE ", " chair=0 act=discard ", " by=client"}))
         << "the hand tile's click did not discard\n" << Logs(session);
-    // The turn goes to the next seat in turn order: chair 2 (a draw, or a claim of the discard).
-    std::vector<std::string> moves;
-    size_t own = 0;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(100)) {
-        moves = Moves(session);
-        for (own = 0; own < moves.size() && moves[own].find(" chair=0 act=discard ") == std::string::npos;) ++own;
-        if (own + 1 < moves.size()) break;
-    }
-    ASSERT_LT(own + 1, moves.size()) << Logs(session);
-    EXPECT_NE(moves[own + 1].find(" chair=2 act=draw "), std::string::npos) << moves[own + 1];
-    EXPECT_NE(moves[own + 1].find(" by=bot"), std::string::npos) << moves[own + 1];
+    // The turn goes to the next seat in turn order: chair 2 draws.
+    std::string next = MoveAfterOwnDiscard(session);
+    EXPECT_NE(next.find(" chair=2 act=draw "), std::string::npos) << next << Logs(session);
+    EXPECT_NE(next.find(" by=bot"), std::string::npos) << next;
+    ExpectNoIllegalRequest(session);
+    EXPECT_TRUE(session.ServerLines("TIMEOVER").empty()) << Logs(session);
+    EXPECT_TRUE(session.ServerLines("LATE").empty()) << Logs(session);
+}
+
+// Chair 2 deals and discards a tile of which chair 0 holds a pair: the 碰
+// button claims it, a click on a hand tile discards, the turn goes on.
+TEST_F(E2eRoundTest, MouseClickOnThePengButtonClaimsTheDiscard)
+{
+    E2eSession session;
+    RoundSettings round;
+    round.seed = kPengSeed;
+    round.dealer = kPengDealer;
+    round.discardSeconds = 10;
+    round.claimSeconds = 8;
+    if (!Start(session, round) || !PressStart(session)) return;
+    const std::string tile = " tile=" + std::to_string(kPengTile) + " ";
+    ASSERT_TRUE(session.WaitServerLines({"MOVE ", " chair=2 act=discard" + tile}, 1, 30000)) << Logs(session);
+    // The client shows the discard and its options first (a clicked 碰 that
+    // is not enabled yet is lost, as a player's would be).
+    Sleep(kClaimShownMs);
+    ASSERT_TRUE(ClickUntil(session, geometry_.peng, {"CLAIM ", " chair=0 decision=peng" + tile, " by=client "}))
+        << "the 碰 button did not claim\n" << Logs(session);
+    ASSERT_TRUE(session.WaitServerLines({"MOVE ", " chair=0 act=peng" + tile})) << Logs(session);
+    // Its turn: the clock is the own seat's, a click on a hand tile discards.
+    ASSERT_TRUE(ClickUntil(session, geometry_.handMiddle, {"MOVE ", " chair=0 act=discard ", " by=client"}))
+        << "the hand tile's click did not discard\n" << Logs(session);
+    std::string next = MoveAfterOwnDiscard(session);
+    EXPECT_NE(next.find(" chair=2 act="), std::string::npos) << next << Logs(session);
     ExpectNoIllegalRequest(session);
     EXPECT_TRUE(session.ServerLines("TIMEOVER").empty()) << Logs(session);
     EXPECT_TRUE(session.ServerLines("LATE").empty()) << Logs(session);

@@ -381,7 +381,10 @@ HWND E2eSession::TablePane() const
 
 void E2eSession::Click(HWND window, POINT at)
 {
+    // The mouse comes from the corner: a control enabled while the mouse
+    // rested on it sees it enter.
     LPARAM where = MAKELPARAM(at.x, at.y);
+    PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
     PostMessageA(window, WM_MOUSEMOVE, 0, where);
     PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
     PostMessageA(window, WM_LBUTTONUP, 0, where);

@@ -65,8 +65,8 @@ public:
     // The table pane (the frame's child with the pane template's controls);
     // null before the frame has it.
     HWND TablePane() const;
-    // A left click at a point of a window's client area: the mouse's move,
-    // press and release messages.
+    // A left click at a point of a window's client area: the mouse's moves
+    // (from the corner to the point), press and release messages.
     static void Click(HWND window, POINT at);
     // A dialog of the client holding a control of this id; null after ms.
     HWND WaitDialogWith(int controlId, DWORD ms = 20000) const;
