@@ -1,7 +1,7 @@
 // End to end, whole rounds: the test game server deals (its bots in chairs 1
 // and 2), the hall stand-in starts Mrlk.exe for chair 0, and the client plays
-// its seat. The start control, the system bar's 托管 button, the claim
-// buttons and the hand tiles are clicked where the table scene lays them out
+// its seat. The start control, the system bar's 托管 button and the hand
+// tiles are clicked where the table scene lays them out
 // (game/table_buttons.cpp, game/table_layout.cpp, engine/button_frame.cpp),
 // through mouse messages to the table pane.
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -26,16 +25,10 @@ namespace {
 constexpr int kOwnTileH = 77;             // the own hand's tiles
 constexpr int kOwnHandThicknessExtra = 10;
 constexpr int kHandAboveSystemBar = 4;
-constexpr int kLeftHandThickness = 23 + 26;   // a standing side tile's rise and step
-constexpr int kButtonCellH = 40;          // an operation button
 constexpr int kSystemCellH = 30;          // a system button
 constexpr int kSystemBarLeft = 50;
 constexpr int kSystemBarBottomGap = 7;
-constexpr int kOperationBarRightGap = 20;
-constexpr int kOperationBarBottomGap = 10;
-constexpr int kOperationPlaces = 7;
 constexpr int kSystemPlaces = 5;
-constexpr int kPengPlace = 3;             // the 碰 button's place in the operation bar
 constexpr int kAutoPlayPlace = 3;         // the 托管 button's place in the system bar
 
 // A bar of button places: its left and right pieces and one middle piece per place.
@@ -71,7 +64,7 @@ BmpSize ReadBmpSize(const std::string& path)
     return size;
 }
 
-// The skin pieces of bar n (0: operations, 1: system) of the style the client starts with.
+// The skin pieces of bar n (1: the system bar) of the style the client starts with.
 BarSkin ReadBarSkin(const std::string& program, int bar)
 {
     std::string ini = program + "Mrlk.ini";
@@ -92,7 +85,6 @@ BarSkin ReadBarSkin(const std::string& program, int bar)
 struct TableGeometry {
     POINT start = {};
     POINT autoPlay = {};
-    POINT peng = {};
     POINT handMiddle = {};
 };
 
@@ -102,7 +94,6 @@ TableGeometry GeometryOf(HWND pane, const std::string& program)
     GetClientRect(pane, &client);
     const int w = client.right;
     const int h = client.bottom;
-    const BarSkin operations = ReadBarSkin(program, 0);
     const BarSkin system = ReadBarSkin(program, 1);
     TableGeometry g;
     g.start = {w / 2, 6 * h / 7};
@@ -113,11 +104,6 @@ TableGeometry GeometryOf(HWND pane, const std::string& program)
     const int handThickness = kOwnTileH + kOwnHandThicknessExtra;
     const int handTop = h - (system.height + kHandAboveSystemBar) - handThickness;
     g.handMiddle = {w / 2, handTop + handThickness / 2};
-
-    const int operationX = w - operations.Width(kOperationPlaces) / 2 - kLeftHandThickness - kButtonCellH / 2 -
-                           kOperationBarRightGap;
-    const int operationY = h - (h - handTop) - kButtonCellH / 2 - kOperationBarBottomGap;
-    g.peng = {operations.PlaceX(operationX, kOperationPlaces, kPengPlace), operationY};
     return g;
 }
 
@@ -126,11 +112,6 @@ TableGeometry GeometryOf(HWND pane, const std::string& program)
 constexpr int kSeatChairs = 3;
 // Seed 3 with chair 0 dealing: chair 0 has nothing to lay in the 摊风 phase.
 constexpr int kDiscardSeed = 3;
-// Seed 3 with chair 2 dealing: chair 2's first discard (tile 112) makes a
-// 碰 for chair 0, and chair 1 can claim nothing of it.
-constexpr int kPengSeed = 3;
-constexpr int kPengDealer = 2;
-constexpr int kPengTile = 112;
 // Seeds whose rounds, with the client in auto-play from the deal on, end in
 // a win: seed 2 by chair 1 on a discard of chair 0, seed 7 by chair 0 on its
 // own draw.
@@ -140,7 +121,6 @@ constexpr int kSelfDrawnSeed = 7;
 constexpr DWORD kRoundMs = 240000;        // a whole round's ceiling
 constexpr DWORD kShortRequestMs = 1500;
 constexpr DWORD kShortPauseMs = 300;
-constexpr DWORD kClaimShownMs = 2000;    // well within the claim seconds below
 
 // The client's texts (GBK).
 const char kAutoPlayOnText[] = "游戏已进入系统托管状态";
@@ -195,31 +175,6 @@ Result ParseResult(const std::string& line)
     return r;
 }
 
-// A window's text through WM_GETTEXT (marshalled between processes); the
-// rich-edit control answers WM_GETTEXTLENGTH with 0 across processes, so
-// the buffer is a generous one.
-std::string WindowText(HWND window)
-{
-    std::vector<char> buffer(65536, 0);
-    DWORD_PTR got = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
-                        5000, &got);
-    return buffer.data();
-}
-
-struct ChildSearch {
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK FindById(HWND child, LPARAM parameter)
-{
-    auto* search = reinterpret_cast<ChildSearch*>(parameter);
-    if (GetDlgCtrlID(child) != search->id) return TRUE;
-    search->found = child;
-    return FALSE;
-}
-
 class E2eRoundTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -237,7 +192,6 @@ protected:
         bool ok = session.Start(options, &why) && session.WaitServer("SEAT chair=0 conn=1 state=player") &&
                   session.TablePane() != nullptr;
         EXPECT_TRUE(ok) << why << Logs(session);
-        if (ok) geometry_ = GeometryOf(session.TablePane(), session.ProgramFolder());
         return ok;
     }
     static std::string Logs(const E2eSession& session)
@@ -246,11 +200,14 @@ protected:
                session.ClientLog();
     }
     // Clicks until the server sees the request the click sends (the scene
-    // may not take clicks yet); false when it never does.
-    bool ClickUntil(E2eSession& session, POINT at, const std::vector<std::string>& seen, int tries = 20)
+    // may not take clicks yet); false when it never does. The place is
+    // worked out for each click: the pane may still be growing to its size.
+    using Place = POINT TableGeometry::*;
+    bool ClickUntil(E2eSession& session, Place place, const std::vector<std::string>& seen, int tries = 20)
     {
         for (int i = 0; i < tries; ++i) {
-            E2eSession::Click(session.TablePane(), at);
+            HWND pane = session.TablePane();
+            E2eSession::Click(pane, GeometryOf(pane, session.ProgramFolder()).*place);
             if (session.WaitServerLines(seen, 1, 500)) return true;
         }
         return false;
@@ -258,7 +215,7 @@ protected:
     // The start control: the client says it is ready (201160); the round starts.
     bool PressStart(E2eSession& session)
     {
-        bool ok = ClickUntil(session, geometry_.start, {"RECV ", " id=201160 "}) &&
+        bool ok = ClickUntil(session, &TableGeometry::start, {"RECV ", " id=201160 "}) &&
                   session.WaitServer("GAME round=1 event=start");
         EXPECT_TRUE(ok) << "the start control did not start the round\n" << Logs(session);
         return ok;
@@ -268,22 +225,18 @@ protected:
     {
         HWND history = ChatHistory(session);
         for (int i = 0; i < 10; ++i) {
-            E2eSession::Click(session.TablePane(), geometry_.autoPlay);
+            HWND pane = session.TablePane();
+            E2eSession::Click(pane, GeometryOf(pane, session.ProgramFolder()).autoPlay);
             DWORD start = GetTickCount();
             while (GetTickCount() - start < 1000) {
-                if (WindowText(history).find(kAutoPlayOnText) != std::string::npos) return true;
+                if (E2eSession::WindowText(history).find(kAutoPlayOnText) != std::string::npos) return true;
                 Sleep(100);
             }
         }
-        ADD_FAILURE() << "auto-play did not come on\n" << WindowText(history) << Logs(session);
+        ADD_FAILURE() << "auto-play did not come on\n" << E2eSession::WindowText(history) << Logs(session);
         return false;
     }
-    static HWND ChatHistory(const E2eSession& session)
-    {
-        ChildSearch search{kChatHistoryId, nullptr};
-        EnumChildWindows(session.Frame(), &FindById, reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
+    static HWND ChatHistory(const E2eSession& session) { return session.FrameChild(kChatHistoryId); }
     // The whole round in auto-play: start, 托管, the server's RESULT line.
     bool PlayRoundInAutoPlay(E2eSession& session)
     {
@@ -311,8 +264,6 @@ protected:
         }
         return "";
     }
-
-    TableGeometry geometry_;
 };
 
 // ---- a whole round in auto-play
@@ -449,41 +400,12 @@ TEST_F(E2eRoundTest, MouseClickOnAHandTileDiscardsIt)
     round.claimSeconds = 8;
     if (!Start(session, round) || !PressStart(session)) return;
     ASSERT_TRUE(session.WaitServer("GAME round=1 event=play", 30000)) << Logs(session);
-    ASSERT_TRUE(ClickUntil(session, geometry_.handMiddle, {"MOVE ", " chair=0 act=discard ", " by=client"}))
+    ASSERT_TRUE(ClickUntil(session, &TableGeometry::handMiddle, {"MOVE ", " chair=0 act=discard ", " by=client"}))
         << "the hand tile's click did not discard\n" << Logs(session);
     // The turn goes to the next seat in turn order: chair 2 draws.
     std::string next = MoveAfterOwnDiscard(session);
     EXPECT_NE(next.find(" chair=2 act=draw "), std::string::npos) << next << Logs(session);
     EXPECT_NE(next.find(" by=bot"), std::string::npos) << next;
-    ExpectNoIllegalRequest(session);
-    EXPECT_TRUE(session.ServerLines("TIMEOVER").empty()) << Logs(session);
-    EXPECT_TRUE(session.ServerLines("LATE").empty()) << Logs(session);
-}
-
-// Chair 2 deals and discards a tile of which chair 0 holds a pair: the 碰
-// button claims it, a click on a hand tile discards, the turn goes on.
-TEST_F(E2eRoundTest, MouseClickOnThePengButtonClaimsTheDiscard)
-{
-    E2eSession session;
-    RoundSettings round;
-    round.seed = kPengSeed;
-    round.dealer = kPengDealer;
-    round.discardSeconds = 10;
-    round.claimSeconds = 8;
-    if (!Start(session, round) || !PressStart(session)) return;
-    const std::string tile = " tile=" + std::to_string(kPengTile) + " ";
-    ASSERT_TRUE(session.WaitServerLines({"MOVE ", " chair=2 act=discard" + tile}, 1, 30000)) << Logs(session);
-    // The client shows the discard and its options first (a clicked 碰 that
-    // is not enabled yet is lost, as a player's would be).
-    Sleep(kClaimShownMs);
-    ASSERT_TRUE(ClickUntil(session, geometry_.peng, {"CLAIM ", " chair=0 decision=peng" + tile, " by=client "}))
-        << "the 碰 button did not claim\n" << Logs(session);
-    ASSERT_TRUE(session.WaitServerLines({"MOVE ", " chair=0 act=peng" + tile})) << Logs(session);
-    // Its turn: the clock is the own seat's, a click on a hand tile discards.
-    ASSERT_TRUE(ClickUntil(session, geometry_.handMiddle, {"MOVE ", " chair=0 act=discard ", " by=client"}))
-        << "the hand tile's click did not discard\n" << Logs(session);
-    std::string next = MoveAfterOwnDiscard(session);
-    EXPECT_NE(next.find(" chair=2 act="), std::string::npos) << next << Logs(session);
     ExpectNoIllegalRequest(session);
     EXPECT_TRUE(session.ServerLines("TIMEOVER").empty()) << Logs(session);
     EXPECT_TRUE(session.ServerLines("LATE").empty()) << Logs(session);

@@ -370,13 +370,30 @@ constexpr int kTablePaneControl = 1800;
 
 }  // namespace
 
-HWND E2eSession::TablePane() const
+HWND E2eSession::FrameChild(int controlId) const
 {
     HWND frame = Frame();
     if (!IsWindow(frame)) return nullptr;
-    ChildSearch search{kTablePaneControl, nullptr};
+    ChildSearch search{controlId, nullptr};
     EnumChildWindows(frame, &FindChildById, reinterpret_cast<LPARAM>(&search));
-    return search.found ? GetParent(search.found) : nullptr;
+    return search.found;
+}
+
+HWND E2eSession::TablePane() const
+{
+    HWND control = FrameChild(kTablePaneControl);
+    return control ? GetParent(control) : nullptr;
+}
+
+// The rich-edit control answers WM_GETTEXTLENGTH with 0 across processes,
+// so the buffer is a generous one.
+std::string E2eSession::WindowText(HWND window)
+{
+    std::vector<char> buffer(65536, 0);
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                        5000, &got);
+    return buffer.data();
 }
 
 void E2eSession::Click(HWND window, POINT at)

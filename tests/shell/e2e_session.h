@@ -62,9 +62,13 @@ public:
     // Presses a button of a box the way a user would.
     static void Press(HWND box, int button);
 
+    // A window inside the frame by its control id (the first found); null when none.
+    HWND FrameChild(int controlId) const;
     // The table pane (the frame's child with the pane template's controls);
     // null before the frame has it.
     HWND TablePane() const;
+    // A window's text through WM_GETTEXT (marshalled between processes).
+    static std::string WindowText(HWND window);
     // A left click at a point of a window's client area: the mouse's moves
     // (from the corner to the point), press and release messages.
     static void Click(HWND window, POINT at);
