@@ -241,7 +241,8 @@ int GameTableScene::GetSystemBarZ() {
 }
 
 Entity* GameTableScene::GetButtonBarEntity(int which) {
-    BUTTONFRAME* bar = FrameOf(GetCoreManager(), which == kSystemBar ? m_systemBarId : m_operationBarId);
+    const int id = which == kSystemBar ? m_systemBarId : which == kOperationBar ? m_operationBarId : 0;
+    BUTTONFRAME* bar = FrameOf(GetCoreManager(), id);
     return bar ? bar->GetRoot() : nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "engine/ui/advanced_button.h"
 #include "engine/ui/button_frame.h"
@@ -163,6 +164,34 @@ TEST_F(TableButtons, LayoutOfANormalScreen) {
     const Point opBar = Centre(ops->GetRoot());
     EXPECT_EQ(w - ops->GetWidth() / 2 - (left.right - left.left) - 40 / 2 - 20, opBar.x);
     EXPECT_EQ(h - fromBottom - 40 / 2 - 10, opBar.y);
+}
+
+// The operation buttons start hidden; the first turn's set-up shows both
+// bars with their buttons (else no claim can be clicked), the settlement's
+// close hides them again.
+TEST_F(TableButtons, ShowingTheBarsShowsTheirButtons) {
+    Enter();
+    auto shown = [this](int which) {
+        BUTTONFRAME* bar = scene.Bar(which);
+        std::vector<int> visible;
+        if (!bar) return visible;
+        visible.push_back(bar->GetRoot() ? bar->GetRoot()->IsVisible() : -1);
+        for (int place = 0; place < bar->GetPlaceCount(); ++place) {
+            Control* button = bar->GetButton(place);
+            Entity* e = button ? button->GetEntity() : nullptr;
+            visible.push_back(e ? e->IsVisible() : -1);
+        }
+        return visible;
+    };
+    const std::vector<int> ops0 = shown(0);
+    ASSERT_EQ(8u, ops0.size());
+    EXPECT_EQ(0, ops0[1]) << "an operation button shown before its bar";
+    scene.ShowButtonBars(1);
+    EXPECT_EQ(std::vector<int>(8, 1), shown(0));
+    EXPECT_EQ(std::vector<int>(6, 1), shown(1));
+    scene.ShowButtonBars(0);
+    EXPECT_EQ(std::vector<int>(8, 0), shown(0));
+    EXPECT_EQ(std::vector<int>(6, 0), shown(1));
 }
 
 TEST_F(TableButtons, LayoutOfASmallScreenSlidesTheSystemBar) {

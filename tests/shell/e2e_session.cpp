@@ -1,5 +1,7 @@
 #include "tests/shell/e2e_session.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -320,4 +322,127 @@ bool E2eSession::WaitEnd(DWORD ms) {
 
 bool E2eSession::ClientExitedWith(unsigned code) const {
     return HallLog().find("CLIENT exit=" + std::to_string(code)) != std::string::npos;
+}
+
+namespace {
+
+struct ChildSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK FindChildById(HWND child, LPARAM parameter) {
+    auto* search = reinterpret_cast<ChildSearch*>(parameter);
+    if (GetDlgCtrlID(child) != search->id) return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
+// A control of the table pane's template (its hidden start button).
+constexpr int kTablePaneControl = 1800;
+
+}  // namespace
+
+HWND E2eSession::FrameChild(int controlId) const {
+    HWND frame = Frame();
+    if (!IsWindow(frame)) return nullptr;
+    ChildSearch search{controlId, nullptr};
+    EnumChildWindows(frame, &FindChildById, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND E2eSession::TablePane() const {
+    HWND control = FrameChild(kTablePaneControl);
+    return control ? GetParent(control) : nullptr;
+}
+
+// The rich-edit control answers WM_GETTEXTLENGTH with 0 across processes,
+// so the buffer is a generous one.
+std::string E2eSession::WindowText(HWND window) {
+    std::vector<char> buffer(65536, 0);
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                        SMTO_ABORTIFHUNG, 5000, &got);
+    return buffer.data();
+}
+
+void E2eSession::Click(HWND window, POINT at) {
+    // The mouse comes from the corner: a control enabled while the mouse
+    // rested on it sees it enter.
+    LPARAM where = MAKELPARAM(at.x, at.y);
+    PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+    PostMessageA(window, WM_MOUSEMOVE, 0, where);
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    PostMessageA(window, WM_LBUTTONUP, 0, where);
+}
+
+HWND E2eSession::WaitDialogWith(int controlId, DWORD ms) const {
+    HWND dialog = nullptr;
+    Poll(
+        [&] {
+            for (HWND window : ClientWindows("#32770"))
+                if (GetDlgItem(window, controlId)) {
+                    dialog = window;
+                    return true;
+                }
+            return false;
+        },
+        ms);
+    return dialog;
+}
+
+std::string E2eSession::ControlText(HWND dialog, int controlId) {
+    char text[1024] = {};
+    GetDlgItemTextA(dialog, controlId, text, sizeof text);
+    return text;
+}
+
+std::vector<std::vector<std::string>> E2eSession::ListRows(HWND list, int columns) const {
+    constexpr size_t kCellBytes = 256;
+    std::vector<std::vector<std::string>> rows;
+    HANDLE client =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, ClientPid());
+    if (!client) return rows;
+    auto* remote = static_cast<char*>(VirtualAllocEx(client, nullptr, sizeof(LVITEMA) + kCellBytes,
+                                                     MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    DWORD_PTR count = 0;
+    if (remote && SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count)) {
+        for (int row = 0; row < int(count); ++row) {
+            std::vector<std::string> cells;
+            for (int column = 0; column < columns; ++column) {
+                LVITEMA item = {};
+                item.iSubItem = column;
+                item.pszText = remote + sizeof(LVITEMA);
+                item.cchTextMax = int(kCellBytes);
+                char text[kCellBytes] = {};
+                DWORD_PTR ignored = 0;
+                if (!WriteProcessMemory(client, remote, &item, sizeof item, nullptr) ||
+                    !WriteProcessMemory(client, item.pszText, text, sizeof text, nullptr) ||
+                    !SendMessageTimeoutA(list, LVM_GETITEMTEXTA, WPARAM(row), LPARAM(remote),
+                                         SMTO_ABORTIFHUNG, 5000, &ignored) ||
+                    !ReadProcessMemory(client, item.pszText, text, sizeof text - 1, nullptr))
+                    text[0] = 0;
+                cells.push_back(text);
+            }
+            rows.push_back(cells);
+        }
+    }
+    if (remote) VirtualFreeEx(client, remote, 0, MEM_RELEASE);
+    CloseHandle(client);
+    return rows;
+}
+
+bool E2eSession::WaitServerLines(const std::vector<std::string>& texts, size_t count, DWORD ms) const {
+    return Poll(
+        [&] {
+            size_t found = 0;
+            std::istringstream in(ServerLog());
+            for (std::string line; std::getline(in, line);) {
+                bool all = true;
+                for (const std::string& text : texts) all = all && line.find(text) != std::string::npos;
+                if (all) ++found;
+            }
+            return found >= count;
+        },
+        ms);
 }

@@ -47,6 +47,8 @@ public:
     bool WaitClientLog(const std::string& text, DWORD ms = 20000) const;
     // Lines of the server log with this tag, in order.
     std::vector<std::string> ServerLines(const std::string& tag) const;
+    // Waits until the server logged this many lines holding every one of texts.
+    bool WaitServerLines(const std::vector<std::string>& texts, size_t count = 1, DWORD ms = 20000) const;
 
     HWND HallWindow() const;
     HWND Frame() const;       // from the hall's GAMEWINDOW line; null before
@@ -59,6 +61,23 @@ public:
     static std::string BoxText(HWND box);
     // Presses a button of a box the way a user would.
     static void Press(HWND box, int button);
+
+    // A window inside the frame by its control id (the first found); null when none.
+    HWND FrameChild(int controlId) const;
+    // The table pane (the frame's child with the pane template's controls);
+    // null before the frame has it.
+    HWND TablePane() const;
+    // A window's text through WM_GETTEXT (marshalled between processes).
+    static std::string WindowText(HWND window);
+    // A left click at a point of a window's client area: the mouse's moves
+    // (from the corner to the point), press and release messages.
+    static void Click(HWND window, POINT at);
+    // A dialog of the client holding a control of this id; null after ms.
+    HWND WaitDialogWith(int controlId, DWORD ms = 20000) const;
+    static std::string ControlText(HWND dialog, int controlId);
+    // The texts of a list-view control of the client, row by row (read in
+    // the client's memory: list-view messages are not marshalled).
+    std::vector<std::vector<std::string>> ListRows(HWND list, int columns) const;
 
     // A control command for the hall stand-in (tools/hall/hall_control.h).
     bool HallControl(const std::string& command) const;

@@ -1,0 +1,403 @@
+// End to end, whole rounds: the test game server deals (its bots in chairs 1
+// and 2), the hall stand-in starts Mrlk.exe for chair 0, and the client plays
+// its seat. The start control, the system bar's 托管 button and the hand
+// tiles are clicked where the table scene lays them out
+// (game/table_buttons.cpp, game/table_layout.cpp, engine/ui/button_frame.cpp),
+// through mouse messages to the table pane.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "resources/resource_ids.h"
+#include "tests/shell/e2e_session.h"
+
+namespace {
+
+// ---- where the table scene lays things out (the normal layout: a screen
+// taller than 600 pixels)
+
+constexpr int kOwnTileH = 77;  // the own hand's tiles
+constexpr int kOwnHandThicknessExtra = 10;
+constexpr int kHandAboveSystemBar = 4;
+constexpr int kSystemCellH = 30;  // a system button
+constexpr int kSystemBarLeft = 50;
+constexpr int kSystemBarBottomGap = 7;
+constexpr int kSystemPlaces = 5;
+constexpr int kAutoPlayPlace = 3;  // the 托管 button's place in the system bar
+
+// A bar of button places: its left and right pieces and one middle piece per place.
+struct BarSkin {
+    int edgeWidth = 0;
+    int middleWidth = 0;
+    int height = 0;
+    int Width(int places) const { return 2 * edgeWidth + places * middleWidth; }
+    // The centre of a place, from the bar's centre.
+    int PlaceX(int centreX, int places, int place) const {
+        return centreX - (Width(places) + 1) / 2 + edgeWidth + place * middleWidth + (middleWidth + 1) / 2;
+    }
+};
+
+struct BmpSize {
+    int width = 0;
+    int height = 0;
+};
+
+BmpSize ReadBmpSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[26] = {};
+    BmpSize size;
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[0] != 'B' || header[1] != 'M')
+        return size;
+    auto at = [&](int offset) {
+        return int(uint32_t(header[offset]) | uint32_t(header[offset + 1]) << 8 |
+                   uint32_t(header[offset + 2]) << 16 | uint32_t(header[offset + 3]) << 24);
+    };
+    size.width = at(18);
+    size.height = std::abs(at(22));
+    return size;
+}
+
+// The skin pieces of bar n (1: the system bar) of the style the client starts with.
+BarSkin ReadBarSkin(const std::string& program, int bar) {
+    std::string ini = program + "Mrlk.ini";
+    int style = int(GetPrivateProfileIntA("SKIN", "Default", 0, ini.c_str()));
+    char name[64] = {};
+    GetPrivateProfileStringA("SKIN", ("Style" + std::to_string(style)).c_str(), "Classic", name, sizeof name,
+                             ini.c_str());
+    std::string folder = program + "skins\\" + name + "\\frame" + std::to_string(bar);
+    BmpSize edge = ReadBmpSize(folder + "_left.bmp");
+    BmpSize middle = ReadBmpSize(folder + "_main.bmp");
+    BarSkin skin;
+    skin.edgeWidth = edge.width;
+    skin.middleWidth = middle.width;
+    skin.height = middle.height;
+    return skin;
+}
+
+struct TableGeometry {
+    POINT start = {};
+    POINT autoPlay = {};
+    POINT handMiddle = {};
+};
+
+TableGeometry GeometryOf(HWND pane, const std::string& program) {
+    RECT client = {};
+    GetClientRect(pane, &client);
+    const int w = client.right;
+    const int h = client.bottom;
+    const BarSkin system = ReadBarSkin(program, 1);
+    TableGeometry g;
+    g.start = {w / 2, 6 * h / 7};
+
+    const int systemX = system.Width(kSystemPlaces) / 2 + kSystemBarLeft;
+    g.autoPlay = {system.PlaceX(systemX, kSystemPlaces, kAutoPlayPlace),
+                  h - (kSystemCellH / 2 + kSystemBarBottomGap)};
+
+    const int handThickness = kOwnTileH + kOwnHandThicknessExtra;
+    const int handTop = h - (system.height + kHandAboveSystemBar) - handThickness;
+    g.handMiddle = {w / 2, handTop + handThickness / 2};
+    return g;
+}
+
+// ---- the rounds
+
+constexpr int kSeatChairs = 3;
+// Seed 3 with chair 0 dealing: chair 0 has nothing to lay in the 摊风 phase.
+constexpr int kDiscardSeed = 3;
+// Seeds whose rounds, with the client in auto-play from the deal on, end in
+// a win: seed 2 by chair 1 on a discard of chair 0, seed 7 by chair 0 on its
+// own draw.
+constexpr int kWonSeed = 2;
+constexpr int kSelfDrawnSeed = 7;
+
+constexpr DWORD kRoundMs = 240000;  // a whole round's ceiling
+constexpr DWORD kShortRequestMs = 1500;
+constexpr DWORD kShortPauseMs = 300;
+
+// The client's texts (GBK).
+const char kAutoPlayOnText[] = "游戏已进入系统托管状态";
+const char kDisconnectedInRoundText[] = "断线了！请尽快重入房间续玩。";
+const char kDrawnText[] = "流局";
+const char kSelfDrawnText[] = "自摸";
+const char kWonText[] = "胡";
+const char kDealInText[] = "放冲";
+const char kPointsSuffix[] = "分";
+const char kWonPointsPrefix[] = "得：";
+
+constexpr int kChatHistoryId = 1005;  // the chat pane's history
+constexpr int kPlayerColumns = 5;     // name, 垒, points, silver, how the round ended
+
+struct RoundSettings {
+    int seed = kWonSeed;
+    int dealer = 0;
+    int discardSeconds = 3;
+    int claimSeconds = 2;
+    std::string faults = "[]";
+};
+
+std::string ScenarioOf(const RoundSettings& r) {
+    return "{\"game\": {\"seed\": " + std::to_string(r.seed) + ", \"dealer\": " + std::to_string(r.dealer) +
+           ", \"rounds\": 1, \"discard_seconds\": " + std::to_string(r.discardSeconds) +
+           ", \"claim_seconds\": " + std::to_string(r.claimSeconds) +
+           ", \"bot_delay_ms\": 100, \"deal_ms\": 3000, \"start_delay_ms\": 300}, \"faults\": " + r.faults +
+           "}";
+}
+
+// What a RESULT line says.
+struct Result {
+    bool drawn = true;
+    int winner = -1;
+    int discarder = -1;
+    std::vector<int> points;
+};
+
+Result ParseResult(const std::string& line) {
+    Result r;
+    r.drawn = FieldOf(line, "RESULT", "drawn") == "1";
+    r.winner = std::atoi(FieldOf(line, "RESULT", "winner").c_str());
+    r.discarder = std::atoi(FieldOf(line, "RESULT", "discarder").c_str());
+    std::string points = FieldOf(line, "RESULT", "points");
+    for (size_t at = 0; at <= points.size();) {
+        size_t comma = points.find(',', at);
+        if (comma == std::string::npos) comma = points.size();
+        r.points.push_back(std::atoi(points.substr(at, comma - at).c_str()));
+        at = comma + 1;
+    }
+    return r;
+}
+
+class E2eRoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why = E2eSession::Unavailable();
+        if (!why.empty()) GTEST_SKIP() << why;
+    }
+
+    // Starts a session of a round and waits until the client has entered
+    // chair 0 and its table pane is there.
+    bool Start(E2eSession& session, const RoundSettings& round, E2eOptions options = {}) {
+        options.scenario = ScenarioOf(round);
+        std::string why;
+        bool ok = session.Start(options, &why) && session.WaitServer("SEAT chair=0 conn=1 state=player") &&
+                  session.TablePane() != nullptr;
+        EXPECT_TRUE(ok) << why << Logs(session);
+        return ok;
+    }
+    static std::string Logs(const E2eSession& session) {
+        return "--- server\n" + session.ServerLog() + "--- hall\n" + session.HallLog() + "--- client\n" +
+               session.ClientLog();
+    }
+    // Clicks until the server sees the request the click sends (the scene
+    // may not take clicks yet); false when it never does. The place is
+    // worked out for each click: the pane may still be growing to its size.
+    using Place = POINT TableGeometry::*;
+    bool ClickUntil(E2eSession& session, Place place, const std::vector<std::string>& seen, int tries = 20) {
+        for (int i = 0; i < tries; ++i) {
+            HWND pane = session.TablePane();
+            E2eSession::Click(pane, GeometryOf(pane, session.ProgramFolder()).*place);
+            if (session.WaitServerLines(seen, 1, 500)) return true;
+        }
+        return false;
+    }
+    // The start control: the client says it is ready (201160); the round starts.
+    bool PressStart(E2eSession& session) {
+        bool ok = ClickUntil(session, &TableGeometry::start, {"RECV ", " id=201160 "}) &&
+                  session.WaitServer("GAME round=1 event=start");
+        EXPECT_TRUE(ok) << "the start control did not start the round\n" << Logs(session);
+        return ok;
+    }
+    // The 托管 button, pressed once the round runs; its chat line says it is on.
+    bool SwitchAutoPlayOn(E2eSession& session) {
+        HWND history = ChatHistory(session);
+        for (int i = 0; i < 10; ++i) {
+            HWND pane = session.TablePane();
+            E2eSession::Click(pane, GeometryOf(pane, session.ProgramFolder()).autoPlay);
+            DWORD start = GetTickCount();
+            while (GetTickCount() - start < 1000) {
+                if (E2eSession::WindowText(history).find(kAutoPlayOnText) != std::string::npos) return true;
+                Sleep(100);
+            }
+        }
+        ADD_FAILURE() << "auto-play did not come on\n" << E2eSession::WindowText(history) << Logs(session);
+        return false;
+    }
+    static HWND ChatHistory(const E2eSession& session) { return session.FrameChild(kChatHistoryId); }
+    // The whole round in auto-play: start, 托管, the server's RESULT line.
+    bool PlayRoundInAutoPlay(E2eSession& session) {
+        if (!PressStart(session) || !SwitchAutoPlayOn(session)) return false;
+        bool ok = session.WaitServer("RESULT ", kRoundMs);
+        EXPECT_TRUE(ok) << "no result\n" << Logs(session);
+        return ok;
+    }
+    static void ExpectNoIllegalRequest(const E2eSession& session) {
+        EXPECT_TRUE(session.ServerLines("ILLEGAL").empty()) << Logs(session);
+        EXPECT_TRUE(session.ServerLines("GAMEERROR").empty()) << Logs(session);
+    }
+    // The moves, with the client's seat's among them.
+    static std::vector<std::string> Moves(const E2eSession& session) { return session.ServerLines("MOVE"); }
+
+    // The move after chair 0's first discard ("" when none comes).
+    static std::string MoveAfterOwnDiscard(const E2eSession& session) {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(100)) {
+            std::vector<std::string> moves = Moves(session);
+            size_t own = 0;
+            while (own < moves.size() && moves[own].find(" chair=0 act=discard ") == std::string::npos) ++own;
+            if (own + 1 < moves.size()) return moves[own + 1];
+        }
+        return "";
+    }
+};
+
+// ---- a whole round in auto-play
+
+TEST_F(E2eRoundTest, AutoPlayedRoundEndsInTheResultTheServerLogged) {
+    E2eSession session;
+    RoundSettings round;
+    if (!Start(session, round) || !PlayRoundInAutoPlay(session)) return;
+    ExpectNoIllegalRequest(session);
+    std::vector<std::string> results = session.ServerLines("RESULT");
+    ASSERT_EQ(results.size(), 1u);
+    Result result = ParseResult(results[0]);
+    ASSERT_EQ(result.points.size(), size_t(kSeatChairs));
+
+    // The settlement dialog shows what the server logged.
+    HWND dialog = session.WaitDialogWith(IDC_SETTLE_PLAYERS);
+    ASSERT_NE(dialog, nullptr) << "no settlement dialog\n" << Logs(session);
+    std::vector<std::vector<std::string>> rows =
+        session.ListRows(GetDlgItem(dialog, IDC_SETTLE_PLAYERS), kPlayerColumns);
+    ASSERT_EQ(rows.size(), size_t(kSeatChairs));
+    const char* const kNames[kSeatChairs] = {"玩家1001", "机器人2", "机器人3"};
+    for (int chair = 0; chair < kSeatChairs; ++chair) {
+        SCOPED_TRACE("chair " + std::to_string(chair));
+        EXPECT_EQ(rows[chair][0].rfind(kNames[chair], 0), 0u) << rows[chair][0];
+        int points = result.points[chair];
+        EXPECT_EQ(rows[chair][2], points ? std::to_string(points) + kPointsSuffix : "");
+        std::string state;
+        if (!result.drawn && chair == result.winner) state = result.discarder < 0 ? kSelfDrawnText : kWonText;
+        if (!result.drawn && chair == result.discarder) state = kDealInText;
+        EXPECT_EQ(rows[chair][4], state);
+    }
+    if (result.drawn) {
+        std::vector<std::vector<std::string>> items =
+            session.ListRows(GetDlgItem(dialog, IDC_SETTLE_ITEMS), 2);
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items[0][0], kDrawnText);
+    } else {
+        EXPECT_EQ(E2eSession::ControlText(dialog, IDC_SETTLE_NAME), kNames[result.winner]);
+        EXPECT_EQ(E2eSession::ControlText(dialog, IDC_SETTLE_POINTS),
+                  kWonPointsPrefix + std::to_string(result.points[result.winner]) + kPointsSuffix);
+    }
+}
+
+// ---- the same seed, the same moves
+
+TEST_F(E2eRoundTest, SameSeedGivesTheSameMoves) {
+    RoundSettings round;
+    round.seed = kSelfDrawnSeed;
+    std::vector<std::string> moves[2];
+    std::vector<std::string> results[2];
+    for (int run = 0; run < 2; ++run) {
+        E2eSession session;
+        if (!Start(session, round) || !PlayRoundInAutoPlay(session)) return;
+        ExpectNoIllegalRequest(session);
+        moves[run] = Moves(session);
+        results[run] = session.ServerLines("RESULT");
+    }
+    ASSERT_FALSE(moves[0].empty());
+    size_t clientMoves = 0;
+    for (const std::string& move : moves[0])
+        if (move.find(" chair=0 ") != std::string::npos && move.find(" by=client") != std::string::npos)
+            ++clientMoves;
+    EXPECT_GT(clientMoves, 0u);
+    EXPECT_EQ(results[0], results[1]);
+    for (size_t i = 0; i < moves[0].size() && i < moves[1].size(); ++i)
+        ASSERT_EQ(moves[0][i], moves[1][i]) << "the first move that differs";
+    EXPECT_EQ(moves[0].size(), moves[1].size());
+}
+
+// ---- recovery through the game state
+
+// The server withholds its reply to the client's second discard: the
+// request times out on a live connection, the client asks for the game
+// state, redraws the table and plays on to the result.
+TEST_F(E2eRoundTest, WithheldDiscardReplyIsRecoveredThroughTheGameState) {
+    E2eSession session;
+    RoundSettings round;
+    round.faults = R"([{"request": 221080, "chair": 0, "nth": 2, "withhold": true}])";
+    E2eOptions options;
+    options.requestTimeoutMs = kShortRequestMs;
+    options.failurePauseMs = kShortPauseMs;
+    if (!Start(session, round, options) || !PlayRoundInAutoPlay(session)) return;
+    ExpectNoIllegalRequest(session);
+    std::string log = session.ServerLog();
+    size_t withheld = log.find("INJECT conn=1 id=221080 kind=request fault=withhold");
+    ASSERT_NE(withheld, std::string::npos) << Logs(session);
+    size_t state = log.find(" id=201140 ", withheld);
+    ASSERT_NE(state, std::string::npos) << "no game-state request after the withheld reply\n"
+                                        << Logs(session);
+    // The game state was answered, and the client's seat played on.
+    EXPECT_NE(log.find("SEND conn=1 kind=2", state), std::string::npos);
+    size_t next = log.find("MOVE ", state);
+    bool clientPlayed = false;
+    for (; next != std::string::npos; next = log.find("MOVE ", next + 1)) {
+        std::string line = log.substr(next, log.find('\n', next) - next);
+        if (line.find(" chair=0 act=discard ") != std::string::npos &&
+            line.find(" by=client") != std::string::npos)
+            clientPlayed = true;
+    }
+    EXPECT_TRUE(clientPlayed) << Logs(session);
+    EXPECT_EQ(session.ClientLog().find("game state lost"), std::string::npos) << Logs(session);
+}
+
+// The server closes the connection in the middle of the round: the client's
+// box, then the frame closes and the hall gets the exit report.
+TEST_F(E2eRoundTest, ConnectionDroppedMidRoundEndsWithTheBoxAndTheReport) {
+    E2eSession session;
+    RoundSettings round;
+    round.faults = R"([{"send": 229160, "chair": 0, "nth": 6, "close": true}])";
+    if (!Start(session, round) || !PressStart(session) || !SwitchAutoPlayOn(session)) return;
+    ASSERT_TRUE(session.WaitServer("CLOSED conn=1", kRoundMs)) << Logs(session);
+    HWND box = session.WaitBox(kDisconnectedInRoundText);
+    ASSERT_NE(box, nullptr) << "no lost-connection box\n" << Logs(session);
+    E2eSession::Press(box, IDOK);
+    ASSERT_TRUE(session.WaitEnd()) << "the client did not end\n" << Logs(session);
+    std::string hall = session.HallLog();
+    EXPECT_TRUE(session.ClientExitedWith(0)) << Logs(session);
+    EXPECT_EQ(FieldOf(hall, "EXITREPORT ", "from"), FieldOf(hall, "GAMEWINDOW ", "frame")) << hall;
+    EXPECT_NE(session.ClientLog().find("connection lost (in a round: 1)"), std::string::npos)
+        << Logs(session);
+    EXPECT_TRUE(session.ServerLines("RESULT").empty());
+}
+
+// ---- a turn played with the mouse
+
+// Chair 0 deals: after the 摊风 phase (nothing to lay: the client passes by
+// itself) a click on a hand tile discards it, and the turn goes on to chair 2.
+TEST_F(E2eRoundTest, MouseClickOnAHandTileDiscardsIt) {
+    E2eSession session;
+    RoundSettings round;
+    round.seed = kDiscardSeed;
+    round.discardSeconds = 10;
+    round.claimSeconds = 8;
+    if (!Start(session, round) || !PressStart(session)) return;
+    ASSERT_TRUE(session.WaitServer("GAME round=1 event=play", 30000)) << Logs(session);
+    ASSERT_TRUE(
+        ClickUntil(session, &TableGeometry::handMiddle, {"MOVE ", " chair=0 act=discard ", " by=client"}))
+        << "the hand tile's click did not discard\n"
+        << Logs(session);
+    // The turn goes to the next seat in turn order: chair 2 draws.
+    std::string next = MoveAfterOwnDiscard(session);
+    EXPECT_NE(next.find(" chair=2 act=draw "), std::string::npos) << next << Logs(session);
+    EXPECT_NE(next.find(" by=bot"), std::string::npos) << next;
+    ExpectNoIllegalRequest(session);
+    EXPECT_TRUE(session.ServerLines("TIMEOVER").empty()) << Logs(session);
+    EXPECT_TRUE(session.ServerLines("LATE").empty()) << Logs(session);
+}
+
+}  // namespace
