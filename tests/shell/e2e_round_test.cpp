@@ -25,10 +25,16 @@ namespace {
 constexpr int kOwnTileH = 77;  // the own hand's tiles
 constexpr int kOwnHandThicknessExtra = 10;
 constexpr int kHandAboveSystemBar = 4;
-constexpr int kSystemCellH = 30;  // a system button
+constexpr int kLeftHandThickness = 23 + 26;  // a standing side tile's rise and step
+constexpr int kButtonCellH = 40;             // an operation button
+constexpr int kSystemCellH = 30;             // a system button
 constexpr int kSystemBarLeft = 50;
 constexpr int kSystemBarBottomGap = 7;
+constexpr int kOperationBarRightGap = 20;
+constexpr int kOperationBarBottomGap = 10;
+constexpr int kOperationPlaces = 7;
 constexpr int kSystemPlaces = 5;
+constexpr int kPengPlace = 3;      // the 碰 button's place in the operation bar
 constexpr int kAutoPlayPlace = 3;  // the 托管 button's place in the system bar
 
 // A bar of button places: its left and right pieces and one middle piece per place.
@@ -63,7 +69,7 @@ BmpSize ReadBmpSize(const std::string& path) {
     return size;
 }
 
-// The skin pieces of bar n (1: the system bar) of the style the client starts with.
+// The skin pieces of bar n (0: operations, 1: system) of the style the client starts with.
 BarSkin ReadBarSkin(const std::string& program, int bar) {
     std::string ini = program + "Mrlk.ini";
     int style = int(GetPrivateProfileIntA("SKIN", "Default", 0, ini.c_str()));
@@ -83,6 +89,7 @@ BarSkin ReadBarSkin(const std::string& program, int bar) {
 struct TableGeometry {
     POINT start = {};
     POINT autoPlay = {};
+    POINT peng = {};
     POINT handMiddle = {};
 };
 
@@ -91,6 +98,7 @@ TableGeometry GeometryOf(HWND pane, const std::string& program) {
     GetClientRect(pane, &client);
     const int w = client.right;
     const int h = client.bottom;
+    const BarSkin operations = ReadBarSkin(program, 0);
     const BarSkin system = ReadBarSkin(program, 1);
     TableGeometry g;
     g.start = {w / 2, 6 * h / 7};
@@ -102,6 +110,11 @@ TableGeometry GeometryOf(HWND pane, const std::string& program) {
     const int handThickness = kOwnTileH + kOwnHandThicknessExtra;
     const int handTop = h - (system.height + kHandAboveSystemBar) - handThickness;
     g.handMiddle = {w / 2, handTop + handThickness / 2};
+
+    const int operationX = w - operations.Width(kOperationPlaces) / 2 - kLeftHandThickness -
+                           kButtonCellH / 2 - kOperationBarRightGap;
+    const int operationY = h - (h - handTop) - kButtonCellH / 2 - kOperationBarBottomGap;
+    g.peng = {operations.PlaceX(operationX, kOperationPlaces, kPengPlace), operationY};
     return g;
 }
 
@@ -110,6 +123,11 @@ TableGeometry GeometryOf(HWND pane, const std::string& program) {
 constexpr int kSeatChairs = 3;
 // Seed 3 with chair 0 dealing: chair 0 has nothing to lay in the 摊风 phase.
 constexpr int kDiscardSeed = 3;
+// Seed 3 with chair 2 dealing: chair 2's first discard (tile 112) makes a
+// 碰 for chair 0, and chair 1 can claim nothing of it.
+constexpr int kPengSeed = 3;
+constexpr int kPengDealer = 2;
+constexpr int kPengTile = 112;
 // Seeds whose rounds, with the client in auto-play from the deal on, end in
 // a win: seed 2 by chair 1 on a discard of chair 0, seed 7 by chair 0 on its
 // own draw.
@@ -119,9 +137,12 @@ constexpr int kSelfDrawnSeed = 7;
 constexpr DWORD kRoundMs = 240000;  // a whole round's ceiling
 constexpr DWORD kShortRequestMs = 1500;
 constexpr DWORD kShortPauseMs = 300;
+constexpr DWORD kClaimShownMs = 2000;  // well within the claim seconds below
+constexpr int kWholeDealMs = 8000;     // twice the client's deal
 
 // The client's texts (GBK).
 const char kAutoPlayOnText[] = "游戏已进入系统托管状态";
+const char kTanFengStartText[] = "三家摊风";
 const char kDisconnectedInRoundText[] = "断线了！请尽快重入房间续玩。";
 const char kDrawnText[] = "流局";
 const char kSelfDrawnText[] = "自摸";
@@ -138,6 +159,10 @@ struct RoundSettings {
     int dealer = 0;
     int discardSeconds = 3;
     int claimSeconds = 2;
+    // The server's pause before the 摊风 phase. The client's dice, deal and
+    // flower round take about 4 s, and their end switches every claim button
+    // off: a round whose claims are clicked gives the client the whole deal.
+    int dealMs = 3000;
     std::string faults = "[]";
 };
 
@@ -145,8 +170,8 @@ std::string ScenarioOf(const RoundSettings& r) {
     return "{\"game\": {\"seed\": " + std::to_string(r.seed) + ", \"dealer\": " + std::to_string(r.dealer) +
            ", \"rounds\": 1, \"discard_seconds\": " + std::to_string(r.discardSeconds) +
            ", \"claim_seconds\": " + std::to_string(r.claimSeconds) +
-           ", \"bot_delay_ms\": 100, \"deal_ms\": 3000, \"start_delay_ms\": 300}, \"faults\": " + r.faults +
-           "}";
+           ", \"bot_delay_ms\": 100, \"deal_ms\": " + std::to_string(r.dealMs) +
+           ", \"start_delay_ms\": 300}, \"faults\": " + r.faults + "}";
 }
 
 // What a RESULT line says.
@@ -395,6 +420,42 @@ TEST_F(E2eRoundTest, MouseClickOnAHandTileDiscardsIt) {
     std::string next = MoveAfterOwnDiscard(session);
     EXPECT_NE(next.find(" chair=2 act=draw "), std::string::npos) << next << Logs(session);
     EXPECT_NE(next.find(" by=bot"), std::string::npos) << next;
+    ExpectNoIllegalRequest(session);
+    EXPECT_TRUE(session.ServerLines("TIMEOVER").empty()) << Logs(session);
+    EXPECT_TRUE(session.ServerLines("LATE").empty()) << Logs(session);
+}
+
+// Chair 2 deals and discards a tile of which chair 0 holds a pair: the 碰
+// button claims it, a click on a hand tile discards, the turn goes on.
+TEST_F(E2eRoundTest, MouseClickOnThePengButtonClaimsTheDiscard) {
+    E2eSession session;
+    RoundSettings round;
+    round.seed = kPengSeed;
+    round.dealer = kPengDealer;
+    round.dealMs = kWholeDealMs;
+    round.discardSeconds = 10;
+    round.claimSeconds = 8;
+    if (!Start(session, round) || !PressStart(session)) return;
+    const std::string tile = " tile=" + std::to_string(kPengTile) + " ";
+    ASSERT_TRUE(session.WaitServerLines({"MOVE ", " chair=2 act=discard" + tile}, 1, 30000)) << Logs(session);
+    ASSERT_NE(E2eSession::WindowText(ChatHistory(session)).find(kTanFengStartText), std::string::npos)
+        << "the discard came before the client's deal had ended\n"
+        << Logs(session);
+    // The client shows the discard and its options first (a clicked 碰 that
+    // is not enabled yet is lost, as a player's would be).
+    Sleep(kClaimShownMs);
+    ASSERT_TRUE(
+        ClickUntil(session, &TableGeometry::peng, {"CLAIM ", " chair=0 decision=peng" + tile, " by=client "}))
+        << "the 碰 button did not claim\n"
+        << Logs(session);
+    ASSERT_TRUE(session.WaitServerLines({"MOVE ", " chair=0 act=peng" + tile})) << Logs(session);
+    // Its turn: the clock is the own seat's, a click on a hand tile discards.
+    ASSERT_TRUE(
+        ClickUntil(session, &TableGeometry::handMiddle, {"MOVE ", " chair=0 act=discard ", " by=client"}))
+        << "the hand tile's click did not discard\n"
+        << Logs(session);
+    std::string next = MoveAfterOwnDiscard(session);
+    EXPECT_NE(next.find(" chair=2 act="), std::string::npos) << next << Logs(session);
     ExpectNoIllegalRequest(session);
     EXPECT_TRUE(session.ServerLines("TIMEOVER").empty()) << Logs(session);
     EXPECT_TRUE(session.ServerLines("LATE").empty()) << Logs(session);
