@@ -31,7 +31,7 @@ cleanup() {
 trap cleanup EXIT
 
 if [ "$HEADLESS" = 1 ]; then
-  GAME=(--game --seed "$SEED" --rounds 1 --discard-seconds 4 --claim-seconds 3 --bot-delay-ms 300 --deal-ms 3000)
+  GAME=(--game --seed "$SEED" --rounds 1 --discard-seconds 4 --claim-seconds 3 --bot-delay-ms 300 --deal-ms 6000)
 else
   GAME=(--game --seed "$SEED")
 fi

@@ -264,6 +264,19 @@ protected:
         EXPECT_TRUE(session.ServerLines("ILLEGAL").empty()) << Logs(session);
         EXPECT_TRUE(session.ServerLines("GAMEERROR").empty()) << Logs(session);
     }
+    // Every request legal and in time: none came after its seat's time-out.
+    static void ExpectEveryRequestInTime(const E2eSession& session) {
+        ExpectNoIllegalRequest(session);
+        EXPECT_TRUE(session.ServerLines("TIMEOVER").empty()) << Logs(session);
+        EXPECT_TRUE(session.ServerLines("LATE").empty()) << Logs(session);
+    }
+    // A click on the middle of the own hand discards a tile.
+    bool DiscardByClick(E2eSession& session) {
+        bool ok =
+            ClickUntil(session, &TableGeometry::handMiddle, {"MOVE ", " chair=0 act=discard ", " by=client"});
+        EXPECT_TRUE(ok) << "the hand tile's click did not discard\n" << Logs(session);
+        return ok;
+    }
     // The moves, with the client's seat's among them.
     static std::vector<std::string> Moves(const E2eSession& session) { return session.ServerLines("MOVE"); }
 
@@ -412,17 +425,12 @@ TEST_F(E2eRoundTest, MouseClickOnAHandTileDiscardsIt) {
     round.claimSeconds = 8;
     if (!Start(session, round) || !PressStart(session)) return;
     ASSERT_TRUE(session.WaitServer("GAME round=1 event=play", 30000)) << Logs(session);
-    ASSERT_TRUE(
-        ClickUntil(session, &TableGeometry::handMiddle, {"MOVE ", " chair=0 act=discard ", " by=client"}))
-        << "the hand tile's click did not discard\n"
-        << Logs(session);
+    if (!DiscardByClick(session)) return;
     // The turn goes to the next seat in turn order: chair 2 draws.
     std::string next = MoveAfterOwnDiscard(session);
     EXPECT_NE(next.find(" chair=2 act=draw "), std::string::npos) << next << Logs(session);
     EXPECT_NE(next.find(" by=bot"), std::string::npos) << next;
-    ExpectNoIllegalRequest(session);
-    EXPECT_TRUE(session.ServerLines("TIMEOVER").empty()) << Logs(session);
-    EXPECT_TRUE(session.ServerLines("LATE").empty()) << Logs(session);
+    ExpectEveryRequestInTime(session);
 }
 
 // Chair 2 deals and discards a tile of which chair 0 holds a pair: the 碰
@@ -450,15 +458,10 @@ TEST_F(E2eRoundTest, MouseClickOnThePengButtonClaimsTheDiscard) {
         << Logs(session);
     ASSERT_TRUE(session.WaitServerLines({"MOVE ", " chair=0 act=peng" + tile})) << Logs(session);
     // Its turn: the clock is the own seat's, a click on a hand tile discards.
-    ASSERT_TRUE(
-        ClickUntil(session, &TableGeometry::handMiddle, {"MOVE ", " chair=0 act=discard ", " by=client"}))
-        << "the hand tile's click did not discard\n"
-        << Logs(session);
+    if (!DiscardByClick(session)) return;
     std::string next = MoveAfterOwnDiscard(session);
     EXPECT_NE(next.find(" chair=2 act="), std::string::npos) << next << Logs(session);
-    ExpectNoIllegalRequest(session);
-    EXPECT_TRUE(session.ServerLines("TIMEOVER").empty()) << Logs(session);
-    EXPECT_TRUE(session.ServerLines("LATE").empty()) << Logs(session);
+    ExpectEveryRequestInTime(session);
 }
 
 }  // namespace
