@@ -55,11 +55,12 @@ mkdir -p "$RUN/platform"
 if [ -d "$ROOT/$BUILD/hall" ]; then cp -r "$ROOT/$BUILD/hall/." "$RUN/platform/"; fi
 
 winpath() { echo "Z:${1//\//\\}"; }
+# The hall lists only this player: the other seats are the server's bots, which it announces itself.
 hall() {
   $WINE explorer /desktop=Mrlk,1280x900 "$(winpath "$ROOT/$BUILD/tools/hall/HallStandIn.exe")" \
     --ini "$(winpath "$PROGRAM/Mrlk.ini")" --client "$(winpath "$PROGRAM/Mrlk.exe")" \
     --folder "$(winpath "$RUN/platform")" --server 127.0.0.1 --port "$PORT" \
-    --log "$(winpath "$RUN/hall.log")" </dev/null >"$RUN/hall.out" 2>&1
+    --log "$(winpath "$RUN/hall.log")" --others 0 </dev/null >"$RUN/hall.out" 2>&1
 }
 grab() { /usr/bin/python3 -c "import sys; from PIL import ImageGrab; ImageGrab.grab(xdisplay=sys.argv[1]).save(sys.argv[2])" "$DISPLAY" "$1"; }
 wait_log() { # pattern seconds
