@@ -53,12 +53,20 @@ void Print(const Row& r, double memcpy_s, double gdi_s) {
     std::printf("  %.2fx memcpy time, %.2fx GDI AlphaBlend speed\n", r.fast / memcpy_s, gdi_s / r.fast);
 }
 
+// The per-pixel blend's goal at each vector level, in memcpy times of the
+// same bytes: SSE2 (the 32-bit baseline) 3.0x, the wider paths 2.5x.
+void PrintGoal(int level, double times) {
+    const double goal = level == 1 ? 3.0 : 2.5;
+    std::printf("    goal (%s): within %.2fx memcpy time: %s (%.2fx)\n", BlitSimdName(level), goal,
+                times <= goal ? "met" : "NOT met", times);
+}
+
 }  // namespace
 
 int main() {
     std::mt19937 rng(1234);
     const size_t n = static_cast<size_t>(kW) * kH;
-    std::vector<uint32_t> opaque(n), keyed(n), alpha(n), dst(n), work(n);
+    std::vector<uint32_t> opaque(n), keyed(n), alpha(n), sprites(n), dst(n), work(n);
     for (size_t i = 0; i < n; ++i) {
         const uint32_t c = rng() & 0xFFFFFF;
         opaque[i] = 0xFF000000u | c;
@@ -66,6 +74,13 @@ int main() {
         const uint32_t pick = rng() % 4;
         const uint32_t a = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
         alpha[i] = (a << 24) | c;
+        // 48-pixel sprites side by side: a clear margin, a soft edge, an opaque inside.
+        const uint32_t x = static_cast<uint32_t>(i % 48);
+        const uint32_t sprite_a = x < 8 || x >= 40 ? 0
+                                  : x < 12         ? 40 + 50 * (x - 8)
+                                  : x < 36         ? 255
+                                                   : 40 + 50 * (39 - x);
+        sprites[i] = (sprite_a << 24) | c;
         dst[i] = 0xFF000000u | (rng() & 0xFFFFFF);
     }
     PixelBuffer buf = {reinterpret_cast<uint8_t*>(work.data()), kW, kH, 4, 0xff00ff};
@@ -132,17 +147,21 @@ int main() {
     for (size_t i = 0; i < half.size(); ++i) half[i] = alpha[i * 2];
     EngineImage img_half = picture(half, kW / 2, kH / 2, IMAGE_ALPHA);
 
+    EngineImage img_sprites = picture(sprites, kW, kH, IMAGE_ALPHA);
+
     struct Case {
         const char* name;
         std::function<void()> fn;
+        bool levels;  // also each narrower vector path, with its goal
     };
     const Case cases[] = {
-        {"opaque copy", draw(img_opaque, kW, kH, kW, kH, 0)},
-        {"colour-keyed copy", draw(img_keyed, kW, kH, kW, kH, 0)},
-        {"per-pixel alpha blend", draw(img_alpha, kW, kH, kW, kH, 0)},
-        {"scaled 2x alpha (512x384)", draw(img_half, kW / 2, kH / 2, kW, kH, 0)},
-        {"rotated 37 deg alpha", draw(img_alpha, kW, kH, kW, kH, 37.0)},
-        {"rotated 37 deg keyed", draw(img_keyed, kW, kH, kW, kH, 37.0)},
+        {"opaque copy", draw(img_opaque, kW, kH, kW, kH, 0), false},
+        {"colour-keyed copy", draw(img_keyed, kW, kH, kW, kH, 0), false},
+        {"per-pixel alpha blend", draw(img_alpha, kW, kH, kW, kH, 0), true},
+        {"alpha blend, sprite runs", draw(img_sprites, kW, kH, kW, kH, 0), true},
+        {"scaled 2x alpha (512x384)", draw(img_half, kW / 2, kH / 2, kW, kH, 0), false},
+        {"rotated 37 deg alpha", draw(img_alpha, kW, kH, kW, kH, 37.0), false},
+        {"rotated 37 deg keyed", draw(img_keyed, kW, kH, kW, kH, 37.0), false},
     };
 
     const int best_level = BlitSimdSupported();
@@ -168,7 +187,8 @@ int main() {
         SetBlitFastPaths(true);
         if (h_fast != h_plain) exact = false;
         Print(r, memcpy_s, gdi_s > 0 ? gdi_s : r.fast);
-        if (std::strcmp(c.name, "per-pixel alpha blend") != 0) continue;
+        if (!c.levels) continue;
+        PrintGoal(best_level, r.fast / memcpy_s);
         // The narrower vector paths of the same blend, each checked against the plain loops.
         for (int level = best_level - 1; level >= 1; --level) {
             SetBlitSimdLevel(level);
@@ -179,10 +199,9 @@ int main() {
             c.fn();
             if (Hash(work) != h_plain) exact = false;
             Print(lower, memcpy_s, gdi_s > 0 ? gdi_s : lower.fast);
+            PrintGoal(level, lower.fast / memcpy_s);
         }
         SetBlitFastPaths(true);
-        std::printf("  goal: per-pixel alpha blend within 2.50x memcpy time: %s (%.2fx)\n",
-                    r.fast / memcpy_s <= 2.5 ? "met" : "NOT met", r.fast / memcpy_s);
     }
     std::printf("fast paths (every level) bit-exact with the plain loops: %s\n", exact ? "yes" : "NO");
     DeleteDC(src_dc);

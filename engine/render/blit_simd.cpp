@@ -38,43 +38,71 @@ int BlitCpuLevel() {
     return level;
 }
 
-__attribute__((target("avx2"))) int Alpha32RowAvx2(uint32_t* d, const uint32_t* s, int n, bool partial,
-                                                   uint32_t e8) {
+// Eight pixels a step, the rules of Alpha32RowSse2: whole vectors of s.alpha
+// 0 skipped, of s.alpha 255 at full alpha taken as s.c - 1 but for 0, the
+// alpha byte the byte maximum of the mix's alpha lane and max(d.alpha, f),
+// clear destination pixels looked for only when not every d.alpha is 255.
+namespace {
+
+template <bool kPartial>
+__attribute__((target("avx2"))) int Alpha32RowAvx2T(uint32_t* d, const uint32_t* s, int n, uint32_t e8) {
     const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i k80 = _mm256_set1_epi8(static_cast<char>(0x80));
-    const __m256i kff = _mm256_set1_epi8(static_cast<char>(0xFF));
+    const __m256i hi8 = _mm256_set1_epi16(static_cast<short>(0xFF00));
     const __m256i bias = _mm256_set1_epi16(32640);
-    const __m256i ev = _mm256_set1_epi32(static_cast<int>(e8));
-    // Byte 0 of each 32-bit lane to all four bytes of it.
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4,
-                                            4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    // The weight byte of pixels 0, 1 (and 2, 3) of each half, eight times each:
+    // s.alpha (byte 3) at full alpha, f (byte 0 of the product) at partial.
+    constexpr char b = kPartial ? 0 : 3;
+    const __m256i spread_lo =
+        _mm256_setr_epi8(b, b, b, b, b, b, b, b, b + 4, b + 4, b + 4, b + 4, b + 4, b + 4, b + 4, b + 4, b, b,
+                         b, b, b, b, b, b, b + 4, b + 4, b + 4, b + 4, b + 4, b + 4, b + 4, b + 4);
+    const __m256i spread_hi =
+        _mm256_setr_epi8(b + 8, b + 8, b + 8, b + 8, b + 8, b + 8, b + 8, b + 8, b + 12, b + 12, b + 12,
+                         b + 12, b + 12, b + 12, b + 12, b + 12, b + 8, b + 8, b + 8, b + 8, b + 8, b + 8,
+                         b + 8, b + 8, b + 12, b + 12, b + 12, b + 12, b + 12, b + 12, b + 12, b + 12);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        const __m256i sa = _mm256_srli_epi32(sv, 24);
-        const __m256i s_zero = _mm256_cmpeq_epi32(sa, zero);
-        if (_mm256_movemask_epi8(s_zero) == -1) continue;
+        if (_mm256_testz_si256(sv, amask)) continue;
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i da = _mm256_and_si256(dv, amask);
-        const __m256i d_zero = _mm256_cmpeq_epi32(da, zero);
-        const __m256i f = partial ? _mm256_srli_epi32(_mm256_mullo_epi16(sa, ev), 8) : sa;
-        const __m256i fb = _mm256_shuffle_epi8(f, spread);
-        const __m256i nb = _mm256_xor_si256(fb, kff);
-        const __m256i sx = _mm256_xor_si256(sv, k80), dx = _mm256_xor_si256(dv, k80);
-        const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(fb, nb), _mm256_unpacklo_epi8(sx, dx));
-        const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(fb, nb), _mm256_unpackhi_epi8(sx, dx));
-        const __m256i mixed = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, bias), 8),
-                                                  _mm256_srli_epi16(_mm256_add_epi16(hi, bias), 8));
-        const __m256i f24 = _mm256_slli_epi32(f, 24);
-        const __m256i alpha = _mm256_max_epu8(da, f24);
-        const __m256i blended = _mm256_blendv_epi8(mixed, alpha, amask);
-        const __m256i onto = partial ? _mm256_blendv_epi8(sv, f24, amask) : sv;
-        __m256i out = _mm256_blendv_epi8(blended, onto, d_zero);
-        out = _mm256_blendv_epi8(out, dv, s_zero);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+        __m256i out, onto;
+        if (!kPartial && _mm256_testc_si256(sv, amask)) {
+            out = _mm256_subs_epu8(sv, _mm256_set1_epi32(0x00010101));
+            onto = sv;
+        } else {
+            const __m256i f =
+                kPartial ? _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24),
+                                                                _mm256_set1_epi32(static_cast<int>(e8))),
+                                             8)
+                         : sv;
+            // s with alpha f: the alpha lane then mixes f and d.alpha.
+            onto = kPartial ? _mm256_or_si256(_mm256_andnot_si256(amask, sv), _mm256_slli_epi32(f, 24)) : sv;
+            // Byte pairs (f, 255 - f) for the byte pairs (s.c, d.c) below.
+            const __m256i wlo = _mm256_xor_si256(_mm256_shuffle_epi8(f, spread_lo), hi8);
+            const __m256i whi = _mm256_xor_si256(_mm256_shuffle_epi8(f, spread_hi), hi8);
+            const __m256i sx = _mm256_xor_si256(onto, k80), dx = _mm256_xor_si256(dv, k80);
+            const __m256i lo = _mm256_maddubs_epi16(wlo, _mm256_unpacklo_epi8(sx, dx));
+            const __m256i hi = _mm256_maddubs_epi16(whi, _mm256_unpackhi_epi8(sx, dx));
+            const __m256i mixed = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, bias), 8),
+                                                      _mm256_srli_epi16(_mm256_add_epi16(hi, bias), 8));
+            out = _mm256_max_epu8(mixed, _mm256_and_si256(_mm256_max_epu8(onto, dv), amask));
+        }
+        if (!_mm256_testc_si256(dv, amask)) {
+            // Onto a clear pixel: s with alpha f (s itself at full alpha).
+            out = _mm256_blendv_epi8(out, onto, _mm256_cmpeq_epi32(_mm256_and_si256(dv, amask), zero));
+        }
+        const __m256i s_zero = _mm256_cmpeq_epi32(_mm256_and_si256(sv, amask), zero);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(out, dv, s_zero));
     }
     return i;
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) int Alpha32RowAvx2(uint32_t* d, const uint32_t* s, int n, bool partial,
+                                                   uint32_t e8) {
+    return partial ? Alpha32RowAvx2T<true>(d, s, n, e8) : Alpha32RowAvx2T<false>(d, s, n, e8);
 }
 
 __attribute__((target("avx512f,avx512bw"))) int Alpha32RowAvx512(uint32_t* d, const uint32_t* s, int n,

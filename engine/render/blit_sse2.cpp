@@ -12,47 +12,61 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-}  // namespace
-
 // One row of BlitAlpha32 without back colour, not over-opaque (full alpha,
-// or partial with e8): four pixels a step. The alpha words are spread over
-// their pixel's channels by word shuffles of the unpacked source.
-int Alpha32RowSse2(uint32_t* d, const uint32_t* s, int n, bool partial, uint32_t e8) {
+// or partial with e8): four pixels a step. The channels are mixed in 16-bit
+// lanes, blue and red in the even bytes' words, green and alpha in the odd
+// ones, each lane weighted by its pixel's f and 255 - f. A pixel of s.alpha 0
+// takes the weights 0 and 256, which give d back unchanged. The alpha lane
+// mixes f and d.alpha, (f * f + d.alpha * (255 - f)) >> 8, never above
+// max(d.alpha, f): a byte maximum with that gives the alpha byte.
+// Whole vectors of s.alpha 0 are skipped; at full alpha, whole vectors of
+// s.alpha 255 take (s.c * 255) >> 8, which is s.c - 1 but for 0. Clear
+// destination pixels are looked for only when some d.alpha is below 128.
+template <bool kPartial>
+int Alpha32Row(uint32_t* d, const uint32_t* s, int n, uint32_t e8) {
     const __m128i amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i cmask = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i lo8 = _mm_set1_epi16(0x00FF);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i k255 = _mm_set1_epi16(255);
-    const __m128i ev = _mm_set1_epi16(static_cast<short>(e8));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i sa = _mm_and_si128(sv, amask);
+        const __m128i sa = _mm_srli_epi32(sv, 24);
         const __m128i s_zero = _mm_cmpeq_epi32(sa, zero);
         if (_mm_movemask_epi8(s_zero) == 0xFFFF) continue;
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i da = _mm_and_si128(dv, amask);
-        const __m128i d_zero = _mm_cmpeq_epi32(da, zero);
-        const __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
-        const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
-        __m128i flo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
-        __m128i fhi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
-        if (partial) {
-            flo = _mm_srli_epi16(_mm_mullo_epi16(flo, ev), 8);
-            fhi = _mm_srli_epi16(_mm_mullo_epi16(fhi, ev), 8);
+        const bool some_clear = (_mm_movemask_epi8(dv) & 0x8888) != 0x8888;
+        __m128i out, onto;
+        if (!kPartial && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, _mm_set1_epi32(255))) == 0xFFFF) {
+            out = _mm_subs_epu8(sv, _mm_set1_epi32(0x00010101));
+            onto = sv;
+        } else {
+            const __m128i f =
+                kPartial ? _mm_srli_epi32(_mm_mullo_epi16(sa, _mm_set1_epi32(static_cast<int>(e8))), 8) : sa;
+            // s with alpha f: the alpha lane then mixes f and d.alpha.
+            onto = kPartial ? _mm_or_si128(_mm_andnot_si128(amask, sv), _mm_slli_epi32(f, 24)) : sv;
+            const __m128i fw = _mm_or_si128(f, _mm_slli_epi32(f, 16));
+            const __m128i nw = _mm_sub_epi16(_mm_xor_si128(fw, lo8), s_zero);
+            const __m128i even = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(sv, lo8), fw),
+                                               _mm_mullo_epi16(_mm_and_si128(dv, lo8), nw));
+            const __m128i odd = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(onto, 8), fw),
+                                              _mm_mullo_epi16(_mm_srli_epi16(dv, 8), nw));
+            const __m128i mixed = _mm_or_si128(_mm_srli_epi16(even, 8), _mm_andnot_si128(lo8, odd));
+            out = _mm_max_epu8(mixed, _mm_and_si128(_mm_max_epu8(onto, dv), amask));
         }
-        const __m128i rlo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(slo, flo), _mm_mullo_epi16(dlo, _mm_xor_si128(flo, k255))), 8);
-        const __m128i rhi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(shi, fhi), _mm_mullo_epi16(dhi, _mm_xor_si128(fhi, k255))), 8);
-        const __m128i mixed = _mm_and_si128(_mm_packus_epi16(rlo, rhi), cmask);
-        const __m128i f24 = partial ? _mm_and_si128(_mm_packus_epi16(flo, fhi), amask) : sa;
-        const __m128i blended = _mm_or_si128(mixed, _mm_max_epu8(da, f24));
-        const __m128i onto_clear = partial ? _mm_or_si128(_mm_and_si128(sv, cmask), f24) : sv;
-        __m128i out = Select(d_zero, onto_clear, blended);
-        out = Select(s_zero, dv, out);
+        if (some_clear) {
+            // Onto a clear pixel: s with alpha f (s itself at full alpha).
+            const __m128i d_zero = _mm_cmpeq_epi32(_mm_and_si128(dv, amask), zero);
+            out = Select(_mm_andnot_si128(s_zero, d_zero), onto, out);
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
     }
     return i;
+}
+
+}  // namespace
+
+int Alpha32RowSse2(uint32_t* d, const uint32_t* s, int n, bool partial, uint32_t e8) {
+    return partial ? Alpha32Row<true>(d, s, n, e8) : Alpha32Row<false>(d, s, n, e8);
 }
 
 // Masked copy at full alpha: pixels with s.alpha 0 skipped, others copied.

@@ -424,4 +424,67 @@ TEST(BlitFastPaths, MatchThePlainLoopsBitForBit) {
 #endif
 }
 
+// The per-pixel blend over runs: rows of runs of s.alpha 0, 255 and any,
+// onto runs of d.alpha 0, 255 and any, at every start column and width
+// (whole vectors of one kind, vectors mixing kinds, row tails). Every vector
+// level gives the rule's pixels, written out here.
+TEST(BlitFastPaths, AlphaBlendRunsFollowTheRule) {
+    std::mt19937 rng(4242);
+    auto runs = [&](std::vector<uint32_t>* row) {
+        for (size_t i = 0; i < row->size();) {
+            const uint32_t kind = rng() % 3;
+            for (size_t k = 1 + rng() % 21; k > 0 && i < row->size(); --k, ++i) {
+                const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : rng() & 0xFF;
+                (*row)[i] = (a << 24) | (rng() & 0xFFFFFF);
+            }
+        }
+    };
+    struct Alpha {
+        double alpha;
+        uint32_t a8;  // 0: full
+    };
+    const Alpha alphas[] = {{1.0, 0}, {0.5, 127}, {0.9, 229}};
+    for (int round = 0; round < 300; ++round) {
+        const int w = 1 + rng() % 70, x = static_cast<int>(rng() % 9), dw = 80, h = 3;
+        std::vector<uint32_t> src(static_cast<size_t>(w) * h), dst(static_cast<size_t>(dw) * h);
+        runs(&src);
+        runs(&dst);
+        const Alpha& al = alphas[round % 3];
+        std::vector<uint32_t> expected = dst;
+        for (int j = 0; j < h; ++j) {
+            for (int i = 0; i < w; ++i) {
+                const uint32_t s = src[static_cast<size_t>(j) * w + i];
+                uint32_t& e = expected[static_cast<size_t>(j) * dw + x + i];
+                const uint32_t sa = s >> 24, da = e >> 24, f = al.a8 ? (sa * al.a8) >> 8 : sa;
+                if (sa == 0) continue;
+                if (da == 0)
+                    e = (s & 0xFFFFFF) | (f << 24);
+                else
+                    e = Mix(s, e, f, da > f ? da : f);
+            }
+        }
+        BlitArgs a = {};
+        a.dst_width = dw;
+        a.dst_height = h;
+        a.clip = {0, 0, dw, h};
+        a.src = reinterpret_cast<const uint8_t*>(src.data());
+        a.src_width = w;
+        a.src_height = h;
+        a.width = w;
+        a.height = h;
+        a.x = x;
+        a.alpha = al.alpha;
+        a.back_color = kNoBackColor;
+        for (int level = 0; level <= BlitSimdSupported(); ++level) {
+            std::vector<uint32_t> out = dst;
+            a.dst = out.data();
+            SetBlitSimdLevel(level);
+            BlitAlpha32(a);
+            ASSERT_EQ(out, expected) << "round " << round << ", " << BlitSimdName(level) << ", width " << w
+                                     << ", column " << x << ", alpha " << al.alpha;
+        }
+        SetBlitFastPaths(true);
+    }
+}
+
 }  // namespace
