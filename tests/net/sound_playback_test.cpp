@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
+#include "tests/fixtures/child_process.h"
 #include "tests/fixtures/sound_recorder.h"
 #include "tests/fixtures/temp_folder.h"
 
@@ -62,9 +63,9 @@ Wave ParseWave(const unsigned char* data, size_t size) {
 // runs dry, goes on): gaps up to this long are inside a span. The player
 // leaves more silence than that between two sounds.
 constexpr int kDropoutFrames = 40;
-// Frames of sound a wave may gain or lose in the recording: the resampled
-// edges and a frame cut by each drop-out.
-constexpr int kFrameSlack = 4;
+// A stall inserts silence: the wave's samples of sound all arrive, to this
+// share (1/n): the resampling on the way moves samples across the threshold.
+constexpr int kResampleShare = 10;
 
 bool IsSoundFrame(const Wave& wave, size_t frame, int index) {
     for (size_t i = index * frame; i < (index + 1) * frame && i < wave.samples.size(); ++i)
@@ -97,11 +98,12 @@ std::vector<std::pair<int, int>> Spans(const Wave& wave) {
     return spans;
 }
 
-// How many frames of a span hold sound.
-int SoundFrames(const Wave& wave, std::pair<int, int> span) {
+// How many samples of a span reach the threshold.
+int SoundSamples(const Wave& wave, std::pair<int, int> span) {
     const size_t frame = size_t(wave.rate / kFramesPerSecond);
     int n = 0;
-    for (int index = span.first; index < span.second; ++index) n += IsSoundFrame(wave, frame, index);
+    for (size_t i = span.first * frame; i < span.second * frame && i < wave.samples.size(); ++i)
+        n += std::abs(wave.samples[i]) >= kThreshold;
     return n;
 }
 
@@ -148,14 +150,8 @@ Wave ReadWaveFile(const std::string& path) {
 }
 
 DWORD RunPlayer(const std::string& arguments) {
-    std::string line = "\"" + PlayerPath() + "\" " + arguments;
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back(0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return DWORD(-1);
+    if (!StartChildProcess("\"" + PlayerPath() + "\" " + arguments, &pi)) return DWORD(-1);
     DWORD code = DWORD(-1);
     if (WaitForSingleObject(pi.hProcess, kPlayerMs) == WAIT_OBJECT_0)
         GetExitCodeProcess(pi.hProcess, &code);
@@ -198,13 +194,14 @@ TEST(SoundPlaybackTest, ClientAndEngineResourcesArriveWholeInTheRecording) {
     for (size_t i = 0; i < played.size(); ++i) {
         SCOPED_TRACE("sound " + std::to_string(ids[i]));
         const std::pair<int, int> own = Spans(played[i])[0];
-        // The whole wave: as many frames of sound as it holds.
-        EXPECT_NEAR(SoundFrames(recording, heard[i]), own.second - own.first, kFrameSlack);
+        // The whole wave, at the recording's rate.
+        const int samples = int(int64_t(SoundSamples(played[i], own)) * recording.rate / played[i].rate);
+        EXPECT_NEAR(SoundSamples(recording, heard[i]), samples, samples / kResampleShare);
         // At the volume it was made with.
         const int peak = PeakIn(played[i], own);
         EXPECT_NEAR(PeakIn(recording, heard[i]), peak, peak / 5);
     }
-    RemoveFolderTree(folder);
+    if (!HasFailure()) RemoveFolderTree(folder);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ the sounds the client's log says it played.
   soundrec.py check DIR LOG...
                           one line per sound the logs say was played
                           ("sound at=hh:mm:ss.mmm played=1 ..."), heard or
-                          missed, then "sounds heard: N of M".
+                          missed; the spans of sound that no logged sound
+                          explains; then "sounds heard: N of M".
 
 The recording is 16-bit mono at 22050 Hz. DIR/times holds the local time
 (seconds since the epoch) of its first sample and, after stop, of its end.
@@ -46,6 +47,11 @@ THRESHOLD = 64
 # milliseconds. A sound that starts while another still plays stops it.
 EARLY = -0.05
 LATE = 0.5
+# Every span of sound must follow a logged sound by at most this much (the
+# first sound of a process waits for its device to open); gaps up to STALL
+# are a stall of the stream, inside a span.
+EXPLAIN = 1.5
+STALL = 0.1
 READY_SECONDS = 10
 SERVER_CONFIG = """load-module module-null-sink sink_name=rec rate=%d channels=1
 load-module module-native-protocol-unix auth-anonymous=1 socket=%s
@@ -212,6 +218,17 @@ def spans(flags):
     return out
 
 
+def unexplained(runs, times):
+    """The spans (with stalls closed) that start when no logged sound was just played."""
+    merged = []
+    for a, b in runs:
+        if merged and a - merged[-1][1] <= STALL:
+            merged[-1] = (merged[-1][0], b)
+        else:
+            merged.append((a, b))
+    return [(a, b) for a, b in merged if not any(t + EARLY <= a <= t + EXPLAIN for t in times)]
+
+
 def check(folder, log_paths, out=sys.stdout):
     p = _paths(folder)
     with open(p["times"]) as f:
@@ -233,6 +250,8 @@ def check(folder, log_paths, out=sys.stdout):
     runs = spans(flags)
     print("spans: %d, %.2f s of sound in %.2f s" % (len(runs), sum(b - a for a, b in runs), len(flags) / 100),
           file=out)
+    stray = unexplained(runs, [at - begin for at, _ in sounds])
+    print("unexplained spans: %d%s" % (len(stray), "".join(" %.2f-%.2f" % r for r in stray[:10])), file=out)
     print("sounds heard: %d of %d" % (found, len(sounds)), file=out)
     return found, len(sounds)
 

@@ -58,7 +58,15 @@ def test_a_logged_sound_is_heard_only_where_the_recording_holds_sound(tmp_path):
         "missed id=29106"]
     # The tones, each to the 10 ms frame it ends in.
     assert lines[5].startswith("spans: 2, 0.7") and lines[5].endswith(" s of sound in 4.30 s")
-    assert lines[6] == "sounds heard: 3 of 5"
+    assert lines[6] == "unexplained spans: 0"
+    assert lines[7] == "sounds heard: 3 of 5"
+
+
+def test_sound_that_no_logged_sound_started_is_unexplained():
+    runs = [(1.0, 1.3), (1.35, 1.6), (2.0, 2.2), (5.0, 5.5), (9.0, 9.1)]
+    # 1.0-1.6 with its stall follows 0.9, 2.0 follows 0.9 late, 5.0 only an early one, 9.0 follows 9.02
+    # within the output's lead
+    assert soundrec.unexplained(runs, [0.9, 5.2, 9.02]) == [(5.0, 5.5)]
 
 
 def test_quiet_frames_below_the_threshold_are_silence():
