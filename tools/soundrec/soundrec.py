@@ -147,7 +147,7 @@ def stop(folder):
     end = time.time()
     _stop_pid(p["recorder.pid"], signal.SIGINT)
     _stop_pid(p["server.pid"], signal.SIGTERM)
-    try:
+    try:  # the socket's folder, when it is soundrec's own
         with open(p["socket"]) as f:
             native = f.read().strip()
         if os.path.basename(os.path.dirname(native)).startswith("soundrec-"):
@@ -156,8 +156,11 @@ def stop(folder):
             os.remove(native)
     except OSError:
         pass
-    with open(p["sound.raw"], "rb") as f:
-        data = f.read()
+    try:
+        with open(p["sound.raw"], "rb") as f:
+            data = f.read()
+    except OSError:
+        raise SystemExit("soundrec: nothing was recorded")
     data = data[:len(data) // 2 * 2]
     with wave.open(p["sound.wav"], "wb") as w:
         w.setnchannels(1)
