@@ -8,15 +8,6 @@
 
 namespace {
 
-const void* FindSound(UINT id)
-{
-    HMODULE module = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), kSoundResourceType);
-    if (!found) return nullptr;
-    HGLOBAL loaded = LoadResource(module, found);
-    return loaded ? LockResource(loaded) : nullptr;
-}
-
 int FloorMod(int value, int modulus)
 {
     int r = value % modulus;
@@ -49,9 +40,10 @@ BOOL PlayWaveResource(UINT id) { return PlaySoundResource(id, SND_ASYNC | SND_NO
 
 BOOL PlaySoundResource(UINT id, DWORD flags)
 {
-    const void* sound = FindSound(id);
-    if (!sound) return FALSE;
-    return PlaySoundA(static_cast<LPCSTR>(sound), nullptr, flags | SND_MEMORY | SND_NODEFAULT);
+    // The resource memory outlives an asynchronous sound (see LoadSoundResource).
+    const SoundResource sound = LoadSoundResource(id);
+    if (!sound.data) return FALSE;
+    return PlaySoundA(static_cast<LPCSTR>(sound.data), nullptr, flags | SND_MEMORY | SND_NODEFAULT);
 }
 
 void BlitTransparent(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,

@@ -4,8 +4,7 @@
 
 #include <windows.h>
 
-// Resource type of the wave sounds.
-constexpr const char kSoundResourceType[] = "sound";
+#include "base/sound_resource.h"
 
 // Plays the "sound" resource id of the program from memory, asynchronously,
 // without default sound and without stopping one that plays.

@@ -25,8 +25,10 @@ SEED=${MRLK_PLAY_SEED:-3}
 HEADLESS=0; [ -z "${DISPLAY:-}" ] && HEADLESS=1
 cleanup() {
   [ -n "${SERVER_PID:-}" ] && kill "$SERVER_PID" 2>/dev/null || true
+  [ -n "${SOUND_RECORDING:-}" ] && /usr/bin/python3 tools/soundrec/soundrec.py stop "$RUN/sound" >/dev/null 2>&1 || true
   [ "$HEADLESS" = 1 ] && { "$(dirname "$WINE")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null; } || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  [ -n "${SOUND_RECORDING+set}" ] && rm -rf "$RUN/prefix" || true
 }
 trap cleanup EXIT
 
@@ -49,6 +51,20 @@ if [ "$HEADLESS" = 1 ]; then
   XVFB_PID=$!; export DISPLAY=":$n"; sleep 1
   echo "[play] no display: the client plays a round by itself on a private Xvfb server $DISPLAY"
 fi
+
+# ---- sound (headless): the round plays into a recording sound server
+# (tools/soundrec), on a copy of the prefix whose audio driver is on.
+if [ "$HEADLESS" = 1 ]; then
+  . "$ROOT/scripts/prefix-copy.sh"
+  clone_prefix "$WINEPREFIX" "$RUN/prefix" || { echo "[play] cannot copy $WINEPREFIX"; exit 1; }
+  export WINEPREFIX=$RUN/prefix
+  /usr/bin/python3 tools/soundrec/soundrec.py start "$RUN/sound" >"$RUN/sound.out" 2>&1 \
+    || { echo "[play] the sound recording did not start:"; cat "$RUN/sound.out"; exit 1; }
+  PULSE_SERVER=$(sed -n 's/^PULSE_SERVER=//p' "$RUN/sound.out"); export PULSE_SERVER
+  env -u DISPLAY $WINE reg add 'HKCU\Software\Wine\Drivers' /v Audio /d pulse /f >/dev/null 2>&1
+  SOUND_RECORDING=1
+fi
+# ---- end of sound
 
 # the hall's shared files made by the build (the chat's faces)
 mkdir -p "$RUN/platform"
@@ -94,6 +110,14 @@ grab "$RUN/table.png"
 wait_log '^RESULT' 300 || { echo "[play] no result within 5 minutes"; exit 1; }
 sleep 4
 grab "$RUN/settlement.png"
+# ---- sound: the recording beside the screenshots, checked against the
+# sounds the client's log says it played
+/usr/bin/python3 tools/soundrec/soundrec.py stop "$RUN/sound" >>"$RUN/sound.out" 2>&1 && SOUND_RECORDING=
+cp "$RUN/sound/sound.wav" "$RUN/sound.wav" 2>/dev/null || true
+/usr/bin/python3 tools/soundrec/soundrec.py check "$RUN/sound" "$PROGRAM"/Game*.log >"$RUN/sounds.txt" 2>&1 || true
+echo "[play] $(grep '^sounds heard:' "$RUN/sounds.txt" || echo "sounds heard: no check (see $RUN/sounds.txt)")"
+echo "[play] the round's sound: $RUN/sound.wav (what was heard: $RUN/sounds.txt)"
+# ---- end of sound
 echo "[play] $(grep '^RESULT' "$RUN/server.log" | head -n 1 | cut -c1-120)"
 illegal=$(grep -c '^ILLEGAL' "$RUN/server.log" || true)
 echo "[play] illegal requests: $illegal"

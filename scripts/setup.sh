@@ -23,6 +23,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 PKGS=(wine wine32:i386 wine64 xvfb xauth x11-utils mingw-w64 libz-mingw-w64-dev googletest
       fonts-wqy-zenhei fonts-wine locales cmake make python3 python3-cryptography python3-pytest
       python3-pil espeak-ng libmp3lame0 xdotool
+      pulseaudio pulseaudio-utils sox  # a recording sound server for the tests; sox to listen to it
       dpkg-dev ca-certificates
       clang libclang-rt-dev llvm libpng-dev libjpeg-dev libtiff-dev libgif-dev zlib1g-dev)  # native fuzz build
 

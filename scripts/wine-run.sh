@@ -4,9 +4,8 @@
 # wineserver. No run sees another's windows, screen or mouse cursor, whatever
 # ctest runs beside it.
 #
-# The copy hard-links the prefix's program files (DLLs, executables, fonts,
-# code pages: Wine only reads them) and copies everything else (registry,
-# INI files), so a run changes nothing in the shared prefix.
+# The copy (scripts/prefix-copy.sh) shares the prefix's program files and
+# copies everything else, so a run changes nothing in the shared prefix.
 #
 # The program writes to a file that is printed when it ends: Wine's own service
 # processes keep whatever standard handles they inherit open, and a pipe held
@@ -15,6 +14,7 @@
 # MRLK_SHARED_WINE=1 runs on the caller's prefix and $DISPLAY instead.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/prefix-copy.sh"
 export LC_ALL=zh_CN.UTF-8
 
 work=""
@@ -30,19 +30,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-clone_prefix() { # from to
-  local from=$1 to=$2 f
-  cp -a --link "$from" "$to" || return 1
-  rm -f "$to/wineserver"
-  # break the links of everything that is not a program file
-  while IFS= read -r -d '' f; do
-    cp -p "$f" "$f.copy" && mv -f "$f.copy" "$f" || return 1
-  done < <(find "$to" -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \
-             -o -iname '*.ocx' -o -iname '*.acm' -o -iname '*.cpl' -o -iname '*.tlb' -o -iname '*.ds' \
-             -o -iname '*.ax' -o -iname '*.nls' -o -iname '*.ttf' -o -iname '*.ttc' -o -iname '*.fon' \
-             -o -iname '*.msstyles' \) -print0)
-}
-
 start_xvfb() { # sets DISPLAY
   local fifo=$work/display n=""
   mkfifo "$fifo"
@@ -57,6 +44,9 @@ if [ "${MRLK_SHARED_WINE:-0}" != 1 ]; then
   work=$(mktemp -d "${TMPDIR:-/tmp}/mrlk-run.XXXXXX")
   clone_prefix "$WINEPREFIX" "$work/prefix" || { echo "wine-run: cannot copy $WINEPREFIX" >&2; exit 1; }
   export WINEPREFIX=$work/prefix
+  # The run's own sound server address: nothing listens there unless a test
+  # starts a recording server (tools/soundrec) on it.
+  export PULSE_SERVER=unix:$work/pulse/native
   start_xvfb || exit 1
 fi
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/sound_resource.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/file_utils.h"
 #include "engine/pictures/pps_decoder.h"
@@ -692,14 +693,9 @@ DWORD ResourceManager::BassSampleLoad(BOOL mem, const void* file, DWORD length) 
 
 DWORD ResourceManager::LoadSampleFromWinResource(int id, const char* key, const char* type) {
     if (!(flags_ & RM_BASS_LOADED) || !key || !type) return 0;
-    HMODULE module = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), type);
-    if (!found) return 0;
-    HGLOBAL loaded = LoadResource(module, found);
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    const DWORD size = SizeofResource(module, found);
-    if (!data || size == 0) return 0;
-    const DWORD sample = BassSampleLoad(TRUE, data, size);
+    const SoundResource sound = LoadSoundResource(static_cast<UINT>(id), type);
+    if (!sound.data) return 0;
+    const DWORD sample = BassSampleLoad(TRUE, sound.data, sound.size);
     if (sample == 0) return 0;
     samples_[key] = sample;
     return sample;

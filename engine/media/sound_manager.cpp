@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/sound_resource.h"
+#include "engine/core/engine_log.h"
 #include "engine/media/resource_manager.h"
 
 namespace {
@@ -148,7 +150,10 @@ void SoundManager::PlayFile(const char* name) {
         if (DWORD sample = GetSample(name)) PlaySample(sample);
         return;
     }
-    CallSndPlaySound(name, kEffectFileFlags);
+    char at[kSoundTimeChars];
+    FormatSoundTime(at);
+    const BOOL played = CallSndPlaySound(name, kEffectFileFlags);
+    WriteGameLogF("sound at=%s played=%d file=%s", at, played ? 1 : 0, name);
 }
 
 void SoundManager::PlayFromSoundDir(const char* name) {
@@ -163,14 +168,14 @@ void SoundManager::PlayResource(int id, const char* type) {
         if (DWORD sample = GetSystemSample(id, type)) PlaySample(sample);
         return;
     }
-    // SND_RESOURCE only finds "WAVE" resources: play the typed resource from memory.
-    HMODULE module = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), type);
-    if (!found) return;
-    HGLOBAL loaded = LoadResource(module, found);
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    if (!data || SizeofResource(module, found) == 0) return;
-    CallPlaySound(static_cast<const char*>(data), nullptr, kEffectResourceFlags);
+    // SND_RESOURCE only finds "WAVE" resources: the typed resource plays from
+    // memory, which stays valid while the sound plays on.
+    const SoundResource sound = LoadSoundResource(static_cast<UINT>(id), type);
+    if (!sound.data) return;
+    char at[kSoundTimeChars];
+    FormatSoundTime(at);
+    const BOOL played = CallPlaySound(static_cast<const char*>(sound.data), nullptr, kEffectResourceFlags);
+    WriteGameLogF("sound at=%s played=%d id=%d", at, played ? 1 : 0, id);
 }
 
 void SoundManager::Shutdown() {

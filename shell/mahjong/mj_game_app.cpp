@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include "game/game_profile.h"
+#include "net/client_helpers.h"
 #include "net/net_log.h"
 #include "shell/framework/game_doc.h"
 #include "shell/framework/game_view.h"
@@ -31,8 +32,11 @@ bool CMJGameApp::IsGamePlaying() {
 
 BOOL CMJGameApp::PlayResourceSound(UINT resourceId, DWORD flags) {
     if (IsSilent()) return TRUE;
-    return ::PlaySoundA(MAKEINTRESOURCEA(resourceId), m_hInstance ? m_hInstance : ::GetModuleHandleA(nullptr),
-                        flags | SND_RESOURCE);
+    char at[kSoundTimeChars];
+    FormatSoundTime(at);
+    const BOOL played = PlaySoundResource(resourceId, flags);
+    WriteLog("sound at=%s played=%d id=%u", at, played ? 1 : 0, resourceId);
+    return played;
 }
 
 INT_PTR CMJGameApp::ShowRecoveryBox(const char* text) {

@@ -9,12 +9,16 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "resources/resource_ids.h"
+#include "tests/fixtures/sound_recorder.h"
+#include "tests/fixtures/temp_folder.h"
 #include "tests/shell/e2e_session.h"
 
 namespace {
@@ -462,6 +466,84 @@ TEST_F(E2eRoundTest, MouseClickOnThePengButtonClaimsTheDiscard) {
     std::string next = MoveAfterOwnDiscard(session);
     EXPECT_NE(next.find(" chair=2 act="), std::string::npos) << next << Logs(session);
     ExpectEveryRequestInTime(session);
+}
+
+// ---- the round's sounds, recorded
+
+// The sounds the client logs as played, whether their time in the recording
+// holds sound ("heard"/"missed" lines of tools/soundrec).
+struct SoundReport {
+    std::string text;
+    int heard = -1;
+    int logged = -1;
+    int unexplained = -1;  // spans of sound that follow no logged sound
+    // A tile's voice: "...\\sound\\<set>\\<sort key>.wav".
+    bool HeardTileVoice() const {
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            const size_t name = line.find_last_of('\\') + 1;
+            if (line.rfind("heard ", 0) == 0 && line.find(" file=") != std::string::npos && name > 0 &&
+                line.size() > name + 4 && line.compare(line.size() - 4, 4, ".wav") == 0 &&
+                line.find_first_not_of("0123456789", name) == line.size() - 4)
+                return true;
+        }
+        return false;
+    }
+    bool Heard(const std::string& what) const {
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("heard ", 0) == 0 && line.find(what) != std::string::npos) return true;
+        return false;
+    }
+};
+
+SoundReport ReadSoundReport(const std::string& text) {
+    SoundReport report;
+    report.text = text;
+    const size_t at = text.find("sounds heard: ");
+    if (at != std::string::npos &&
+        std::sscanf(text.c_str() + at, "sounds heard: %d of %d", &report.heard, &report.logged) != 2)
+        report.heard = report.logged = -1;
+    const size_t stray = text.find("unexplained spans: ");
+    if (stray != std::string::npos) report.unexplained = std::atoi(text.c_str() + stray + 19);
+    return report;
+}
+
+// A round of seed 2 plays a hundred sounds or so; at least 4 of 5 arrive.
+constexpr int kLeastRoundSounds = 20;
+constexpr int kHeardShare = 5;
+
+// Seed 2 in auto-play: the start control's sound, the tiles' voices of the
+// discards, chair 1's 胡 and the result, each where the client's log puts it.
+TEST_F(E2eRoundTest, TheRoundsSoundsAreHeardWhenTheClientLogsThem) {
+    std::string why = SoundRecorder::Unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    const std::string folder = FreshTempFolder("mrlk-e2e-sound-");
+    SoundRecorder recorder;
+    ASSERT_TRUE(recorder.Start(folder, &why)) << why;
+    E2eSession session;
+    RoundSettings round;
+    if (!Start(session, round) || !PlayRoundInAutoPlay(session)) return;
+    ASSERT_TRUE(session.WaitClientLog("played=1 id=" + std::to_string(IDSND_ROUND_RESULT), 30000))
+        << Logs(session);
+    ASSERT_NE(session.WaitDialogWith(IDC_SETTLE_PLAYERS), nullptr) << Logs(session);
+    ASSERT_TRUE(recorder.Stop());
+    const std::string log = folder + "client.log";
+    std::ofstream(log, std::ios::binary) << session.ClientLog();
+
+    SoundReport report = ReadSoundReport(recorder.Check(log));
+    EXPECT_GE(report.logged, kLeastRoundSounds) << report.text;
+    // Under Wine each sound opens its own output stream, which may take a
+    // moment to start: a short sound that the next one stops within it is
+    // not heard (the clock's ticks, the start control's repeated clicks).
+    EXPECT_GE(report.heard * kHeardShare, report.logged * (kHeardShare - 1)) << report.text;
+    // Nothing sounds that the client did not log.
+    EXPECT_EQ(report.unexplained, 0) << report.text;
+    EXPECT_TRUE(report.Heard(" id=" + std::to_string(IDSND_START))) << report.text;
+    EXPECT_TRUE(report.Heard(" id=" + std::to_string(IDSND_HU_BURST))) << report.text;
+    EXPECT_TRUE(report.Heard(" id=" + std::to_string(IDSND_ROUND_RESULT))) << report.text;
+    EXPECT_TRUE(report.HeardTileVoice()) << report.text;
+    if (!HasFailure()) RemoveFolderTree(folder);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/fixtures/child_process.h"
 #include "tests/fixtures/temp_folder.h"
 #include "tests/fixtures/unix_program.h"
 #include "tools/hall/hall_control.h"
@@ -294,13 +295,8 @@ std::string E2eSession::Poster(const std::vector<std::string>& commands) {
     std::string log = dir + "poster.log";
     std::string line = "\"" + ExeFolder() + "..\\tools\\poster\\MessagePoster.exe\" --log \"" + log + "\"";
     for (const std::string& command : commands) line += " \"" + command + "\"";
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back(0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return "";
+    if (!StartChildProcess(line, &pi)) return "";
     // Messages it sends to this thread's windows are delivered meanwhile.
     DWORD start = GetTickCount();
     while (GetTickCount() - start < 30000) {
