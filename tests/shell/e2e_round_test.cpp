@@ -9,6 +9,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -196,6 +197,62 @@ Result ParseResult(const std::string& line) {
     }
     return r;
 }
+
+// ---- the mouse, the window order and the screen
+
+// A click as the mouse gives it: the cursor goes to the point and the button
+// is pressed and released through the system's input, so the window under the
+// cursor is activated as a player's click activates it.
+void ClickWithTheMouse(HWND window, POINT at) {
+    ClientToScreen(window, &at);
+    SetCursorPos(at.x, at.y);
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+// The visible top-level windows of a process, from the top of the window order down.
+std::vector<HWND> WindowOrder(DWORD pid) {
+    std::vector<HWND> order;
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) order.push_back(w);
+    }
+    return order;
+}
+
+// The screen's pixels over a rectangle (0x00RRGGBB, rows from the top).
+std::vector<uint32_t> ScreenPixels(const RECT& r) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<uint32_t> pixels;
+    if (w <= 0 || h <= 0) return pixels;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib && bits) {
+        HGDIOBJ old = SelectObject(memory, dib);
+        BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
+        SelectObject(memory, old);
+        const uint32_t* p = static_cast<const uint32_t*>(bits);
+        for (int i = 0; i < w * h; ++i) pixels.push_back(p[i] & 0xFFFFFF);  // the alpha byte is not set
+    }
+    if (dib) DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+uint32_t Rgb(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
 
 class E2eRoundTest : public ::testing::Test {
 protected:
@@ -462,6 +519,57 @@ TEST_F(E2eRoundTest, MouseClickOnThePengButtonClaimsTheDiscard) {
     std::string next = MoveAfterOwnDiscard(session);
     EXPECT_NE(next.find(" chair=2 act="), std::string::npos) << next << Logs(session);
     ExpectEveryRequestInTime(session);
+}
+
+// ---- what the player sees of a round
+
+// The round start prints the profile's dealer line in the chat. The player
+// clicks the table while the round runs and again once the settlement dialog
+// is up: the dialog stays in front of the frame, first in the window order and
+// on the screen (the dialog's face colour in its client area's corners).
+TEST_F(E2eRoundTest, RoundStartLineShowsAndTheSettlementStaysInFrontOfTheClickedTable) {
+    E2eSession session;
+    RoundSettings round;
+    if (!Start(session, round) || !PressStart(session)) return;
+    const HWND history = ChatHistory(session);
+    const std::string dealerLine = "【第1局】庄：玩家1001 \n";
+    bool shown = false;
+    for (DWORD start = GetTickCount(); !shown && GetTickCount() - start < 20000; Sleep(100))
+        shown = E2eSession::WindowText(history).find(dealerLine) != std::string::npos;
+    EXPECT_TRUE(shown) << E2eSession::WindowText(history);
+    if (!SwitchAutoPlayOn(session)) return;
+
+    const POINT corner = {20, 20};  // the table's top left, never under the dialog
+    ClickWithTheMouse(session.TablePane(), corner);
+    ASSERT_TRUE(session.WaitServer("RESULT ", kRoundMs)) << Logs(session);
+    HWND dialog = session.WaitDialogWith(IDC_SETTLE_PLAYERS);
+    ASSERT_NE(dialog, nullptr) << "no settlement dialog\n" << Logs(session);
+    ClickWithTheMouse(session.TablePane(), corner);
+
+    // The click activates the frame.
+    const HWND frame = session.Frame();
+    bool active = false;
+    for (DWORD start = GetTickCount(); !active && GetTickCount() - start < 10000; Sleep(100))
+        active = GetForegroundWindow() == frame;
+    ASSERT_TRUE(active) << "the click did not reach the frame";
+    std::vector<HWND> order = WindowOrder(session.ClientPid());
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), dialog) << "the settlement dialog is not the top window";
+    EXPECT_NE(std::find(order.begin(), order.end(), frame), order.end());
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), frame);
+
+    RECT client = {};
+    GetClientRect(dialog, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(dialog, &origin);
+    OffsetRect(&client, origin.x, origin.y);
+    const std::vector<uint32_t> pixels = ScreenPixels(client);
+    const int w = client.right - client.left, h = client.bottom - client.top;
+    ASSERT_EQ(pixels.size(), size_t(w) * size_t(h));
+    const uint32_t face = Rgb(GetSysColor(COLOR_BTNFACE));
+    const POINT corners[] = {{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}};
+    for (const POINT& p : corners)
+        EXPECT_EQ(pixels[size_t(p.y) * size_t(w) + size_t(p.x)], face) << "at " << p.x << "," << p.y;
 }
 
 }  // namespace
