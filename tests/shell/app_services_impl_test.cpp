@@ -11,6 +11,7 @@
 #include "resources/resource_ids.h"
 #include "shell/framework/app_services_impl.h"
 #include "shell/framework/comm_thread.h"
+#include "tests/shell/chat_fixtures.h"
 
 namespace {
 
@@ -276,30 +277,14 @@ TEST_F(AppServicesTest, PortraitsShareOneIndexAndMissingOnesGetTheIcon) {
     EXPECT_EQ(services.SmallPortraits().GetImageCount(), 3);
 }
 
-// Drawn on white at 32 x 32: 0x00RRGGBB, rows from the top.
-std::vector<uint32_t> DrawnOnWhite(HIMAGELIST list, HICON icon) {
-    const int n = 32;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = n;
-    info.bmiHeader.biHeight = -n;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, dib);
-    RECT all = {0, 0, n, n};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    if (list) ImageList_Draw(list, 0, dc, 0, 0, ILD_NORMAL);
-    if (icon) DrawIconEx(dc, 0, 0, icon, n, n, 0, nullptr, DI_NORMAL);
-    GdiFlush();
-    std::vector<uint32_t> pixels(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + n * n);
-    for (uint32_t& p : pixels) p &= 0xFFFFFF;
-    SelectObject(dc, old);
-    DeleteObject(dib);
-    DeleteDC(dc);
-    return pixels;
+// Drawn on white at 32 x 32, rows from the top.
+std::vector<COLORREF> DrawnOnWhite(HIMAGELIST list, HICON icon) {
+    return DrawnPixels(32, 32, [&](HDC dc) {
+        RECT all = {0, 0, 32, 32};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        if (list) ImageList_Draw(list, 0, dc, 0, 0, ILD_NORMAL);
+        if (icon) DrawIconEx(dc, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
+    });
 }
 
 // Without a portrait file the program's own icon stands in (no icon put in by the test).
@@ -308,13 +293,13 @@ TEST_F(AppServicesTest, AMissingPortraitShowsTheProgramsIcon) {
     ASSERT_EQ(services.GetPortraitImageIndex(77), 0);
     HICON program = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_PROGRAM));
     ASSERT_NE(program, nullptr) << "no icon 151 in the resources";
-    const std::vector<uint32_t> listed = DrawnOnWhite(services.LargePortraits().GetSafeHandle(), nullptr);
+    const std::vector<COLORREF> listed = DrawnOnWhite(services.LargePortraits().GetSafeHandle(), nullptr);
     EXPECT_EQ(listed, DrawnOnWhite(nullptr, program));
     // the icon: a tile standing on a transparent ground, the red stroke of 中 down its middle
-    EXPECT_EQ(listed[0], 0xFFFFFFu);
-    const uint32_t stroke = listed[21 * 32 + 16];
-    EXPECT_GT(stroke >> 16, 150u);
-    EXPECT_LT((stroke >> 8) & 0xFF, 80u);
+    EXPECT_EQ(listed[0], RGB(255, 255, 255));
+    const COLORREF stroke = listed[21 * 32 + 16];
+    EXPECT_GT(GetRValue(stroke), 150);
+    EXPECT_LT(GetGValue(stroke), 80);
     EXPECT_EQ(services.SmallPortraits().GetImageCount(), 1);
 }
 

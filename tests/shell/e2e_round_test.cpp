@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
+#include "tests/shell/chat_fixtures.h"
 #include "tests/shell/e2e_session.h"
 
 namespace {
@@ -224,35 +225,15 @@ std::vector<HWND> WindowOrder(DWORD pid) {
     return order;
 }
 
-// The screen's pixels over a rectangle (0x00RRGGBB, rows from the top).
-std::vector<uint32_t> ScreenPixels(const RECT& r) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<uint32_t> pixels;
-    if (w <= 0 || h <= 0) return pixels;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
+// The screen's pixels over a rectangle, rows from the top.
+std::vector<COLORREF> ScreenPixels(const RECT& r) {
     HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dib && bits) {
-        HGDIOBJ old = SelectObject(memory, dib);
-        BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
-        SelectObject(memory, old);
-        const uint32_t* p = static_cast<const uint32_t*>(bits);
-        for (int i = 0; i < w * h; ++i) pixels.push_back(p[i] & 0xFFFFFF);  // the alpha byte is not set
-    }
-    if (dib) DeleteObject(dib);
-    DeleteDC(memory);
+    std::vector<COLORREF> pixels = DrawnPixels(r.right - r.left, r.bottom - r.top, [&](HDC memory) {
+        BitBlt(memory, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
+    });
     ReleaseDC(nullptr, screen);
     return pixels;
 }
-
-uint32_t Rgb(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
 
 class E2eRoundTest : public ::testing::Test {
 protected:
@@ -532,7 +513,7 @@ TEST_F(E2eRoundTest, RoundStartLineShowsAndTheSettlementStaysInFrontOfTheClicked
     RoundSettings round;
     if (!Start(session, round) || !PressStart(session)) return;
     const HWND history = ChatHistory(session);
-    const std::string dealerLine = "【第1局】庄：玩家1001 \n";
+    const std::string dealerLine = "【第1局】庄：玩家1001 ";  // the name whole, up to the space after it
     bool shown = false;
     for (DWORD start = GetTickCount(); !shown && GetTickCount() - start < 20000; Sleep(100))
         shown = E2eSession::WindowText(history).find(dealerLine) != std::string::npos;
@@ -563,10 +544,10 @@ TEST_F(E2eRoundTest, RoundStartLineShowsAndTheSettlementStaysInFrontOfTheClicked
     POINT origin = {0, 0};
     ClientToScreen(dialog, &origin);
     OffsetRect(&client, origin.x, origin.y);
-    const std::vector<uint32_t> pixels = ScreenPixels(client);
+    const std::vector<COLORREF> pixels = ScreenPixels(client);
     const int w = client.right - client.left, h = client.bottom - client.top;
     ASSERT_EQ(pixels.size(), size_t(w) * size_t(h));
-    const uint32_t face = Rgb(GetSysColor(COLOR_BTNFACE));
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const POINT corners[] = {{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}};
     for (const POINT& p : corners)
         EXPECT_EQ(pixels[size_t(p.y) * size_t(w) + size_t(p.x)], face) << "at " << p.x << "," << p.y;
