@@ -3,8 +3,9 @@
 # and lets the hall stand-in start the client, in a Wine desktop window.
 # With a display ($DISPLAY) a person plays chair 0 against the server's bots.
 # With none the client plays one round by itself on a private Xvfb server: the start
-# control is clicked, the first own time-out switches auto-play on, and a screenshot
-# of the table and one of the settlement dialog are saved.
+# control is clicked, the table is clicked once during the round, the first own
+# time-out switches auto-play on, and a screenshot of the table and one of the
+# settlement dialog are saved.
 #   MRLK_PLAY_SEED   the server's seed (the wall of every round)
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -102,6 +103,8 @@ for _ in 1 2 3 4 5 6; do
 done
 [ "$started" = 1 ] || { echo "[play] the round did not start"; exit 1; }
 echo "[play] the round runs; the client switches to auto-play at its first own time-out"
+# a click on the table, as a player's: the settlement dialog must still come out in front
+sleep 2; xdotool mousemove 60 160 click 1
 for _ in $(seq 600); do
   [ "$(grep -c '^MOVE' "$RUN/server.log")" -ge 40 ] && break
   grep -q '^RESULT' "$RUN/server.log" && break; sleep 0.5

@@ -107,6 +107,8 @@ BOOL CDialog::Create(const char* templateName, CWnd* parent)
 BOOL CDialog::CreateIndirect(const DLGTEMPLATE* dialogTemplate, CWnd* parent)
 {
     if (m_hWnd || !dialogTemplate) return FALSE;
+    // Without a parent the dialog is owned by the thread's main window, so it stays above it.
+    if (!parent) parent = AfxGetMainWnd();
     m_pParentWnd = parent;
     m_nFlags &= ~(kFlagModal | kFlagContinueModal);
     return CreateFromTemplate(dialogTemplate, parent->GetSafeHwnd()) != nullptr;

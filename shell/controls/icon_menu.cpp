@@ -1,4 +1,5 @@
 #include "shell/controls/icon_menu.h"
+#include "shell/controls/mem_dc.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -664,32 +665,6 @@ void CIconMenu::DrawItemClassic(CDC* dc, const DRAWITEMSTRUCT& item, const IconM
     DrawStrip(dc, record, text, r.top + dy + 2, disabled, c, face);
 }
 
-namespace {
-
-// Collects painting off-screen and copies it to its target when destroyed.
-class ItemMemoryDc : public CDC {
-public:
-    ItemMemoryDc(CDC* target, const CRect& rect) : target_(target), rect_(rect) {
-        CreateCompatibleDC(target);
-        bitmap_.CreateCompatibleBitmap(target, rect.Width(), rect.Height());
-        old_ = SelectObject(&bitmap_);
-        SetWindowOrg(rect.left, rect.top);
-    }
-    ~ItemMemoryDc() override {
-        target_->BitBlt(rect_.left, rect_.top, rect_.Width(), rect_.Height(), this, rect_.left, rect_.top,
-                        SRCCOPY);
-        SelectObject(old_);
-    }
-
-private:
-    CDC* target_;
-    CRect rect_;
-    CBitmap bitmap_;
-    CBitmap* old_ = nullptr;
-};
-
-}  // namespace
-
 void CIconMenu::DrawItemFlat(CDC* target, const DRAWITEMSTRUCT& item, const IconMenuItem& record,
                              const MenuColours& c) {
     const CRect r(item.rcItem);
@@ -701,10 +676,10 @@ void CIconMenu::DrawItemFlat(CDC* target, const DRAWITEMSTRUCT& item, const Icon
     bool selected = !disabled && (item.itemState & ODS_SELECTED) != 0;
     bool checked = (item.itemState & ODS_CHECKED) != 0;
     bool hasIcon = record.iconSource != -1 && record.imageList;
-    std::unique_ptr<ItemMemoryDc> memory;
+    std::unique_ptr<CMemDC> memory;
     CDC* dc = target;
     if (disabled) {
-        memory = std::make_unique<ItemMemoryDc>(target, r);
+        memory = std::make_unique<CMemDC>(target, r);
         dc = memory.get();
     }
     auto frame = [dc](const CRect& box, COLORREF colour) {

@@ -131,9 +131,9 @@ void CPlayerDetailsDlg::SetPortrait(int32_t pictureId) {
         ::DeleteObject(bitmap);
         if (added >= 0) return;
     }
-    HICON icon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kDetailsFallbackIcon));
+    HICON icon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PROGRAM));
     if (icon && portraits_.Add(icon) >= 0) return;
-    // No icon 151 in this program: a plain portrait in its place.
+    // Without the program's icon: a plain portrait in its place.
     HBITMAP plain = MakeFallbackPortrait(kDetailsPortraitSize, kDetailsPortraitSize);
     if (plain) {
         ImageList_AddMasked(portraits_.GetSafeHandle(), plain, kPortraitMask);

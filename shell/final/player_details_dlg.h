@@ -32,7 +32,6 @@ constexpr UINT kDetailsWinRateId = IDC_DETAILS_WIN_RATE;
 constexpr UINT kDetailsFriendId = IDC_DETAILS_FRIEND;
 constexpr UINT kDetailsUnwelcomeId = IDC_DETAILS_UNWELCOME;
 constexpr UINT kDetailsWatchedId = IDC_DETAILS_WATCHED;
-constexpr UINT kDetailsFallbackIcon = 151;
 constexpr UINT kDetailsLinkSound = 29010;
 constexpr int kDetailsPortraitSize = 32;
 constexpr int kDetailsPortraitX = 10;

@@ -1,6 +1,5 @@
 // TableSceneAdapter: the table scene as the shell uses it. Each operation
-// goes to the scene's operation of the same meaning; the operations whose
-// scene side does not exist yet do nothing and answer 0 / false.
+// goes to the scene's operation of the same meaning.
 #pragma once
 #include "shell/framework/table_game_services.h"
 

@@ -9,6 +9,7 @@
 #include "net/hand_over_registry.h"
 #include "net/machine_identity.h"
 #include "platform/classlib/controls.h"
+#include "resources/resource_ids.h"
 #include "shell/framework/comm_thread.h"
 #include "shell/framework/countdown_msg_box.h"
 #include "shell/framework/deploy_settings.h"
@@ -301,7 +302,7 @@ bool CAppServices::OpenUrl(const char* address, bool signedAddress) {
 
 HICON CAppServices::FallbackIcon() const {
     if (fallbackIcon_) return fallbackIcon_;
-    return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kProgramIconId));
+    return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PROGRAM));
 }
 
 void CAppServices::LoadPortrait(int32_t pictureId) {

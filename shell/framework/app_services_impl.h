@@ -28,7 +28,6 @@ constexpr UINT kUrlStatusSeconds = 15;
 constexpr int kPortraitLarge = 32;
 constexpr int kPortraitSmall = 16;
 constexpr COLORREF kPortraitMask = 0x808000;
-constexpr UINT kProgramIconId = 151;
 constexpr int kIniTextChars = 260;
 extern const char kHallIniName[];  // "DavuZuvo"
 

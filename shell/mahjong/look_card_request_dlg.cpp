@@ -120,7 +120,7 @@ void CLookCardRequestDlg::LoadPortrait() {
         if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
             bitmap = static_cast<HBITMAP>(::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     }
-    if (!bitmap) bitmap = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kFallbackPortraitBitmap));
+    if (!bitmap) bitmap = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_FALLBACK_PORTRAIT));
     if (!bitmap) bitmap = MakeFallbackPortrait(kFallbackPortraitSize, kFallbackPortraitSize);
     portrait_ = bitmap;
     HBITMAP previous = reinterpret_cast<HBITMAP>(

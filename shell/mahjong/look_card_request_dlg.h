@@ -18,7 +18,6 @@ constexpr UINT kLookCardPortraitId = IDC_LOOK_CARD_PORTRAIT;
 constexpr UINT kLookCardNameId = IDC_LOOK_CARD_NAME;
 constexpr UINT kLookCardAgreeId = IDC_LOOK_CARD_AGREE;
 constexpr UINT kLookCardRefuseId = IDC_LOOK_CARD_REFUSE;
-constexpr UINT kFallbackPortraitBitmap = 162;
 constexpr UINT kLookCardAnswerSound = 29010;
 
 // A clickable text label: a link colour and a colour under the mouse, on a

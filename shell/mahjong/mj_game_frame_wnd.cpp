@@ -155,7 +155,13 @@ LRESULT CMJGameFrameWnd::OnGameEntered(WPARAM, LPARAM) {
     CWnd* advert = GetAdvertPane();
     CGameApp* app = App();
     if (advert && advert->m_hWnd && app) {
+        // The server's address when it has sent one, else the game's own advert page.
+        CString page;
         const char* address = app->GetAdvertAddress();
+        if (!address[0]) {
+            page = app->Services().GetAdvertUrl(app->Roster().GetWebBase(), app->GetGameId());
+            address = page.GetString();
+        }
         size_t length = strnlen(address, kAdvertAddressBytes - 1);
         char* copy = new char[length + 1];
         std::memcpy(copy, address, length);

@@ -162,7 +162,7 @@ int CMJMsgHandler::OnRoundStart(const uint8_t* body, size_t length) {
     CMJGameApp* app = MJApp();
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
     if (profile) profile->SetRoundStart(body, length);
-    if (profile && HasChatPane()) ShowChatLine(profile->GetRoundStartText().c_str());
+    if (profile && HasChatPane()) ShowChatLine(profile->GetDealerLine().c_str());
     if (SeatPlateServices* plates = app ? app->GetSeatPlates() : nullptr) plates->ResetForRound();
     if (TableSceneServices* scene = Scene()) scene->OnRoundStart();
     ClickRefreshRanking();

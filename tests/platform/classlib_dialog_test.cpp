@@ -101,6 +101,35 @@ TEST(ClasslibDialog, ModelessFromChineseTemplate) {
     EXPECT_EQ(nullptr, dlg.m_name.m_hWnd);  // the child's wrapper let go of its window
 }
 
+// A modeless dialog made without a parent is owned by the thread's main
+// window, so it stays above it when the main window comes to the top (as a
+// click on it brings it); a given parent is kept.
+TEST(ClasslibDialog, ModelessWithoutParentIsOwnedByTheMainWindow) {
+    CWinApp app("测试");
+    CWnd main, other;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    TestDialog unparented, parented;
+    ASSERT_TRUE(unparented.Create(IDD_CLASSLIB_TEST));
+    ASSERT_TRUE(parented.Create(IDD_CLASSLIB_TEST, &other));
+    EXPECT_EQ(main.m_hWnd, ::GetWindow(unparented.m_hWnd, GW_OWNER));
+    EXPECT_EQ(other.m_hWnd, ::GetWindow(parented.m_hWnd, GW_OWNER));
+
+    unparented.ShowWindow(SW_SHOW);
+    ::SetWindowPos(main.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    bool above = false;
+    for (HWND w = ::GetWindow(main.m_hWnd, GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV))
+        above = above || w == unparented.m_hWnd;
+    EXPECT_TRUE(above) << "the dialog went below its main window";
+
+    unparented.DestroyWindow();
+    parented.DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    other.DestroyWindow();
+    main.DestroyWindow();
+}
+
 TEST(ClasslibDialog, ModalRunsItsLoopAndExchangesData) {
     TestDialog dlg;
     dlg.m_autoFinish = true;

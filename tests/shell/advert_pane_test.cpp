@@ -530,6 +530,7 @@ TEST_F(FinalPaneTest, TheBoardAfterTwoRoundsIsPainted) {
 class FrameApp : public PaneApp {
 public:
     CGameMsgHandler* GetMsgHandler() override { return &handler; }
+    void SetGameId(int id) { hallLine_.gameId = id; }
     CMJMsgHandler handler;
 };
 
@@ -587,6 +588,46 @@ TEST(AdvertPaneInFrameTest, TheDispatcherReachesThePane) {
     delete docTemplate;
     app.m_pMainWnd = nullptr;
     PumpPaneMessages();
+}
+
+// At game entry, with no address from the server, the pane goes to the
+// game's own advert page: [ADVERT] WWW3 of the game INI (trimmed), or the
+// page under the room's web base with the game id.
+TEST(AdvertPaneInFrameTest, EntryNavigatesToTheGamesAdvertPage) {
+    struct Case {
+        const char* www3;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"", std::string("http://127.0.0.1/") + "/advert/window/" + std::to_string(7) + "/vn.htm"},
+        {"  http://127.0.0.1/own/advert.htm ", "http://127.0.0.1/own/advert.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.www3);
+        std::string folder = FreshTempFolder("advert-entry-");
+        FakeWebHostFactory factory;
+        FrameApp app;
+        app.Services().SetExeFolder(folder.c_str());
+        ::WritePrivateProfileStringA("ADVERT", "WWW3", c.www3, app.Services().GetGameIniPath());
+        app.SetGameId(7);
+        SetFieldText(app.Roster().Room().webBase, sizeof app.Roster().Room().webBase, "http://127.0.0.1/");
+        app.SetPlayerCount(3);
+        auto* docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc),
+                                                   RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CGameView));
+        ASSERT_TRUE(docTemplate->OpenDocumentFile(nullptr, FALSE));
+        auto* frame = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        FakeWebHost* host = FakeWebHostFactory::Last();
+        ASSERT_NE(host, nullptr);
+        ::SendMessageA(frame->m_hWnd, WM_GAME_ENTERED, 0, 0);
+        PumpPaneMessages();
+        EXPECT_EQ(host->asked, std::vector<std::string>{c.page});
+        docTemplate->CloseAllDocuments(TRUE);
+        delete docTemplate;
+        app.m_pMainWnd = nullptr;
+        PumpPaneMessages();
+        RemoveFolderTree(folder);
+    }
 }
 
 }  // namespace

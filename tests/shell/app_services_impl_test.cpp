@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "net/machine_identity.h"
+#include "resources/resource_ids.h"
 #include "shell/framework/app_services_impl.h"
 #include "shell/framework/comm_thread.h"
+#include "tests/shell/chat_fixtures.h"
 
 namespace {
 
@@ -273,6 +275,32 @@ TEST_F(AppServicesTest, PortraitsShareOneIndexAndMissingOnesGetTheIcon) {
     EXPECT_EQ(services.GetPortraitImageIndex(9), -1);
     EXPECT_EQ(services.LargePortraits().GetImageCount(), 3);
     EXPECT_EQ(services.SmallPortraits().GetImageCount(), 3);
+}
+
+// Drawn on white at 32 x 32, rows from the top.
+std::vector<COLORREF> DrawnOnWhite(HIMAGELIST list, HICON icon) {
+    return DrawnPixels(32, 32, [&](HDC dc) {
+        RECT all = {0, 0, 32, 32};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        if (list) ImageList_Draw(list, 0, dc, 0, 0, ILD_NORMAL);
+        if (icon) DrawIconEx(dc, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
+    });
+}
+
+// Without a portrait file the program's own icon stands in (no icon put in by the test).
+TEST_F(AppServicesTest, AMissingPortraitShowsTheProgramsIcon) {
+    services.LoadPortrait(77);  // no such file
+    ASSERT_EQ(services.GetPortraitImageIndex(77), 0);
+    HICON program = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_PROGRAM));
+    ASSERT_NE(program, nullptr) << "no icon 151 in the resources";
+    const std::vector<COLORREF> listed = DrawnOnWhite(services.LargePortraits().GetSafeHandle(), nullptr);
+    EXPECT_EQ(listed, DrawnOnWhite(nullptr, program));
+    // the icon: a tile standing on a transparent ground, the red stroke of 中 down its middle
+    EXPECT_EQ(listed[0], RGB(255, 255, 255));
+    const COLORREF stroke = listed[21 * 32 + 16];
+    EXPECT_GT(GetRValue(stroke), 150);
+    EXPECT_LT(GetGValue(stroke), 80);
+    EXPECT_EQ(services.SmallPortraits().GetImageCount(), 1);
 }
 
 TEST_F(AppServicesTest, VoiceFoldersByTheirFirstCharacter) {

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "resources/resource_ids.h"
 #include "tests/fixtures/sound_recorder.h"
 #include "tests/fixtures/temp_folder.h"
+#include "tests/shell/chat_fixtures.h"
 #include "tests/shell/e2e_session.h"
 
 namespace {
@@ -199,6 +201,42 @@ Result ParseResult(const std::string& line) {
         at = comma + 1;
     }
     return r;
+}
+
+// ---- the mouse, the window order and the screen
+
+// A click as the mouse gives it: the cursor goes to the point and the button
+// is pressed and released through the system's input, so the window under the
+// cursor is activated as a player's click activates it.
+void ClickWithTheMouse(HWND window, POINT at) {
+    ClientToScreen(window, &at);
+    SetCursorPos(at.x, at.y);
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+// The visible top-level windows of a process, from the top of the window order down.
+std::vector<HWND> WindowOrder(DWORD pid) {
+    std::vector<HWND> order;
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) order.push_back(w);
+    }
+    return order;
+}
+
+// The screen's pixels over a rectangle, rows from the top.
+std::vector<COLORREF> ScreenPixels(const RECT& r) {
+    HDC screen = GetDC(nullptr);
+    std::vector<COLORREF> pixels = DrawnPixels(r.right - r.left, r.bottom - r.top, [&](HDC memory) {
+        BitBlt(memory, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
+    });
+    ReleaseDC(nullptr, screen);
+    return pixels;
 }
 
 class E2eRoundTest : public ::testing::Test {
@@ -544,6 +582,55 @@ TEST_F(E2eRoundTest, TheRoundsSoundsAreHeardWhenTheClientLogsThem) {
     EXPECT_TRUE(report.Heard(" id=" + std::to_string(IDSND_ROUND_RESULT))) << report.text;
     EXPECT_TRUE(report.HeardTileVoice()) << report.text;
     if (!HasFailure()) RemoveFolderTree(folder);
+// ---- what the player sees of a round
+
+// The round start prints the profile's dealer line in the chat. The player
+// clicks the table while the round runs and again once the settlement dialog
+// is up: the dialog stays in front of the frame, first in the window order and
+// on the screen (the dialog's face colour in its client area's corners).
+TEST_F(E2eRoundTest, RoundStartLineShowsAndTheSettlementStaysInFrontOfTheClickedTable) {
+    E2eSession session;
+    RoundSettings round;
+    if (!Start(session, round) || !PressStart(session)) return;
+    const HWND history = ChatHistory(session);
+    const std::string dealerLine = "【第1局】庄：玩家1001 ";  // the name whole, up to the space after it
+    bool shown = false;
+    for (DWORD start = GetTickCount(); !shown && GetTickCount() - start < 20000; Sleep(100))
+        shown = E2eSession::WindowText(history).find(dealerLine) != std::string::npos;
+    EXPECT_TRUE(shown) << E2eSession::WindowText(history);
+    if (!SwitchAutoPlayOn(session)) return;
+
+    const POINT corner = {20, 20};  // the table's top left, never under the dialog
+    ClickWithTheMouse(session.TablePane(), corner);
+    ASSERT_TRUE(session.WaitServer("RESULT ", kRoundMs)) << Logs(session);
+    HWND dialog = session.WaitDialogWith(IDC_SETTLE_PLAYERS);
+    ASSERT_NE(dialog, nullptr) << "no settlement dialog\n" << Logs(session);
+    ClickWithTheMouse(session.TablePane(), corner);
+
+    // The click activates the frame.
+    const HWND frame = session.Frame();
+    bool active = false;
+    for (DWORD start = GetTickCount(); !active && GetTickCount() - start < 10000; Sleep(100))
+        active = GetForegroundWindow() == frame;
+    ASSERT_TRUE(active) << "the click did not reach the frame";
+    std::vector<HWND> order = WindowOrder(session.ClientPid());
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), dialog) << "the settlement dialog is not the top window";
+    EXPECT_NE(std::find(order.begin(), order.end(), frame), order.end());
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), frame);
+
+    RECT client = {};
+    GetClientRect(dialog, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(dialog, &origin);
+    OffsetRect(&client, origin.x, origin.y);
+    const std::vector<COLORREF> pixels = ScreenPixels(client);
+    const int w = client.right - client.left, h = client.bottom - client.top;
+    ASSERT_EQ(pixels.size(), size_t(w) * size_t(h));
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const POINT corners[] = {{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}};
+    for (const POINT& p : corners)
+        EXPECT_EQ(pixels[size_t(p.y) * size_t(w) + size_t(p.x)], face) << "at " << p.x << "," << p.y;
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ TEST_F(FrameWindowTest, PanesTakeTheProfileSizes) {
     GetWindowRect(frame->GetTableView()->m_hWnd, &table);
     EXPECT_EQ(table.Width(), tableWidth + 2);
 
-    // The dialog bar is docked at the top of the client area.
+    // The dialog bar is docked at the top of the client area and takes no
+    // height: the panes start at the client area's top.
     CWnd* bar = frame->GetDialogBar();
     ASSERT_TRUE(bar && bar->m_hWnd);
     EXPECT_EQ(GetDlgCtrlID(bar->m_hWnd), 141);
@@ -150,8 +151,11 @@ TEST_F(FrameWindowTest, PanesTakeTheProfileSizes) {
     GetWindowRect(bar->m_hWnd, &barRect);
     POINT clientTop = {0, 0};
     ClientToScreen(frame->m_hWnd, &clientTop);
-    EXPECT_GT(barRect.Height(), 0);
+    EXPECT_EQ(barRect.Height(), 0);
     EXPECT_EQ(barRect.top, clientTop.y);
+    CRect panes;
+    GetWindowRect(frame->OuterSplitter().m_hWnd, &panes);
+    EXPECT_EQ(panes.top, clientTop.y);
     EXPECT_EQ(frame->OuterSplitter().GetDrawStyle(), 2);
 }
 
