@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds libjpeg-turbo, libpng, libtiff and giflib from Debian's source packages
 # as static libraries (i686 or x86_64) into a cached prefix. Rebuilt only when missing.
+#   build-deps.sh CACHE PREFIX [ARCH]   builds one target's libraries (fetching what is missing)
+#   build-deps.sh CACHE --fetch         only fetches the sources, so that both targets can then
+#                                       be built side by side
 set -euo pipefail
 CACHE=${1:?cache folder}
 PREFIX=${2:?install prefix}
 ARCH=${3:-i686}
-HOST=$ARCH-w64-mingw32
-TOOLCHAIN=toolchain-mingw32.cmake; [ "$ARCH" = x86_64 ] && TOOLCHAIN=toolchain-mingw64.cmake
-STAMP=$PREFIX/.mrlk-deps-v1
-[ -f "$STAMP" ] && exit 0
-
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 SRC=$CACHE/src
-WORK=$CACHE/deps-build-$ARCH
-mkdir -p "$SRC" "$WORK" "$PREFIX"/{lib,include}
-JOBS=$(nproc)
 
 fetch() { # package, glob of the orig tarball
   local pkg=$1 pat=$2
@@ -25,6 +19,25 @@ fetch() { # package, glob of the orig tarball
   fi
   ls "$SRC"/$pat | head -n 1
 }
+if [ "$PREFIX" = --fetch ]; then
+  mkdir -p "$SRC"
+  fetch libjpeg-turbo 'libjpeg-turbo_*.orig.tar.gz' >/dev/null
+  fetch libpng1.6 'libpng1.6_*.orig.tar.*' >/dev/null
+  fetch tiff 'tiff_*.orig.tar.*' >/dev/null
+  fetch giflib 'giflib_*.orig.tar.*' >/dev/null
+  exit 0
+fi
+
+HOST=$ARCH-w64-mingw32
+TOOLCHAIN=toolchain-mingw32.cmake; [ "$ARCH" = x86_64 ] && TOOLCHAIN=toolchain-mingw64.cmake
+STAMP=$PREFIX/.mrlk-deps-v1
+[ -f "$STAMP" ] && exit 0
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+WORK=$CACHE/deps-build-$ARCH
+mkdir -p "$SRC" "$WORK" "$PREFIX"/{lib,include}
+JOBS=$(nproc)
+
 unpack() { # tarball -> folder
   local tb=$1 dir=$WORK/$(basename "$1" | sed 's/\.orig\.tar\..*//')
   rm -rf "$dir"; mkdir -p "$dir"

@@ -27,12 +27,35 @@ PKGS=(wine wine32:i386 wine64 xvfb xauth x11-utils mingw-w64 libz-mingw-w64-dev 
       dpkg-dev ca-certificates
       clang libclang-rt-dev llvm libpng-dev libjpeg-dev libtiff-dev libgif-dev zlib1g-dev)  # native fuzz build
 
-need_pkgs() {
-  local missing=()
-  for p in "${PKGS[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+# What the image libraries' build needs: installed first, so that it runs while the rest installs.
+DEPS_PKGS=(mingw-w64 libz-mingw-w64-dev cmake make dpkg-dev ca-certificates)
+
+need_pkgs() { # packages... (name or name:arch): prints those not installed, from one dpkg-query
+  local installed p
+  installed=" $(dpkg-query -W -f='${Status} ${Package}:${Architecture}\n' "$@" 2>/dev/null |
+                 awk '$3 == "installed" { printf "%s ", $4 }')"
+  for p in "$@"; do
+    case $p in
+      *:*) [[ $installed == *" $p "* ]] || echo "$p" ;;
+      *) [[ $installed == *" $p:"* ]] || echo "$p" ;;
+    esac
   done
-  printf '%s\n' "${missing[@]}"
+}
+
+install_pkgs() { # packages...
+  local missing
+  missing=$(need_pkgs "$@")
+  [ -n "$missing" ] || return 0
+  if [ ! -f "$CACHE/apt-updated" ]; then
+    log "apt-get update"
+    as_root apt-get update -qq
+    touch "$CACHE/apt-updated"
+  fi
+  missing=$(need_pkgs "$@")
+  if [ -n "$missing" ]; then
+    log "installing: $(echo $missing)"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  fi
 }
 
 # 1. packages
@@ -49,21 +72,26 @@ if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list && ! gr
   as_root sh -c "grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >> /etc/apt/sources.list"
   rm -f "$CACHE/apt-updated"
 fi
-missing=$(need_pkgs)
-if [ -n "$missing" ]; then
-  if [ ! -f "$CACHE/apt-updated" ]; then
-    log "apt-get update"
-    as_root apt-get update -qq
-    touch "$CACHE/apt-updated"
-  fi
-  missing=$(need_pkgs)
-  if [ -n "$missing" ]; then
-    log "installing: $(echo $missing)"
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
-  fi
-fi
+install_pkgs "${DEPS_PKGS[@]}"
 
-# 2. locale zh_CN.UTF-8 (Chinese file names under Wine need it)
+# 2. the cross-built image libraries for both targets (their sources fetched first), side by side,
+# and beside them the other packages, the locale and the Wine prefix.
+deps_missing=()
+for arch in i686 x86_64; do
+  [ -f "$CACHE/deps-$arch/.mrlk-deps-v1" ] || deps_missing+=("$arch")
+done
+[ "${#deps_missing[@]}" = 0 ] || "$ROOT/scripts/build-deps.sh" "$CACHE" --fetch
+pids=()
+for arch in "${deps_missing[@]}"; do
+  ( "$ROOT/scripts/build-deps.sh" "$CACHE" "$CACHE/deps-$arch" "$arch" 2>&1 |
+      sed -u "s/^\[deps\]/[deps $arch]/" ) &
+  pids+=($!)
+done
+
+(
+install_pkgs "${PKGS[@]}"
+
+# locale zh_CN.UTF-8 (Chinese file names under Wine need it)
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then
   log "generating zh_CN.UTF-8"
   as_root sed -i 's/^# *zh_CN.UTF-8 UTF-8/zh_CN.UTF-8 UTF-8/' /etc/locale.gen
@@ -71,12 +99,13 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then
   as_root locale-gen >/dev/null
 fi
 
-# 3. cross-built image libraries, for both targets (the one that runs here first)
+# Wine prefix
 . "$ROOT/scripts/wine-env.sh"
-for arch in $MRLK_ARCH i686 x86_64; do
-  [ -f "$CACHE/deps-$arch/.mrlk-deps-v1" ] || "$ROOT/scripts/build-deps.sh" "$CACHE" "$CACHE/deps-$arch" "$arch"
-done
-
-# 4. Wine prefix
 "$ROOT/scripts/setup-prefix.sh" "$WINEPREFIX" 9>&-   # wineserver must not keep the lock
+) &
+pids+=($!)
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ "$failed" = 0 ] || { log "failed"; exit 1; }
+. "$ROOT/scripts/wine-env.sh"
 log "ready (runs the $MRLK_ARCH build; prefix $WINEPREFIX)"

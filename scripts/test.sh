@@ -1,11 +1,33 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds everything and runs every test.
 # The build that runs here is tested; the other target (i686 when the machine cannot run it)
-# is compiled and linked too, so both stay buildable.
+# is compiled and linked too, so both stay buildable. That build runs beside the tests at the
+# lowest CPU priority: the tests take what they need and the build gets the rest.
+# At the end (also after a failure) it prints how long each phase took.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$ROOT"
+
+times=()          # "name|seconds|note"
+phase="" phase_at=0
+begin() { phase=$1 phase_at=$SECONDS; }
+finish() { times+=("$phase|$(( SECONDS - phase_at ))|${1:-}"); phase=""; }
+report() {
+  local rc=$? t name secs note
+  [ -z "$phase" ] || finish failed
+  echo "[test] times:"
+  for t in "${times[@]}"; do
+    IFS='|' read -r name secs note <<<"$t"
+    printf '[test]   %-36s %3dm%02ds %s\n' "$name" $(( secs / 60 )) $(( secs % 60 )) "$note"
+  done
+  printf '[test]   %-36s %3dm%02ds\n' "whole run" $(( SECONDS / 60 )) $(( SECONDS % 60 ))
+  return $rc
+}
+trap report EXIT
+
+begin setup
 "$ROOT/scripts/setup.sh"
+finish
 . "$ROOT/scripts/wine-env.sh"
 JOBS=${MRLK_JOBS:-$(nproc)}
 
@@ -13,21 +35,48 @@ toolchain() { [ "$1" = x86_64 ] && echo cmake/toolchain-mingw64.cmake || echo cm
 build() { # arch
   local dir=build/$1
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$1")" >"$dir.configure.log" 2>&1 \
-    || { mkdir -p build; cat "$dir.configure.log"; exit 1; }
+    || { cat "$dir.configure.log"; return 1; }
   if ! cmake --build "$dir" -j"$JOBS" >"$dir.build.log" 2>&1; then
-    grep -E -B2 -A6 'error|Error' "$dir.build.log" | head -80; exit 1
+    grep -E -B2 -A6 'error|Error' "$dir.build.log" | head -80; return 1
   fi
 }
 mkdir -p build
 echo "[test] building the $MRLK_ARCH target"
+begin "build $MRLK_ARCH"
 build "$MRLK_ARCH"
+finish
+
 other=i686; [ "$MRLK_ARCH" = i686 ] && other=x86_64
+other_pid=""
 if [ "${MRLK_SKIP_OTHER:-0}" != 1 ]; then
-  echo "[test] building the $other target (compile and link only)"
-  build "$other"
+  echo "[test] building the $other target (compile and link only) beside the tests"
+  rm -f "build/$other.seconds"
+  ( renice -n 19 -p "$BASHPID" >/dev/null
+    at=$SECONDS rc=0
+    build "$other" >"build/$other.errors" 2>&1 || rc=$?
+    echo $(( SECONDS - at )) >"build/$other.seconds"
+    exit $rc ) &
+  other_pid=$!
 fi
 
 echo "[test] running the tests of the $MRLK_ARCH build"
 # Each test program gets an X server and a Wine prefix of its own (scripts/wine-run.sh).
-export LC_ALL=zh_CN.UTF-8
-exec ctest --test-dir "build/$MRLK_ARCH" --output-on-failure -j"${MRLK_TEST_JOBS:-4}" "$@"
+begin tests
+rc=0
+LC_ALL=zh_CN.UTF-8 ctest --test-dir "build/$MRLK_ARCH" --output-on-failure -j"${MRLK_TEST_JOBS:-4}" "$@" || rc=$?
+finish "$([ "$rc" = 0 ] || echo failed)"
+
+if [ -n "$other_pid" ]; then
+  begin "waiting for the $other build"
+  other_rc=0
+  wait "$other_pid" || other_rc=$?
+  finish
+  times+=("build $other (beside the tests)|$(cat "build/$other.seconds" 2>/dev/null || echo 0)|\
+$([ "$other_rc" = 0 ] || echo failed)")
+  if [ "$other_rc" != 0 ]; then
+    echo "[test] the $other build failed:"
+    cat "build/$other.errors"
+    rc=1
+  fi
+fi
+exit $rc
