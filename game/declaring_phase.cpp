@@ -56,6 +56,8 @@ const size_t kTanTileOptionsOffset = 168;
 
 // Claim seconds of a 摊 tile on show.
 const int kTanOnShowSeconds = 10;
+// From the end of the flower round to the phase's first turn.
+const int kTanFengDelayMs = 1000;
 // 229500 types of the phase.
 const int kSystemTanFengTurn = 8;
 const int kSystemTanFengOver = 9;
@@ -803,6 +805,13 @@ void AppendWaitingLine(AppServices* app, int chair) {
 }
 
 }  // namespace
+
+void GameTableScene::StartTanFengPhase() {
+    MahjongTableScene::StartTanFengPhase();
+    EngineCommand start;
+    start.code = kEventTanFengStart;
+    AnimateDelay(kTanFengDelayMs, start, 0);
+}
 
 void GameTableScene::BeginTanFengTurns() {
     AppServices* app = GetAppServices();

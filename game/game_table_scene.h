@@ -59,13 +59,11 @@ public:
 
     void BindTileControl(EntitySlot* slot) override;
 
-    // --- the own turn (turn_flow.cpp) and the end of the deal ---
+    // --- the own turn (turn_flow.cpp) ---
     // Ends the opening 摊 permission and this turn's 韶 keys, then discards.
     int DiscardTile(int place) override;
     // A drawn tile starts a turn without 韶 keys.
     int DrawOwnTile() override;
-    // The base end of the flower round, then the 摊风 phase after 1000 ms.
-    void StartTanFengPhase() override;
 
     // --- engine hooks ---
     // The base data initialisation, then bass.dll and its three entry points.
@@ -174,6 +172,8 @@ public:
     virtual int CollectShaoKongTiles(int* out, int key);
 
     // --- declaring phase (declaring_phase.cpp) ---
+    // The base end of the flower round, then the 摊风 phase after 1000 ms.
+    void StartTanFengPhase() override;
     virtual int CheckShao();
     virtual int CheckTan();
     // counts: kTileKeyCount entries by TileKey.

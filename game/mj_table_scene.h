@@ -13,6 +13,7 @@
 #include "engine/pictures/picture_animation.h"
 #include "game/mj_game_profile.h"
 #include "game/mj_table_scene_base.h"
+#include "game/tile_layout.h"
 
 // Per view position: the name plate and its icons.
 const int kPlateIcons = 10;
@@ -26,8 +27,6 @@ const int kDiceSprites = 4;
 const int kClockSprites = 4;
 // Pictures registered by the resource hook.
 const int kScenePictureCount = 64;
-// Entries of the tile layout table (tile sprite sizes by screen size).
-const int kTileLayoutEntries = 33;
 // Skin styles and the length of their names.
 const int kSkinStyles = 3;
 const int kStyleNameSize = 256;

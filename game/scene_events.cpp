@@ -5,7 +5,6 @@
 #include "engine/core/core_manager.h"
 #include "engine/ui/mouse_controller.h"
 #include "game/game_profile.h"
-#include "game/game_table_scene.h"
 #include "game/mj_table_scene.h"
 #include "game/scene_event_ids.h"
 #include "game/seat_map.h"
@@ -15,7 +14,6 @@ namespace {
 const double kSweepFadeStep = -0.05;
 const int kDealStepMs = 500;
 const int kShownRowStepMs = 300;
-const int kTanFengDelayMs = 1000;
 const double kLookerHoverAlpha = 0.8;
 const int kSoundDeal = 29103;
 const unsigned kSoundShownRow = 5;
@@ -232,9 +230,4 @@ void MahjongTableScene::StartTanFengPhase() {
     StartTurnClock();
     DrawBaseSilverPlate();
     RefreshTable(kRefreshWholeTable);
-}
-
-void GameTableScene::StartTanFengPhase() {
-    MahjongTableScene::StartTanFengPhase();
-    PostAfter(this, kTanFengDelayMs, kEventTanFengStart, -1);
 }

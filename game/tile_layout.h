@@ -2,7 +2,8 @@
 // layout and the tile drawing read, by position in the table.
 #pragma once
 
-#include "game/mj_table_scene.h"
+// Entries of the table (tile sprite sizes by screen size).
+const int kTileLayoutEntries = 33;
 
 struct TileLayout {
     enum : int {
