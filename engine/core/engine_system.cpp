@@ -206,7 +206,13 @@ void EngineSystem::Draw() {
         const RECT screen = GetScreenRect();
         for (const RECT& r : coreManager_.GetRenderer()->GetDirtyRects()) {
             RECT cut;
-            if (::IntersectRect(&cut, &r, &screen)) changed_.push_back(cut);
+            if (!::IntersectRect(&cut, &r, &screen)) continue;
+            // A rectangle already waiting that holds it (the whole screen, say) is enough.
+            const bool held = std::any_of(changed_.begin(), changed_.end(), [&](const RECT& c) {
+                RECT u;
+                return ::UnionRect(&u, &c, &cut) && ::EqualRect(&u, &c);
+            });
+            if (!held) changed_.push_back(cut);
         }
         if (changed_.size() > kChangedRectLimit) {
             RECT all = {};
