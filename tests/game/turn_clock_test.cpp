@@ -368,8 +368,9 @@ TEST_F(TurnClockTest, ThePanesClockTimerTicksTheClock) {
     app_.tableView = &pane_;
 }
 
-// Once the clock is shown, a tick's frame redraws the clock and nothing else;
-// the frames between ticks draw nothing.
+// Once the clock is shown, a tick's frame redraws the clock's sprites and
+// nothing else, and the host repaints just that; the frames between ticks
+// repaint nothing.
 TEST_F(TurnClockTest, ASecondTickRedrawsOnlyTheClock) {
     ASSERT_TRUE(host_.ok());
     Turn(0, true, 20, 8);
@@ -390,7 +391,12 @@ TEST_F(TurnClockTest, ASecondTickRedrawsOnlyTheClock) {
     EXPECT_EQ(18, scene_.GetCountdown());
     clock_.Advance(30);
     host_.Tick();
-    const RECT clockRect = scene_.GetTurnClockRect();
+    // The clock's sprites: the group, its top-left one pixel inside the clock's rectangle.
+    const RECT face = scene_.GetTurnClockRect();
+    Entity* group = scene_.ClockSprite(0);
+    ASSERT_NE(nullptr, group);
+    const RECT clockRect = {face.left + 1, face.top + 1, face.left + 1 + group->GetWidth(),
+                            face.top + 1 + group->GetHeight()};
     auto inClock = [&](const RECT& r) {
         RECT u;
         return ::UnionRect(&u, &r, &clockRect) && ::EqualRect(&u, &clockRect);
