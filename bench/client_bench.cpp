@@ -43,11 +43,19 @@ constexpr DWORD kIdleMs = 10000;        // the idle window
 constexpr DWORD kPollMs = 2;
 constexpr double kClockTicks = 100;    // Linux's USER_HZ: the unit of utime and stime
 constexpr double kStartGoalMs = 1000;  // beyond the reference
-constexpr double kPeakGoalMb = 100;
-constexpr double kIdleGoalPercent = 1;
+constexpr double kPeakGoalMb = 70;
+constexpr double kProgramGoalMb = 8;        // Mrlk.exe as shipped, without its debug information
+constexpr double kIdleGoalOverTimer = 1.5;  // the idle table's CPU over the bare window timer's
 constexpr char kFirstFrameLine[] = "table: first frame shown";  // shell/framework/vn_game_table_view.cpp
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A file's size in MB (-1 when it is not there).
+double FileMb(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (double(data.nFileSizeHigh) * 4294967296.0 + data.nFileSizeLow) / (1024.0 * 1024.0);
+}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -744,11 +752,25 @@ int main() {
         kIdleMs / 1e3, kIdleMs / 1e3, percent(referencePercent, 0).c_str(), kFrameTimerMs,
         percent(referencePercent, 1).c_str(), kEngineAnimInterval, percent(referencePercent, 2).c_str(),
         percent(referencePercent, 3).c_str());
+    const double bareTimer = referencePercent.size() > 1 ? referencePercent[1] : -1;
+    const double repaintLoop = referencePercent.size() > 2 ? referencePercent[2] : -1;
+    auto times = [](double value, double reference) {
+        return value >= 0 && reference > 0 ? Figure(value / reference, "%.2fx") : std::string("n/a");
+    };
     for (size_t i = 0; i < runs.size(); ++i)
-        std::printf("    style %zu \"%s\": %s %%   (wineserver %s %%)\n", i, runs[i].name.c_str(),
-                    Figure(runs[i].clientCpu, "%.2f").c_str(), percent(runs[i].othersCpu, 0).c_str());
-    std::printf("  goal: under %.0f %% of one core with every style: %s\n", kIdleGoalPercent,
-                worstCpu >= 0 && worstCpu < kIdleGoalPercent ? "met" : "NOT met");
+        std::printf(
+            "    style %zu \"%s\": %s %%, %s the bare timer, %s the timer repainting   (wineserver %s %%)\n",
+            i, runs[i].name.c_str(), Figure(runs[i].clientCpu, "%.2f").c_str(),
+            times(runs[i].clientCpu, bareTimer).c_str(), times(runs[i].clientCpu, repaintLoop).c_str(),
+            percent(runs[i].othersCpu, 0).c_str());
+    std::printf(
+        "  goal: at most %.1fx the bare timer with every style: %s\n", kIdleGoalOverTimer,
+        worstCpu >= 0 && bareTimer > 0 && worstCpu <= kIdleGoalOverTimer * bareTimer ? "met" : "NOT met");
+    const double programMb = FileMb(built + "Mrlk.exe"), debugMb = FileMb(built + "Mrlk.debug");
+    std::printf("  Mrlk.exe on disk %s MB, its debug information beside it (Mrlk.debug) %s MB\n",
+                Figure(programMb, "%.1f").c_str(), Figure(debugMb, "%.1f").c_str());
+    std::printf("  goal: Mrlk.exe under %.0f MB as shipped: %s\n", kProgramGoalMb,
+                programMb >= 0 && programMb < kProgramGoalMb ? "met" : "NOT met");
     RemoveFolderTree(paths.work);
     return failed ? 1 : 0;
 }

@@ -110,4 +110,17 @@ function(mrlk_precompile_headers)
     _mrlk_pch_owner(${kind} "${defs}" "${options}" owner)
     target_precompile_headers(${target} REUSE_FROM ${owner})
   endforeach()
+# mrlk_split_debug(TARGET) ships the program without its debug information: after
+# each link the DWARF sections go to <name>.debug beside it (for crash reports),
+# the program keeps only a link to that file (name and CRC), and what runs,
+# tests included, is the stripped program.
+function(mrlk_split_debug target)
+  set(exe $<TARGET_FILE_NAME:${target}>)
+  set(debug $<TARGET_FILE_BASE_NAME:${target}>.debug)
+  add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${exe} ${debug}
+      COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=${debug} ${exe}
+      WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+      COMMENT "Splitting the debug information off ${target}"
+      VERBATIM)
 endfunction()

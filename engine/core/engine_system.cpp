@@ -1,6 +1,7 @@
 #include "engine/core/engine_system.h"
 #include "engine/entities/picture_entity.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/app_services.h"
@@ -8,6 +9,14 @@
 #include "engine/ui/mouse_controller.h"
 #include "engine/media/resource_manager.h"
 #include "engine/core/script_interpreter.h"
+
+namespace {
+
+// A frame with more dirty rectangles hands its host one box around them all:
+// each rectangle becomes a piece of the window's update region.
+constexpr size_t kChangedRectLimit = 16;
+
+}  // namespace
 
 EngineSystem::EngineSystem() = default;
 
@@ -133,6 +142,7 @@ void EngineSystem::CreateBuffers(HDC target, int width, int height) {
     RECT screen = GetScreenRect();
     coreManager_.GetRenderer()->InvalidateRect(screen);
     if (backBuffer_.dc && coreManager_.Render(backBuffer_.dc) >= 0) output_ = Output::BackBuffer;
+    MarkScreenChanged();
 }
 
 void EngineSystem::CreateStretchSurface(HDC target, int width, int height) {
@@ -159,6 +169,7 @@ void EngineSystem::Resize(HDC target, int width, int height) {
     if (width <= 0 || height <= 0 || cleanedUp_) return;
     if (output_ == Output::Stretch) output_ = backBuffer_.dc ? Output::BackBuffer : Output::None;
     CreateStretchSurface(target, width, height);
+    MarkScreenChanged();
     if (!fixedLogicalSize_) {
         logicalWidth_ = width;
         logicalHeight_ = height;
@@ -187,6 +198,28 @@ void EngineSystem::Draw() {
     if (services && !services->IsMainWindowVisible()) return;
     if (coreManager_.Render(backBuffer_.dc) < 0) return;
     output_ = Output::BackBuffer;
+    const bool wholeScreen =
+        showFrameTime_ || showDirtyRects_ || logicalWidth_ != deviceWidth_ || logicalHeight_ != deviceHeight_;
+    if (wholeScreen) {
+        MarkScreenChanged();
+    } else {
+        const RECT screen = GetScreenRect();
+        for (const RECT& r : coreManager_.GetRenderer()->GetDirtyRects()) {
+            RECT cut;
+            if (!::IntersectRect(&cut, &r, &screen)) continue;
+            // A rectangle already waiting that holds it (the whole screen, say) is enough.
+            const bool held = std::any_of(changed_.begin(), changed_.end(), [&](const RECT& c) {
+                RECT u;
+                return ::UnionRect(&u, &c, &cut) && ::EqualRect(&u, &c);
+            });
+            if (!held) changed_.push_back(cut);
+        }
+        if (changed_.size() > kChangedRectLimit) {
+            RECT all = {};
+            for (const RECT& r : changed_) ::UnionRect(&all, &all, &r);
+            changed_.assign(1, all);
+        }
+    }
 
     if ((showFrameTime_ || showDirtyRects_) && overlay_.dc) {
         BitBlt(overlay_.dc, 0, 0, logicalWidth_, logicalHeight_, backBuffer_.dc, 0, 0, SRCCOPY);
@@ -213,6 +246,14 @@ void EngineSystem::Draw() {
                    logicalHeight_, SRCCOPY);
         output_ = Output::Stretch;
     }
+}
+
+void EngineSystem::MarkScreenChanged() { changed_.assign(1, GetScreenRect()); }
+
+std::vector<RECT> EngineSystem::TakeChangedRects() {
+    std::vector<RECT> taken;
+    taken.swap(changed_);
+    return taken;
 }
 
 int EngineSystem::Present(HDC target) {

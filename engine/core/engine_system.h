@@ -87,6 +87,11 @@ public:
     void InitScreen(HDC target, int width, int height);
     int IsFrameDue() { return coreManager_.IsFrameDue(); }
     void Draw();
+    // The parts of the output that changed since the host last took them, in
+    // device coordinates, for the host to repaint: a drawn frame's dirty
+    // rectangles, or the whole screen after new surfaces, a debug overlay or
+    // a stretch. Empty when nothing changed: the window keeps what it shows.
+    std::vector<RECT> TakeChangedRects();
     int Present(HDC target);
     void PumpCommands();
     void Cleanup();
@@ -307,6 +312,7 @@ private:
     void CreateStretchSurface(HDC target, int width, int height);
     void ReleaseBuffers();
     HDC OutputDc() const;
+    void MarkScreenChanged();
     // The mouse controller while input may reach it (ready, not cleaned up).
     MouseController* InputTarget();
     void ScalePoint(int* x, int* y) const;
@@ -327,6 +333,7 @@ private:
     HGDIOBJ displacedPen_ = nullptr;
     EngineSurface stretch_;
     Output output_ = Output::None;
+    std::vector<RECT> changed_;  // what TakeChangedRects hands out next
     uint32_t animInterval_ = 0;
     int showFrameTime_ = 0;
     int ready_ = 0;

@@ -108,8 +108,8 @@ void CVNGameTableView::DrawFrame(uint32_t start) {
     engine_->Draw();
     if (!firstFrame_) firstFrame_ = 1;
     engine_->TakeRedrawFlag();
-    RECT screen = engine_->GetScreenRect();
-    ::InvalidateRect(m_hWnd, &screen, FALSE);
+    // Only what the frame changed is repainted: an idle frame costs no paint.
+    for (const RECT& r : engine_->TakeChangedRects()) ::InvalidateRect(m_hWnd, &r, FALSE);
     CoreManager* core = engine_->GetCoreManager();
     engine_->SetAverageFrameTime(RecordFrameTime(core->NowMs() - start));
 }

@@ -368,6 +368,47 @@ TEST_F(TurnClockTest, ThePanesClockTimerTicksTheClock) {
     app_.tableView = &pane_;
 }
 
+// Once the clock is shown, a tick's frame redraws the clock's sprites and
+// nothing else, and the host repaints just that; the frames between ticks
+// repaint nothing.
+TEST_F(TurnClockTest, ASecondTickRedrawsOnlyTheClock) {
+    ASSERT_TRUE(host_.ok());
+    Turn(0, true, 20, 8);
+    scene_.StartTurnClock();
+    TickClock(1);  // shows the clock
+    for (int i = 0; i < 3; ++i) {
+        clock_.Advance(30);
+        host_.Tick();
+    }
+    // An idle frame: nothing is repainted.
+    ::ValidateRect(host_.hwnd(), nullptr);
+    clock_.Advance(30);
+    host_.Tick();
+    RECT update = {};
+    EXPECT_FALSE(::GetUpdateRect(host_.hwnd(), &update, FALSE));
+
+    TickClock(1);
+    EXPECT_EQ(18, scene_.GetCountdown());
+    clock_.Advance(30);
+    host_.Tick();
+    // The clock's sprites: the group, its top-left one pixel inside the clock's rectangle.
+    const RECT face = scene_.GetTurnClockRect();
+    Entity* group = scene_.ClockSprite(0);
+    ASSERT_NE(nullptr, group);
+    const RECT clockRect = {face.left + 1, face.top + 1, face.left + 1 + group->GetWidth(),
+                            face.top + 1 + group->GetHeight()};
+    auto inClock = [&](const RECT& r) {
+        RECT u;
+        return ::UnionRect(&u, &r, &clockRect) && ::EqualRect(&u, &clockRect);
+    };
+    const std::vector<RECT>& dirty = scene_.GetRenderer()->GetDirtyRects();
+    ASSERT_FALSE(dirty.empty());
+    for (const RECT& r : dirty)
+        EXPECT_TRUE(inClock(r)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    ASSERT_TRUE(::GetUpdateRect(host_.hwnd(), &update, FALSE));
+    EXPECT_TRUE(inClock(update));
+}
+
 TEST_F(TurnClockTest, DrawingPlacesTheClockAndShowsItsCells) {
     ASSERT_TRUE(host_.ok());
     Entity* group = scene_.ClockSprite(0);

@@ -40,6 +40,7 @@ public:
         EngineSystem::Resize(dc, width, height);
     }
     void OnFrame() override { ++frames; }
+    int OnEvent(EngineCommand) override { return ++events, 1; }
     void OnTimer(UINT_PTR id) override { timers.push_back(id); }
     void OnHoverTick(UINT_PTR id) override {
         ++hoverTicks;
@@ -68,6 +69,7 @@ public:
     std::vector<UINT> keys;
     int canAttach = 1;
     int frames = 0;
+    int events = 0;
     int hoverTicks = 0;
     int clicks = 0;
 };
@@ -166,6 +168,60 @@ TEST_F(TablePaneTest, DueFrameIsDrawnAndPaintedIntoThePane) {
     ::UpdateWindow(hwnd);  // the tick invalidated the screen
     EXPECT_EQ(PanePixel(hwnd, 5, 5), kFill);
     EXPECT_EQ(PanePixel(hwnd, 300, 200), kFill);
+}
+
+// A due frame with nothing dirty composes nothing, copies nothing into the
+// back buffer and leaves the pane valid, while the command pump still runs;
+// a dirty rectangle is composed, copied and repainted alone.
+TEST_F(TablePaneTest, IdleFramesPaintNothingAndADirtyRectangleOnlyItself) {
+    constexpr COLORREF kMark = RGB(0xF0, 0x10, 0x60);
+    constexpr uint32_t kMarkPixel = 0xFFF01060;  // kMark as a work-buffer pixel
+    Start();
+    clock.Advance(30);
+    ::SendMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);
+    PumpPaneMessages();
+    ::UpdateWindow(hwnd);  // the first frame shows the whole screen
+    ASSERT_EQ(PanePixel(hwnd, 5, 5), kFill);
+
+    // Marks that a composed, copied or repainted frame would cover.
+    const PixelBuffer& work = engine.GetRenderer()->GetWorkBuffer();
+    ASSERT_GT(work.width, 50);
+    auto workPixel = [&](int x, int y) -> uint32_t& { return work.Pixels32()[y * work.width + x]; };
+    HDC back = engine.GetBackBuffer().dc;
+    HDC paneDc = ::GetDC(hwnd);
+    for (POINT p : {POINT{5, 5}, POINT{50, 50}}) {
+        workPixel(p.x, p.y) = kMarkPixel;
+        ::SetPixel(back, p.x, p.y, kMark);
+        ::SetPixel(paneDc, p.x, p.y, kMark);
+    }
+    ::ReleaseDC(hwnd, paneDc);
+    engine.GetCoreManager()->PostCommand(5000, nullptr);
+    clock.Advance(30);
+    ::SendMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);
+    EXPECT_EQ(engine.frames, 2);
+    EXPECT_EQ(engine.events, 1);
+    RECT update = {};
+    EXPECT_FALSE(::GetUpdateRect(hwnd, &update, FALSE));
+    ::UpdateWindow(hwnd);
+    EXPECT_EQ(workPixel(50, 50), kMarkPixel);
+    EXPECT_EQ(::GetPixel(back, 50, 50), kMark);
+    EXPECT_EQ(PanePixel(hwnd, 50, 50), kMark);
+
+    engine.GetRenderer()->InvalidateRect(40, 40, 60, 60);
+    clock.Advance(30);
+    ::SendMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);
+    ASSERT_TRUE(::GetUpdateRect(hwnd, &update, FALSE));
+    EXPECT_EQ(update.left, 40);
+    EXPECT_EQ(update.top, 40);
+    EXPECT_EQ(update.right, 60);
+    EXPECT_EQ(update.bottom, 60);
+    ::UpdateWindow(hwnd);
+    EXPECT_EQ(workPixel(50, 50) & 0xFFFFFF, 0x2080C0u);  // kFill
+    EXPECT_EQ(::GetPixel(back, 50, 50), kFill);
+    EXPECT_EQ(PanePixel(hwnd, 50, 50), kFill);
+    EXPECT_EQ(workPixel(5, 5), kMarkPixel);
+    EXPECT_EQ(::GetPixel(back, 5, 5), kMark);
+    EXPECT_EQ(PanePixel(hwnd, 5, 5), kMark);
 }
 
 TEST_F(TablePaneTest, ResizeReachesTheEngineAndRelaysOutOnlyOnceStarted) {

@@ -303,6 +303,56 @@ TEST_F(HostTest, DebugOverlayOutlinesTheDirtyRectangles) {
     EXPECT_EQ(host.WindowPixel(d.left + 1, d.top), 0x27FE2Du);
 }
 
+// Rectangles as text, for comparing lists.
+std::string Rects(const std::vector<RECT>& rects) {
+    std::string text;
+    for (const RECT& r : rects)
+        text += "{" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                "," + std::to_string(r.bottom) + "}";
+    return text;
+}
+
+// What the host repaints after a frame: the frame's dirty rectangles cut to
+// the screen, nothing after a frame that drew nothing, one box around many
+// rectangles, the whole screen after a resize or with a debug overlay.
+TEST_F(HostTest, ChangedRectsAreWhatTheFrameDrew) {
+    host.Attach(&scene);
+    host.FirstUpdate();
+    host.EnterGame();
+    const RECT screen = scene.GetScreenRect();
+    scene.Draw();  // the fill colour set at the screen's set-up
+    EXPECT_EQ(Rects(scene.TakeChangedRects()), Rects({screen}));
+    SceneRenderer* renderer = scene.GetRenderer();
+    struct Case {
+        const char* what;
+        std::vector<RECT> marked;  // even sizes: dirty exactly as marked
+        std::vector<RECT> changed;
+        int overlay;
+    };
+    std::vector<RECT> many;
+    for (int i = 0; i < 20; ++i) many.push_back({12 * i, 2 * i, 12 * i + 6, 2 * i + 4});
+    const Case cases[] = {
+        {"nothing dirty", {}, {}, 0},
+        {"one rectangle", {{40, 30, 60, 50}}, {{40, 30, 60, 50}}, 0},
+        {"cut to the screen", {{300, 220, 340, 260}}, {{300, 220, 320, 240}}, 0},
+        {"many: one box", many, {{0, 0, 234, 42}}, 0},
+        {"debug overlay", {{40, 30, 60, 50}}, {screen}, 1},
+    };
+    for (const Case& c : cases) {
+        scene.SetShowFrameTime(c.overlay);
+        for (const RECT& r : c.marked) renderer->InvalidateRect(r);
+        clock.Advance(30);
+        scene.Draw();
+        EXPECT_EQ(Rects(scene.TakeChangedRects()), Rects(c.changed)) << c.what;
+        EXPECT_TRUE(scene.TakeChangedRects().empty()) << c.what;  // taken once
+    }
+    scene.SetShowFrameTime(0);
+    HDC dc = GetDC(host.hwnd());
+    scene.Resize(dc, 200, 100);
+    ReleaseDC(host.hwnd(), dc);
+    EXPECT_EQ(Rects(scene.TakeChangedRects()), Rects({{0, 0, 200, 100}}));
+}
+
 TEST_F(HostTest, InvisibleMainWindowDrawsNothing) {
     host.Attach(&scene);
     host.FirstUpdate();
