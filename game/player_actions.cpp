@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/chat_escape.h"
 #include "engine/core/app_services.h"
 #include "engine/entities/picture_entity.h"
 #include "game/game_profile.h"
@@ -519,8 +521,10 @@ void MahjongTableScene::RequestSeeHand() {
     if (HWND window = pane ? pane->GetPaneWindow() : nullptr)
         SetTimer(window, kSeeHandTimer, kSeeHandTimerMs, nullptr);
     if (GameRequester* requester = app->GetRequester()) requester->AskLookCard();
-    char line[256];
-    std::snprintf(line, sizeof line, " <c=%d>请求%s给我看牌\r\n", kSeeHandColour,
-                  app->GetSeatDisplayName(app->GetMyChair()).c_str());
-    app->AppendChatLine(line);
+    char colour[32];
+    std::snprintf(colour, sizeof colour, "<c=%d>", kSeeHandColour);
+    const std::string name = EscapeChatMarkup(app->GetSeatDisplayName(app->GetMyChair()).c_str(), colour);
+    std::vector<char> line(name.size() + 64);
+    std::snprintf(line.data(), line.size(), " %s请求%s给我看牌\r\n", colour, name.c_str());
+    app->AppendChatLine(line.data());
 }
