@@ -499,6 +499,7 @@ void MahjongTableScene::SetupOwnFirstTurn() {
     DisableAllButtons();
     if (IsLooker()) return;
     ShowButtonBars(1);
+    ReofferOpenClaim();
     AppServices* app = GetAppServices();
     CGameProfile* profile = GetGameProfile();
     if (!app || !profile || profile->GetCurrentChair() != app->GetMyChair()) return;
@@ -506,6 +507,18 @@ void MahjongTableScene::SetupOwnFirstTurn() {
     RecheckDeclarations();
     CheckShaoAdd();
     SetSelfDrawnHuOption(profile->GetFirstTurnOptions());
+}
+
+void MahjongTableScene::ReofferOpenClaim() {
+    if (m_claimPending || GetCountdown() <= 0) return;
+    for (int view = 0; view < kSceneViews; ++view) {
+        if (view == kViewOwn || !IsBigTileShown(view)) continue;
+        const ClaimOption& offer = m_claims[kClaimPeng];
+        if (offer.chair != ChairOfView(view) || offer.tile != m_bigTiles[view].Face) continue;
+        for (int number = kClaimPeng; number <= kClaimPass; ++number)
+            if (m_claims[number].enabled) EnableButton(number, 1);
+        return;
+    }
 }
 
 // --- see hand -----------------------------------------------------------------------

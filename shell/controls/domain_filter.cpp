@@ -139,11 +139,13 @@ bool CDomainFilter::IsAllowedUrl(const char* address) const {
     std::string host((const char*)hostText);
     if (Holds(list, host)) return true;
     size_t firstDot = host.find('.');
-    if (firstDot == std::string::npos || IsNumericName(host)) return false;
-    if (Holds(list, host.substr(firstDot + 1))) return true;
+    if (firstDot == std::string::npos) return false;
+    // The parent domains of the host; an IP literal counts only as itself.
+    auto holdsDomain = [&list](const std::string& name) { return !IsNumericName(name) && Holds(list, name); };
+    if (holdsDomain(host.substr(firstDot + 1))) return true;
     size_t lastDot = host.rfind('.');
     size_t before = host.rfind('.', lastDot - 1);
-    if (lastDot > 0 && before != std::string::npos && Holds(list, host.substr(before + 1))) return true;
+    if (lastDot > 0 && before != std::string::npos && holdsDomain(host.substr(before + 1))) return true;
     return false;
 }
 

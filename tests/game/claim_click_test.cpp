@@ -98,22 +98,31 @@ protected:
 
 TEST_F(ClaimClickTest, AClickOnTheLitButtonInsideTheWindowClaims) {
     const uint32_t windowMs = kClaimSeconds * 1000;
-    const uint32_t delays[] = {0, kFrameMs, 500, 990, 1000, 1010, windowMs / 2, windowMs - 1000,
-                               windowMs - 20, windowMs - kFrameMs};
-    for (uint32_t delay : delays) {
-        requester.sent.clear();
-        scene.DisableAllButtons();
-        Mouse(WM_MOUSEMOVE, 300, 300);
-        Run(100);
-        Offer();
-        RunWithClock(delay);
-        Control* peng = scene.GetButtonControl(kClaimPeng);
-        ASSERT_NE(nullptr, peng);
-        ASSERT_NE(nullptr, peng->GetEvent(kMouseSlotClick)) << delay << " ms: the button is lit";
-        ClickPeng(true);
-        RunWithClock(kFrameMs * 3);
-        EXPECT_TRUE(Sent(229025)) << "the 碰 after " << delay << " ms";
-        EXPECT_FALSE(Sent(229000)) << "a draw after " << delay << " ms";
+    const uint32_t delays[] = {
+        0, kFrameMs, 500, 990, 1000, 1010, windowMs / 2, windowMs - 1000, windowMs - 20, windowMs - kFrameMs};
+    Entity* button = EntityOf(scene.GetButtonControl(kClaimPeng));
+    ASSERT_NE(nullptr, button);
+    // Where the mouse is before the offer: away (it moves onto the button to
+    // click), resting on the button, or moved on the button while it was off.
+    for (int before : {0, 1, 2, 3}) {
+        for (uint32_t delay : delays) {
+            requester.sent.clear();
+            scene.DisableAllButtons();
+            Mouse(WM_MOUSEMOVE, 300, 300);
+            Run(100);
+            if (before >= 1) Mouse(WM_MOUSEMOVE, button->GetX(), button->GetY());
+            if (before >= 2) Run(700);
+            if (before == 3) Mouse(WM_MOUSEMOVE, button->GetX() + 1, button->GetY());
+            Offer();
+            RunWithClock(delay);
+            Control* peng = scene.GetButtonControl(kClaimPeng);
+            ASSERT_NE(nullptr, peng);
+            ASSERT_NE(nullptr, peng->GetEvent(kMouseSlotClick)) << delay << " ms: the button is lit";
+            ClickPeng(before == 0);
+            RunWithClock(kFrameMs * 3);
+            EXPECT_TRUE(Sent(229025)) << "the 碰 after " << delay << " ms, mouse " << before;
+            EXPECT_FALSE(Sent(229000)) << "a draw after " << delay << " ms, mouse " << before;
+        }
     }
 }
 
@@ -128,7 +137,8 @@ TEST_F(ClaimClickTest, AClickOnTheRealClock) {
         Offer();
         host->RestartClockTimer();
         const DWORD start = GetTickCount();
-        while (scene.GetClockState().countdown > kClaimSeconds - ticksBefore && GetTickCount() - start < 5000) {
+        while (scene.GetClockState().countdown > kClaimSeconds - ticksBefore &&
+               GetTickCount() - start < 5000) {
             host->PumpMessages();
             host->Tick();
             Sleep(1);
@@ -142,6 +152,23 @@ TEST_F(ClaimClickTest, AClickOnTheRealClock) {
         EXPECT_TRUE(Sent(229025)) << "the 碰 after " << ticksBefore << " ticks";
         EXPECT_FALSE(Sent(229000)) << "a draw after " << ticksBefore << " ticks";
     }
+}
+
+// The offer reaches the table while its own deal still runs: the deal's end
+// (the first turn's set-up) must leave the open claim's buttons lit.
+TEST_F(ClaimClickTest, AnOfferDuringTheDealSurvivesItsEnd) {
+    scene.DisableAllButtons();
+    Offer();
+    RunWithClock(500);
+    scene.StartTanFengPhase();
+    RunWithClock(500);
+    Control* peng = scene.GetButtonControl(kClaimPeng);
+    ASSERT_NE(nullptr, peng);
+    EXPECT_NE(nullptr, peng->GetEvent(kMouseSlotClick)) << "the button is lit";
+    ClickPeng(true);
+    RunWithClock(kFrameMs * 3);
+    EXPECT_TRUE(Sent(229025));
+    EXPECT_FALSE(Sent(229000));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/framework/app_services_impl.h"
@@ -282,19 +283,28 @@ TEST(CountdownModelessTest, ZeroSecondsCountsFromTenAndTheEndClosesTheMainWindow
     EXPECT_EQ(ending.deleted, 1);
 }
 
-TEST(CountdownModelessTest, UrlBoxOpensTheSignedAddressWithOkAndCloses) {
-    SetUrlOpener(&RecordingOpener);
-    g_opened.clear();
-    MainWindow main;
-    Ending ending;
+// A 30-second URL box over the main window whose address is signed by signer.
+ProbeModeless* ShowUrlBox(MainWindow& main, Ending& ending, CountdownUrlSigner signer) {
     ProbeModeless* box = new ProbeModeless(&ending);
     box->SetKind(0);
     box->SetSeconds(30);
     box->SetMainWindow(main.hwnd);
     box->SetUrl("http://127.0.0.1/result", true);
-    box->SetUrlSigner(
-        [](const char* url, bool sign) { return CString(url) + (sign ? "?uid=1&sign=s" : ""); });
-    ASSERT_TRUE(box->CreateAndShow());
+    box->SetUrlSigner(std::move(signer));
+    if (box->CreateAndShow()) return box;
+    delete box;
+    return nullptr;
+}
+
+TEST(CountdownModelessTest, UrlBoxOpensTheSignedAddressWithOkAndCloses) {
+    SetUrlOpener(&RecordingOpener);
+    g_opened.clear();
+    MainWindow main;
+    Ending ending;
+    ProbeModeless* box = ShowUrlBox(main, ending, [](const char* url, bool sign) {
+        return CString(url) + (sign ? "?uid=1&sign=s" : "");
+    });
+    ASSERT_NE(nullptr, box);
     HWND dialog = box->GetSafeHwnd();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)));
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -359,15 +369,10 @@ TEST(CountdownModelessTest, UrlBoxLeavesNoCopyOfTheSignedQuery) {
     g_openedSigned = false;
     MainWindow main;
     Ending ending;
-    ProbeModeless* box = new ProbeModeless(&ending);
-    box->SetKind(0);
-    box->SetSeconds(30);
-    box->SetMainWindow(main.hwnd);
-    box->SetUrl("http://127.0.0.1/result", true);
-    box->SetUrlSigner([](const char* url, bool sign) {
+    ProbeModeless* box = ShowUrlBox(main, ending, [](const char* url, bool sign) {
         return BuildSignedUrl(url, sign, 4242, g_signTail.c_str());
     });
-    ASSERT_TRUE(box->CreateAndShow());
+    ASSERT_NE(nullptr, box);
     PostMessageA(box->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     PumpUntilClosed();
     SetUrlOpener(nullptr);
