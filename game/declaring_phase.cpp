@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/chat_escape.h"
 #include "engine/core/app_services.h"
 #include "engine/core/engine_log.h"
 #include "engine/ui/mouse_controller.h"
@@ -799,9 +801,10 @@ void GameTableScene::EndMeldChoice() {
 namespace {
 
 void AppendWaitingLine(AppServices* app, int chair) {
-    char line[128];
-    std::snprintf(line, sizeof line, " <c=%d>等待 %s 摊风！\r\n", 0, ChatSafeSeatName(chair).c_str());
-    app->AppendChatLine(line);
+    const std::string name = ChatSafeSeatName(chair, "<c=0>");
+    std::vector<char> line(name.size() + 64);
+    std::snprintf(line.data(), line.size(), " <c=%d>等待 %s 摊风！\r\n", 0, name.c_str());
+    app->AppendChatLine(line.data());
 }
 
 }  // namespace

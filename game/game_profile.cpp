@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/chat_escape.h"
 #include "game/screen_metrics.h"
 
 namespace {
@@ -107,7 +108,7 @@ std::string CGameProfile::GetResultLine() const {
     if (!IsDrawnGame()) {
         for (int chair = 0; chair < kResultWinFlagChairs; ++chair) {
             if (ResultInt(kResultWinFlagsOffset + 4 * chair) > 0) {
-                names += SeatName(chair);
+                names += EscapeChatMarkup(SeatName(chair).c_str(), "<c=255>");
                 names += ",";
             }
         }

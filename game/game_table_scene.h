@@ -354,8 +354,9 @@ private:
 // 2 * (n / 2) - 2 for the counter n, wrapped into the wall; counts n on.
 int StepWallTail(int start, int wallSize, int* counter, int* skip);
 
-// A seat's user name for a chat line, without '<' so that it begins no tag.
-std::string ChatSafeSeatName(int chair);
+// A seat's user name for a chat line, escaped so that it begins no tag; the
+// text after an escaped '<' goes on in the format of resumeTag.
+std::string ChatSafeSeatName(int chair, const char* resumeTag);
 
 // bass.dll's entry points, taken when the scene loads it (null without it).
 using BassSampleGetChannelFn = DWORD(WINAPI*)(DWORD sample, BOOL onlyNew);

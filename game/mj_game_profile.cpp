@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/chat_escape.h"
 #include "engine/core/app_services.h"
 #include "game/screen_metrics.h"
 
@@ -178,7 +179,7 @@ std::string CMJGameProfile::SeatName(int chair) {
 }
 
 std::string CMJGameProfile::GetDealerLine() const {
-    const std::string dealer = SeatName(GetDealerChair());
+    const std::string dealer = EscapeChatMarkup(SeatName(GetDealerChair()).c_str(), "<c=255>");
     const std::string unit = GetFanUnit();
     if (IsSilverGame()) {
         return Format("【第%d局】庄：<c=255>%s <>\r\n         %s：<c=255>%d<> 两\r\n", GetRoundNumber(),

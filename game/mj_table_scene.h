@@ -218,6 +218,10 @@ public:
     virtual void SetSelfDrawnHuOption(int options);
     virtual void StartJokerHighlight();
     virtual void SetupOwnFirstTurn();
+    // The buttons of the claim on another seat's discard that is still on
+    // show and counting down: an offer the table received while its own deal
+    // ran, before the first turn's set-up switched every button off.
+    void ReofferOpenClaim();
     virtual void EnableButtonControl(Control* control, int on);
     virtual void ShowButtonBars(int on);
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/chat_escape.h"
 #include "engine/core/app_services.h"
 #include "engine/entities/picture_entity.h"
 #include "game/game_profile.h"
@@ -497,6 +499,7 @@ void MahjongTableScene::SetupOwnFirstTurn() {
     DisableAllButtons();
     if (IsLooker()) return;
     ShowButtonBars(1);
+    ReofferOpenClaim();
     AppServices* app = GetAppServices();
     CGameProfile* profile = GetGameProfile();
     if (!app || !profile || profile->GetCurrentChair() != app->GetMyChair()) return;
@@ -504,6 +507,18 @@ void MahjongTableScene::SetupOwnFirstTurn() {
     RecheckDeclarations();
     CheckShaoAdd();
     SetSelfDrawnHuOption(profile->GetFirstTurnOptions());
+}
+
+void MahjongTableScene::ReofferOpenClaim() {
+    if (m_claimPending || GetCountdown() <= 0) return;
+    for (int view = 0; view < kSceneViews; ++view) {
+        if (view == kViewOwn || !IsBigTileShown(view)) continue;
+        const ClaimOption& offer = m_claims[kClaimPeng];
+        if (offer.chair != ChairOfView(view) || offer.tile != m_bigTiles[view].Face) continue;
+        for (int number = kClaimPeng; number <= kClaimPass; ++number)
+            if (m_claims[number].enabled) EnableButton(number, 1);
+        return;
+    }
 }
 
 // --- see hand -----------------------------------------------------------------------
@@ -519,8 +534,10 @@ void MahjongTableScene::RequestSeeHand() {
     if (HWND window = pane ? pane->GetPaneWindow() : nullptr)
         SetTimer(window, kSeeHandTimer, kSeeHandTimerMs, nullptr);
     if (GameRequester* requester = app->GetRequester()) requester->AskLookCard();
-    char line[256];
-    std::snprintf(line, sizeof line, " <c=%d>请求%s给我看牌\r\n", kSeeHandColour,
-                  app->GetSeatDisplayName(app->GetMyChair()).c_str());
-    app->AppendChatLine(line);
+    char colour[32];
+    std::snprintf(colour, sizeof colour, "<c=%d>", kSeeHandColour);
+    const std::string name = EscapeChatMarkup(app->GetSeatDisplayName(app->GetMyChair()).c_str(), colour);
+    std::vector<char> line(name.size() + 64);
+    std::snprintf(line.data(), line.size(), " %s请求%s给我看牌\r\n", colour, name.c_str());
+    app->AppendChatLine(line.data());
 }

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/chat_escape.h"
 #include "engine/core/app_services.h"
 #include "engine/core/engine_log.h"
 #include "engine/entities/entity.h"
@@ -51,15 +53,11 @@ const int kSystemTextColour = 4953725;  // 0x4B967D
 
 }  // namespace
 
-// A seat's name for a chat line: without '<', so it can begin no mark-up tag.
-std::string ChatSafeSeatName(int chair) {
+std::string ChatSafeSeatName(int chair, const char* resumeTag) {
     std::string name;
     AppServices* app = GetAppServices();
     if (app && chair >= 0 && chair < kSeatCount) app->GetSeatName(name, chair);
-    std::string out;
-    for (char ch : name)
-        if (ch != '<') out += ch;
-    return out;
+    return EscapeChatMarkup(name.c_str(), resumeTag);
 }
 
 // --- 211040 -------------------------------------------------------------------------
@@ -319,10 +317,12 @@ void GameTableScene::OnSystemNotify(const uint8_t* body, size_t length) {
         default:
             return;
     }
-    char line[256];
-    std::snprintf(line, sizeof line, format, kSystemNameColour, kSystemTextColour,
-                  ChatSafeSeatName(chair).c_str());
-    if (AppServices* app = GetAppServices()) app->AppendChatLine(line);
+    char resume[32];
+    std::snprintf(resume, sizeof resume, "<c=%d>", kSystemTextColour);
+    const std::string name = ChatSafeSeatName(chair, resume);
+    std::vector<char> line(name.size() + std::strlen(format) + 32);
+    std::snprintf(line.data(), line.size(), format, kSystemNameColour, kSystemTextColour, name.c_str());
+    if (AppServices* app = GetAppServices()) app->AppendChatLine(line.data());
     const int v = ViewOfChair(chair);
     if (v >= 0 && v < kOfflineSeats) m_offlineSeat[v] = offline;
 }

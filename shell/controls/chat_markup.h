@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/chat_escape.h"
 #include "platform/classlib/cstring.h"
 
 // The character-format mask and effects every piece starts from: size,
@@ -25,7 +26,6 @@ constexpr LONG kChatDefaultHeight = 180;      // twips (9 points)
 constexpr LONG kChatDefaultCeiling = 2000;    // the control's size ceiling at construction
 constexpr size_t kChatFaceNameBytes = 32;     // at most 31 bytes of "f="
 constexpr size_t kChatLinkTargetBytes = 256;  // at most 255 bytes of "l="
-constexpr int kChatFaceDigits = 3;            // "z=" reads three characters
 extern const char kChatDefaultFace[];         // "宋体"
 
 // The format of one appended piece (320 bytes: the rich-edit control's
@@ -58,21 +58,11 @@ inline int ParseChatTag(const std::string& tag, const ChatTagOptions& options, C
     return ParseChatTag(tag.data(), tag.size(), options, format);
 }
 
-// A text cut into its pieces: the first is all before the first '<' (it may
-// be empty); each further one runs from a '<' to the next '<' or the end.
-std::vector<std::string> SplitChatPieces(const char* text);
-
 // A piece's tag, when it begins with '<' and holds a '>': the tag's length
 // (up to and including the first '>'); 0 when the whole piece is text.
 size_t ChatTagLength(const std::string& piece);
 
-// Escapes text from outside the program (a player's name or chat text, as
-// the server sends it) before it enters mark-up, so that it cannot begin a
-// tag or a link: every '<' of it is shown as text. The text after such a
-// '<' goes on in the format of resumeTag (the tag in force where the text is
-// put, "<>" for the plain format). The two tags the client itself sends in
-// chat texts, a face "<z=n>" and the empty tag "<>", are kept when
-// keepFaces is set; they carry nothing but a face number.
+// EscapeChatMarkup as a CString.
 CString EscapeChatText(const char* text, const char* resumeTag, bool keepFaces = false);
 // The tag that gives the colour (decimal) in the mark-up: "<c=%d>".
 CString ChatColourTag(int colour);

@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kDomainKeyBits = 128;
 const char kHttpPrefix[] = "http://";
-const char kJavascriptPrefix[] = "javascript:";
 
 bool StartsWithNoCase(const char* text, const char* prefix) {
     return _strnicmp(text, prefix, std::strlen(prefix)) == 0;
@@ -33,6 +32,11 @@ bool HasScheme(const std::string& text) {
 
 bool IsHostChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
+// An IP literal (digits and dots only) is no domain: it names one host.
+bool IsNumericName(const std::string& name) {
+    return !name.empty() && name.find_first_not_of("0123456789.") == std::string::npos;
+}
+
 bool Holds(const std::vector<CString>& list, const std::string& name) {
     for (const CString& entry : list)
         if (name == (const char*)entry) return true;
@@ -44,8 +48,15 @@ bool Holds(const std::vector<CString>& list, const std::string& name) {
 CString AppendQuery(const char* address, const char* query) {
     CString out(address ? address : "");
     if (!query || !*query) return out;
-    out += out.Find('?') < 0 ? '?' : '&';
-    out += query;
+    // Written in place: the query may carry the sign text, and a temporary
+    // copy of it would be freed unwiped.
+    const char separator = out.Find('?') < 0 ? '?' : '&';
+    const int length = out.GetLength();
+    const int add = int(std::strlen(query));
+    char* text = out.GetBuffer(length + 1 + add);
+    text[length] = separator;
+    std::memcpy(text + length + 1, query, size_t(add));
+    out.ReleaseBuffer(length + 1 + add);
     return out;
 }
 
@@ -58,6 +69,9 @@ bool DomainTestHost(const char* address, CString* host) {
         return false;
     s = s.substr(0, s.find_first_of("/\\?#"));
     size_t at = s.rfind('@');
+    // A reader that decodes an escape of the user info first ("%5C" to '\\')
+    // ends the host before the '@'.
+    if (at != std::string::npos && s.find('%') < at) return false;
     if (at != std::string::npos) s.erase(0, at + 1);
     s = s.substr(0, s.find(':'));
     for (char& c : s)
@@ -118,7 +132,6 @@ int CDomainFilter::LoadAllowedDomains(std::vector<CString>* list) const {
 
 bool CDomainFilter::IsAllowedUrl(const char* address) const {
     if (!address) return false;
-    if (StartsWithNoCase(address, kJavascriptPrefix)) return true;
     CString hostText;
     if (!DomainTestHost(address, &hostText)) return false;
     std::vector<CString> list;
@@ -127,10 +140,12 @@ bool CDomainFilter::IsAllowedUrl(const char* address) const {
     if (Holds(list, host)) return true;
     size_t firstDot = host.find('.');
     if (firstDot == std::string::npos) return false;
-    if (Holds(list, host.substr(firstDot + 1))) return true;
+    // The parent domains of the host; an IP literal counts only as itself.
+    auto holdsDomain = [&list](const std::string& name) { return !IsNumericName(name) && Holds(list, name); };
+    if (holdsDomain(host.substr(firstDot + 1))) return true;
     size_t lastDot = host.rfind('.');
     size_t before = host.rfind('.', lastDot - 1);
-    if (lastDot > 0 && before != std::string::npos && Holds(list, host.substr(before + 1))) return true;
+    if (lastDot > 0 && before != std::string::npos && holdsDomain(host.substr(before + 1))) return true;
     return false;
 }
 

@@ -24,8 +24,9 @@ CString AppendQuery(const char* address, const char* query);
 
 // The lower-case host an address goes to, for the domain test: "http://" is
 // taken off, the authority ends at '/', '\\', '?' or '#', user info (up to the
-// last '@') and the port are dropped. False for any other scheme (https
-// included), an empty host or a host with characters a domain name lacks.
+// last '@') and the port are dropped. False for any other scheme (https,
+// javascript:, vbscript: and data: included), user info with a '%' escape,
+// an empty host or a host with characters a domain name lacks.
 bool DomainTestHost(const char* address, CString* host);
 
 // Enciphers one name into a record (names longer than 63 bytes fail).
@@ -41,9 +42,10 @@ public:
     // Reads the list file: the lower-case names, in file order; a missing file
     // or no key gives an empty list. Returns the count.
     virtual int LoadAllowedDomains(std::vector<CString>* list) const;
-    // "javascript:" addresses pass; other addresses pass when their host, the
-    // host without its first label, or its last two labels are listed. The list
-    // is read at every test.
+    // An http address passes when its host, the host without its first label,
+    // or its last two labels are listed; an IP-literal host only when it is
+    // listed itself. Script and data schemes never pass. The list is read at
+    // every test.
     virtual bool IsAllowedUrl(const char* address) const;
     virtual ~CDomainFilter() = default;
 

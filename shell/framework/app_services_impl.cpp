@@ -86,9 +86,15 @@ void SetUrlOpener(UrlOpener opener) { g_opener.store(opener ? opener : &SystemOp
 bool OpenWebAddress(const char* address) {
     if (!IsWebAddress(address)) return false;
     UrlOpener opener = g_opener.load();
-    std::string quoted = std::string("\"") + address + "\"";
-    if (opener(nullptr, "iexplore", quoted.c_str()) > 32) return true;
-    return opener("open", address, nullptr) > 32;
+    // Built in one buffer: a grown one would be freed with the sign text in it.
+    std::string quoted;
+    quoted.reserve(std::strlen(address) + 2);
+    quoted += '"';
+    quoted += address;
+    quoted += '"';
+    bool opened = opener(nullptr, "iexplore", quoted.c_str()) > 32 || opener("open", address, nullptr) > 32;
+    SecureZeroMemory(&quoted[0], quoted.size());  // a signed address carries the sign text
+    return opened;
 }
 
 // ---- CAppServices

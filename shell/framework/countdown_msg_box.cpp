@@ -2,6 +2,7 @@
 
 #include "net/client_helpers.h"
 #include "shell/framework/app_services_impl.h"
+#include "shell/framework/hall_messages.h"
 
 BEGIN_MESSAGE_MAP(CCountdownMsgBox, CDialog)
     ON_WM_TIMER()
@@ -226,6 +227,7 @@ void CCountdownMsgBoxModeless::OnOK() {
     if (!url_.IsEmpty()) {
         CString address = signer_ ? signer_(url_, signedUrl_) : url_;
         OpenWebAddress(address);
+        WipeText(&address);  // a signed address carries the sign text
     }
     DestroyWindow();
 }

@@ -1,5 +1,5 @@
 // The web views of the panes. CFixHtmlView is an HTML view that goes only to
-// the hosts of the platform's domain list (and to "javascript:" addresses);
+// the hosts of the platform's domain list (never to a script or data scheme);
 // CHtmlCtrl is that view as a child control of a form view, made in place of
 // one of its statics; CFilteredHtmlCtrl takes the private "qvoold:" and
 // "qvonew:" links out of the browser and opens them as signed http addresses,

@@ -3,6 +3,7 @@
 #include "shell/mahjong/advert_bet_view.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "game/game_profile.h"
@@ -28,6 +29,12 @@ namespace {
 const char kGameSetSection[] = "GAMESET";
 const char kSkinColourSection[] = "CommColors";
 constexpr int kBoldWeight = 700;
+
+// a + b held at the int range's ends, so a long game's total never wraps.
+int32_t SaturatedSum(int32_t a, int32_t b) {
+    int64_t sum = int64_t(a) + int64_t(b);
+    return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, sum)));
+}
 
 }  // namespace
 
@@ -340,6 +347,11 @@ void CAdvertBetView::InsertRoundColumn(int round) {
     CString title;
     title.Format(kRoundColumnFormat, round);
     scoreList_.InsertColumn(kRoundColumnIndex, title, LVCFMT_CENTER, roundColumnWidth_);
+    CHeaderCtrl* header = scoreList_.GetHeaderCtrl();
+    if (!header || header->GetItemCount() <= kRoundColumnIndex + kMaxRoundColumns) return;
+    while (header->GetItemCount() > kRoundColumnIndex + kMaxRoundColumns)
+        scoreList_.DeleteColumn(header->GetItemCount() - 1);
+    WriteLog("advert pane: kMaxRoundColumns (%d) reached, the oldest round column goes", kMaxRoundColumns);
 }
 
 void CAdvertBetView::ResetRounds() {
@@ -366,7 +378,7 @@ void CAdvertBetView::AddRoundScores(const uint8_t* result, size_t length) {
     int values[kScoreChairs];
     for (int chair = 0; chair < kScoreChairs; ++chair) {
         values[chair] = ReadLE32(result + offset + 4 * size_t(chair));
-        roundTotals_[chair] += values[chair];
+        roundTotals_[chair] = SaturatedSum(roundTotals_[chair], values[chair]);
     }
     InsertRoundColumn(round);
     for (int chair = 0; chair < ScoreChairCount(); ++chair) {

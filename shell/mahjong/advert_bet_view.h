@@ -28,6 +28,9 @@ constexpr int kScoreChairs = 4;  // chairs whose round totals are kept
 constexpr int kRoundColumnWidth = 75;
 constexpr int kScoreTotalColumn = 1;
 constexpr int kRoundColumnIndex = 2;  // the newest round stands next to the total
+// Round columns the board keeps, as many rounds as a game's snapshot holds;
+// the oldest columns go when a round adds one more.
+constexpr int kMaxRoundColumns = 100;
 constexpr int kTabHeightAtStart = 20;
 constexpr int kTabHeight = 24;
 constexpr int kTabTitlePadding = 10;

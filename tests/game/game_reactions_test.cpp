@@ -197,10 +197,35 @@ TEST_F(ReactionTest, MeldDoneLaysAndTakesTheClaimedTile) {
     EXPECT_EQ(0, scene_.Big(2)->InUse);
     EXPECT_EQ(8, scene_.GetClockState().countdown);
     EXPECT_EQ(0, scene_.GetClockState().nPointTo);
-    // A tile outside the tile ids drops the notification.
-    scene_.events.clear();
-    scene_.OnChiDoneNotify(BodyBuilder(64).Put(12, 1).Put(16, 2).Put(24, 999).data(), 64);
-    EXPECT_TRUE(scene_.events.empty());
+    // A tile outside the tile ids in any tile field of the meld record (the
+    // meld's tiles +20..+32, the replacement tile +40) drops the notification.
+    struct Note {
+        const char* name;
+        void (*feed)(ReactionScene&, const uint8_t*, size_t);
+    };
+    const Note notes[] = {
+        {"229185", [](ReactionScene& s, const uint8_t* b, size_t n) { s.OnPengDoneNotify(b, n); }},
+        {"229190", [](ReactionScene& s, const uint8_t* b, size_t n) { s.OnChiDoneNotify(b, n); }},
+        {"229195", [](ReactionScene& s, const uint8_t* b, size_t n) { s.OnKongNotify(229195, b, n); }},
+    };
+    const size_t fields[] = {20, 24, 28, 32, 40};
+    const int outside[] = {kTileIdCount, 999, -2};
+    for (const Note& note : notes) {
+        BodyBuilder good(64);
+        good.Put(12, 1).Put(16, 2).PutList(20, {30, 31, 32, -1}).Put(40, 33);
+        scene_.events.clear();
+        note.feed(scene_, good.data(), good.size());
+        EXPECT_FALSE(scene_.events.empty()) << note.name << " with tiles in range acts";
+        for (size_t field : fields) {
+            for (int tile : outside) {
+                BodyBuilder bad = good;
+                bad.Put(field, tile);
+                scene_.events.clear();
+                note.feed(scene_, bad.data(), bad.size());
+                EXPECT_TRUE(scene_.events.empty()) << note.name << " +" << field << " = " << tile;
+            }
+        }
+    }
 }
 
 // Every reaction fed a body one byte short of its least size changes nothing

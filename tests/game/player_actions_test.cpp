@@ -195,19 +195,21 @@ TEST_F(ActionTest, DiscardIsShownOnlyWhenTheServerTookIt) {
 TEST_F(ActionTest, PengRepliesDecideTheTable) {
     struct Case {
         int code;
+        int pendingBefore;  // 1: a not-done reply came before, and the claim is sent again
         int pending, wait;
         bool laid;
     };
-    const Case cases[] = {{kReplyAccepted, 0, kWaitNone, true},
-                          {kReplyAcceptedNotDone, 1, kWaitPeng, false},
-                          {kReplyRefused, 0, kWaitNone, false}};
+    const Case cases[] = {{kReplyAccepted, 0, 0, kWaitNone, true},
+                          {kReplyAccepted, 1, 0, kWaitNone, true},
+                          {kReplyAcceptedNotDone, 0, 1, kWaitPeng, false},
+                          {kReplyRefused, 0, 0, kWaitNone, false}};
     for (const Case& c : cases) {
         scene_.SetOwnHand({41, 42, 20}, -1);
         scene_.Claim(kClaimPeng) = ClaimOption{left_, 40, 2, {41, 42}, 1, 0};
         scene_.Big(0).InUse = 1;
         scene_.Big(0).Face = 40;
-        scene_.SetClaimPending(0);
-        scene_.SetWaitState(kWaitNone);
+        scene_.SetClaimPending(c.pendingBefore);
+        scene_.SetWaitState(c.pendingBefore ? kWaitPeng : kWaitNone);
         scene_.SetPointTo(2 * 2);
         scene_.log.clear();
         scene_.layBodies.clear();
@@ -218,8 +220,8 @@ TEST_F(ActionTest, PengRepliesDecideTheTable) {
         EXPECT_EQ((std::vector<int>{229010, 229025}), requester_.Ids());
         EXPECT_TRUE(scene_.Logged("voice0@3"));
         EXPECT_TRUE(scene_.Logged("buttons off"));
-        EXPECT_EQ(c.pending, scene_.IsClaimPending()) << c.code;
-        EXPECT_EQ(c.wait, scene_.GetWaitState()) << c.code;
+        EXPECT_EQ(c.pending, scene_.IsClaimPending()) << c.code << " pending before " << c.pendingBefore;
+        EXPECT_EQ(c.wait, scene_.GetWaitState()) << c.code << " pending before " << c.pendingBefore;
         EXPECT_EQ(c.laid, scene_.Logged("lay peng@3")) << c.code;
         EXPECT_EQ(c.laid ? 0 : 1, scene_.Big(0).InUse) << c.code;
         EXPECT_EQ(c.laid, scene_.Logged("clock 4>6")) << c.code;

@@ -72,15 +72,22 @@ public:
         g_bassChannelPlay = nullptr;
         GetCoreManager()->GetSoundManager()->DisableBass();
     }
+    // Set before Enter: the buttons switch their real controls and their
+    // actions run, besides being recorded.
+    bool realButtons = false;
     void EnableButtonControl(Control* control, int on) override {
         enabled.emplace_back(control ? control->GetId() : 0, on);
+        if (realButtons) GameTableScene::EnableButtonControl(control, on);
     }
     int OnScheduledEvent(EngineCommand command) override {
         scheduled.push_back(command.code);
         return 1;
     }
     void OnStartButton() override { actions.push_back("start"); }
-    void OnPengButton() override { actions.push_back("peng"); }
+    void OnPengButton() override {
+        actions.push_back("peng");
+        if (realButtons) GameTableScene::OnPengButton();
+    }
     void OnGangButton() override { actions.push_back("gang"); }
     void OnChiButton() override { actions.push_back("chi"); }
     void OnHuButton() override { actions.push_back("hu"); }

@@ -175,8 +175,8 @@ TEST_F(VariantReactionTest, OfflineAndBackAndOtherNotices) {
     EXPECT_EQ(0, scene_.IsSeatOffline(0));
     ASSERT_EQ(2u, app_.chatLines.size());
     // The name cannot open a tag of the chat's mark-up.
-    EXPECT_EQ("<c=255>[系统]<c=4953725>Lie=l>断线!\r\n", app_.chatLines[0]);
-    EXPECT_EQ("<c=255>[系统]<c=4953725>Lie=l>重新回到了游戏!\r\n", app_.chatLines[1]);
+    EXPECT_EQ("<c=255>[系统]<c=4953725>Li<e=l<c=4953725>>断线!\r\n", app_.chatLines[0]);
+    EXPECT_EQ("<c=255>[系统]<c=4953725>Li<e=l<c=4953725>>重新回到了游戏!\r\n", app_.chatLines[1]);
     // Own chair (view 3) and a chair without a seat: a line, no flag.
     scene_.OnSystemNotify(BodyBuilder(32).Put(12, 0).Put(16, 7).data(), 32);
     scene_.OnSystemNotify(BodyBuilder(32).Put(12, 9).Put(16, 7).data(), 32);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -356,6 +357,35 @@ TEST_F(BetPaneTest, RoundsAddColumnsNextToTheTotal) {
     pane->AddRoundScores(silver.data(), silver.size());
     EXPECT_EQ(Columns(list), before);
     EXPECT_EQ(pane->GetRoundTotal(0), scores[0][0] + scores[1][0] + scores[2][0] - 300);
+}
+
+TEST_F(BetPaneTest, ALongGameKeepsTheNewestColumnsAndTotalsThatNeverWrap) {
+    Make();
+    Enter(pane, "");
+    CReportListCtrl& list = pane->ScoreList();
+    const int rounds = kMaxRoundColumns + 5;
+    const int32_t big = 1500000000;
+    for (int round = 1; round <= rounds; ++round) {
+        StartRound(app.profile, round, false);
+        std::vector<uint8_t> body = Result({big, -big, round}, {});
+        pane->AddRoundScores(body.data(), body.size());
+    }
+    std::vector<std::string> columns = Columns(list);
+    ASSERT_EQ(int(columns.size()), 2 + kMaxRoundColumns);
+    EXPECT_EQ(columns[2], "第" + std::to_string(rounds) + "局");
+    EXPECT_EQ(columns.back(), "第" + std::to_string(rounds - kMaxRoundColumns + 1) + "局");
+    // the sums stop at the int range's ends; a small one is exact
+    EXPECT_EQ(Cell(list, 101, 1), "2147483647");
+    EXPECT_EQ(Cell(list, 102, 1), "-2147483648");
+    EXPECT_EQ(Cell(list, 103, 1), std::to_string(rounds * (rounds + 1) / 2));
+    EXPECT_EQ(pane->GetRoundTotal(0), INT32_MAX);
+    EXPECT_EQ(pane->GetRoundTotal(1), INT32_MIN);
+    // a total at the end comes back down
+    StartRound(app.profile, rounds + 1, false);
+    std::vector<uint8_t> body = Result({-big, big, 0}, {});
+    pane->AddRoundScores(body.data(), body.size());
+    EXPECT_EQ(pane->GetRoundTotal(0), INT32_MAX - big);
+    EXPECT_EQ(pane->GetRoundTotal(1), INT32_MIN + big);
 }
 
 TEST_F(BetPaneTest, SeatsChangingHandsKeepTheValuesOnTheRightRows) {

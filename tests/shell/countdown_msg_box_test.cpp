@@ -2,11 +2,14 @@
 // is shortened through the box's seam.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/framework/app_services_impl.h"
 #include "shell/framework/countdown_msg_box.h"
+#include "shell/framework/hall_messages.h"
 
 namespace {
 
@@ -280,19 +283,28 @@ TEST(CountdownModelessTest, ZeroSecondsCountsFromTenAndTheEndClosesTheMainWindow
     EXPECT_EQ(ending.deleted, 1);
 }
 
-TEST(CountdownModelessTest, UrlBoxOpensTheSignedAddressWithOkAndCloses) {
-    SetUrlOpener(&RecordingOpener);
-    g_opened.clear();
-    MainWindow main;
-    Ending ending;
+// A 30-second URL box over the main window whose address is signed by signer.
+ProbeModeless* ShowUrlBox(MainWindow& main, Ending& ending, CountdownUrlSigner signer) {
     ProbeModeless* box = new ProbeModeless(&ending);
     box->SetKind(0);
     box->SetSeconds(30);
     box->SetMainWindow(main.hwnd);
     box->SetUrl("http://127.0.0.1/result", true);
-    box->SetUrlSigner(
-        [](const char* url, bool sign) { return CString(url) + (sign ? "?uid=1&sign=s" : ""); });
-    ASSERT_TRUE(box->CreateAndShow());
+    box->SetUrlSigner(std::move(signer));
+    if (box->CreateAndShow()) return box;
+    delete box;
+    return nullptr;
+}
+
+TEST(CountdownModelessTest, UrlBoxOpensTheSignedAddressWithOkAndCloses) {
+    SetUrlOpener(&RecordingOpener);
+    g_opened.clear();
+    MainWindow main;
+    Ending ending;
+    ProbeModeless* box = ShowUrlBox(main, ending, [](const char* url, bool sign) {
+        return CString(url) + (sign ? "?uid=1&sign=s" : "");
+    });
+    ASSERT_NE(nullptr, box);
     HWND dialog = box->GetSafeHwnd();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)));
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -303,6 +315,70 @@ TEST(CountdownModelessTest, UrlBoxOpensTheSignedAddressWithOkAndCloses) {
     EXPECT_EQ(ending.deleted, 1);
     ASSERT_EQ(g_opened.size(), 1u);
     EXPECT_EQ(g_opened[0], "-|iexplore|\"http://127.0.0.1/result?uid=1&sign=s\"");
+}
+
+// Places in the process's committed read-write memory where head is followed
+// by tail (the test never holds the two as one text).
+int CountInMemory(const std::string& head, const std::string& tail) {
+    int count = 0;
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const char* p = static_cast<const char*>(system.lpMinimumApplicationAddress);
+    const char* end = static_cast<const char*>(system.lpMaximumApplicationAddress);
+    const size_t need = head.size() + tail.size();
+    while (p < end) {
+        MEMORY_BASIC_INFORMATION region;
+        if (!VirtualQuery(p, &region, sizeof region)) break;
+        const char* base = static_cast<const char*>(region.BaseAddress);
+        const char* stop = base + region.RegionSize;
+        const DWORD writable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE;
+        if (region.State == MEM_COMMIT && (region.Protect & writable) && !(region.Protect & PAGE_GUARD)) {
+            for (const char* q = base; size_t(stop - q) >= need; ++q) {
+                q = static_cast<const char*>(std::memchr(q, head[0], size_t(stop - q) - need + 1));
+                if (!q) break;
+                if (std::memcmp(q, head.data(), head.size()) == 0 &&
+                    std::memcmp(q + head.size(), tail.data(), tail.size()) == 0)
+                    ++count;
+            }
+        }
+        p = stop;
+    }
+    return count;
+}
+
+std::string g_signTail;
+bool g_openedSigned = false;
+INT_PTR SignCheckingOpener(const char*, const char* file, const char* parameters) {
+    g_openedSigned = g_openedSigned || std::strstr(parameters ? parameters : file, g_signTail.c_str());
+    return 42;
+}
+
+// The address a URL box opens is signed with the hall's sign text; once the
+// browser has it, no copy of "uid=…&sign=…" is left in the client's memory.
+TEST(CountdownModelessTest, UrlBoxLeavesNoCopyOfTheSignedQuery) {
+    const std::string head = "uid=4242&sign=";
+    g_signTail = "Q" + std::to_string(GetTickCount()) + "zv" + std::to_string(GetCurrentProcessId());
+    {
+        std::string probe = head;
+        probe += g_signTail;
+        EXPECT_GE(CountInMemory(head, g_signTail), 1) << "the search finds a copy";
+        SecureZeroMemory(&probe[0], probe.size());
+    }
+    ASSERT_EQ(CountInMemory(head, g_signTail), 0);
+    SetUrlOpener(&SignCheckingOpener);
+    g_openedSigned = false;
+    MainWindow main;
+    Ending ending;
+    ProbeModeless* box = ShowUrlBox(main, ending, [](const char* url, bool sign) {
+        return BuildSignedUrl(url, sign, 4242, g_signTail.c_str());
+    });
+    ASSERT_NE(nullptr, box);
+    PostMessageA(box->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    PumpUntilClosed();
+    SetUrlOpener(nullptr);
+    EXPECT_TRUE(g_openedSigned);
+    EXPECT_EQ(ending.deleted, 1);
+    EXPECT_EQ(CountInMemory(head, g_signTail), 0);
 }
 
 TEST(CountdownModelessTest, KindZeroEndsWithOkWhenTheCountdownRunsOut) {

@@ -85,8 +85,6 @@ TEST_F(DomainFilterTest, AddressesAllowedAndSigned) {
         {"http://user:pw@allowed.example:8080/p", true, "http://user:pw@allowed.example:8080/p?uid=7&sign=S"},
         {"http://mixed.example/", true, "http://mixed.example/?uid=7&sign=S"},
         {"http://127.0.0.1/page", true, "http://127.0.0.1/page?uid=7&sign=S"},
-        {"javascript:void(0)", true, nullptr},
-        {"JavaScript:go()", true, nullptr},
         // Other hosts, whatever the rest of the address says.
         {"http://evil.example/", false, nullptr},
         {"http://evil?.allowed.example", false, nullptr},
@@ -94,6 +92,14 @@ TEST_F(DomainFilterTest, AddressesAllowedAndSigned) {
         {"http://evil.example#.allowed.example", false, nullptr},
         {"http://allowed.example@evil.example/", false, nullptr},
         {"http://evil.example\\.allowed.example/", false, nullptr},
+        {"http://evil.example\\@allowed.example/", false, nullptr},
+        {"http://evil.example\\\\@allowed.example/", false, nullptr},
+        {"http://evil.example%5C@allowed.example/", false, nullptr},
+        {"http://evil.example%5c.allowed.example/", false, nullptr},
+        // An IP literal is one host, never a domain of others.
+        {"http://x.127.0.0.1/", false, nullptr},
+        {"http://10.127.0.0.1/", false, nullptr},
+        {"http://127.0.0.1.allowed.example/", true, "http://127.0.0.1.allowed.example/?uid=7&sign=S"},
         {"http://evil.example:80.allowed.example/", false, nullptr},
         {"http://%61llowed.example/", false, nullptr},
         {"http://allowed.example./", false, nullptr},
@@ -108,6 +114,14 @@ TEST_F(DomainFilterTest, AddressesAllowedAndSigned) {
         {"http:allowed.example", false, nullptr},
         {"about:blank", false, nullptr},
         {"file:///C:/allowed.example", false, nullptr},
+        // Script and data schemes, in any case.
+        {"javascript:void(0)", false, nullptr},
+        {"JavaScript:go()", false, nullptr},
+        {"javascript://allowed.example/%0Aalert(1)", false, nullptr},
+        {"vbscript:msgbox(1)", false, nullptr},
+        {"VBScript://allowed.example/", false, nullptr},
+        {"data:text/html,<script>alert(1)</script>", false, nullptr},
+        {"data://allowed.example/", false, nullptr},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(filter_.IsAllowedUrl(c.address), c.allowed) << c.address;
@@ -124,7 +138,7 @@ TEST_F(DomainFilterTest, AddressesAllowedAndSigned) {
     }
 }
 
-TEST_F(DomainFilterTest, WithoutTheListOrItsKeyOnlyJavascriptPasses) {
+TEST_F(DomainFilterTest, WithoutTheListOrItsKeyNothingPasses) {
     CDomainFilter missing;
     missing.SetDomainListFile((dir_ + "none.dat").c_str());
     missing.SetKey(key_.data());
@@ -137,7 +151,7 @@ TEST_F(DomainFilterTest, WithoutTheListOrItsKeyOnlyJavascriptPasses) {
     wrongKey.SetKey(other.data());
     for (const CDomainFilter* f : {&missing, &keyless, &wrongKey}) {
         EXPECT_FALSE(f->IsAllowedUrl("http://allowed.example/"));
-        EXPECT_TRUE(f->IsAllowedUrl("javascript:void(0)"));
+        EXPECT_FALSE(f->IsAllowedUrl("javascript:void(0)"));
         EXPECT_EQ(SignAllowedUrl(*f, "http://allowed.example/", true, 7, [] { return CString("S"); }),
                   CString("http://allowed.example/"));
     }

@@ -117,14 +117,17 @@ protected:
             CloseHandle(hall_.hProcess);
             CloseHandle(hall_.hThread);
         }
-        if (Exists(pidFile_)) StartUnix("/bin/sh -c \"kill $(cat '" + UnixPath(pidFile_) + "')\"");
+        if (Exists(pidFile_)) KillUnixProcessTree(std::atoi(ReadAll(pidFile_).c_str()), "tableserver");
+        if (!dir_.empty())
+            EXPECT_TRUE(UnixProcessesHolding(UnixPath(dir_ + "scenario.json")).empty())
+                << "a test game server of this test is still running";
     }
 
     // The server on a free port; its port, or 0.
     int StartServer() {
         std::string command =
             "/bin/sh -c \"cd '" + UnixPath(root_) +
-            "' && exec /usr/bin/timeout 300 /usr/bin/python3 tools/tableserver/tableserver.py --ini '" +
+            "' && exec /usr/bin/timeout -k 10 300 /usr/bin/python3 tools/tableserver/tableserver.py --ini '" +
             UnixPath(program_ + "Mrlk.ini") + "' --port 0 --log '" + UnixPath(serverLog_) + "' --scenario '" +
             UnixPath(dir_ + "scenario.json") + "' >/dev/null 2>&1 & echo $! >'" + UnixPath(pidFile_) + "'\"";
         if (!StartUnix(command) || !WaitForText(serverLog_, "LISTEN ")) return 0;

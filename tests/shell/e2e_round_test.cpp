@@ -166,8 +166,8 @@ struct RoundSettings {
     int discardSeconds = 3;
     int claimSeconds = 2;
     // The server's pause before the 摊风 phase. The client's dice, deal and
-    // flower round take about 4 s, and their end switches every claim button
-    // off: a round whose claims are clicked gives the client the whole deal.
+    // flower round take about 4 s: a round whose claims are clicked gives the
+    // client the whole deal, so that its clicks fall in the play.
     int dealMs = 3000;
     std::string faults = "[]";
 };

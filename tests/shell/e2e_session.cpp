@@ -1,5 +1,7 @@
 #include "tests/shell/e2e_session.h"
 
+#include <gtest/gtest.h>
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -139,8 +141,12 @@ E2eSession::~E2eSession() {
     std::string pid = pidFile_.empty() ? "" : WithoutCr(ReadBytes(pidFile_));
     while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
     if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos)
-        StartUnixProgram(nullptr, "/bin/kill " + pid);
-    if (!dir_.empty()) RemoveFolderTree(dir_);
+        KillUnixProcessTree(std::atoi(pid.c_str()), "tableserver");
+    if (!dir_.empty()) {
+        EXPECT_TRUE(UnixProcessesHolding(UnixPath(dir_ + "scenario.json")).empty())
+            << "a test game server of this session is still running";
+        RemoveFolderTree(dir_);
+    }
 }
 
 bool E2eSession::HasPoster() { return Exists(ExeFolder() + "..\\tools\\poster\\MessagePoster.exe"); }
@@ -179,7 +185,7 @@ bool E2eSession::Start(const E2eOptions& options, std::string* why) {
 int E2eSession::StartServer(std::string* why) {
     std::string command =
         "/bin/sh -c \"cd '" + UnixPath(root_) +
-        "' && exec /usr/bin/timeout 300 /usr/bin/python3 tools/tableserver/tableserver.py --ini '" +
+        "' && exec /usr/bin/timeout -k 10 300 /usr/bin/python3 tools/tableserver/tableserver.py --ini '" +
         UnixPath(program_ + "Mrlk.ini") + "' --port 0 --log '" + UnixPath(serverLog_) + "' --scenario '" +
         UnixPath(dir_ + "scenario.json") + "' >/dev/null 2>&1 & echo $! >'" + UnixPath(pidFile_) + "'\"";
     if (!StartUnixProgram(nullptr, command) || !WaitServer("LISTEN ")) {

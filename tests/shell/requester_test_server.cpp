@@ -1,5 +1,7 @@
 #include "requester_test_server.h"
 
+#include <gtest/gtest.h>
+
 #include "tests/fixtures/unix_program.h"
 
 #include <atomic>
@@ -166,30 +168,12 @@ bool TestGameServer::Start(const std::string& scenarioJson, std::string* why) {
 
 void TestGameServer::Stop() {
     if (pid_ > 0) {
-        // Signals that Wine ignores stay ignored in the programs it starts, so
-        // the server and its timeout are ended by KILL, children first; only
-        // when the id still names the server's process.
-        std::string id = std::to_string(pid_);
-        std::string command = "\"Z:\\bin\\sh\" -c \"grep -q tableserver /proc/" + id +
-                              "/cmdline || exit 0; kill -KILL $(cat /proc/" + id + "/task/" + id +
-                              "/children 2>/dev/null) 2>/dev/null; pkill -KILL -P " + id +
-                              " 2>/dev/null; kill -KILL " + id + "\"";
-        StartUnixProgram("Z:\\bin\\sh", command);
-        // Wait (bounded) until the process has gone, so no server outlives its test.
-        // (gone: no /proc entry, or a zombie its parent has not reaped yet)
-        std::string stat = "Z:\\proc\\" + id + "\\stat";
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < 5000) {
-            std::string text = ReadWhole(stat);
-            size_t close = text.rfind(')');
-            if (text.empty() || close == std::string::npos || close + 2 >= text.size() ||
-                text[close + 2] == 'Z')
-                break;
-            Sleep(20);
-        }
+        KillUnixProcessTree(pid_, "tableserver");
         pid_ = 0;
     }
     if (!folder_.empty()) {
+        EXPECT_TRUE(UnixProcessesHolding(unixFolder_ + "scenario.json").empty())
+            << "a test game server of this test is still running";
         for (const char* file : kServerFiles) DeleteFileA((folder_ + file).c_str());
         RemoveDirectoryA(folder_.c_str());
         folder_.clear();

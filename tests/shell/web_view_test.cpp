@@ -136,8 +136,10 @@ TEST_F(WebViewTest, TheDomainListDecidesWhereTheBrowserGoes) {
         {"http://www.allowed.com/", true},
         {"HTTP://x.y.Allowed.com/p", true},
         {"www.qivara.example/advert/window/5/vn.htm", true},  // no scheme: the host is tested
-        {"javascript:void(0)", true},
         {"http://evil.com/", false},
+        {"javascript:void(0)", false},
+        {"vbscript:msgbox(1)", false},
+        {"data:text/html,x", false},
         {"http://evil.com?.allowed.com", false},
         {"http://allowed.com@evil.com/", false},
         {"ftp://allowed.com/", false},
@@ -149,7 +151,7 @@ TEST_F(WebViewTest, TheDomainListDecidesWhereTheBrowserGoes) {
         control_.Navigate(c.address);
         EXPECT_EQ(host_->went.size(), c.goes ? 1u : 0u) << c.address;
     }
-    // Without the filter the browser goes anywhere; without the list only to "javascript:".
+    // Without the filter the browser goes anywhere; without the list nowhere.
     control_.EnableDomainFilter(false);
     host_->went.clear();
     control_.Navigate("http://evil.com/");
@@ -159,7 +161,7 @@ TEST_F(WebViewTest, TheDomainListDecidesWhereTheBrowserGoes) {
     host_->went.clear();
     control_.Navigate("http://allowed.com/");
     control_.Navigate("javascript:x()");
-    EXPECT_EQ(host_->went, std::vector<std::string>{"javascript:x()"});
+    EXPECT_TRUE(host_->went.empty());
 }
 
 TEST_F(WebViewTest, PrivateLinksOpenAsSignedHttpAfterTheBrowsersEvent) {

@@ -9,7 +9,8 @@ With --game the table deals: three seats, clients in the "client" chairs,
 the server's bots in the others (README: "The dealing game").
 
 Prints "LISTEN host=127.0.0.1 port=N" once listening (--port 0 picks a free
-port) and runs until SIGINT or SIGTERM."""
+port) and runs until SIGINT or SIGTERM, even when started with those
+signals ignored or blocked."""
 
 import argparse
 import os
@@ -25,7 +26,20 @@ from tablesrv.scenario import Scenario, ScenarioError  # noqa: E402
 from tablesrv.server import TableServer  # noqa: E402
 
 
+# The signals that end the server.
+STOP_SIGNALS = (signal.SIGTERM, signal.SIGINT)
+
+
+def reset_stop_signals():
+    """A program started from one running under Wine inherits its ignored
+    and blocked signals: make every stop signal count again."""
+    for number in STOP_SIGNALS:
+        signal.signal(number, signal.SIG_DFL)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
+
+
 def main(argv=None):
+    reset_stop_signals()
     p = argparse.ArgumentParser(description="test game server (loopback only)")
     p.add_argument("--ini", help="the game's INI file with the [DEPLOY] section")
     p.add_argument("--port", type=int, default=0)
@@ -68,8 +82,8 @@ def main(argv=None):
         return 2
     server = TableServer(key, scenario, a.log, a.port, echo=sys.stdout, game=game)
     done = threading.Event()
-    signal.signal(signal.SIGTERM, lambda *_: done.set())
-    signal.signal(signal.SIGINT, lambda *_: done.set())
+    for number in STOP_SIGNALS:
+        signal.signal(number, lambda *_: done.set())
     try:
         server.start()
     except OSError as e:
