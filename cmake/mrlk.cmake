@@ -110,6 +110,8 @@ function(mrlk_precompile_headers)
     _mrlk_pch_owner(${kind} "${defs}" "${options}" owner)
     target_precompile_headers(${target} REUSE_FROM ${owner})
   endforeach()
+endfunction()
+
 # mrlk_split_debug(TARGET) ships the program without its debug information: after
 # each link the DWARF sections go to <name>.debug beside it (for crash reports),
 # the program keeps only a link to that file (name and CRC), and what runs,
