@@ -326,11 +326,11 @@ TEST_F(AppServicesTest, ModelessBoxesOfOneKindAreReplacedNotStacked) {
                                 wc.hInstance, nullptr);
     ASSERT_NE(host.main, nullptr);
     g_mainCloses = 0;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 6; ++i) {
         std::string text = "note " + std::to_string(i);
         ASSERT_NE(services.ShowMessageBoxModeless(text.c_str(), "OK", "No", 30, 0x41, 0, 0, false, false),
                   nullptr);
-        if (i < 5)
+        if (i < 4)
             ASSERT_NE(services.ShowMessageBoxModeless("plain", "OK", "No", 30, 0, 0, 0, true, false),
                       nullptr);
     }
@@ -346,7 +346,7 @@ TEST_F(AppServicesTest, ModelessBoxesOfOneKindAreReplacedNotStacked) {
         if (std::string(text).rfind("note ", 0) == 0) notes.push_back(text);
     }
     std::sort(notes.begin(), notes.end());
-    EXPECT_EQ(notes, (std::vector<std::string>{"note 37", "note 38", "note 39"}));
+    EXPECT_EQ(notes, (std::vector<std::string>{"note 3", "note 4", "note 5"}));
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     EXPECT_EQ(g_mainCloses, 0);

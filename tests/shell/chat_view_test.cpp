@@ -692,7 +692,7 @@ TEST_F(ChatViewTest, ClearingEmptiesTheHistoryButKeepsTheLinkRecords) {
     EXPECT_EQ(pane->History().GetTextLength(), 0);
     EXPECT_EQ(pane->History().GetLinkRecordCount(), 1u);
     EXPECT_NE(pane->History().GetStyle() & ES_READONLY, 0u);
-    ::SendMessageA(pane->m_hWnd, WM_CHAT_SET_INPUT, reinterpret_cast<WPARAM>("阿强,"), 0);
+    SendChatText(pane->m_hWnd, WM_CHAT_SET_INPUT, "阿强,");
     EXPECT_STREQ(InputText(), "阿强,");
 }
 

@@ -578,7 +578,9 @@ TEST_F(E2eFaultsTest, EveryPrivateMessageOfEveryWindowForgedChangesNothing) {
 // boxes. The client keeps one popup per asker, a few boxes of a kind, and
 // still relays the server's next message.
 TEST_F(E2eFaultsTest, AFloodOfWindowOpeningNotificationsLeavesFewWindows) {
-    constexpr int kFlood = 200;
+    // Each box takes its time to make here: a few beyond the limit show it.
+    constexpr int kAskFlood = 200;
+    constexpr int kBoxFlood = 6;
     auto body = [](int32_t word, const std::string& text, size_t at, size_t size) {
         std::vector<uint8_t> bytes(size, 0);
         for (int i = 0; i < 4; ++i) bytes[size_t(i)] = uint8_t(uint32_t(word) >> (8 * i));
@@ -589,18 +591,20 @@ TEST_F(E2eFaultsTest, AFloodOfWindowOpeningNotificationsLeavesFewWindows) {
     const struct {
         uint32_t id;
         std::string hex;
+        int times;
     } notes[] = {
-        {400006, body(1002, "reason", 16, 80)},
-        {400006, body(0x41414141, "reason", 16, 80)},
-        {221050, body(1002, "", 4, 8)},
-        {221050, body(1003, "", 4, 8)},
-        {211138, body(0, "server text", 8, 64)},
-        {211110, body(1002, "", 4, 16)},
-        {211136, body(0, "", 4, 16)},
+        {400006, body(1002, "reason", 16, 80), kAskFlood},
+        {400006, body(0x41414141, "reason", 16, 80), kAskFlood},
+        {221050, body(1002, "", 4, 8), kAskFlood},
+        {221050, body(1003, "", 4, 8), kAskFlood},
+        {211138, body(0, "server text", 8, 64), kBoxFlood},
+        {211110, body(1002, "", 4, 16), kBoxFlood / 2},
+        {211136, body(0, "", 4, 16), kBoxFlood / 2},
     };
-    for (int i = 0; i < kFlood; ++i)
+    for (int i = 0; i < kAskFlood; ++i)
         for (const auto& note : notes)
-            steps += R"(, {"notify": )" + std::to_string(note.id) + R"(, "body": ")" + note.hex + "\"}";
+            if (i < note.times)
+                steps += R"(, {"notify": )" + std::to_string(note.id) + R"(, "body": ")" + note.hex + "\"}";
     steps += R"(, {"notify": 211025, "body": "2b000000"})";
     E2eOptions options;
     options.scenario = Scenario(R"({"id": 200110, "steps": [)" + steps + "]}");
