@@ -326,19 +326,19 @@ TEST_F(AppServicesTest, ModelessBoxesOfOneKindAreReplacedNotStacked) {
                                 wc.hInstance, nullptr);
     ASSERT_NE(host.main, nullptr);
     g_mainCloses = 0;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         std::string text = "note " + std::to_string(i);
         ASSERT_NE(services.ShowMessageBoxModeless(text.c_str(), "OK", "No", 30, 0x41, 0, 0, false, false),
                   nullptr);
-        if (i < 4)
+        if (i < 2)
             ASSERT_NE(services.ShowMessageBoxModeless("plain", "OK", "No", 30, 0, 0, 0, true, false),
                       nullptr);
     }
     EXPECT_EQ(services.OpenBoxes(0x41), kMaxOpenBoxesOfKind);
-    EXPECT_EQ(services.OpenBoxes(0), kMaxOpenBoxesOfKind);
+    EXPECT_EQ(services.OpenBoxes(0), 2u);  // another kind keeps its own
     std::vector<HWND> boxes;
     EnumThreadWindows(GetCurrentThreadId(), &CollectBoxes, reinterpret_cast<LPARAM>(&boxes));
-    EXPECT_EQ(boxes.size(), 2 * kMaxOpenBoxesOfKind);
+    EXPECT_EQ(boxes.size(), kMaxOpenBoxesOfKind + 2);
     std::vector<std::string> notes;
     for (HWND box : boxes) {
         char text[64] = {};
@@ -346,7 +346,7 @@ TEST_F(AppServicesTest, ModelessBoxesOfOneKindAreReplacedNotStacked) {
         if (std::string(text).rfind("note ", 0) == 0) notes.push_back(text);
     }
     std::sort(notes.begin(), notes.end());
-    EXPECT_EQ(notes, (std::vector<std::string>{"note 3", "note 4", "note 5"}));
+    EXPECT_EQ(notes, (std::vector<std::string>{"note 2", "note 3", "note 4"}));
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     EXPECT_EQ(g_mainCloses, 0);

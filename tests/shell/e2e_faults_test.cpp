@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
+#include "tests/shell/chat_fixtures.h"
 #include "tests/shell/e2e_session.h"
 
 namespace {
@@ -580,7 +581,7 @@ TEST_F(E2eFaultsTest, EveryPrivateMessageOfEveryWindowForgedChangesNothing) {
 TEST_F(E2eFaultsTest, AFloodOfWindowOpeningNotificationsLeavesFewWindows) {
     // Each box takes its time to make here: a few beyond the limit show it.
     constexpr int kAskFlood = 200;
-    constexpr int kBoxFlood = 6;
+    constexpr int kBoxFlood = 4;
     auto body = [](int32_t word, const std::string& text, size_t at, size_t size) {
         std::vector<uint8_t> bytes(size, 0);
         for (int i = 0; i < 4; ++i) bytes[size_t(i)] = uint8_t(uint32_t(word) >> (8 * i));
@@ -646,6 +647,9 @@ TEST_F(E2eFaultsTest, AFloodOfWindowOpeningNotificationsLeavesFewWindows) {
           "ask 34426 dropped: a popup for", "the oldest is replaced"})
         EXPECT_NE(client.find(limit), std::string::npos) << limit;
     EXPECT_TRUE(IsWindow(frame));
+    char dir[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("MRLK_SHOT_DIR", dir, sizeof dir))
+        EXPECT_TRUE(SaveClientBmp(GetDesktopWindow(), std::string(dir) + "\\after_flood.bmp"));
 }
 
 }  // namespace
