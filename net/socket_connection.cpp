@@ -371,14 +371,43 @@ DWORD SocketConnection::ThreadMain()
     return 0;
 }
 
+SocketConnection::PeerState SocketConnection::PeekPeer()
+{
+    char byte = 0;
+    int n = ::recv(socket_, &byte, 1, MSG_PEEK);
+    if (n > 0) return PeerState::kBytesWaiting;
+    if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) return PeerState::kEnded;
+    return PeerState::kOpen;
+}
+
 void SocketConnection::HandleSocketNotify(WPARAM wParam, LPARAM lParam)
 {
-    if (SOCKET(wParam) != socket_) return;
+    if (SOCKET(wParam) != socket_ || socket_ == INVALID_SOCKET) return;
+    WORD event = WSAGETSELECTEVENT(lParam);
     if (WSAGETSELECTERROR(lParam) != 0) {
+        if (PeekPeer() != PeerState::kEnded) {
+            WriteLog("socket: error notification %u dropped, the socket is open", unsigned(lParam));
+            return;
+        }
         OnError();
         return;
     }
-    switch (WSAGETSELECTEVENT(lParam)) {
+    if (event == FD_CLOSE) {
+        // What waits is read first; an open socket with nothing left was never closed.
+        PeerState state = PeekPeer();
+        if (state == PeerState::kBytesWaiting) {
+            if (!OnRead()) {
+                OnError();
+                return;
+            }
+            state = PeekPeer();
+        }
+        if (state == PeerState::kOpen) {
+            WriteLog("socket: close notification dropped, the socket is open");
+            return;
+        }
+    }
+    switch (event) {
         case FD_READ:
             if (!OnRead()) OnError();
             break;

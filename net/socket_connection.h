@@ -150,7 +150,13 @@ private:
     // Sets the id a reply is awaited for and resets the context's event, in
     // one step under the reply lock.
     void ArmReply(int32_t messageId, PeerContext* context);
+    // Any process may post the hidden window's message: a notification is
+    // taken only for this connection's socket, and an end or an error only
+    // when the socket itself shows one.
     void HandleSocketNotify(WPARAM wParam, LPARAM lParam);
+    enum class PeerState { kOpen, kBytesWaiting, kEnded };
+    // What a one-byte peek at the socket shows.
+    PeerState PeekPeer();
 
     SOCKET socket_ = INVALID_SOCKET;
     std::atomic<LONG> connId_{0};

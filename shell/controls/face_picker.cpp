@@ -111,7 +111,10 @@ bool CFacePicker::AddFace(int position, int face, HBITMAP bitmap) {
 
 void CFacePicker::OnFaceCommand(UINT id) {
     ShowWindow(SW_HIDE);
-    if (owner_) ::SendMessageA(owner_, WM_CHAT_FACE, WPARAM(id), 0);
+    if (!owner_) return;
+    picked_ = int(id);
+    ::SendMessageA(owner_, WM_CHAT_FACE, WPARAM(id), 0);
+    picked_ = 0;
 }
 
 void CFacePicker::OnKillFocus(CWnd* next) {

@@ -27,6 +27,8 @@ public:
     void SetOwner(CWnd* owner) { owner_ = owner ? owner->GetSafeHwnd() : nullptr; }
     void SetOwner(HWND owner) { owner_ = owner; }
     HWND GetOwnerWindow() const { return owner_; }
+    // The face a click is sending to the owner right now; 0 otherwise.
+    int GetPickedFace() const { return picked_; }
     // The folder of the pictures, ending with a path separator.
     void SetFolder(const char* folder) { folder_ = folder ? folder : ""; }
     const CString& GetFolder() const { return folder_; }
@@ -49,6 +51,7 @@ protected:
 
 private:
     HWND owner_ = nullptr;
+    int picked_ = 0;
     CString folder_;
     CImageList images_;
     int count_ = 0;

@@ -106,8 +106,7 @@ void CMainAppServices::GetMachineUniqueId(char* buffer, size_t size) {
 void CMainAppServices::AppendChatLine(const char* text) {
     CGameFrameWnd* frame = MainFrame(app_);
     CWnd* chat = frame ? frame->GetChatView() : nullptr;
-    if (chat && chat->GetSafeHwnd() && text)
-        ::SendMessageA(chat->GetSafeHwnd(), WM_CHAT_APPEND, (WPARAM)text, 0);
+    if (chat && chat->GetSafeHwnd()) SendChatText(chat->GetSafeHwnd(), WM_CHAT_APPEND, text);
 }
 
 int CMainAppServices::IsGamePlaying() { return app_->IsGamePlaying() ? 1 : 0; }

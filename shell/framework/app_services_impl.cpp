@@ -2,12 +2,14 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
 
 #include "net/hand_over_registry.h"
 #include "net/machine_identity.h"
+#include "net/net_log.h"
 #include "platform/classlib/controls.h"
 #include "resources/resource_ids.h"
 #include "shell/framework/comm_thread.h"
@@ -258,12 +260,33 @@ CCountdownMsgBoxModeless* CAppServices::ShowUrlMessageBox(const char* text, cons
         AppServicesHost* host = host_;
         box->SetUrlSigner([host](const char* url, bool sign) { return host->BuildSignedUrl(url, sign); });
     }
+    MakeRoomForBox(kind);
     if (!box->CreateAndShow()) {
         // Never created: no window, so no final message deletes it.
         delete box;
         return nullptr;
     }
+    openBoxes_[kind].push_back(box->GetSafeHwnd());
     return box;
+}
+
+size_t CAppServices::OpenBoxes(UINT kind) {
+    std::vector<HWND>& open = openBoxes_[kind];
+    open.erase(std::remove_if(open.begin(), open.end(), [](HWND box) { return !::IsWindow(box); }),
+               open.end());
+    return open.size();
+}
+
+void CAppServices::MakeRoomForBox(UINT kind) {
+    if (OpenBoxes(kind) < kMaxOpenBoxesOfKind) return;
+    WriteLog("message boxes: %u of kind %u open (the limit), the oldest is replaced",
+             unsigned(kMaxOpenBoxesOfKind), kind);
+    std::vector<HWND>& open = openBoxes_[kind];
+    while (open.size() >= kMaxOpenBoxesOfKind) {
+        auto* oldest = dynamic_cast<CCountdownMsgBoxModeless*>(CWnd::FromHandlePermanent(open.front()));
+        open.erase(open.begin());
+        if (oldest) oldest->Dismiss();
+    }
 }
 
 // ---- web pages

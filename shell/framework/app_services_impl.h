@@ -29,6 +29,10 @@ constexpr int kPortraitLarge = 32;
 constexpr int kPortraitSmall = 16;
 constexpr COLORREF kPortraitMask = 0x808000;
 constexpr int kIniTextChars = 260;
+// Modeless boxes of one kind open at once: a notice flood would otherwise
+// stack a box per message while the countdown's WM_TIMER waits behind it. A
+// further box replaces the oldest.
+constexpr size_t kMaxOpenBoxesOfKind = 3;
 extern const char kHallIniName[];  // "DavuZuvo"
 
 struct UrlOpenRequest {
@@ -112,6 +116,8 @@ public:
                                                 const char* cancelCaption, const char* address,
                                                 bool signedAddress, int seconds, UINT kind, int extraHeight,
                                                 int extraWidth, bool okOnly, bool okFocus);
+    // The modeless boxes of this kind still open.
+    size_t OpenBoxes(UINT kind);
 
     // ---- web pages
     // Shows the status text, then opens the address on a thread of its own,
@@ -134,6 +140,8 @@ public:
 
 private:
     HICON FallbackIcon() const;
+    // Closes the oldest boxes of kind until a new one keeps to the limit.
+    void MakeRoomForBox(UINT kind);
 
     CString codeName_;
     AppServicesHost* host_;
@@ -143,4 +151,5 @@ private:
     CImageList small_;
     std::map<int32_t, int> portraits_;
     HICON fallbackIcon_ = nullptr;
+    std::map<UINT, std::vector<HWND>> openBoxes_;  // oldest first
 };

@@ -237,6 +237,11 @@ void CCountdownMsgBoxModeless::OnCancel() {
     DestroyWindow();
 }
 
+void CCountdownMsgBoxModeless::Dismiss() {
+    mainWindow_ = nullptr;
+    OnCancel();
+}
+
 void CCountdownMsgBoxModeless::PostNcDestroy() {
     HWND main = mainWindow_;
     if (main && ::IsWindow(main)) ::PostMessageA(main, WM_CLOSE, 0, 0);

@@ -105,6 +105,9 @@ public:
 
     // Creates the box on its template, owned by the main window, and shows it.
     BOOL CreateAndShow();
+    // Closes the box without an answer and without closing the main window
+    // (a newer box of its kind takes its place).
+    void Dismiss();
 
     BOOL OnInitDialog() override;
     void OnOK() override;

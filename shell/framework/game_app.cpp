@@ -351,8 +351,7 @@ CWnd* ChatPaneOf(CWnd* main) {
 }  // namespace
 
 void CGameApp::AppendChatLine(const char* text) {
-    if (CWnd* chat = ChatPaneOf(m_pMainWnd))
-        if (text) ::SendMessageA(chat->m_hWnd, WM_CHAT_APPEND, reinterpret_cast<WPARAM>(text), 0);
+    if (CWnd* chat = ChatPaneOf(m_pMainWnd)) SendChatText(chat->m_hWnd, WM_CHAT_APPEND, text);
 }
 
 bool CGameApp::AppendChatLinkLine(const char* text) {

@@ -60,6 +60,47 @@ bool EqualNoCase(const char* a, const char* b, int length) {
     return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, length, b, length) == CSTR_EQUAL;
 }
 
+// True when a segment of the backslashed path is made of dots (and blanks,
+// which the file system drops) only: ".", "..", "...", ". .". Some
+// normalisers keep "..." as a name that the shell later resolves upwards.
+bool HasDotSegment(const CString& path) {
+    int start = 0;
+    while (start <= path.GetLength()) {
+        int end = path.Find('\\', start);
+        if (end < 0) end = path.GetLength();
+        bool dots = false, other = false;
+        for (int i = start; i < end; ++i) {
+            if (path[i] == '.')
+                dots = true;
+            else if (path[i] != ' ')
+                other = true;
+        }
+        if (dots && !other) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The path of the file or folder that path names, with every reparse point
+// (link, junction) resolved, ending with a backslash; empty when it cannot be had.
+CString FinalPath(const char* path) {
+    HANDLE file = ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return CString();
+    char final[MAX_PATH + 8] = {};
+    DWORD n = ::GetFinalPathNameByHandleA(file, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    ::CloseHandle(file);
+    if (n == 0 || n >= sizeof final) return CString();
+    CString text(final);
+    if (text[text.GetLength() - 1] != '\\') text += '\\';
+    return text;
+}
+
+// Whether inner (a full path ending with a backslash) lies in folder (the same).
+bool StartsWithFolder(const CString& inner, const CString& folder) {
+    return inner.GetLength() >= folder.GetLength() && EqualNoCase(inner, folder, folder.GetLength());
+}
+
 bool EndsWithNoCase(const CString& text, const char* suffix) {
     int n = int(std::strlen(suffix));
     return text.GetLength() >= n && EqualNoCase(text.GetString() + text.GetLength() - n, suffix, n);
@@ -91,15 +132,20 @@ bool IsSafeFileLink(const char* link, const char* folder, CString* path) {
         if (static_cast<unsigned char>(local[i]) < 0x20 || local[i] == '"' || local[i] == '*' ||
             local[i] == '?')
             return false;
+    if (HasDotSegment(local)) return false;
     CString full = FullPath(local), base = FullPath(folder);
-    if (full.IsEmpty() || base.IsEmpty()) return false;
+    if (full.IsEmpty() || base.IsEmpty() || HasDotSegment(full)) return false;
     if (base[base.GetLength() - 1] != '\\') base += '\\';
     CString fullSlash = full;
     if (fullSlash[fullSlash.GetLength() - 1] != '\\') fullSlash += '\\';
-    if (fullSlash.GetLength() < base.GetLength() || !EqualNoCase(fullSlash, base, base.GetLength()))
-        return false;
+    if (!StartsWithFolder(fullSlash, base)) return false;
     DWORD attributes = ::GetFileAttributesA(full);
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    // Where it really is: a link or junction inside the folder may lead out.
+    CString finalFull = FinalPath(full), finalBase = FinalPath(base);
+    if (finalFull.IsEmpty() || finalBase.IsEmpty() || HasDotSegment(finalFull) ||
+        !StartsWithFolder(finalFull, finalBase))
+        return false;
     bool folderLink = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (!folderLink && !EndsWithNoCase(full, ".jpg") && !EndsWithNoCase(full, ".jpeg")) return false;
     if (path) *path = full;
@@ -216,7 +262,7 @@ void CGameChatView::ShowFaceButton(BOOL show) {
 // ---- lines
 
 void CGameChatView::AppendLine(const char* markup) {
-    if (m_hWnd && markup) SendMessage(WM_CHAT_APPEND, reinterpret_cast<WPARAM>(markup), 0);
+    if (m_hWnd) SendChatText(m_hWnd, WM_CHAT_APPEND, markup);
 }
 
 void CGameChatView::AppendWithLinks(const char* text) {
@@ -345,22 +391,29 @@ LRESULT CGameChatView::OnChatClear(WPARAM, LPARAM) {
 }
 
 LRESULT CGameChatView::OnChatAppend(WPARAM wParam, LPARAM) {
-    history_.AppendMarkup(reinterpret_cast<const char*>(wParam));
+    if (const char* markup = TakeChatText(wParam, "WM_CHAT_APPEND")) history_.AppendMarkup(markup);
     return 0;
 }
 
 LRESULT CGameChatView::OnChatSetInput(WPARAM wParam, LPARAM) {
-    if (input_.m_hWnd) input_.SetWindowText(reinterpret_cast<const char*>(wParam));
+    const char* text = TakeChatText(wParam, "WM_CHAT_SET_INPUT");
+    if (text && input_.m_hWnd) input_.SetWindowText(text);
     return 0;
 }
 
 LRESULT CGameChatView::OnChatFace(WPARAM wParam, LPARAM) {
-    SendFace(int(wParam));
+    // Only the face the picker's click is sending right now goes out.
+    int face = facePicker_.GetPickedFace();
+    if (face == 0 || WPARAM(face) != wParam) {
+        WriteLog("WM_CHAT_FACE: dropped, no face picked (%p)", reinterpret_cast<void*>(wParam));
+        return 0;
+    }
+    SendFace(face);
     return 0;
 }
 
 LRESULT CGameChatView::OnChatLinkMessage(WPARAM wParam, LPARAM lParam) {
-    OnChatLink(reinterpret_cast<const char*>(wParam), long(lParam));
+    if (const char* text = TakeChatText(wParam, "WM_CHAT_LINK")) OnChatLink(text, long(lParam));
     return 0;
 }
 
@@ -377,7 +430,7 @@ BOOL CGameChatView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         history_.SetSel(range);
         CString text = history_.GetSelText();
         history_.SetSel(saved);
-        SendMessage(WM_CHAT_LINK, reinterpret_cast<WPARAM>(text.GetString()), range.cpMin);
+        SendChatText(m_hWnd, WM_CHAT_LINK, text.GetString(), range.cpMin);
         *result = 1;
         return TRUE;
     }

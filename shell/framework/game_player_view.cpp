@@ -306,12 +306,12 @@ CWnd* CGamePlayerView::GetChatPane() {
 }
 
 void CGamePlayerView::SetChatInput(const char* text) {
-    if (CWnd* chat = GetChatPane()) chat->SendMessage(WM_CHAT_SET_INPUT, reinterpret_cast<WPARAM>(text), 0);
+    if (CWnd* chat = GetChatPane()) SendChatText(chat->GetSafeHwnd(), WM_CHAT_SET_INPUT, text);
 }
 
 void CGamePlayerView::ShowChatLine(const char* line) {
     if (CWnd* chat = GetChatPane()) {
-        chat->SendMessage(WM_CHAT_APPEND, reinterpret_cast<WPARAM>(line), 0);
+        SendChatText(chat->GetSafeHwnd(), WM_CHAT_APPEND, line);
         WriteLog("chat line: %s", line);
     }
 }

@@ -133,6 +133,7 @@ void CLookCardRequestDlg::Answer(bool allow) {
     // One answer per ask, whatever is clicked while the popup sinks.
     if (answered_) return;
     answered_ = true;
+    answer_ = allow;
     PlayWaveResource(kLookCardAnswerSound);
     StartClosing();
     if (answerWindow_ && ::IsWindow(answerWindow_->GetSafeHwnd()))

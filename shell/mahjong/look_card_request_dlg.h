@@ -54,6 +54,8 @@ public:
     void SetAsker(int32_t userId) { asker_ = userId; }
     int32_t GetAsker() const { return asker_; }
     bool IsAnswered() const { return answered_; }
+    // The answer clicked (true: 同意); meaningful once answered.
+    bool GetAnswer() const { return answer_; }
     HBITMAP GetPortrait() const { return portrait_; }
 
     BOOL OnInitDialog() override;
@@ -76,6 +78,7 @@ protected:
     const CAppServices* services_;
     int32_t asker_ = 0;
     bool answered_ = false;
+    bool answer_ = false;
     HBITMAP portrait_ = nullptr;  // owned
     CLinkLabel name_, refuse_, agree_;
     DECLARE_MESSAGE_MAP()

@@ -7,6 +7,7 @@
 
 #include "game/game_profile.h"
 #include "net/client_helpers.h"
+#include "net/net_log.h"
 #include "shell/controls/icon_menu.h"
 #include "shell/framework/game_msg_handler.h"
 #include "shell/mahjong/advert_bet_view.h"
@@ -48,6 +49,7 @@ void CMJGamePlayerView::UpdateRoundResult(const uint8_t* body, size_t length) {
     if (CMJGameApp* app = MJApp())
         if (CGameProfile* profile = app->GetGameProfile()) profile->SetStateFlags(kRoundFlagsCleared);
     lookAllowed_.clear();
+    asks_.clear();  // a popup clicked late answers nothing
     CGamePlayerView::UpdateRoundResult(body, length);
 }
 
@@ -74,29 +76,73 @@ bool CMJGamePlayerView::MayToggleLook() {
 
 void CMJGamePlayerView::OnMenuAllowLook() {
     if (!MayToggleLook() || list_.FindItemByData(DWORD_PTR(uint32_t(contextUser_))) < 0) return;
-    SendMessage(WM_LOOKCARD_ANSWER, WPARAM(contextUser_), IsAllowedToLook(contextUser_) ? 0 : 1);
+    AnswerLook(contextUser_, !IsAllowedToLook(contextUser_));
 }
 
-LRESULT CMJGamePlayerView::OnLookCardAnswer(WPARAM wParam, LPARAM lParam) {
+// ---- asks and their answers
+
+bool CMJGamePlayerView::MayAsk(UINT answerMessage, int32_t asker) {
+    CMJGameApp* app = MJApp();
+    if (!app || !app->Roster().FindPlayerRecord(asker)) {
+        WriteLog("ask %u dropped: %d is nobody at the table", answerMessage, asker);
+        return false;
+    }
+    for (const Ask& ask : asks_)
+        if (ask.answerMessage == answerMessage && ::IsWindow(ask.popup) &&
+            (answerMessage == WM_LOOKCARD_ANSWER || ask.asker == asker)) {
+            WriteLog("ask %u dropped: a popup for %d is open", answerMessage, ask.asker);
+            return false;
+        }
+    return true;
+}
+
+void CMJGamePlayerView::AddAsk(UINT answerMessage, int32_t asker, HWND popup) {
+    // Asks whose popup has gone (sunk unanswered) are no longer pending.
+    std::vector<Ask> open;
+    for (const Ask& ask : asks_)
+        if (::IsWindow(ask.popup)) open.push_back(ask);
+    open.push_back({answerMessage, asker, popup});
+    asks_.swap(open);
+}
+
+bool CMJGamePlayerView::TakeAsk(UINT answerMessage, int32_t asker, bool answer) {
+    for (size_t i = 0; i < asks_.size(); ++i) {
+        const Ask& ask = asks_[i];
+        if (ask.answerMessage != answerMessage || ask.asker != asker) continue;
+        auto* popup = dynamic_cast<CLookCardRequestDlg*>(CWnd::FromHandlePermanent(ask.popup));
+        if (!popup || !popup->IsAnswered() || popup->GetAnswer() != answer) break;
+        asks_.erase(asks_.begin() + std::ptrdiff_t(i));
+        return true;
+    }
+    WriteLog("answer %u dropped: no pending ask of %d answered so", answerMessage, asker);
+    return false;
+}
+
+bool CMJGamePlayerView::AnswerLook(int32_t userId, bool allow) {
     CMJGameApp* app = MJApp();
     auto* requester = app ? dynamic_cast<CMJRequester*>(app->GetRequester()) : nullptr;
-    int32_t userId = int32_t(wParam);
-    bool allow = lParam != 0;
-    if (!requester || !requester->AnswerLookCard(userId, allow ? TRUE : FALSE)) return 0;
+    if (!requester || !requester->AnswerLookCard(userId, allow ? TRUE : FALSE)) return false;
     if (allow)
         lookAllowed_[userId] = userId;
     else
         lookAllowed_.erase(userId);
-    if (!GetChatPane()) return 0;
-    ShowChatLine(LookCardAnswerLine(app->Roster(), app->GetMyUserId(), allow, userId));
+    if (GetChatPane()) ShowChatLine(LookCardAnswerLine(app->Roster(), app->GetMyUserId(), allow, userId));
+    return true;
+}
+
+LRESULT CMJGamePlayerView::OnLookCardAnswer(WPARAM wParam, LPARAM lParam) {
+    int32_t userId = int32_t(wParam);
+    bool allow = lParam != 0;
+    if (TakeAsk(WM_LOOKCARD_ANSWER, userId, allow)) AnswerLook(userId, allow);
     return 0;
 }
 
 LRESULT CMJGamePlayerView::OnQuitRequestAnswer(WPARAM wParam, LPARAM lParam) {
-    CMJGameApp* app = MJApp();
-    auto* requester = app ? dynamic_cast<CMJRequester*>(app->GetRequester()) : nullptr;
     int32_t asker = int32_t(wParam);
     bool agree = lParam != 0;
+    if (!TakeAsk(WM_QUIT_REQUEST_ANSWER, asker, agree)) return 0;
+    CMJGameApp* app = MJApp();
+    auto* requester = app ? dynamic_cast<CMJRequester*>(app->GetRequester()) : nullptr;
     // The chat says I answered only once the answer went out.
     if (!requester || !requester->SendQuitAnswer(asker, agree ? TRUE : FALSE)) return 0;
     if (!GetChatPane()) return 0;
@@ -106,16 +152,18 @@ LRESULT CMJGamePlayerView::OnQuitRequestAnswer(WPARAM wParam, LPARAM lParam) {
 
 void ShowLookCardPopup(CWnd* pane, int32_t asker) {
     CGameApp* app = GetGameApp();
-    if (!pane || !app) return;
+    auto* asks = dynamic_cast<CMJGamePlayerView*>(pane);
+    if (!asks || !app || !asks->MayAsk(WM_LOOKCARD_ANSWER, asker)) return;
     app->PlayResourceSound(kLookCardAskSound, SND_ASYNC);
     CWnd* foreground = CWnd::GetForegroundWindow();
     auto* popup = new CLookCardRequestDlg(pane, &app->Roster(), &app->Services());
     popup->SetAsker(asker);
-    ShowCornerPopup(popup, kLookCardTemplate, ScaleByDpiX(kLookCardPopupWidth),
-                    ScaleByDpiY(kLookCardPopupHeight), foreground);
+    if (HWND shown = ShowCornerPopup(popup, kLookCardTemplate, ScaleByDpiX(kLookCardPopupWidth),
+                                     ScaleByDpiY(kLookCardPopupHeight), foreground))
+        asks->AddAsk(WM_LOOKCARD_ANSWER, asker, shown);
 }
 
-void ShowCornerPopup(CPopupNotifyDlg* popup, UINT templateId, int width, int height, CWnd* foreground) {
+HWND ShowCornerPopup(CPopupNotifyDlg* popup, UINT templateId, int width, int height, CWnd* foreground) {
     CGameApp* app = GetGameApp();
     popup->SetTopColor(kLookCardPopupColour);
     popup->SetBottomColor(kLookCardPopupColour);
@@ -131,7 +179,7 @@ void ShowCornerPopup(CPopupNotifyDlg* popup, UINT templateId, int width, int hei
     popup->SetLeft(main.right - width - margin);
     popup->RaiseBottom(ScaleByDpiY(kLookCardPopupMargin) + (work.bottom - main.bottom));
     popup->SetStaySeconds(kLookCardPopupSeconds);
-    if (!popup->Show(templateId, foreground)) return;
+    if (!popup->Show(templateId, foreground)) return nullptr;
     // A dialog font taller than the sizes were made for lays the controls out
     // lower: the popup rises to its template's full size, answers included.
     CRect made;
@@ -141,4 +189,5 @@ void ShowCornerPopup(CPopupNotifyDlg* popup, UINT templateId, int width, int hei
         popup->SetSize(grownWidth, made.Height() > height ? made.Height() : height);
         popup->SetLeft(main.right - grownWidth - margin);
     }
+    return popup->GetSafeHwnd();
 }

@@ -2,6 +2,8 @@
 // creates: the look permission of the lookers-on who watch my seat (menu item
 // 1906 and the look-card popup's answers) and the pane's background colour.
 #pragma once
+#include <vector>
+
 #include "resources/resource_ids.h"
 #include "shell/framework/game_player_view.h"
 
@@ -25,6 +27,15 @@ public:
     void UpdateRoundResult(const uint8_t* body, size_t length) override;
     void CustomizeContextMenu(int row, CIconMenu* menu) override;
 
+    // The asks whose popup is open: at most one look-card popup
+    // (WM_LOOKCARD_ANSWER) and one quit popup (WM_QUIT_REQUEST_ANSWER) per
+    // asker, who must be in the roster. A popup's answer is taken once, while
+    // that popup shows it as clicked; the end of a round forgets every ask.
+    // False (logged) when the ask may not open a popup now.
+    bool MayAsk(UINT answerMessage, int32_t asker);
+    void AddAsk(UINT answerMessage, int32_t asker, HWND popup);
+    size_t OpenAsks() const { return asks_.size(); }
+
 protected:
     // Whether command 1906 may toggle now (a round's play phase).
     virtual bool MayToggleLook();
@@ -32,6 +43,18 @@ protected:
     void OnMenuAllowLook();
     LRESULT OnLookCardAnswer(WPARAM wParam, LPARAM lParam);
     LRESULT OnQuitRequestAnswer(WPARAM wParam, LPARAM lParam);
+    // Takes the pending ask that the message answers; false (logged) for an
+    // answer nobody asked for, a second one, or one unlike the popup's.
+    bool TakeAsk(UINT answerMessage, int32_t asker, bool answer);
+    // Sends the look permission and shows its chat line; false when not sent.
+    bool AnswerLook(int32_t userId, bool allow);
+
+    struct Ask {
+        UINT answerMessage;
+        int32_t asker;
+        HWND popup;
+    };
+    std::vector<Ask> asks_;
     DECLARE_MESSAGE_MAP()
 };
 
@@ -41,4 +64,5 @@ void ShowLookCardPopup(CWnd* pane, int32_t asker);
 // Shows an answer popup (colour 0x808000, 30 s) at the main window's bottom
 // right corner, leaving the focus with foreground.
 class CPopupNotifyDlg;
-void ShowCornerPopup(CPopupNotifyDlg* popup, UINT templateId, int width, int height, CWnd* foreground);
+// The popup's window, or null when it could not be shown (it is then deleted).
+HWND ShowCornerPopup(CPopupNotifyDlg* popup, UINT templateId, int width, int height, CWnd* foreground);

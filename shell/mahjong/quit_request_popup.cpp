@@ -45,13 +45,15 @@ BOOL CQuitRequestPopup::OnInitDialog() {
 
 void ShowQuitRequestPopup(CWnd* answerWindow, int32_t asker, const uint8_t* reason, size_t length) {
     CGameApp* app = GetGameApp();
-    if (!answerWindow || !app) return;
+    auto* asks = dynamic_cast<CMJGamePlayerView*>(answerWindow);
+    if (!asks || !app || !asks->MayAsk(WM_QUIT_REQUEST_ANSWER, asker)) return;
     CWnd* foreground = CWnd::GetForegroundWindow();
     app->PlayResourceSound(kLookCardAskSound, SND_ASYNC);
     auto* popup = new CQuitRequestPopup(answerWindow, &app->Roster(), &app->Services());
     popup->SetAsker(asker);
     popup->SetReason(reason, length);
     // Both sides are scaled with the horizontal factor.
-    ShowCornerPopup(popup, kQuitPopupTemplate, ScaleByDpiX(kQuitPopupWidth), ScaleByDpiX(kQuitPopupHeight),
-                    foreground);
+    if (HWND shown = ShowCornerPopup(popup, kQuitPopupTemplate, ScaleByDpiX(kQuitPopupWidth),
+                                     ScaleByDpiX(kQuitPopupHeight), foreground))
+        asks->AddAsk(WM_QUIT_REQUEST_ANSWER, asker, shown);
 }

@@ -703,6 +703,45 @@ TEST_F(ConnectionTest, HiddenWindowIsNotClosedByWmClose) {
     conn->Close();
 }
 
+// Another process posts the hidden window's socket message: for another
+// socket, or for this one claiming an end or an error that the socket does
+// not show. None of them ends the connection; the server's next
+// notification (whose own notice is queued after them) still arrives alone.
+TEST_F(ConnectionTest, ForgedSocketNotificationsChangeNothing) {
+    LoopbackPeer peer;
+    OwnerThread owner;
+    auto conn = OpenGreeted(peer, owner);
+    HWND hidden = HiddenWindowOf();
+    ASSERT_NE(hidden, nullptr);
+    const WPARAM own = WPARAM(conn->GetSocket());
+    const WPARAM sockets[] = {own, own + 4, 0x41414141, 0, WPARAM(-1)};
+    const LPARAM events[] = {FD_CLOSE,
+                             FD_READ,
+                             FD_WRITE,
+                             FD_READ | FD_CLOSE,
+                             WSAMAKESELECTREPLY(FD_READ, WSAECONNRESET),
+                             WSAMAKESELECTREPLY(FD_CLOSE, WSAECONNABORTED),
+                             WSAMAKESELECTREPLY(FD_WRITE, WSAENETDOWN),
+                             WSAMAKESELECTREPLY(0, 0xFFFF),
+                             LPARAM(-1)};
+    for (WPARAM socket : sockets)
+        for (LPARAM event : events) ASSERT_TRUE(PostMessageA(hidden, kMsgSocketNotify, socket, event));
+    uint32_t serial = 0;
+    peer.Send(Join(MessageFrames(1, 1, 211025, Bytes{42, 0, 0, 0}, 4000, &serial)));
+    ASSERT_TRUE(owner.WaitCount(1));
+    std::vector<Received> got = owner.Messages();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, 211025u);
+    EXPECT_TRUE(conn->IsAlive());
+    // A real end is still seen, once.
+    peer.CloseClient();
+    ASSERT_TRUE(owner.WaitCount(2));
+    got = owner.Messages();
+    EXPECT_EQ(got[1].id, kNetEventClosed);
+    conn->Close();
+    EXPECT_EQ(owner.Messages().size(), 2u);
+}
+
 // No reply can follow the end of the connection: a waiting request ends then,
 // not at its time-out, as timed out ("the connection was closed while waiting").
 TEST_F(ConnectionTest, AWaitingRequestEndsWhenTheServerCloses) {

@@ -326,4 +326,64 @@ TEST_F(AppServicesTest, ModalBoxServiceFillsTheBoxAndReturnsTheSecondsLeft) {
     EXPECT_EQ(seconds, 0);
 }
 
+int g_mainCloses = 0;
+LRESULT CALLBACK CountCloses(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        ++g_mainCloses;
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+BOOL CALLBACK CollectBoxes(HWND window, LPARAM boxes) {
+    if (GetDlgItem(window, 1010) && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND>*>(boxes)->push_back(window);
+    return TRUE;
+}
+
+// A flood of note boxes (a server text per notification): at most three of a
+// kind stay open, the newest; a box replaced closes without closing the main
+// window, as a box that ends does.
+TEST_F(AppServicesTest, ModelessBoxesOfOneKindAreReplacedNotStacked) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &CountCloses;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "MrlkBoxFloodMain";
+    RegisterClassA(&wc);
+    host.main = CreateWindowExA(0, wc.lpszClassName, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    ASSERT_NE(host.main, nullptr);
+    g_mainCloses = 0;
+    for (int i = 0; i < 5; ++i) {
+        std::string text = "note " + std::to_string(i);
+        ASSERT_NE(services.ShowMessageBoxModeless(text.c_str(), "OK", "No", 30, 0x41, 0, 0, false, false),
+                  nullptr);
+        if (i < 2)
+            ASSERT_NE(services.ShowMessageBoxModeless("plain", "OK", "No", 30, 0, 0, 0, true, false),
+                      nullptr);
+    }
+    EXPECT_EQ(services.OpenBoxes(0x41), kMaxOpenBoxesOfKind);
+    EXPECT_EQ(services.OpenBoxes(0), 2u);  // another kind keeps its own
+    std::vector<HWND> boxes;
+    EnumThreadWindows(GetCurrentThreadId(), &CollectBoxes, reinterpret_cast<LPARAM>(&boxes));
+    EXPECT_EQ(boxes.size(), kMaxOpenBoxesOfKind + 2);
+    std::vector<std::string> notes;
+    for (HWND box : boxes) {
+        char text[64] = {};
+        GetDlgItemTextA(box, 1010, text, sizeof text);
+        if (std::string(text).rfind("note ", 0) == 0) notes.push_back(text);
+    }
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<std::string>{"note 2", "note 3", "note 4"}));
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    EXPECT_EQ(g_mainCloses, 0);
+    // The last ones end the ordinary way: each closes the main window.
+    for (HWND box : boxes) DestroyWindow(box);
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    EXPECT_EQ(g_mainCloses, int(boxes.size()));
+    DestroyWindow(host.main);
+    host.main = nullptr;
+}
+
 }  // namespace

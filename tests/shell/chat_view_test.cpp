@@ -173,6 +173,11 @@ protected:
     bool HistoryHas(const char* what) { return History().Find(what) >= 0; }
     void Type(const char* text) { pane->Input().SetWindowText(text); }
     void Enter() { ::SendMessageA(pane->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+    // The face button, then a face of the picker, as the player clicks them.
+    void PickFace(int face) {
+        ::SendMessageA(pane->m_hWnd, WM_COMMAND, MAKEWPARAM(kChatFaceButtonId, BN_CLICKED), 0);
+        ::SendMessageA(pane->FacePicker().m_hWnd, WM_COMMAND, MAKEWPARAM(face, BN_CLICKED), 0);
+    }
     CString InputText() {
         CString text;
         pane->Input().GetWindowText(text);
@@ -318,7 +323,7 @@ TEST_F(ChatViewTest, TheSendingGateLetsOneLineThroughEvery2000Ms) {
     Enter();  // dropped without a message; the text stays
     EXPECT_EQ(r.sent.size(), 1u);
     EXPECT_STREQ(InputText(), "太快");
-    ::SendMessageA(pane->m_hWnd, WM_CHAT_FACE, 3, 0);  // a face is gated the same way
+    PickFace(3);  // a face is gated the same way
     EXPECT_EQ(r.sent.size(), 1u);
 
     clock.Advance(1);
@@ -328,7 +333,7 @@ TEST_F(ChatViewTest, TheSendingGateLetsOneLineThroughEvery2000Ms) {
 
     // a face: "<><z=3>" by 201210, echoed locally with its picture
     clock.Advance(2000);
-    ::SendMessageA(pane->m_hWnd, WM_CHAT_FACE, 3, 0);
+    PickFace(3);
     ASSERT_EQ(r.sent.size(), 3u);
     EXPECT_EQ(r.sent[2], (std::pair<uint32_t, std::string>{201210, "<><z=3>"}));
     EXPECT_TRUE(HistoryHas(" 我说：")) << History().GetString();
@@ -378,7 +383,7 @@ TEST_F(ChatViewTest, ASentLineReachesTheTestGameServerByteForByte) {
     Type(text.c_str());
     Enter();
     clock.Advance(2000);
-    ::SendMessageA(pane->m_hWnd, WM_CHAT_FACE, 3, 0);
+    PickFace(3);
 
     auto expected = [&](const std::string& t) {
         std::vector<uint8_t> body(128, 0);
@@ -455,6 +460,54 @@ TEST_F(ChatViewTest, ALinkClickOpensOnlyWhatIsSafe) {
     EXPECT_FALSE(IsSafeFileLink(("file:///" + temp + "missing.jpg").c_str(), temp.c_str(), &path));
     EXPECT_FALSE(IsSafeFileLink("http://127.0.0.1/", temp.c_str(), &path));
     EXPECT_FALSE(IsSafeFileLink("file:///", temp.c_str(), &path));
+}
+
+// File links that lead out of the temp folder: segments of dots only (kept
+// by some normalisers as names the shell resolves upwards), before and after
+// normalising, and a link inside the folder whose target lies outside.
+TEST_F(ChatViewTest, FileLinksLeavingTheTempFolderAreRefused) {
+    std::string temp = app.Services().GetTempFolder().GetString();  // ends with a backslash
+    std::string parent = temp.substr(0, temp.find_last_of('\\', temp.size() - 2) + 1);
+    ASSERT_TRUE(WriteFaceBmp(temp + "shot.jpg", 4, 4, 0, 0));
+    ::CreateDirectoryA((temp + "sub").c_str(), nullptr);
+    ASSERT_TRUE(WriteFaceBmp(temp + "sub\\in.jpg", 4, 4, 0, 0));
+    ::CreateDirectoryA((parent + "other").c_str(), nullptr);
+    ASSERT_TRUE(WriteFaceBmp(parent + "other\\b.jpg", 4, 4, 0, 0));
+    std::string slashed = temp;
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    const struct {
+        std::string tail;  // after "file:///" and the temp folder
+        bool safe;
+    } links[] = {
+        {"shot.jpg", true},
+        {"sub/in.jpg", true},
+        {"sub/", true},
+        {".../other/b.jpg", false},
+        {".../.../.../.../other/b.jpg", false},
+        {"..../other/b.jpg", false},
+        {"../other/b.jpg", false},
+        {"sub/../../other/b.jpg", false},
+        {"sub/.../shot.jpg", false},
+        {"./shot.jpg", false},
+        {"sub/./in.jpg", false},
+        {". ./other/b.jpg", false},
+        {".. /other/b.jpg", false},
+        {"sub/.. ", false},
+    };
+    for (const auto& link : links) {
+        CString path;
+        EXPECT_EQ(IsSafeFileLink(("file:///" + slashed + link.tail).c_str(), temp.c_str(), &path), link.safe)
+            << link.tail;
+    }
+    // A link inside the folder to a folder outside it.
+    std::string inside = temp + "away";
+    if (!::CreateSymbolicLinkA(inside.c_str(), (parent + "other").c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
+        GTEST_SKIP() << "no symbolic links here (error " << ::GetLastError() << ")";
+    CString path;
+    EXPECT_FALSE(IsSafeFileLink(("file:///" + inside + "\\b.jpg").c_str(), temp.c_str(), &path));
+    EXPECT_FALSE(IsSafeFileLink(("file:///" + inside).c_str(), temp.c_str(), &path));
+    ::RemoveDirectoryA(inside.c_str());
 }
 
 TEST_F(ChatViewTest, EveryChatLineOfTheDispatcherShowsInThePane) {
@@ -585,6 +638,52 @@ TEST_F(ChatViewTest, ANameFromTheServerCannotInjectATagOrALink) {
     EXPECT_TRUE(g_shellOpened.empty());
 }
 
+// Another process (or thread) posts and sends the pane's text messages with
+// forged values, and a face without the picker's click: the pane reads no
+// pointer the registry does not hold, so the history, the input and the
+// server see nothing; the pane's own lines still go in afterwards.
+TEST_F(ChatViewTest, ForgedChatMessagesChangeNothingAndSendNothing) {
+    ::ShowWindow(pane->m_hWnd, SW_SHOW);
+    pane->AppendLine("<c=255>before\r\n");
+    Type("typed");
+    const CString history = History();
+    static const char kGenuine[] = "<c=255>posted by hand\r\n";  // a real text of this process
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } forged[] = {
+        {WM_CHAT_APPEND, 0x41414141, 0},
+        {WM_CHAT_APPEND, WPARAM(-1), 0},
+        {WM_CHAT_APPEND, reinterpret_cast<WPARAM>(kGenuine), 0},
+        {WM_CHAT_SET_INPUT, 0x41414141, 0},
+        {WM_CHAT_SET_INPUT, reinterpret_cast<WPARAM>(kGenuine), 0},
+        {WM_CHAT_LINK, 0x41414141, 7},
+        {WM_CHAT_LINK, reinterpret_cast<WPARAM>("file:///C:/windows/system32/calc.exe"), 0},
+        {WM_CHAT_FACE, 3, 0},  // a face of the folder, never clicked
+        {WM_CHAT_FACE, WPARAM(-1), 0x41414141},
+        {WM_CHAT_FACE, 0, 0},
+    };
+    for (bool post : {true, false})
+        for (const auto& f : forged) {
+            if (post)
+                ::PostMessageA(pane->m_hWnd, f.message, f.wParam, f.lParam);
+            else
+                ::SendMessageA(pane->m_hWnd, f.message, f.wParam, f.lParam);
+        }
+    PumpChatMessages();
+    EXPECT_EQ(History(), history);
+    EXPECT_STREQ(InputText(), "typed");
+    EXPECT_TRUE(app.requester.sent.empty());
+    EXPECT_TRUE(g_shellOpened.empty());
+    EXPECT_EQ(UrlsOpened(1, 0), 0u);
+    pane->AppendLine("<c=255>after\r\n");
+    EXPECT_TRUE(HistoryHas("after"));
+    PickFace(3);
+    ASSERT_EQ(app.requester.sent.size(), 1u);
+    EXPECT_EQ(app.requester.sent[0].second, "<><z=3>");
+}
+
 TEST_F(ChatViewTest, ClearingEmptiesTheHistoryButKeepsTheLinkRecords) {
     pane->AppendWithLinks("<e=l,l=http://127.0.0.1/a>链接\r\n");
     pane->AppendLine("文字\r\n");
@@ -593,7 +692,7 @@ TEST_F(ChatViewTest, ClearingEmptiesTheHistoryButKeepsTheLinkRecords) {
     EXPECT_EQ(pane->History().GetTextLength(), 0);
     EXPECT_EQ(pane->History().GetLinkRecordCount(), 1u);
     EXPECT_NE(pane->History().GetStyle() & ES_READONLY, 0u);
-    ::SendMessageA(pane->m_hWnd, WM_CHAT_SET_INPUT, reinterpret_cast<WPARAM>("阿强,"), 0);
+    SendChatText(pane->m_hWnd, WM_CHAT_SET_INPUT, "阿强,");
     EXPECT_STREQ(InputText(), "阿强,");
 }
 
@@ -656,7 +755,7 @@ TEST_F(ChatViewTest, ThePaneIsPaintedWithColoursFacesAndLinks) {
     PutText(seated, 36, "小王");
     Run(211011, seated);
     clock.Advance(3000);
-    ::SendMessageA(pane->m_hWnd, WM_CHAT_FACE, 2, 0);
+    PickFace(2);
     std::vector<uint8_t> system;
     Put32(system, 8, 2);
     PutText(system, 36, "<c=255>[系统]<c=4953725>阿强重新回到了游戏!\r\n");

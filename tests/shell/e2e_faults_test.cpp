@@ -10,10 +10,14 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "resources/resource_ids.h"
+#include "tests/shell/chat_fixtures.h"
 #include "tests/shell/e2e_session.h"
 
 namespace {
@@ -411,6 +415,241 @@ TEST_F(E2eFaultsTest, EndTaskStillSeesTheIsRunningReplyAndSaysGoodbye) {
     E2eSession::Press(box, kBoxOk);
     ExpectOrderlyEnd(true);
     EXPECT_TRUE(ReceivedAfter("201130", "201120")) << Logs();
+}
+
+// ---- every private message of every window, forged
+
+// The client's windows that take private messages, found from outside as
+// any program could: by their controls' ids and classes.
+struct ClientPanes {
+    HWND chat = nullptr, player = nullptr, advert = nullptr, web = nullptr, operate = nullptr;
+    HWND socket = nullptr;
+};
+
+BOOL CALLBACK FindPaneChild(HWND child, LPARAM parameter) {
+    auto* panes = reinterpret_cast<ClientPanes*>(parameter);
+    char name[64] = {};
+    GetClassNameA(child, name, sizeof name);
+    int id = GetDlgCtrlID(child);
+    if (id == 1005 && _strnicmp(name, "RichEdit", 8) == 0) panes->chat = GetParent(child);
+    if (id == 135) {
+        panes->web = child;
+        panes->advert = GetParent(child);
+    }
+    if (id == 1004 && GetDlgItem(GetParent(child), 1001)) panes->operate = GetParent(child);
+    if (std::string(name) == "SysListView32" && !panes->player) panes->player = GetParent(child);
+    return TRUE;
+}
+
+ClientPanes FindPanes(HWND frame, DWORD pid) {
+    ClientPanes panes;
+    EnumChildWindows(frame, &FindPaneChild, reinterpret_cast<LPARAM>(&panes));
+    // The score list beside the web control is the advert pane's, not the player list.
+    if (panes.player == panes.advert) {
+        panes.player = nullptr;
+        struct Other {
+            HWND advert, found;
+        } other{panes.advert, nullptr};
+        EnumChildWindows(
+            frame,
+            [](HWND child, LPARAM p) -> BOOL {
+                auto* o = reinterpret_cast<Other*>(p);
+                char name[64] = {};
+                GetClassNameA(child, name, sizeof name);
+                if (std::string(name) == "SysListView32" && GetParent(child) != o->advert) {
+                    o->found = GetParent(child);
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&other));
+        panes.player = other.found;
+    }
+    for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "Pxn Socket Window", nullptr)) != nullptr;) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid) panes.socket = w;
+    }
+    return panes;
+}
+
+// Every private message id of every window class of the client, posted and
+// sent by another process with forged values (pointers, -1, huge indexes):
+// the client stays up, sends nothing to the server for any of them, keeps its
+// connection and ends in order. The skin menu's message (1828) opens that
+// menu whatever it carries and is left out.
+TEST_F(E2eFaultsTest, EveryPrivateMessageOfEveryWindowForgedChangesNothing) {
+    E2eOptions options;
+    options.scenario = Scenario(kEnterThenForward);
+    if (!Start(options) || !WaitEntered()) return;
+    HWND frame = session_.Frame();
+    DWORD pid = session_.ClientPid();
+    ClientThreads threads = FindThreads(frame, pid);
+    ClientPanes panes = FindPanes(frame, pid);
+    HWND table = session_.TablePane();
+    ASSERT_NE(panes.chat, nullptr);
+    ASSERT_NE(panes.player, nullptr);
+    ASSERT_NE(panes.advert, nullptr);
+    ASSERT_NE(panes.web, nullptr);
+    ASSERT_NE(panes.operate, nullptr);
+    ASSERT_NE(panes.socket, nullptr);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(threads.commThread, 0u);
+    const struct {
+        HWND window;  // null: the thread below
+        DWORD thread;
+        unsigned message;
+    } targets[] = {
+        {frame, 0, 2025},                      // WM_NET_MESSAGE
+        {frame, 0, 34225},                     // WM_GAME_ENTERED
+        {frame, 0, 34325},                     // WM_HALL_START
+        {frame, 0, 34326},                     // WM_ENTER_GAME
+        {frame, 0, 34327},                     // WM_NOTIFY_DOWNLOADED
+        {frame, 0, 34328},                     // WM_URL_OPENED
+        {frame, 0, 34228},                     // WM_SKIN_CHANGE
+        {frame, 0, 34425},                     // WM_SHOW_PLAYER_DETAILS
+        {panes.chat, 0, 34225},                // WM_GAME_ENTERED
+        {panes.player, 0, 34225},              // WM_GAME_ENTERED
+        {table, 0, 34225},                     // WM_GAME_ENTERED
+        {panes.operate, 0, 34225},             // WM_GAME_ENTERED
+        {panes.chat, 0, 34227},                // WM_CHAT_CLEAR
+        {panes.chat, 0, 34229},                // WM_CHAT_APPEND
+        {panes.chat, 0, 34230},                // WM_CHAT_SET_INPUT
+        {panes.chat, 0, 34231},                // WM_CHAT_FACE
+        {panes.chat, 0, 34232},                // WM_CHAT_LINK
+        {panes.player, 0, 34426},              // WM_LOOKCARD_ANSWER
+        {panes.player, 0, 36128},              // WM_QUIT_REQUEST_ANSWER
+        {panes.advert, 0, 34225},              // WM_GAME_ENTERED (a handed-over address here)
+        {panes.advert, 0, 34234},              // WM_ADVERT_URL
+        {panes.web, 0, 34233},                 // WM_HTML_NAVIGATE
+        {threads.waitDialog, 0, 34228},        // WM_SKIN_CHANGE
+        {panes.socket, 0, 11025},              // the socket's notification
+        {nullptr, threads.commThread, 34125},  // WM_COMM_SET_TARGET
+        {nullptr, threads.commThread, 34128},  // WM_COMM_WAIT_TEXT
+        {nullptr, threads.commThread, 34126},  // WM_COMM_QUIT
+        {nullptr, GetWindowThreadProcessId(panes.socket, nullptr), 11026},  // the socket's ready ping
+    };
+    const struct {
+        unsigned long long wParam, lParam;
+    } values[] = {{0x41414141, 0x41414141}, {~0ull, 1}, {0x7FFFFFFF, 0}, {0, 0x20}, {0x10000, ~0ull}};
+    std::vector<std::string> commands;
+    for (const auto& target : targets) {
+        for (const auto& v : values) {
+            std::string args = std::to_string(target.message) + " " + Hex(v.wParam) + " " + Hex(v.lParam);
+            if (target.window) {
+                commands.push_back("post " + Decimal(uintptr_t(target.window)) + " " + args);
+                commands.push_back("send " + Decimal(uintptr_t(target.window)) + " " + args);
+            } else {
+                commands.push_back("thread " + Decimal(target.thread) + " " + args);
+            }
+        }
+    }
+    // Socket handles are small multiples of 4: every one up to 0x400, claiming an end or an error.
+    for (unsigned long long s = 0; s <= 0x400; s += 4) {
+        commands.push_back("post " + Decimal(uintptr_t(panes.socket)) + " 11025 " + Hex(s) + " 0x20");
+        commands.push_back("post " + Decimal(uintptr_t(panes.socket)) + " 11025 " + Hex(s) + " 0x27450001");
+    }
+    // A command line holds some 32,000 characters: the poster runs per slice.
+    constexpr size_t kSlice = 250;
+    for (size_t first = 0; first < commands.size(); first += kSlice) {
+        std::vector<std::string> slice(
+            commands.begin() + std::ptrdiff_t(first),
+            commands.begin() + std::ptrdiff_t(std::min(first + kSlice, commands.size())));
+        std::string log = E2eSession::Poster(slice);
+        EXPECT_EQ(log.find("ok=0"), std::string::npos) << log;
+    }
+    // Still up and answering: the frame answers, the connection holds, the end is orderly.
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result), 0);
+    std::string client = session_.ClientLog();
+    for (const char* dropped :
+         {"WM_CHAT_APPEND: dropped", "WM_CHAT_SET_INPUT: dropped", "WM_CHAT_LINK: dropped",
+          "WM_CHAT_FACE: dropped", "answer 34426 dropped", "answer 36128 dropped"})
+        EXPECT_NE(client.find(dropped), std::string::npos) << dropped << "\n" << client;
+    EXPECT_EQ(client.find("connection lost"), std::string::npos) << client;
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ExpectOrderlyEnd(true);
+    for (const char* answer : {"221052", "400007", "201210", "201211"})
+        EXPECT_FALSE(HasReceived(answer)) << answer << "\n" << Logs();
+    EXPECT_TRUE(ReceivedAfter("201130", "201120")) << Logs();
+}
+
+// A flood of every notification that opens a window: quit requests from a
+// player and from strangers, look-card asks, server texts and the other note
+// boxes. The client keeps one popup per asker, a few boxes of a kind, and
+// still relays the server's next message.
+TEST_F(E2eFaultsTest, AFloodOfWindowOpeningNotificationsLeavesFewWindows) {
+    // Each box takes its time to make here: a few beyond the limit show it.
+    constexpr int kAskFlood = 200;
+    constexpr int kBoxFlood = 4;
+    auto body = [](int32_t word, const std::string& text, size_t at, size_t size) {
+        std::vector<uint8_t> bytes(size, 0);
+        for (int i = 0; i < 4; ++i) bytes[size_t(i)] = uint8_t(uint32_t(word) >> (8 * i));
+        std::memcpy(bytes.data() + at, text.data(), text.size());
+        return HexOf(bytes.data(), bytes.size());
+    };
+    std::string steps = R"({"default": true}, {"notify": 211025, "body": "2a000000"})";
+    const struct {
+        uint32_t id;
+        std::string hex;
+        int times;
+    } notes[] = {
+        {400006, body(1002, "reason", 16, 80), kAskFlood},
+        {400006, body(0x41414141, "reason", 16, 80), kAskFlood},
+        {221050, body(1002, "", 4, 8), kAskFlood},
+        {221050, body(1003, "", 4, 8), kAskFlood},
+        {211138, body(0, "server text", 8, 64), kBoxFlood},
+        {211110, body(1002, "", 4, 16), kBoxFlood / 2},
+        {211136, body(0, "", 4, 16), kBoxFlood / 2},
+    };
+    for (int i = 0; i < kAskFlood; ++i)
+        for (const auto& note : notes)
+            if (i < note.times)
+                steps += R"(, {"notify": )" + std::to_string(note.id) + R"(, "body": ")" + note.hex + "\"}";
+    steps += R"(, {"notify": 211025, "body": "2b000000"})";
+    E2eOptions options;
+    options.scenario = Scenario(R"({"id": 200110, "steps": [)" + steps + "]}");
+    if (!Start(options) || !WaitEntered()) return;
+    // The marker after the flood reaches the hall: every notification before it was handled.
+    ASSERT_TRUE(session_.WaitHall("value=43", 120000)) << Logs();
+    HWND frame = session_.Frame();
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result), 0);
+    int quitPopups = 0, lookPopups = 0, boxes = 0;
+    for (HWND window : session_.ClientWindows("#32770"))
+        if (GetDlgItem(window, 1010)) ++boxes;
+    struct Count {
+        DWORD pid;
+        int* quit;
+        int* look;
+    } count{session_.ClientPid(), &quitPopups, &lookPopups};
+    EnumWindows(
+        [](HWND window, LPARAM p) -> BOOL {
+            auto* c = reinterpret_cast<Count*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != c->pid) return TRUE;
+            if (GetDlgItem(window, IDC_QUIT_REASON))
+                ++*c->quit;
+            else if (GetDlgItem(window, IDC_LOOK_CARD_AGREE))
+                ++*c->look;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    // A popup sinks after its 30 s: then the next ask may open one again.
+    EXPECT_LE(quitPopups, 1) << "one asker at the table";
+    EXPECT_LE(lookPopups, 1);
+    EXPECT_GE(boxes, 1);
+    EXPECT_LE(boxes, 3) << "the note boxes are of one kind";
+    std::string client = session_.ClientLog();
+    for (const char* limit :
+         {"ask 36128 dropped: a popup for 1002 is open", "ask 36128 dropped: 1094795585 is nobody",
+          "ask 34426 dropped: a popup for", "the oldest is replaced"})
+        EXPECT_NE(client.find(limit), std::string::npos) << limit;
+    EXPECT_TRUE(IsWindow(frame));
+    char dir[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("MRLK_SHOT_DIR", dir, sizeof dir))
+        EXPECT_TRUE(SaveClientBmp(GetDesktopWindow(), std::string(dir) + "\\after_flood.bmp"));
 }
 
 }  // namespace

@@ -67,6 +67,14 @@ PlayerRecord Seat(int32_t userId, const char* name, int chair) {
     return r;
 }
 
+BOOL CALLBACK FindLookCardPopup(HWND window, LPARAM found) {
+    if (::GetDlgItem(window, kLookCardAgreeId) && !::GetDlgItem(window, kQuitPopupReasonId)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CALLBACK FindQuitPopup(HWND window, LPARAM found) {
     if (::GetDlgItem(window, kQuitPopupReasonId) && ::GetDlgItem(window, kQuitPopupAgreeId)) {
         *reinterpret_cast<HWND*>(found) = window;
@@ -111,6 +119,19 @@ protected:
         server.WaitFor("CLOSED", 0, 1);
         server.Stop();
         SetPopupTimers(nullptr);
+    }
+    static HWND FindPopup(WNDENUMPROC find) {
+        HWND popup = nullptr;
+        ::EnumThreadWindows(::GetCurrentThreadId(), find, reinterpret_cast<LPARAM>(&popup));
+        return popup;
+    }
+    static void Click(HWND popup, UINT label) {
+        ::SendMessageA(popup, WM_COMMAND, MAKEWPARAM(label, STN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(popup, int(label))));
+    }
+    void AskToQuit(int32_t asker) {
+        const std::string reason = "有事";
+        ShowQuitRequestPopup(view, asker, reinterpret_cast<const uint8_t*>(reason.data()), reason.size());
     }
     static void Tick(HWND popup, UINT_PTR id, int times) {
         for (int i = 0; i < times && ::IsWindow(popup); ++i) ::SendMessageA(popup, WM_TIMER, id, 0);
@@ -201,6 +222,106 @@ TEST_F(QuitRequestTest, RisenPopupShowsItsWholeTemplate) {
         EXPECT_LE(r.bottom, client.bottom) << id;
     }
     ::DestroyWindow(popup);
+}
+
+// Answers nobody asked for, posted by anyone: with no popup, before the
+// popup's click, unlike the click, a second one after it, and the click of a
+// popup whose round has ended; none reaches the server. The one click of each
+// kind does, once.
+TEST_F(QuitRequestTest, OnlyAnAskStillPendingIsAnsweredAndOnlyOnce) {
+    constexpr int32_t kLooker = 7009;
+    PlayerRecord looker = Seat(kLooker, "丁", 0);
+    app.Roster().AddLooker(looker);
+    HWND pane = view->GetSafeHwnd();
+    auto post = [pane](UINT message, int32_t who, LPARAM answer) {
+        ::PostMessageA(pane, message, WPARAM(uint32_t(who)), answer);
+    };
+    for (UINT message : {WM_QUIT_REQUEST_ANSWER, WM_LOOKCARD_ANSWER})
+        for (int32_t who : {kAsker, kLooker, 0x41414141, -1, 0}) {
+            post(message, who, 1);
+            post(message, who, 0);
+        }
+    PumpPaneMessages();
+
+    // A popup of a round that has ended: its click answers nothing.
+    AskToQuit(kAsker);
+    HWND stale = FindPopup(&FindQuitPopup);
+    ASSERT_NE(stale, nullptr);
+    std::vector<uint8_t> result(1024, 0);
+    view->UpdateRoundResult(result.data(), result.size());
+    Click(stale, kQuitPopupAgreeId);
+    PumpPaneMessages();
+    Tick(stale, kPopupMoveTimer, 64);
+    ASSERT_FALSE(::IsWindow(stale));
+
+    // A pending ask of each kind: a forged answer queued before the click
+    // (unlike it), the click, and the same answer again.
+    AskToQuit(kAsker);
+    HWND quit = FindPopup(&FindQuitPopup);
+    ShowLookCardPopup(view, kLooker);
+    HWND look = FindPopup(&FindLookCardPopup);
+    ASSERT_NE(quit, nullptr);
+    ASSERT_NE(look, nullptr);
+    post(WM_QUIT_REQUEST_ANSWER, kAsker, 1);
+    post(WM_LOOKCARD_ANSWER, kLooker, 0);
+    PumpPaneMessages();  // a popup not clicked yet answers nothing either
+    post(WM_QUIT_REQUEST_ANSWER, kAsker, 1);
+    post(WM_LOOKCARD_ANSWER, kLooker, 0);
+    Click(quit, kQuitPopupRefuseId);
+    Click(look, kLookCardAgreeId);
+    PumpPaneMessages();
+    post(WM_QUIT_REQUEST_ANSWER, kAsker, 0);
+    post(WM_LOOKCARD_ANSWER, kLooker, 1);
+    PumpPaneMessages();
+    EXPECT_EQ(view->lines.size(), 2u);
+    // A marker sent past the pane: every answer above went out before it.
+    ASSERT_TRUE(app.requester.SendQuitAnswer(7002, TRUE));
+    auto quits = server.WaitFor("RECV", 400007, 2);
+    ASSERT_EQ(quits.size(), 2u);
+    std::string refused = Le32(kMe) + Le32(kRoom) + Le32(kTable) + Le32(kChair) + Le32(kAsker) + Le32(0) +
+                          std::string(16, '\0');
+    EXPECT_EQ(quits[0].Field("body"),
+              HexOf(reinterpret_cast<const uint8_t*>(refused.data()), refused.size()));
+    auto looks = server.Recv(221052);
+    ASSERT_EQ(looks.size(), 1u);
+    std::string allowed = Le32(kMe) + Le32(kRoom) + Le32(kTable) + Le32(kChair) + Le32(kLooker) + Le32(1) +
+                          std::string(16, '\0');
+    EXPECT_EQ(looks[0].Field("body"),
+              HexOf(reinterpret_cast<const uint8_t*>(allowed.data()), allowed.size()));
+    Tick(quit, kPopupMoveTimer, 64);
+    Tick(look, kPopupMoveTimer, 64);
+}
+
+// Asks in a flood: one quit popup per asker at the table (none for anybody
+// else) and one look-card popup, however many asks come.
+TEST_F(QuitRequestTest, AFloodOfAsksOpensOnePopupPerAsker) {
+    constexpr int32_t kLooker = 7009;
+    PlayerRecord looker = Seat(kLooker, "丁", 0);
+    app.Roster().AddLooker(looker);
+    PlayerRecord other = Seat(7010, "戊", 0);
+    app.Roster().AddLooker(other);
+    const int before = CPopupNotifyDlg::GetOpenCount();
+    for (int i = 0; i < 300; ++i) {
+        AskToQuit(kAsker);
+        AskToQuit(7002);
+        AskToQuit(0x41414141);
+        AskToQuit(i);
+        ShowLookCardPopup(view, kLooker);
+        ShowLookCardPopup(view, 7010);
+    }
+    EXPECT_EQ(CPopupNotifyDlg::GetOpenCount() - before, 3);
+    EXPECT_EQ(view->OpenAsks(), 3u);
+    // Once a popup has gone, its asker may ask again.
+    HWND look = FindPopup(&FindLookCardPopup);
+    ASSERT_NE(look, nullptr);
+    ::DestroyWindow(look);
+    ShowLookCardPopup(view, 7010);
+    EXPECT_EQ(CPopupNotifyDlg::GetOpenCount() - before, 3);
+    EXPECT_EQ(view->OpenAsks(), 3u);
+    for (HWND popup = FindPopup(&FindQuitPopup); popup; popup = FindPopup(&FindQuitPopup))
+        ::DestroyWindow(popup);
+    for (HWND popup = FindPopup(&FindLookCardPopup); popup; popup = FindPopup(&FindLookCardPopup))
+        ::DestroyWindow(popup);
 }
 
 }  // namespace
