@@ -21,6 +21,8 @@ report() {
     printf '[test]   %-36s %3dm%02ds %s\n' "$name" $(( secs / 60 )) $(( secs % 60 )) "$note"
   done
   printf '[test]   %-36s %3dm%02ds\n' "whole run" $(( SECONDS / 60 )) $(( SECONDS % 60 ))
+  # ctest's own summary again, as the last line
+  [ ! -f build/ctest.log ] || grep -E 'tests passed|tests failed' build/ctest.log | tail -1
   return $rc
 }
 trap report EXIT
@@ -41,6 +43,7 @@ build() { # arch
   fi
 }
 mkdir -p build
+rm -f build/ctest.log
 echo "[test] building the $MRLK_ARCH target"
 begin "build $MRLK_ARCH"
 build "$MRLK_ARCH"
@@ -63,7 +66,11 @@ echo "[test] running the tests of the $MRLK_ARCH build"
 # Each test program gets an X server and a Wine prefix of its own (scripts/wine-run.sh).
 begin tests
 rc=0
-LC_ALL=zh_CN.UTF-8 ctest --test-dir "build/$MRLK_ARCH" --output-on-failure -j"${MRLK_TEST_JOBS:-4}" "$@" || rc=$?
+set +e
+LC_ALL=zh_CN.UTF-8 ctest --test-dir "build/$MRLK_ARCH" --output-on-failure -j"${MRLK_TEST_JOBS:-4}" "$@" \
+  2>&1 | tee build/ctest.log
+rc=${PIPESTATUS[0]}
+set -e
 finish "$([ "$rc" = 0 ] || echo failed)"
 
 if [ -n "$other_pid" ]; then
