@@ -441,28 +441,47 @@ BOOL CALLBACK FindPaneChild(HWND child, LPARAM parameter) {
     return TRUE;
 }
 
+struct OtherList {
+    HWND advert, found;
+};
+
+BOOL CALLBACK FindOtherList(HWND child, LPARAM p) {
+    auto* o = reinterpret_cast<OtherList*>(p);
+    char name[64] = {};
+    GetClassNameA(child, name, sizeof name);
+    if (std::string(name) == "SysListView32" && GetParent(child) != o->advert) {
+        o->found = GetParent(child);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct PopupCount {
+    DWORD pid;
+    int* quit;
+    int* look;
+};
+
+BOOL CALLBACK CountPopups(HWND window, LPARAM p) {
+    auto* c = reinterpret_cast<PopupCount*>(p);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != c->pid) return TRUE;
+    if (GetDlgItem(window, IDC_QUIT_REASON))
+        ++*c->quit;
+    else if (GetDlgItem(window, IDC_LOOK_CARD_AGREE))
+        ++*c->look;
+    return TRUE;
+}
+
 ClientPanes FindPanes(HWND frame, DWORD pid) {
     ClientPanes panes;
     EnumChildWindows(frame, &FindPaneChild, reinterpret_cast<LPARAM>(&panes));
     // The score list beside the web control is the advert pane's, not the player list.
     if (panes.player == panes.advert) {
         panes.player = nullptr;
-        struct Other {
-            HWND advert, found;
-        } other{panes.advert, nullptr};
-        EnumChildWindows(
-            frame,
-            [](HWND child, LPARAM p) -> BOOL {
-                auto* o = reinterpret_cast<Other*>(p);
-                char name[64] = {};
-                GetClassNameA(child, name, sizeof name);
-                if (std::string(name) == "SysListView32" && GetParent(child) != o->advert) {
-                    o->found = GetParent(child);
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&other));
+        OtherList other{panes.advert, nullptr};
+        EnumChildWindows(frame, &FindOtherList, reinterpret_cast<LPARAM>(&other));
         panes.player = other.found;
     }
     for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "Pxn Socket Window", nullptr)) != nullptr;) {
@@ -618,24 +637,8 @@ TEST_F(E2eFaultsTest, AFloodOfWindowOpeningNotificationsLeavesFewWindows) {
     int quitPopups = 0, lookPopups = 0, boxes = 0;
     for (HWND window : session_.ClientWindows("#32770"))
         if (GetDlgItem(window, 1010)) ++boxes;
-    struct Count {
-        DWORD pid;
-        int* quit;
-        int* look;
-    } count{session_.ClientPid(), &quitPopups, &lookPopups};
-    EnumWindows(
-        [](HWND window, LPARAM p) -> BOOL {
-            auto* c = reinterpret_cast<Count*>(p);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != c->pid) return TRUE;
-            if (GetDlgItem(window, IDC_QUIT_REASON))
-                ++*c->quit;
-            else if (GetDlgItem(window, IDC_LOOK_CARD_AGREE))
-                ++*c->look;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    PopupCount count{session_.ClientPid(), &quitPopups, &lookPopups};
+    EnumWindows(&CountPopups, reinterpret_cast<LPARAM>(&count));
     // A popup sinks after its 30 s: then the next ask may open one again.
     EXPECT_LE(quitPopups, 1) << "one asker at the table";
     EXPECT_LE(lookPopups, 1);
