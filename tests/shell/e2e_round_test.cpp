@@ -582,6 +582,8 @@ TEST_F(E2eRoundTest, TheRoundsSoundsAreHeardWhenTheClientLogsThem) {
     EXPECT_TRUE(report.Heard(" id=" + std::to_string(IDSND_ROUND_RESULT))) << report.text;
     EXPECT_TRUE(report.HeardTileVoice()) << report.text;
     if (!HasFailure()) RemoveFolderTree(folder);
+}
+
 // ---- what the player sees of a round
 
 // The round start prints the profile's dealer line in the chat. The player
