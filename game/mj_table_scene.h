@@ -118,7 +118,7 @@ public:
     virtual void ShowHuBurst(int view) { (void)view; }
 
     // --- voices (table_sounds.cpp) ---
-    // Program folder + "sound\" + the seat's voice set + "\".
+    // The seat plates' voice folder of the view (empty without plates).
     virtual std::string GetVoiceFolder(int view);
     // The file title of an action voice index, empty above 13.
     virtual std::string GetActionVoiceName(int index);

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/app_services.h"
 #include "game/game_profile.h"
@@ -23,6 +25,12 @@ void CopyText(char* to, size_t size, const char* from) {
     const size_t n = from ? strnlen(from, size - 1) : 0;
     std::memcpy(to, from ? from : "", n);
     std::memset(to + n, 0, size - n);
+}
+
+// `wanted` when it is among `sets` or `sets` is empty, else the lowest name of `sets`.
+std::string PickVoiceSet(const std::vector<std::string>& sets, const std::string& wanted) {
+    if (sets.empty() || std::find(sets.begin(), sets.end(), wanted) != sets.end()) return wanted;
+    return *std::min_element(sets.begin(), sets.end());
 }
 
 }  // namespace
@@ -143,12 +151,18 @@ CGameSeatPlates::~CGameSeatPlates() = default;
 
 void CGameSeatPlates::ChooseVoiceFolders() {
     std::string exe;
-    if (AppServices* app = GetAppServices()) app->GetExeFolder(exe);
+    std::vector<std::string> kinds[2];
+    if (AppServices* app = GetAppServices()) {
+        app->GetExeFolder(exe);
+        app->LoadVoiceFolders(&kinds[0], &kinds[1]);
+    }
     for (int chair = 0; chair < GetPlayerCount(); ++chair) {
         const int view = PlateOfChair(chair);
         if (view < 0) continue;
         SeatPlate& plate = m_plates[view];
-        const std::string folder = exe + kSoundFolder + VoiceSetName(plate.voiceType, m_dialect) + "\\";
+        std::string set = VoiceSetName(plate.voiceType, m_dialect);
+        if (plate.voiceType == 0 || plate.voiceType == 1) set = PickVoiceSet(kinds[plate.voiceType], set);
+        const std::string folder = exe + kSoundFolder + set + "\\";
         CopyText(plate.voiceFolder, sizeof plate.voiceFolder, folder.c_str());
     }
 }

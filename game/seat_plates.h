@@ -73,7 +73,9 @@ public:
     CGameSeatPlates();
     ~CGameSeatPlates() override;
 
-    // Program folder + "sound\" + the set of the voice type and the dialect + "\".
+    // Program folder + "sound\" + a voice set + "\": the set of the voice type
+    // and the dialect when the program's voice folders of that kind hold it,
+    // else the lowest name among them.
     void ChooseVoiceFolders() override;
     void SetDialect(int flag);
     int GetDialect() const { return m_dialect; }

@@ -1,5 +1,5 @@
-// The table's voices and music: tile and action voices from each seat's
-// voice folder, through BASS at the sound volume when bass.dll is loaded,
+// The table's voices and music: tile and action voices from the voice folder
+// the seat plates hold for each seat, through BASS at the sound volume when bass.dll is loaded,
 // and the style's background music with its own volume.
 #include <windows.h>
 
@@ -9,6 +9,7 @@
 #include "engine/core/core_manager.h"
 #include "engine/media/sound_manager.h"
 #include "game/game_table_scene.h"
+#include "game/seat_plates.h"
 
 namespace {
 
@@ -21,26 +22,12 @@ const char* const kActionVoices[] = {"peng0", "peng1", "gang0", "gang1", "gang0"
                                      "gang2", "chi0",  "chi1",  "hu0",   "hu1",   "hua0",  "hua1"};
 const int kActionVoiceCount = static_cast<int>(sizeof kActionVoices / sizeof kActionVoices[0]);
 
-// Voice sets by the seat's voice type, without and with the dialect.
-const char* const kVoiceSets[2][2] = {{"00", "01"}, {"10", "11"}};
-
 }  // namespace
 
 std::string MahjongTableScene::GetVoiceFolder(int view) {
-    AppServices* app = GetAppServices();
-    if (!app) return std::string();
-    std::string folder;
-    app->GetExeFolder(folder);
-    folder += "sound\\";
-    SeatInfo seat;
-    const int chair = ChairOfView(view);
-    if (chair >= 0 && app->GetSeatInfo(chair, &seat) && (seat.voiceType == 0 || seat.voiceType == 1)) {
-        std::string ini;
-        app->GetGameIniPath(ini);
-        const int dialect = GetPrivateProfileIntA("GAMESET", "fangyan", 0, ini.c_str()) ? 1 : 0;
-        folder += kVoiceSets[seat.voiceType][dialect];
-    }
-    return folder + "\\";
+    CGameSeatPlates* plates = GetSeatPlates();
+    const SeatPlate* plate = plates ? plates->GetPlate(view) : nullptr;
+    return plate ? plate->voiceFolder : std::string();
 }
 
 std::string MahjongTableScene::GetActionVoiceName(int index) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Types owned by the table game; the shell keeps them as members of its
 // application object. Only pointers cross this interface.
@@ -199,6 +200,9 @@ public:
     // Ends in a backslash.
     virtual void GetExeFolder(std::string& out) = 0;
     virtual void GetGameIniPath(std::string& out) = 0;
+    // The names of the program folder's "Sound\" sub-folders that begin with
+    // '0' (list 0) or '1' (list 1), in the order the file system lists them.
+    virtual void LoadVoiceFolders(std::vector<std::string>* list0, std::vector<std::string>* list1) = 0;
     // The machine identity text, NUL-terminated, at most size - 1 characters.
     virtual void GetMachineUniqueId(char* buffer, size_t size) = 0;
 

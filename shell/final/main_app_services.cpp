@@ -94,6 +94,16 @@ void CMainAppServices::GetExeFolder(std::string& out) { out = Text(app_->Service
 
 void CMainAppServices::GetGameIniPath(std::string& out) { out = Text(app_->Services().GetGameIniPath()); }
 
+void CMainAppServices::LoadVoiceFolders(std::vector<std::string>* list0, std::vector<std::string>* list1) {
+    std::vector<CString> found[2];
+    app_->LoadVoiceFolders(&found[0], &found[1]);
+    std::vector<std::string>* lists[2] = {list0, list1};
+    for (int kind = 0; kind < 2; ++kind) {
+        if (!lists[kind]) continue;
+        for (const CString& name : found[kind]) lists[kind]->push_back(Text(name));
+    }
+}
+
 void CMainAppServices::GetMachineUniqueId(char* buffer, size_t size) {
     if (!buffer || size == 0) return;
     char text[kMachineIdBufferBytes] = {};

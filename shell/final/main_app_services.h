@@ -41,6 +41,7 @@ public:
     void GetAppName(std::string& out) override;
     void GetExeFolder(std::string& out) override;
     void GetGameIniPath(std::string& out) override;
+    void LoadVoiceFolders(std::vector<std::string>* list0, std::vector<std::string>* list1) override;
     void GetMachineUniqueId(char* buffer, size_t size) override;
 
     void AppendChatLine(const char* text) override;

@@ -38,6 +38,7 @@ protected:
 
 TEST_F(TableAnimations, DicePlayInTwoSequencesThenTheDealStarts) {
     Enter();
+    LoadSeatPlates();
     struct Case {
         int values[4];
         bool shown[4];

@@ -2,6 +2,7 @@
 
 #include "engine/ui/button_frame.h"
 #include "engine/core/file_utils.h"
+#include "shell/framework/app_services_impl.h"
 
 namespace {
 
@@ -38,6 +39,21 @@ SoundRecord& Sounds() {
 BUTTONFRAME* RecordingScene::Bar(int which) {
     Control* control = GetCoreManager()->GetControl(which ? m_systemBarId : m_operationBarId);
     return control ? dynamic_cast<BUTTONFRAME*>(control->GetOwner()) : nullptr;
+}
+
+void TableApp::LoadVoiceFolders(std::vector<std::string>* list0, std::vector<std::string>* list1) {
+    if (!shellServices) return SceneTestApp::LoadVoiceFolders(list0, list1);
+    std::vector<CString> found[2];
+    shellServices->LoadVoiceFolders(&found[0], &found[1]);
+    for (const CString& name : found[0]) list0->push_back(static_cast<const char*>(name));
+    for (const CString& name : found[1]) list1->push_back(static_cast<const char*>(name));
+}
+
+void TableTest::LoadSeatPlates() {
+    app.plates.reset();
+    app.plates.reset(new CGameSeatPlates());
+    app.plates->SetPlayerCount(scene.GetPlayerCount());
+    app.plates->LoadSeatNames();
 }
 
 void TableTest::SetUp() {

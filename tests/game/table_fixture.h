@@ -21,8 +21,11 @@
 #include "engine/ui/mouse_controller.h"
 #include "engine/media/sound_manager.h"
 #include "game/scene_event_ids.h"
+#include "game/seat_plates.h"
 #include "scene_fixture.h"
 #include "tests/fixtures/engine/engine_test_host.h"
+
+class CAppServices;
 
 inline std::string GeneratedProgramFolder() {
     char path[MAX_PATH] = {};
@@ -40,6 +43,12 @@ class TableApp : public SceneTestApp {
 public:
     int standAlone = 0;
     int IsStandAloneMode() override { return standAlone; }
+    // Set by LoadSeatPlates; null before.
+    std::unique_ptr<CGameSeatPlates> plates;
+    CGameSeatPlates* GetSeatPlates() override { return plates.get(); }
+    // When set, the shell's own services list the voice folders.
+    CAppServices* shellServices = nullptr;
+    void LoadVoiceFolders(std::vector<std::string>* list0, std::vector<std::string>* list1) override;
 };
 
 // The variant scene with the layers of other helpers' Parts recorded.
@@ -133,6 +142,9 @@ protected:
     void TearDown() override;
     // Writes the INI, attaches the scene and enters the game.
     void Enter();
+    // New seat plates as the application makes them (the dialect from the
+    // INI), with the scene's player count and the seats' names and voices.
+    void LoadSeatPlates();
 
     // Advances the clock by ms in frame steps, ticking the host.
     void Run(uint32_t ms);

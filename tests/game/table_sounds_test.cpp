@@ -10,6 +10,8 @@
 
 #include "table_fixture.h"
 
+#include "shell/framework/app_services_impl.h"
+
 namespace {
 
 class TableSounds : public TableTest {
@@ -25,6 +27,14 @@ protected:
         char shortPath[MAX_PATH] = {};
         const DWORD n = GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
         return n > 0 && n < MAX_PATH ? std::string(shortPath) : path;
+    }
+    // Chairs 0 to 2 taken with these voice types, then the seat plates loaded.
+    void SeatThree(const int (&types)[3]) {
+        for (int chair = 0; chair < 3; ++chair) {
+            app.seats[chair].userId = 10 + chair;
+            app.seats[chair].voiceType = types[chair];
+        }
+        LoadSeatPlates();
     }
     bool Sent(const std::string& command) const {
         const auto& m = Sounds().mci;
@@ -53,6 +63,7 @@ TEST_F(TableSounds, VoiceFolderByVoiceTypeAndDialect) {
         app.seats[1].voiceType = c.voiceType;
         app.seats[2].userId = 12;
         app.seats[2].voiceType = 1 - (c.voiceType & 1);
+        LoadSeatPlates();
         EXPECT_EQ(Folder(c.set), scene.GetVoiceFolder(3)) << c.voiceType << c.dialect;
     }
 }
@@ -61,6 +72,7 @@ TEST_F(TableSounds, TileAndActionVoicesNameTheirFiles) {
     Enter();
     app.seats[0].userId = 10;
     app.seats[0].voiceType = 1;
+    LoadSeatPlates();
     struct Tile {
         int tile;
         const char* file;
@@ -94,10 +106,7 @@ TEST_F(TableSounds, EachSeatSpeaksFromItsOwnVoiceFolder) {
     Enter();
     // Own chair 0 at view 3; chair 1 (next) at view 0, chair 2 (previous) at view 2.
     const int types[] = {1, 0, 1};
-    for (int chair = 0; chair < 3; ++chair) {
-        app.seats[chair].userId = 10 + chair;
-        app.seats[chair].voiceType = types[chair];
-    }
+    SeatThree(types);
     struct Case {
         int view;
         const char* set;
@@ -119,6 +128,49 @@ TEST_F(TableSounds, EachSeatSpeaksFromItsOwnVoiceFolder) {
         EXPECT_EQ(Folder(c.set) + c.tileFile, Sounds().files[0]);
         EXPECT_EQ(Folder(c.set) + c.actionFile, Sounds().files[1]);
     }
+}
+
+TEST_F(TableSounds, SeatsSpeakFromTheFoldersTheProgramHolds) {
+    Enter();
+    // A program folder whose voice folders lack the dialect set of voice type 1
+    // ("11" is a file there); the shell lists them.
+    const std::string program = FreshTempFolder("mrlk-voices-");
+    const std::string sound = program + "Sound\\";
+    ASSERT_TRUE(CreateDirectoryA(sound.c_str(), nullptr));
+    for (const char* name : {"13", "01", "12", "00", "Classic"})
+        ASSERT_TRUE(CreateDirectoryA((sound + name).c_str(), nullptr)) << name;
+    {
+        std::ofstream file(sound + "11");
+        file << "x";
+    }
+    CAppServices shell("Mrlk");
+    shell.SetExeFolder(program.c_str());
+    app.shellServices = &shell;
+    app.exeFolder = program;
+    {
+        std::ofstream ini(app.iniPath, std::ios::app);
+        ini << "[GAMESET]\r\nfangyan=1\r\n";
+    }
+    // Own chair 0 at view 3, chair 1 at view 0, chair 2 at view 2.
+    const int types[] = {1, 0, 7};
+    SeatThree(types);
+    struct Case {
+        int view;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {3, "12\\"},  // no "11": the lowest of the kind's folders, 12 and 13
+        {0, "01\\"},  // the dialect set of voice type 0 is there
+        {2, "\\"},    // no voice set for voice type 7
+    };
+    for (const Case& c : cases) {
+        Sounds().files.clear();
+        scene.PlayTileVoice(c.view, 36);  // 一条
+        ASSERT_EQ(1u, Sounds().files.size()) << c.view;
+        EXPECT_EQ(program + "sound\\" + c.folder + "11.wav", Sounds().files[0]) << c.view;
+    }
+    app.shellServices = nullptr;
+    RemoveFolderTree(program);
 }
 
 // The stand-in bass.dll beside the test program for one test, loaded by the
@@ -170,6 +222,7 @@ TEST_F(TableSoundsWithBass, VoicesReachBassAtTheSoundVolume) {
     app.seats[0].voiceType = 1;
     app.seats[1].userId = 11;
     app.seats[1].voiceType = 0;
+    LoadSeatPlates();
     app.settings.Volume = 60;
     BassCalls();
     Sounds().files.clear();

@@ -6,6 +6,7 @@
 
 #include <winsock2.h>
 #include <windows.h>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "shell/final/main_msg_handler.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_table_view2.h"
+#include "tests/fixtures/temp_folder.h"
 
 namespace {
 
@@ -68,6 +70,29 @@ TEST(SeatPlatesWiringTest, TheApplicationsPlatesReachBothSides) {
     shellSide->SetRoundMarks(0);
     for (int v = 0; v < kViewCount; ++v)
         EXPECT_EQ(plates->GetPlate(v)->active + plates->GetPlate(v)->dealer, 0);
+}
+
+// The plates choose their voice folders from the program folder's voice
+// folders, which the application lists.
+TEST(SeatPlatesWiringTest, ThePlatesVoiceFoldersAreTheOnesTheApplicationLists) {
+    const std::string program = FreshTempFolder("mrlk-plates-voices-");
+    for (const char* name : {"Sound", "Sound\\00", "Sound\\10", "Sound\\12", "Sound\\Ocean"})
+        ASSERT_TRUE(CreateDirectoryA((program + name).c_str(), nullptr)) << name;
+    PlatesApp app;
+    app.Services().SetExeFolder(program.c_str());
+    std::vector<std::string> list0, list1;
+    GetAppServices()->LoadVoiceFolders(&list0, &list1);
+    std::sort(list1.begin(), list1.end());
+    EXPECT_EQ(list0, std::vector<std::string>{"00"});
+    EXPECT_EQ(list1, (std::vector<std::string>{"10", "12"}));
+
+    app.SetMe(42, 1);
+    app.SetPlayerCount(3);
+    CGameSeatPlates* plates = app.GetGameSeatPlates();
+    plates->SetDialect(1);  // "01" and "11" are missing: the lowest of each kind
+    plates->LoadSeatNames();
+    EXPECT_EQ(std::string(plates->GetPlate(kViewOwn)->voiceFolder), program + "sound\\00\\");
+    RemoveFolderTree(program);
 }
 
 // Plates that keep the order of the calls beside the scene's.
