@@ -106,6 +106,8 @@ table pictures_variant_test.cpp
 table table_animations_test.cpp
 table table_assets_test.cpp
 play auto_play_step_test.cpp
+play chat_names_test.cpp
+play claim_click_test.cpp
 play auto_play_test.cpp
 play declaring_buttons_test.cpp
 play declaring_phase_test.cpp
