@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "game/game_table_scene.h"
-#include "game/tile_rules.h"
+#include "game/scene/game_table_scene.h"
+#include "game/rules/tile_rules.h"
 
 namespace {
 

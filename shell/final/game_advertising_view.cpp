@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/core/app_services.h"
-#include "game/mj_game_profile.h"
+#include "game/profile/mj_game_profile.h"
 #include "net/hand_over_registry.h"
 #include "shell/framework/decimal_text.h"
 #include "shell/framework/game_frame_messages.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/seat_plates.h"
+#include "game/scene/seat_plates.h"
 #include "net/net_log.h"
 #include "shell/final/main_frame.h"
 #include "shell/final/player_details_dlg.h"

@@ -9,7 +9,7 @@
 #include "shell/final/seat_plates_adapter.h"
 #include "shell/final/table_scene_adapter.h"
 #include "shell/mahjong/mj_game_app.h"
-#include "game/game_table_scene.h"
+#include "game/scene/game_table_scene.h"
 #include "shell/final/main_app_services.h"
 
 extern const char kMainCodeName[];  // "Mrlk"

@@ -1,5 +1,5 @@
 // The game profile of the application, apart from the shell's headers.
-#include "game/game_profile.h"
+#include "game/profile/game_profile.h"
 
 CGameProfile* NewMainGameProfile() { return new CGameProfile(); }
 void DeleteMainGameProfile(CGameProfile* profile) { delete profile; }

@@ -1,6 +1,6 @@
 #include "shell/final/seat_plates_adapter.h"
 
-#include "game/seat_plates.h"
+#include "game/scene/seat_plates.h"
 
 void SeatPlatesAdapter::SetPlayerCount(int count) {
     if (plates_) plates_->SetPlayerCount(count);

@@ -1,6 +1,6 @@
 #include "shell/final/table_scene_adapter.h"
 
-#include "game/game_table_scene.h"
+#include "game/scene/game_table_scene.h"
 
 int TableSceneAdapter::GetRenderMode() const { return scene_->GetRenderMode(); }
 

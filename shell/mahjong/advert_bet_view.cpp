@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/game_profile.h"
+#include "game/profile/game_profile.h"
 #include "net/client_helpers.h"
 #include "net/hand_over_registry.h"
 #include "net/machine_identity.h"

@@ -2,7 +2,7 @@
 
 #include <mmsystem.h>
 
-#include "game/game_profile.h"
+#include "game/profile/game_profile.h"
 #include "net/client_helpers.h"
 #include "net/net_log.h"
 #include "shell/framework/game_doc.h"

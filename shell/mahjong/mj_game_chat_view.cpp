@@ -2,7 +2,7 @@
 
 #include "shell/mahjong/mj_game_chat_view.h"
 
-#include "game/game_profile.h"
+#include "game/profile/game_profile.h"
 #include "shell/framework/chat_lines.h"
 #include "shell/framework/game_frame_messages.h"
 #include "shell/framework/game_msg_handler.h"

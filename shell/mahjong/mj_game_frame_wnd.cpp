@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "game/game_profile.h"
+#include "game/profile/game_profile.h"
 #include "net/hand_over_registry.h"
 #include "net/net_log.h"
 #include "shell/framework/skin_library.h"

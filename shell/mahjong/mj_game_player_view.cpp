@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/game_profile.h"
+#include "game/profile/game_profile.h"
 #include "net/client_helpers.h"
 #include "net/net_log.h"
 #include "shell/controls/icon_menu.h"

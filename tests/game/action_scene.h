@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "recording_requester.h"
-#include "scene_fixture.h"
+#include "tests/game/recording_requester.h"
+#include "tests/game/scene_fixture.h"
 
 class ActionScene : public TestScene {
 public:

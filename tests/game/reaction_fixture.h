@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/notification_body.h"
-#include "scene_fixture.h"
+#include "game/profile/notification_body.h"
+#include "tests/game/scene_fixture.h"
 
 struct ReactionRequest {
     int id;

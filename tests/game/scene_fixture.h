@@ -8,9 +8,9 @@
 
 #include "tests/fixtures/engine/fake_app_services.h"
 #include "tests/fixtures/temp_folder.h"
-#include "game/game_profile.h"
-#include "game/game_table_scene.h"
-#include "game/tile_layout.h"
+#include "game/profile/game_profile.h"
+#include "game/scene/game_table_scene.h"
+#include "game/rules/tile_layout.h"
 
 class SceneTestApp : public FakeAppServices {
 public:

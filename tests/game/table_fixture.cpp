@@ -1,4 +1,4 @@
-#include "table_fixture.h"
+#include "tests/game/table_fixture.h"
 
 #include "engine/ui/button_frame.h"
 #include "engine/core/file_utils.h"

@@ -20,9 +20,9 @@
 #include "engine/ui/button_frame.h"
 #include "engine/ui/mouse_controller.h"
 #include "engine/media/sound_manager.h"
-#include "game/scene_event_ids.h"
-#include "game/seat_plates.h"
-#include "scene_fixture.h"
+#include "game/scene/scene_event_ids.h"
+#include "game/scene/seat_plates.h"
+#include "tests/game/scene_fixture.h"
 #include "tests/fixtures/engine/engine_test_host.h"
 
 class CAppServices;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/app_services.h"
-#include "game/game_profile.h"
+#include "game/profile/game_profile.h"
 #include "net/hand_over_registry.h"
 #include "net/wire_format.h"
 #include "shell/final/game_advertising_view.h"

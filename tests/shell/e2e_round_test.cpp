@@ -2,7 +2,7 @@
 // and 2), the hall stand-in starts Mrlk.exe for chair 0, and the client plays
 // its seat. The start control, the system bar's 托管 button and the hand
 // tiles are clicked where the table scene lays them out
-// (game/table_buttons.cpp, game/table_layout.cpp, engine/ui/button_frame.cpp),
+// (game/controls/table_buttons.cpp, game/table/table_layout.cpp, engine/ui/button_frame.cpp),
 // through mouse messages to the table pane.
 #include <gtest/gtest.h>
 

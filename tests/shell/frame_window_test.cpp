@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_profile.h"
+#include "game/profile/game_profile.h"
 #include "net/net_message_hand_over.h"
 #include "net/wire_format.h"
 #include "shell/framework/game_player_view.h"

@@ -14,7 +14,7 @@
 #include "engine/core/app_services.h"
 #include "engine/core/file_utils.h"
 #include "engine/media/resource_manager.h"
-#include "game/game_table_scene.h"
+#include "game/scene/game_table_scene.h"
 #include "shell/final/main_app.h"
 #include "shell/final/main_frame.h"
 #include "shell/controls/screenshot_writer.h"

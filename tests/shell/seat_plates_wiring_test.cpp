@@ -13,7 +13,7 @@
 
 #include "engine/core/app_services.h"
 #include "fake_table_game.h"
-#include "game/seat_plates.h"
+#include "game/scene/seat_plates.h"
 #include "shell/final/main_app.h"
 #include "shell/final/main_msg_handler.h"
 #include "shell/mahjong/mj_game_app.h"
