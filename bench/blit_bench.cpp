@@ -1,5 +1,8 @@
 // Blitter throughput on 1024 x 768 surfaces, beside memcpy of the same bytes
 // and GDI's AlphaBlend (msimg32) of the same surfaces, measured in this run.
+// Twice: with the surfaces in the caches (one frame over and over), and from
+// memory (a ring of frames larger than any last-level cache, each drawn once
+// a lap), each beside memcpy under the same condition.
 #include <windows.h>
 
 #include <cstdint>
@@ -17,6 +20,9 @@ namespace {
 
 constexpr int kW = 1024, kH = 768;
 constexpr int kRounds = 7;  // best of
+// Frames of the from-memory ring: 48 sources and 48 destinations of 3 MB,
+// 288 MB, past the last-level caches of current processors (up to 128 MB).
+constexpr int kRingFrames = 48;
 
 // Best time of one call, in seconds (each round runs `reps` calls).
 double Time(const std::function<void()>& fn, int reps, const std::function<void()>& before = nullptr) {
@@ -50,15 +56,17 @@ void Print(const Row& r, double memcpy_s, double gdi_s) {
     const double mp = r.pixels / 1e6;
     std::printf("%-28s %9.1f Mpx/s  %7.3f ms", r.name, mp / r.fast, r.fast * 1e3);
     if (r.plain > 0) std::printf("  (plain loops %7.1f Mpx/s)", mp / r.plain);
-    std::printf("  %.2fx memcpy time, %.2fx GDI AlphaBlend speed\n", r.fast / memcpy_s, gdi_s / r.fast);
+    std::printf("  %.2fx memcpy time", r.fast / memcpy_s);
+    if (gdi_s > 0) std::printf(", %.2fx GDI AlphaBlend speed", gdi_s / r.fast);
+    std::printf("\n");
 }
 
 // The per-pixel blend's goal at each vector level, in memcpy times of the
 // same bytes: SSE2 (the 32-bit baseline) 3.0x, the wider paths 2.5x.
-void PrintGoal(int level, double times) {
+void PrintGoal(int level, double times, const char* where) {
     const double goal = level == 1 ? 3.0 : 2.5;
-    std::printf("    goal (%s): within %.2fx memcpy time: %s (%.2fx)\n", BlitSimdName(level), goal,
-                times <= goal ? "met" : "NOT met", times);
+    std::printf("    goal (%s, %s): within %.2fx memcpy time: %s (%.2fx)\n", BlitSimdName(level), where,
+                goal, times <= goal ? "met" : "NOT met", times);
 }
 
 }  // namespace
@@ -188,7 +196,7 @@ int main() {
         if (h_fast != h_plain) exact = false;
         Print(r, memcpy_s, gdi_s > 0 ? gdi_s : r.fast);
         if (!c.levels) continue;
-        PrintGoal(best_level, r.fast / memcpy_s);
+        PrintGoal(best_level, r.fast / memcpy_s, "in cache");
         // The narrower vector paths of the same blend, each checked against the plain loops.
         for (int level = best_level - 1; level >= 1; --level) {
             SetBlitSimdLevel(level);
@@ -199,11 +207,56 @@ int main() {
             c.fn();
             if (Hash(work) != h_plain) exact = false;
             Print(lower, memcpy_s, gdi_s > 0 ? gdi_s : lower.fast);
-            PrintGoal(level, lower.fast / memcpy_s);
+            PrintGoal(level, lower.fast / memcpy_s, "in cache");
         }
         SetBlitFastPaths(true);
     }
     std::printf("fast paths (every level) bit-exact with the plain loops: %s\n", exact ? "yes" : "NO");
+
+    // From memory: each call draws the next frame of the ring onto its own destination, so
+    // every byte it reads comes from memory. The destinations stay opaque; the blend's
+    // results were checked above.
+    std::vector<std::vector<uint32_t>> ring_src(kRingFrames), ring_dst(kRingFrames);
+    for (int k = 0; k < kRingFrames; ++k) {
+        ring_src[k] = alpha;
+        ring_dst[k] = dst;
+    }
+    int next = 0;
+    const double ring_memcpy_s = Time(
+        [&] {
+            std::memcpy(ring_dst[next].data(), ring_src[(next + 1) % kRingFrames].data(), n * 4);
+            next = (next + 1) % kRingFrames;
+        },
+        kRingFrames);
+    std::printf("\nFrom memory: a ring of %d frames (%d MB), each drawn once a lap.\n", kRingFrames,
+                static_cast<int>(2 * kRingFrames * n * 4 >> 20));
+    std::printf("%-28s %9.1f Mpx/s  %7.3f ms\n", "memcpy (same bytes)", n / 1e6 / ring_memcpy_s,
+                ring_memcpy_s * 1e3);
+    std::vector<EngineImage> ring_img(kRingFrames);
+    std::vector<PixelBuffer> ring_buf(kRingFrames);
+    for (int k = 0; k < kRingFrames; ++k) {
+        ring_img[k] = picture(ring_src[k], kW, kH, IMAGE_ALPHA);
+        ring_buf[k] = {reinterpret_cast<uint8_t*>(ring_dst[k].data()), kW, kH, 4, 0xff00ff};
+    }
+    auto ring_blend = [&] {
+        BlitPlacement p;
+        std::memset(&p, 0, sizeof(p));
+        p.view_x = p.x = kW / 2;
+        p.view_y = p.y = kH / 2;
+        p.width = kW;
+        p.height = kH;
+        DrawImage(&ring_buf[next], &p, &ring_img[next], 0, 0, kW, kH, 1.0, kNoBackColor);
+        next = (next + 1) % kRingFrames;
+    };
+    for (int level = best_level; level >= 1; --level) {
+        SetBlitSimdLevel(level);
+        char name[64];
+        std::snprintf(name, sizeof name, "per-pixel alpha, %s", BlitSimdName(level));
+        Row r = {name, static_cast<double>(n), Time(ring_blend, kRingFrames), 0};
+        Print(r, ring_memcpy_s, 0);  // GDI was timed in cache only
+        PrintGoal(level, r.fast / ring_memcpy_s, "from memory");
+    }
+    SetBlitFastPaths(true);
     DeleteDC(src_dc);
     DeleteDC(dst_dc);
     if (src_bm) DeleteObject(src_bm);
