@@ -67,7 +67,7 @@ echo "[test] running the tests of the $MRLK_ARCH build"
 begin tests
 rc=0
 set +e
-LC_ALL=zh_CN.UTF-8 ctest --test-dir "build/$MRLK_ARCH" --output-on-failure -j"${MRLK_TEST_JOBS:-4}" "$@" \
+LC_ALL=zh_CN.UTF-8 ctest --test-dir "build/$MRLK_ARCH" --output-on-failure -j"${MRLK_TEST_JOBS:-$JOBS}" "$@" \
   2>&1 | tee build/ctest.log
 rc=${PIPESTATUS[0]}
 set -e

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/fixtures/program_folder.h"
+
 namespace {
 
 std::string ExeFolder() {
@@ -40,7 +42,7 @@ int UnusedLoopbackPort() {
 }
 
 TEST(AppHallStartTest, WithoutAServerTheClientReportsCodeTwoAndEnds) {
-    std::string program = ExeFolder() + "..\\program\\";
+    std::string program = ProgramFolder();
     std::string hall = ExeFolder() + "..\\tools\\hall\\HallStandIn.exe";
     if (GetFileAttributesA((program + "Mrlk.exe").c_str()) == INVALID_FILE_ATTRIBUTES ||
         GetFileAttributesA(hall.c_str()) == INVALID_FILE_ATTRIBUTES)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/program_folder.h"
 #include "tests/fixtures/temp_folder.h"
 #include "tests/fixtures/unix_program.h"
 
@@ -89,7 +90,7 @@ inline std::string Appended(const std::string& folder, const std::map<std::strin
 class E2eClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        program_ = ExeFolder() + "..\\program\\";
+        program_ = ::ProgramFolder();
         hallExe_ = ExeFolder() + "..\\tools\\hall\\HallStandIn.exe";
         if (!Exists(program_ + "Mrlk.exe") || !Exists(hallExe_))
             GTEST_SKIP() << "Mrlk.exe or HallStandIn.exe not built";
@@ -118,9 +119,10 @@ protected:
             CloseHandle(hall_.hThread);
         }
         if (Exists(pidFile_)) KillUnixProcessTree(std::atoi(ReadAll(pidFile_).c_str()), "tableserver");
-        if (!dir_.empty())
+        if (!dir_.empty()) {
             EXPECT_TRUE(UnixProcessesHolding(UnixPath(dir_ + "scenario.json")).empty())
                 << "a test game server of this test is still running";
+        }
     }
 
     // The server on a free port; its port, or 0.

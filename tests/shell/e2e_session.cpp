@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/fixtures/child_process.h"
+#include "tests/fixtures/program_folder.h"
 #include "tests/fixtures/temp_folder.h"
 #include "tests/fixtures/unix_program.h"
 #include "tools/hall/hall_control.h"
@@ -115,7 +116,7 @@ std::string HexOf(const void* bytes, size_t length) {
 std::string Decimal(unsigned long long value) { return std::to_string(value); }
 
 E2eSession::E2eSession() {
-    program_ = ExeFolder() + "..\\program\\";
+    program_ = ::ProgramFolder();
     hallExe_ = ExeFolder() + "..\\tools\\hall\\HallStandIn.exe";
     for (std::string up = ExeFolder(); up.size() > 3;
          up = up.substr(0, up.find_last_of('\\', up.size() - 2) + 1))
