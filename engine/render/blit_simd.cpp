@@ -40,8 +40,8 @@ int BlitCpuLevel() {
 
 // Eight pixels a step, the rules of Alpha32RowSse2: whole vectors of s.alpha
 // 0 skipped, of s.alpha 255 at full alpha taken as s.c - 1 but for 0, the
-// alpha byte the byte maximum of the mix's alpha lane and max(d.alpha, f),
-// clear destination pixels looked for only when not every d.alpha is 255.
+// alpha byte max(d.alpha, f) put in place of the mix's alpha lane, clear
+// destination pixels looked for only when not every d.alpha is 255.
 namespace {
 
 template <bool kPartial>
@@ -86,7 +86,7 @@ __attribute__((target("avx2"))) int Alpha32RowAvx2T(uint32_t* d, const uint32_t*
             const __m256i hi = _mm256_maddubs_epi16(whi, _mm256_unpackhi_epi8(sx, dx));
             const __m256i mixed = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, bias), 8),
                                                       _mm256_srli_epi16(_mm256_add_epi16(hi, bias), 8));
-            out = _mm256_max_epu8(mixed, _mm256_and_si256(_mm256_max_epu8(onto, dv), amask));
+            out = _mm256_blendv_epi8(mixed, _mm256_max_epu8(onto, dv), amask);
         }
         if (!_mm256_testc_si256(dv, amask)) {
             // Onto a clear pixel: s with alpha f (s itself at full alpha).
