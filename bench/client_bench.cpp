@@ -30,6 +30,7 @@
 #include "bench/bench_clock.h"
 #include "engine/core/engine_system.h"           // kEngineAnimInterval
 #include "shell/framework/vn_game_table_view.h"  // kFrameTimerMs
+#include "tests/fixtures/program_folder.h"
 #include "tests/fixtures/temp_folder.h"
 #include "tests/fixtures/unix_program.h"
 
@@ -79,25 +80,6 @@ std::string RealUnixPath(const std::string& windowsPath) {
     size_t at = path.find(drive);
     if (at != std::string::npos) path.replace(at, drive.size(), "/drive_c/");
     return path;
-}
-
-// Copies the folder's files and subfolders, leaving out the logs of earlier runs.
-bool CopyTree(const std::string& from, const std::string& to) {
-    CreateDirectoryA(to.c_str(), nullptr);
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((from + "*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return false;
-    bool ok = true;
-    do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ok = CopyTree(from + name + "\\", to + name + "\\") && ok;
-        else if (name.size() < 4 || _stricmp(name.c_str() + name.size() - 4, ".log") != 0)
-            ok = CopyFileA((from + name).c_str(), (to + name).c_str(), FALSE) && ok;
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-    return ok;
 }
 
 // The value after "key=" on the first line holding tag ("" when none).
@@ -619,7 +601,7 @@ int main() {
     }
     paths.work = FreshTempFolder("mrlk-bench-client-");
     paths.program = paths.work + "program\\";
-    bool copied = CopyTree(built, paths.program);
+    bool copied = CopyProgramFolder(built, paths.program);
     for (const char* name : {"ref-start.exe", "ref-idle.exe", "ref-timer.exe", "ref-loop.exe"})
         copied = copied && CopyFileA(paths.reference.c_str(), (paths.work + name).c_str(), FALSE);
     if (!copied) {

@@ -89,7 +89,9 @@ TEST(ScriptRunTime, GoldenScripts) {
         ASSERT_EQ(reports.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(reports[i].rfind(expected[i], 0), 0u) << reports[i];
-        if (g.code == kScriptFinished) EXPECT_EQ(f.interpreter()->GetRunningCount(), 0);
+        if (g.code == kScriptFinished) {
+            EXPECT_EQ(f.interpreter()->GetRunningCount(), 0);
+        }
     }
 }
 

@@ -358,9 +358,10 @@ TEST_F(AppServicesTest, ModelessBoxesOfOneKindAreReplacedNotStacked) {
         std::string text = "note " + std::to_string(i);
         ASSERT_NE(services.ShowMessageBoxModeless(text.c_str(), "OK", "No", 30, 0x41, 0, 0, false, false),
                   nullptr);
-        if (i < 2)
+        if (i < 2) {
             ASSERT_NE(services.ShowMessageBoxModeless("plain", "OK", "No", 30, 0, 0, 0, true, false),
                       nullptr);
+        }
     }
     EXPECT_EQ(services.OpenBoxes(0x41), kMaxOpenBoxesOfKind);
     EXPECT_EQ(services.OpenBoxes(0), 2u);  // another kind keeps its own

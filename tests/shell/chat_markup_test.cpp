@@ -201,8 +201,9 @@ TEST(ChatMarkup, EscapedTextBeginsNoTagAndNoLink) {
             for (size_t i = tag; i < piece.size(); ++i) seen += piece[i] == '<';
         }
         // (the client's own "<>" and face tags are kept as tags, not shown as text)
-        if (!std::strstr(text, "<>") && !std::strstr(text, "<z="))
+        if (!std::strstr(text, "<>") && !std::strstr(text, "<z=")) {
             EXPECT_EQ(seen, brackets) << line.GetString();
+        }
     }
 }
 

@@ -18,7 +18,7 @@
 namespace {
 
 // Forwards everything to the control's own OLE interface except InsertObject, which fails.
-class FailingOle : public IRichEditOle {
+class FailingOle final : public IRichEditOle {
 public:
     explicit FailingOle(IRichEditOle* real) : real_(real) {}
     ~FailingOle() { real_->Release(); }

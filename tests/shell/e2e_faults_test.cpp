@@ -651,8 +651,9 @@ TEST_F(E2eFaultsTest, AFloodOfWindowOpeningNotificationsLeavesFewWindows) {
         EXPECT_NE(client.find(limit), std::string::npos) << limit;
     EXPECT_TRUE(IsWindow(frame));
     char dir[MAX_PATH] = {};
-    if (GetEnvironmentVariableA("MRLK_SHOT_DIR", dir, sizeof dir))
+    if (GetEnvironmentVariableA("MRLK_SHOT_DIR", dir, sizeof dir)) {
         EXPECT_TRUE(SaveClientBmp(GetDesktopWindow(), std::string(dir) + "\\after_flood.bmp"));
+    }
 }
 
 }  // namespace

@@ -116,8 +116,12 @@ TEST_F(FacePickerTest, FilesNamedByAPositiveNumberBecomeFacesInAGridOfTen) {
         ti.uId = 1;
         ti.lpszText = tip;
         ::SendMessageA(button.Tooltip().m_hWnd, TTM_GETTEXTA, sizeof tip, reinterpret_cast<LPARAM>(&ti));
-        if (id == 3) EXPECT_STREQ(tip, "大笑");
-        if (id == 300) EXPECT_STREQ(tip, "三百");
+        if (id == 3) {
+            EXPECT_STREQ(tip, "大笑");
+        }
+        if (id == 300) {
+            EXPECT_STREQ(tip, "三百");
+        }
     }
     EXPECT_EQ(picker.Images().GetImageCount(), 11);
 }

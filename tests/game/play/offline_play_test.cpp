@@ -490,8 +490,11 @@ TEST_F(TurnTimeoutTest, TheTanFengPhaseAndTheTanWait) {
     EXPECT_EQ(TimeOut(), (Acts{"buttons off", "tan confirm 120"}));
     ASSERT_EQ(scene.tanBody.size(), 196u);
     EXPECT_EQ(Get32(scene.tanBody, 156), 0x8000);
-    for (size_t i = 0; i < 196; ++i)
-        if (i < 156 || i >= 160) EXPECT_EQ(scene.tanBody[i], 0) << i;
+    for (size_t i = 0; i < 196; ++i) {
+        if (i < 156 || i >= 160) {
+            EXPECT_EQ(scene.tanBody[i], 0) << i;
+        }
+    }
 }
 
 TEST_F(TurnTimeoutTest, ALookerOnOnlyLosesTheButtons) {
