@@ -703,10 +703,18 @@ TEST_F(ConnectionTest, HiddenWindowIsNotClosedByWmClose) {
     conn->Close();
 }
 
+// Returns once the window's thread has handled every message posted to it
+// before the call: a message sent from here is taken at that thread's next
+// PeekMessage, and its loop handles one posted message per PeekMessage.
+void HandlePostedSoFar(HWND window, size_t posted) {
+    for (size_t i = 0; i <= posted; ++i)
+        ASSERT_NE(SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, nullptr), 0);
+}
+
 // Another process posts the hidden window's socket message: for another
 // socket, or for this one claiming an end or an error that the socket does
 // not show. None of them ends the connection; the server's next
-// notification (whose own notice is queued after them) still arrives alone.
+// notification, sent once they were all handled, still arrives alone.
 TEST_F(ConnectionTest, ForgedSocketNotificationsChangeNothing) {
     LoopbackPeer peer;
     OwnerThread owner;
@@ -726,6 +734,10 @@ TEST_F(ConnectionTest, ForgedSocketNotificationsChangeNothing) {
                              LPARAM(-1)};
     for (WPARAM socket : sockets)
         for (LPARAM event : events) ASSERT_TRUE(PostMessageA(hidden, kMsgSocketNotify, socket, event));
+    // (else a forged read could take the server's bytes, and a forged error
+    // left behind would be believed once the server really closes)
+    HandlePostedSoFar(hidden, std::size(sockets) * std::size(events));
+    EXPECT_TRUE(conn->IsAlive());
     uint32_t serial = 0;
     peer.Send(Join(MessageFrames(1, 1, 211025, Bytes{42, 0, 0, 0}, 4000, &serial)));
     ASSERT_TRUE(owner.WaitCount(1));
