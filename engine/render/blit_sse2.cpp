@@ -22,8 +22,7 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
 // weights 0 and 256, which give d back unchanged. The alpha byte is
 // max(d.alpha, f), from a byte maximum.
 // Whole vectors of s.alpha 0 are skipped; at full alpha, whole vectors of
-// s.alpha 255 take (s.c * 255) >> 8, which is s.c - 1 but for 0. Clear
-// destination pixels are looked for only when some d.alpha is below 128.
+// s.alpha 255 take (s.c * 255) >> 8, which is s.c - 1 but for 0.
 template <bool kPartial>
 int Alpha32Row(uint32_t* d, const uint32_t* s, int n, uint32_t e8) {
     const __m128i amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -54,13 +53,12 @@ int Alpha32Row(uint32_t* d, const uint32_t* s, int n, uint32_t e8) {
             out = _mm_or_si128(_mm_or_si128(_mm_srli_epi16(even, 8), _mm_and_si128(odd, gmask)),
                                _mm_and_si128(alpha, amask));
         }
-        if ((_mm_movemask_epi8(dv) & 0x8888) != 0x8888) {
-            // Onto a clear pixel: s with alpha f (s itself at full alpha).
-            const __m128i onto =
-                kPartial ? _mm_or_si128(_mm_andnot_si128(amask, sv), _mm_slli_epi32(fw, 24)) : sv;
-            const __m128i d_zero = _mm_cmpeq_epi32(_mm_and_si128(dv, amask), zero);
-            out = Select(_mm_andnot_si128(s_zero, d_zero), onto, out);
-        }
+        // Onto a clear pixel: s with alpha f (s itself at full alpha). Chosen
+        // without a branch: one on d's own load stalls a row coming from memory.
+        const __m128i onto =
+            kPartial ? _mm_or_si128(_mm_andnot_si128(amask, sv), _mm_slli_epi32(fw, 24)) : sv;
+        const __m128i d_zero = _mm_cmpeq_epi32(_mm_and_si128(dv, amask), zero);
+        out = Select(_mm_andnot_si128(s_zero, d_zero), onto, out);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
     }
     return i;
