@@ -13,6 +13,7 @@
 #include "shell/framework/game_chat_view.h"
 #include "shell/framework/game_frame_wnd.h"
 #include "shell/framework/skin_manager.h"
+#include "shell/framework/vn_game_table_view.h"
 
 const char kGameLogPrefix[] = "Game";
 const char kConnectingText[] = "正在连接游戏服务器......";
@@ -260,6 +261,11 @@ int CGameApp::ExitInstance() {
 }
 
 int CGameApp::ExitFramework() { return CWinApp::ExitInstance(); }
+
+BOOL CGameApp::IsIdleMessage(MSG* msg) {
+    if (msg && CVNGameTableView::IsTableTick(*msg)) return FALSE;
+    return CWinApp::IsIdleMessage(msg);
+}
 
 bool CGameApp::IsGamePlaying() { return false; }  // no table pane in the framework layer
 

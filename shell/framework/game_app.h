@@ -54,6 +54,9 @@ public:
     // ---- class library overridables
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // The table pane's ticks do not restart idle work (the command UI update
+    // and the temporary objects' clean-up a hundred times a second).
+    BOOL IsIdleMessage(MSG* msg) override;
 
     // ---- the application's own virtual operations
     virtual bool IsGamePlaying();

@@ -33,6 +33,9 @@ public:
     void SetInitOnFirstUpdate(int on);
     bool IsStarted() const { return started_ != 0; }
     UINT_PTR GetHoverTimerId() const { return hoverTimerId_; }
+    // Whether the message is the frame loop's or the hover tick of a table
+    // pane: a hundred a second that change no command state.
+    static bool IsTableTick(const MSG& msg);
 
     // One tick of the frame loop (timer 0); RunFrame is the callback path's.
     void OnFrameTick();

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "shell/framework/game_frame_messages.h"
+#include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_table_view2.h"
 #include "tests/fixtures/engine/fake_app_services.h"
 #include "tests/shell/fake_table_game.h"
@@ -173,6 +174,34 @@ TEST_F(TablePaneTest, DueFrameIsDrawnAndPaintedIntoThePane) {
 // A due frame with nothing dirty composes nothing, copies nothing into the
 // back buffer and leaves the pane valid, while the command pump still runs;
 // a dirty rectangle is composed, copied and repainted alone.
+// The frame loop's and the hover ticks (a hundred a second) do not restart the
+// application's idle work; every other message still does.
+TEST_F(TablePaneTest, TheTablesTicksDoNotRestartIdleWork) {
+    Start();
+    CMJGameApp app("Mrlk", kDefaultGamePort, 5, 0);
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    ASSERT_NE(pane->GetHoverTimerId(), 0u);
+    const struct {
+        HWND hwnd;
+        UINT message;
+        WPARAM id;
+        BOOL idle;
+    } cases[] = {
+        {hwnd, WM_TIMER, kFrameTimerId, FALSE},
+        {hwnd, WM_TIMER, pane->GetHoverTimerId(), FALSE},
+        {hwnd, WM_TIMER, pane->GetHoverTimerId() + 1, TRUE},  // a game timer of the pane
+        {other.GetSafeHwnd(), WM_TIMER, kFrameTimerId, TRUE},
+        {hwnd, WM_LBUTTONDOWN, 0, TRUE},
+        {nullptr, WM_TIMER, kFrameTimerId, TRUE},
+    };
+    for (const auto& c : cases) {
+        MSG msg = {c.hwnd, c.message, c.id, 0, 0, {}};
+        EXPECT_EQ(app.IsIdleMessage(&msg), c.idle) << c.message << " " << c.id;
+    }
+    other.DestroyWindow();
+}
+
 TEST_F(TablePaneTest, IdleFramesPaintNothingAndADirtyRectangleOnlyItself) {
     constexpr COLORREF kMark = RGB(0xF0, 0x10, 0x60);
     constexpr uint32_t kMarkPixel = 0xFFF01060;  // kMark as a work-buffer pixel
