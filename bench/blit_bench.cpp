@@ -52,6 +52,7 @@ struct Row {
     double fast, plain;
 };
 
+// One row beside memcpy, and beside GDI's AlphaBlend when gdi_s is above 0.
 void Print(const Row& r, double memcpy_s, double gdi_s) {
     const double mp = r.pixels / 1e6;
     std::printf("%-28s %9.1f Mpx/s  %7.3f ms", r.name, mp / r.fast, r.fast * 1e3);
@@ -67,6 +68,18 @@ void PrintGoal(int level, double times, const char* where) {
     const double goal = level == 1 ? 3.0 : 2.5;
     std::printf("    goal (%s, %s): within %.2fx memcpy time: %s (%.2fx)\n", BlitSimdName(level), where,
                 goal, times <= goal ? "met" : "NOT met", times);
+}
+
+// The w x h picture drawn pw x ph at the surface's centre, turned by angle degrees.
+void DrawCentred(PixelBuffer* buf, const EngineImage& img, int w, int h, int pw, int ph, double angle) {
+    BlitPlacement p;
+    std::memset(&p, 0, sizeof(p));
+    p.angle = angle;
+    p.view_x = p.x = kW / 2;
+    p.view_y = p.y = kH / 2;
+    p.width = pw;
+    p.height = ph;
+    DrawImage(buf, &p, &img, 0, 0, w, h, 1.0, kNoBackColor);
 }
 
 }  // namespace
@@ -106,16 +119,7 @@ int main() {
     };
     auto reset = [&] { std::memcpy(work.data(), dst.data(), n * 4); };
     auto draw = [&](EngineImage img, int w, int h, int pw, int ph, double angle) {
-        return [&buf, img, w, h, pw, ph, angle] {
-            BlitPlacement p;
-            std::memset(&p, 0, sizeof(p));
-            p.angle = angle;
-            p.view_x = p.x = kW / 2;
-            p.view_y = p.y = kH / 2;
-            p.width = pw;
-            p.height = ph;
-            DrawImage(&buf, &p, &img, 0, 0, w, h, 1.0, kNoBackColor);
-        };
+        return [&buf, img, w, h, pw, ph, angle] { DrawCentred(&buf, img, w, h, pw, ph, angle); };
     };
 
     std::vector<uint32_t> copy_dst(n);
@@ -194,7 +198,7 @@ int main() {
         const uint64_t h_plain = Hash(work);
         SetBlitFastPaths(true);
         if (h_fast != h_plain) exact = false;
-        Print(r, memcpy_s, gdi_s > 0 ? gdi_s : r.fast);
+        Print(r, memcpy_s, gdi_s);
         if (!c.levels) continue;
         PrintGoal(best_level, r.fast / memcpy_s, "in cache");
         // The narrower vector paths of the same blend, each checked against the plain loops.
@@ -206,7 +210,7 @@ int main() {
             reset();
             c.fn();
             if (Hash(work) != h_plain) exact = false;
-            Print(lower, memcpy_s, gdi_s > 0 ? gdi_s : lower.fast);
+            Print(lower, memcpy_s, gdi_s);
             PrintGoal(level, lower.fast / memcpy_s, "in cache");
         }
         SetBlitFastPaths(true);
@@ -239,13 +243,7 @@ int main() {
         ring_buf[k] = {reinterpret_cast<uint8_t*>(ring_dst[k].data()), kW, kH, 4, 0xff00ff};
     }
     auto ring_blend = [&] {
-        BlitPlacement p;
-        std::memset(&p, 0, sizeof(p));
-        p.view_x = p.x = kW / 2;
-        p.view_y = p.y = kH / 2;
-        p.width = kW;
-        p.height = kH;
-        DrawImage(&ring_buf[next], &p, &ring_img[next], 0, 0, kW, kH, 1.0, kNoBackColor);
+        DrawCentred(&ring_buf[next], ring_img[next], kW, kH, kW, kH, 0);
         next = (next + 1) % kRingFrames;
     };
     for (int level = best_level; level >= 1; --level) {

@@ -591,7 +591,7 @@ int main() {
             paths.root = up;
             break;
         }
-    const std::string built = exe + "..\\program\\";
+    const std::string built = BuiltProgramFolder();
     if (!Exists(built + "Mrlk.exe") || !Exists(paths.hall) || !Exists(paths.reference) ||
         paths.root.empty() || WineUnixPath(paths.root).empty()) {
         std::printf(

@@ -96,7 +96,7 @@ LRESULT CVNGameTableView::OnGameEntered(WPARAM, LPARAM) {
 bool CVNGameTableView::IsTableTick(const MSG& msg) {
     if (msg.message != WM_TIMER || !msg.hwnd) return false;
     CVNGameTableView* pane = DYNAMIC_DOWNCAST(CVNGameTableView, CWnd::FromHandlePermanent(msg.hwnd));
-    return pane && (msg.wParam == pane->frameTimerId_ || (pane->hoverTimerId_ && msg.wParam == pane->hoverTimerId_));
+    return pane && (msg.wParam == pane->frameTimerId_ || msg.wParam == pane->hoverTimerId_);
 }
 
 void CALLBACK CVNGameTableView::FrameTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD) {

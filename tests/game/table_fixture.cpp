@@ -81,7 +81,7 @@ void TableTest::TearDown() {
 }
 
 void TableTest::Enter() {
-    app.exeFolder = GeneratedProgramFolder();
+    app.exeFolder = BuiltProgramFolder();
     app.smallScreen = small;
     app.profile = &profile;
     app.header.chair = 0;

@@ -24,18 +24,12 @@
 #include "game/scene/seat_plates.h"
 #include "tests/game/scene_fixture.h"
 #include "tests/fixtures/engine/engine_test_host.h"
+#include "tests/fixtures/program_folder.h"
 
 class CAppServices;
 
-inline std::string GeneratedProgramFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s = path;
-    return s.substr(0, s.find_last_of('\\') + 1) + "..\\program\\";
-}
-
 inline bool HasGeneratedProgram() {
-    const DWORD a = GetFileAttributesA((GeneratedProgramFolder() + "skins\\Common").c_str());
+    const DWORD a = GetFileAttributesA((BuiltProgramFolder() + "skins\\Common").c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -60,12 +54,12 @@ public:
 
     // The build's program folder in place of the test program's.
     int SelectResourceGroup(const char* group) override {
-        GetResourceManager()->SetRootDir((GeneratedProgramFolder() + "skins\\" + group + "\\").c_str());
+        GetResourceManager()->SetRootDir((BuiltProgramFolder() + "skins\\" + group + "\\").c_str());
         return 1;
     }
     int SelectSoundFolder(const char* name) override {
         GetCoreManager()->GetSoundManager()->SetSoundDir(
-            (GeneratedProgramFolder() + "sound\\" + name + "\\").c_str());
+            (BuiltProgramFolder() + "sound\\" + name + "\\").c_str());
         return 1;
     }
     // Set before Enter: BASS as the game data's initialisation takes it.

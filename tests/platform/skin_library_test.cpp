@@ -6,14 +6,9 @@
 #include <windows.h>
 #include <string>
 
-namespace {
+#include "tests/fixtures/program_folder.h"
 
-std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s = path;
-    return s.substr(0, s.find_last_of('\\') + 1) + "..\\program\\";
-}
+namespace {
 
 using LoadFn = BOOL (*)(const char*, int);
 using EndFn = BOOL (*)();
@@ -26,7 +21,7 @@ using EraseFn = BOOL (*)(HWND, BOOL);
 class SkinLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = ProgramFolder();
+        folder_ = BuiltProgramFolder();
         dll_ = LoadLibraryA((folder_ + "qvSkin.dll").c_str());
         if (!dll_) GTEST_SKIP() << "qvSkin.dll not built in the program folder";
         end_ = EndFn(GetProcAddress(dll_, MAKEINTRESOURCEA(2)));

@@ -269,7 +269,7 @@ Pixels PrintedPixels(HWND button) {
 // button size ([BitmapResource] Button1001 to Button1004); in a skinned frame
 // each button shows its own, moved a pixel right and down while pressed.
 TEST(OperateStripPictures, EachButtonShowsItsPictureFromTheSkin) {
-    const std::string program = e2e::ExeFolder() + "..\\program\\";
+    const std::string program = BuiltProgramFolder();
     const std::string ini = program + "skins\\skin1\\skin.ini";
     ASSERT_TRUE(e2e::Exists(ini)) << "skins not generated";
     ProgramSkinLibrary library(program + "qvSkin.dll");

@@ -2,6 +2,7 @@
 // build generated into the program folder.
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/program_folder.h"
 #include "tests/fixtures/temp_folder.h"
 
 #include <windows.h>
@@ -14,13 +15,6 @@
 #include "shell/controls/icon_menu.h"
 
 namespace {
-
-std::string ExeFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s = path;
-    return s.substr(0, s.find_last_of('\\') + 1);
-}
 
 struct RecordingSkinLibrary : SkinLibrary {
     std::vector<std::string> calls;
@@ -292,7 +286,7 @@ TEST_F(SkinManagerTest, MenuCommandsPickOnlyAnotherPresentSkin) {
 }
 
 TEST(GeneratedSkinsTest, TheProgramFolderSkinsLoadWithTheirNamesAndBitmaps) {
-    std::string program = ExeFolder() + "..\\program\\";
+    std::string program = BuiltProgramFolder();
     if (GetFileAttributesA((program + "skins\\skin1\\skin.ini").c_str()) == INVALID_FILE_ATTRIBUTES)
         GTEST_SKIP() << "skins not generated";
     char temp[MAX_PATH] = {};

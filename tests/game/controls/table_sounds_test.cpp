@@ -16,14 +16,14 @@ namespace {
 
 class TableSounds : public TableTest {
 protected:
-    std::string Folder(const char* set) const { return GeneratedProgramFolder() + "sound\\" + set + "\\"; }
+    std::string Folder(const char* set) const { return BuiltProgramFolder() + "sound\\" + set + "\\"; }
     bool Played(const std::string& file) const {
         const auto& f = Sounds().files;
         return std::find(f.begin(), f.end(), file) != f.end();
     }
     // The music's short path, as the track is opened.
     std::string MusicPath(const char* style) const {
-        const std::string path = GeneratedProgramFolder() + "sound\\" + style + "\\default.mp3";
+        const std::string path = BuiltProgramFolder() + "sound\\" + style + "\\default.mp3";
         char shortPath[MAX_PATH] = {};
         const DWORD n = GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
         return n > 0 && n < MAX_PATH ? std::string(shortPath) : path;
@@ -51,7 +51,7 @@ TEST_F(TableSounds, VoiceFolderByVoiceTypeAndDialect) {
     const Case cases[] = {{0, 0, "00"}, {0, 1, "01"}, {1, 0, "10"}, {1, 1, "11"}, {5, 1, ""}};
     for (const Case& c : cases) {
         iniText = "[SKIN]\r\nStyle0=Classic\r\n[GAMESET]\r\nfangyan=" + std::to_string(c.dialect) + "\r\n";
-        app.exeFolder = GeneratedProgramFolder();
+        app.exeFolder = BuiltProgramFolder();
         {
             std::ofstream ini(app.iniPath, std::ios::trunc);
             ini << iniText;

@@ -16,18 +16,12 @@
 #include "game/table/tile_pictures.h"
 #include "tests/game/scene_fixture.h"
 #include "tests/fixtures/engine/engine_test_host.h"
+#include "tests/fixtures/program_folder.h"
 
 namespace {
 
-std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s = path;
-    return s.substr(0, s.find_last_of('\\') + 1) + "..\\program\\";
-}
-
 bool HasAssets() {
-    const DWORD a = GetFileAttributesA((ProgramFolder() + "skins\\Common").c_str());
+    const DWORD a = GetFileAttributesA((BuiltProgramFolder() + "skins\\Common").c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -35,7 +29,7 @@ bool HasAssets() {
 class AssetScene : public GameTableScene {
 public:
     int SelectResourceGroup(const char* group) override {
-        GetResourceManager()->SetRootDir((ProgramFolder() + "skins\\" + group + "\\").c_str());
+        GetResourceManager()->SetRootDir((BuiltProgramFolder() + "skins\\" + group + "\\").c_str());
         return 1;
     }
     int SelectSoundFolder(const char*) override { return 1; }
@@ -61,7 +55,7 @@ Size PictureSize(EngineSystem& scene, const char* name) {
 }
 
 TEST(TableAssets, EveryRegistrationHasItsCellSizes) {
-    if (!HasAssets()) GTEST_SKIP() << "no generated pictures in " << ProgramFolder();
+    if (!HasAssets()) GTEST_SKIP() << "no generated pictures in " << BuiltProgramFolder();
     for (int small = 0; small <= 1; ++small) {
         for (int style = 0; style < 3; ++style) {
             SceneTestApp app;
@@ -135,7 +129,7 @@ TEST(TableAssets, EveryRegistrationHasItsCellSizes) {
 }
 
 TEST(TableAssets, TheTableIsDrawnAfterEntering) {
-    if (!HasAssets()) GTEST_SKIP() << "no generated pictures in " << ProgramFolder();
+    if (!HasAssets()) GTEST_SKIP() << "no generated pictures in " << BuiltProgramFolder();
     SceneTestApp app;
     app.header.chair = 0;
     WriteSkinIni(app.iniPath, 0);
