@@ -62,7 +62,7 @@ void CoreManager::Clear() {
         DeleteControl(id);
         // A control that survived its own deletion would stall the loop.
         auto it = controls_.find(id);
-        if (it != controls_.end()) DeleteControlRecord(&it->second);
+        if (it != controls_.end()) DeleteControlRecord(id);
     }
     for (auto& entry : entities_) entry.second.Destroy();
     entities_.clear();
@@ -118,7 +118,7 @@ void CoreManager::DeleteEntity(Entity* entity) {
         Control* control = GetControl(entity->GetControlId());
         if (control && control->GetEntity() == entity) {
             if (control->GetBindingFlags() & ENTITY_TAKES_CONTROL)
-                DeleteControlRecord(control);
+                DeleteControlRecord(entity->GetControlId());
             else
                 UnbindControlRecord(control);
         }
@@ -246,16 +246,14 @@ int CoreManager::DeleteControl(int controlId) {
     if ((control->GetBindingFlags() & CONTROL_TAKES_ENTITY) && control->GetEntity() &&
         control->GetEntity()->GetControlId() == controlId)
         DeleteEntityById(static_cast<uint32_t>(control->GetEntityId()));
-    control = GetControl(controlId);
-    if (control) DeleteControlRecord(control);
+    DeleteControlRecord(controlId);
     return 1;
 }
 
-int CoreManager::DeleteControlRecord(Control* control) {
-    if (!control) return 0;
-    int id = control->GetId();
+int CoreManager::DeleteControlRecord(int id) {
     auto it = controls_.find(id);
-    if (it == controls_.end() || &it->second != control) return 0;
+    if (it == controls_.end()) return 0;
+    Control* control = &it->second;
     Entity* entity = control->GetEntity();
     if (entity && FindEntity(static_cast<uint32_t>(control->GetEntityId())) == entity) {
         entity->SetClickable(0);

@@ -69,7 +69,9 @@ public:
     int UnbindControl(int controlId);
     int UnbindControlRecord(Control* control);
     int DeleteControl(int controlId);
-    int DeleteControlRecord(Control* control);
+    // Drops the record stored under `id` (a reset record keeps its key) and
+    // unregisters its owner.
+    int DeleteControlRecord(int id);
     size_t GetControlCount() const { return controls_.size(); }
     int AddChildControl(Control* parent, Control* child);
     int AddChildControlById(int parentId, int childId);

@@ -4,6 +4,8 @@
 #include "engine/core/core_manager.h"
 #include "engine/media/resource_manager.h"
 
+MouseController::MouseController() { SetCursorByName(IDC_ARROW); }
+
 int MouseController::PostEvent(int slot) {
     if (!core_ || controlId_ == 0) return 0;
     return core_->FireEvent(controlId_, slot, &state_, sizeof state_);
@@ -236,8 +238,7 @@ void MouseController::Refresh() {
 }
 
 void MouseController::ResetControl() {
-    if (Control* control = GetOwnControl())
-        for (int i = 0; i < kControlSlotCount; ++i) control->SetEvent(i, 0, 0, nullptr);
+    if (Control* control = GetOwnControl()) control->Reset();
     Refresh();
 }
 

@@ -68,7 +68,8 @@ struct MouseState {
 
 class MouseController : public EngineObject {
 public:
-    MouseController() = default;
+    // Starts with the arrow cursor.
+    MouseController();
     ~MouseController() override = default;
 
     void OnRegister() override { ResetState(); }
@@ -88,7 +89,7 @@ public:
 
     // Re-tests the resting cursor (no button held).
     void Refresh();
-    // Empties the own control's slots, then refreshes.
+    // Resets the own control's binding (Control::Reset), then refreshes.
     void ResetControl();
     void SetHoverTime(int ms) { hoverThreshold_ = ms; }
 

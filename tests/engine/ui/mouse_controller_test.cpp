@@ -218,6 +218,37 @@ TEST_F(MouseTest, WheelAndDisabledControls) {
     EXPECT_EQ(core->GetQueuedCommandCount(), 0);
 }
 
+TEST_F(MouseTest, StartsWithTheArrowCursor) {
+    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
+    EXPECT_EQ(mouse->ApplyCursor(), 1);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+}
+
+// The own control's binding is reset (its user data freed, its slots kept)
+// and the resting cursor is tested again: an entity moved under it is entered.
+TEST_F(MouseTest, ResetControlResetsTheBindingAndRetestsTheCursor) {
+    mouse->OnMouseMove(50, 120, 0);  // below A
+    Take();
+    Control* own = core->GetControl(mouse->GetControlId());
+    const long before = CommandDataLiveCount();
+    own->SetBindingFlags(CONTROL_OWNS_USER_DATA);
+    own->SetUserData(AllocCommandData(8));
+    a->MoveTo(50, 120);
+    a->Commit();
+    Frame();
+    EXPECT_TRUE(Take().empty());
+    mouse->ResetControl();
+    // The move that found nothing is still pending: A hears it after the enter.
+    EXPECT_EQ(Take(), (std::vector<int>{kOwn + 1, kA + 2, kA + 1}));
+    EXPECT_EQ(mouse->GetState().hoveredId, a->GetId());
+    EXPECT_EQ(CommandDataLiveCount(), before);
+    EXPECT_EQ(own->GetBindingFlags(), 0u);
+    mouse->OnMouseMove(52, 120, 0);
+    EXPECT_EQ(Take(), (std::vector<int>{kOwn + 1, kA + 1}));
+    host.Destroy();  // the reset record still goes with the engine
+    EXPECT_EQ(core->GetControlCount(), 0u);
+}
+
 TEST_F(MouseTest, UnwiredSlotsCarryAFreedStateCopy) {
     long before = CommandDataLiveCount();
     mouse->OnMouseMove(50, 50, 0);
