@@ -259,6 +259,7 @@ public:
     int DrawPlaneAt(uint32_t planeId, int x, int y, int width, int height, int pictureId, int sourceX,
                     int sourceY, int sourceWidth, int sourceHeight, int ignored, double angle, double alpha,
                     COLORREF backColour, int ignored2);
+    // The resource manager's text renderer.
     class RichTextRenderer* GetTextRenderer();
     void SetFont(int size, int weight, const char* face);
     void SetTextColour(COLORREF colour);

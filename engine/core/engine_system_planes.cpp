@@ -3,6 +3,7 @@
 #include "engine/core/engine_system.h"
 #include "engine/entities/picture_entity.h"
 #include "engine/entities/plane_entity.h"
+#include "engine/media/resource_manager.h"
 #include "engine/text/text_renderer.h"
 
 namespace {
@@ -22,7 +23,9 @@ void EngineSystem::InitDefaultFont() {
     renderer->SetStyle(style);
 }
 
-RichTextRenderer* EngineSystem::GetTextRenderer() { return GetSharedTextRenderer(); }
+RichTextRenderer* EngineSystem::GetTextRenderer() {
+    return ResourceManager::GetInstance()->GetTextRenderer();
+}
 
 Entity* EngineSystem::CreatePlane(int layer, int x, int y, int width, int height, COLORREF backColour,
                                   const char* name) {

@@ -2,8 +2,8 @@
 // Files are registered under a key (name + type string), hashed into an
 // integer resource id, loaded at registration or on first use and kept until
 // the engine's clean-up. Also keeps the global palettes, tracked memory
-// blocks, the unique ids handed out (window-timer ids among them) and the
-// BASS library with its sample cache.
+// blocks, the unique ids handed out (window-timer ids among them), the
+// engine's one text renderer and the BASS library with its sample cache.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +17,7 @@
 
 #include "engine/pictures/engine_image.h"
 #include "engine/pictures/quad_palette.h"
+#include "engine/text/text_renderer.h"
 
 class ScriptInterpreter;
 
@@ -131,6 +132,9 @@ public:
     int GetPaletteCount() const { return static_cast<int>(palettes_.size()); }
     int GetResourceCount() const { return static_cast<int>(records_.size()); }
 
+    // The renderer every plane and text operation of the engine shares.
+    RichTextRenderer* GetTextRenderer() { return &textRenderer_; }
+
     int SetRootDir(const char* dir);
     const char* GetRootDir() const { return rootDir_; }
     void SetScriptInterpreter(ScriptInterpreter* interpreter) { interpreter_ = interpreter; }
@@ -186,6 +190,7 @@ private:
     std::map<std::string, GlobalPalette> palettes_;
     std::map<std::string, int> handles_;
     std::vector<int> uniqueIds_;
+    RichTextRenderer textRenderer_;
     char rootDir_[260] = "";
     ScriptInterpreter* interpreter_ = nullptr;
     int refCount_ = 0;

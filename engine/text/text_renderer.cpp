@@ -97,8 +97,3 @@ const uint32_t* RichTextRenderer::RenderGlyph(const char* bytes, int count) {
 void RichTextRenderer::ClearGlyph() {
     if (bits_) std::memset(bits_, 0, kGlyphBytes);
 }
-
-RichTextRenderer* GetSharedTextRenderer() {
-    static RichTextRenderer* shared = new RichTextRenderer;
-    return shared;
-}

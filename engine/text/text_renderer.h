@@ -37,7 +37,3 @@ private:
     HFONT font_ = nullptr;
     HGDIOBJ displacedFont_ = nullptr;
 };
-
-// The renderer the engine shares (made at first use, lives as long as the
-// program).
-RichTextRenderer* GetSharedTextRenderer();

@@ -1,5 +1,5 @@
 // Planes on screen through the engine test host: fills, borders, text, the
-// plane writers and the default font of the shared text renderer.
+// plane writers and the default font of the resource manager's text renderer.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -52,9 +52,11 @@ protected:
     uint32_t background = 0;
 };
 
-TEST_F(PlaneRenderTest, DefaultFontOfTheSharedRenderer) {
-    RichTextRenderer* r = scene.GetTextRenderer();
-    ASSERT_EQ(r, GetSharedTextRenderer());
+// The engine's text renderer is the resource manager's: the default font and
+// a font chosen through the engine are the ones the resource manager holds.
+TEST_F(PlaneRenderTest, DefaultFontOfTheResourceManagersRenderer) {
+    RichTextRenderer* r = ResourceManager::GetInstance()->GetTextRenderer();
+    ASSERT_EQ(scene.GetTextRenderer(), r);
     EXPECT_STREQ(r->Style().face, "宋体");
     EXPECT_EQ(r->Style().size, 20);
     EXPECT_EQ(r->Style().weight, 400);
@@ -62,6 +64,10 @@ TEST_F(PlaneRenderTest, DefaultFontOfTheSharedRenderer) {
     EXPECT_EQ(scene.GetFontSize(), 20);
     EXPECT_NE(r->GetFont(), nullptr);
     EXPECT_TRUE(r->HasBitmap());
+    scene.SetFont(24, 700, "宋体");
+    EXPECT_EQ(r->Style().size, 24);
+    EXPECT_EQ(r->Style().weight, 700);
+    scene.SetFont(20, 400, "宋体");
 }
 
 TEST_F(PlaneRenderTest, FilledPlaneAndItsBorderOnScreen) {

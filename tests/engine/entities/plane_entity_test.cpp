@@ -9,6 +9,7 @@
 #include "engine/core/core_manager.h"
 #include "engine/entities/picture_entity.h"
 #include "engine/entities/plane_entity.h"
+#include "engine/media/resource_manager.h"
 #include "engine/text/text_renderer.h"
 
 namespace {
@@ -173,8 +174,9 @@ TEST_F(PlaneTest, DrawImageCopiesTheRectangleAndKeysIt) {
 TEST_F(PlaneTest, TextInTheKeyColourBecomesTransparent) {
     for (bool shared : {false, true}) {
         Entity* e = Plane(80, 40, kKey);  // style size 20
-        if (shared) PlaneEntity::SetTextRenderer(e, GetSharedTextRenderer(), 0);
-        const uint32_t sharedColour = GetSharedTextRenderer()->Style().colour;
+        RichTextRenderer* sharedRenderer = ResourceManager::GetInstance()->GetTextRenderer();
+        if (shared) PlaneEntity::SetTextRenderer(e, sharedRenderer, 0);
+        const uint32_t sharedColour = sharedRenderer->Style().colour;
         PlaneEntity::SetTextColour(e, kKey);
         PlaneEntity::DrawText(e, 4, 10, "中文");
         int inked = 0;
@@ -201,7 +203,7 @@ TEST_F(PlaneTest, TextInTheKeyColourBecomesTransparent) {
             }
         EXPECT_GT(inside, 20);
         // The shared renderer has its own style back.
-        EXPECT_EQ(GetSharedTextRenderer()->Style().colour, sharedColour);
+        EXPECT_EQ(sharedRenderer->Style().colour, sharedColour);
     }
 }
 
