@@ -7,6 +7,8 @@ Control* EngineObject::GetOwnControl() const {
     return core_ && controlId_ ? core_->GetControl(controlId_) : nullptr;
 }
 
+void EngineObject::DestroyInPlace() { this->~EngineObject(); }
+
 void EngineObject::Release() {
     CoreManager* core = core_;
     if (core && GetOwnControl())

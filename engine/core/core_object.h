@@ -15,7 +15,8 @@ public:
 
     // Called by CoreManager::UnregisterObject just before it deletes the object.
     virtual void BeforeDelete() {}
-    // Runs the destructor body without freeing; nothing in the engine calls it.
+    // Empty here; an EngineObject runs its destructor without freeing.
+    // Nothing in the engine calls it.
     virtual void DestroyInPlace() {}
     // Owner notification from a control; non-zero lets the sender free the
     // command's data (engine_command.h).
@@ -37,7 +38,9 @@ class EngineObject : public CoreObject {
 public:
     EngineObject() = default;
 
-    void DestroyInPlace() override {}
+    // Runs the destructor (the most derived one) and leaves the memory to the
+    // caller; the object is gone when this returns.
+    void DestroyInPlace() override;
     // Deletes the own control (which unregisters and deletes this object), or
     // unregisters the object itself when it has no control. The object is
     // gone when this returns.
