@@ -9,6 +9,7 @@
 #include "engine/ui/mouse_controller.h"
 #include "engine/media/resource_manager.h"
 #include "engine/core/script_interpreter.h"
+#include "engine/render/render_layer.h"
 
 namespace {
 
@@ -206,13 +207,9 @@ void EngineSystem::Draw() {
         const RECT screen = GetScreenRect();
         for (const RECT& r : coreManager_.GetRenderer()->GetDirtyRects()) {
             RECT cut;
-            if (!::IntersectRect(&cut, &r, &screen)) continue;
-            // A rectangle already waiting that holds it (the whole screen, say) is enough.
-            const bool held = std::any_of(changed_.begin(), changed_.end(), [&](const RECT& c) {
-                RECT u;
-                return ::UnionRect(&u, &c, &cut) && ::EqualRect(&u, &c);
-            });
-            if (!held) changed_.push_back(cut);
+            // Merged as the frame's dirty rectangles are: one waiting that holds
+            // it (the whole screen, say) is enough, and it replaces one it holds.
+            if (::IntersectRect(&cut, &r, &screen)) MergeDirtyRect(&changed_, cut);
         }
         if (changed_.size() > kChangedRectLimit) {
             RECT all = {};

@@ -259,30 +259,25 @@ RECT RenderLayer::DirtyRectOf(EntityPlacement* s) const {
     return r;
 }
 
-void RenderLayer::CollectDirtyRects(std::vector<RECT>* list) {
-    for (EntityPlacement& snapshot : dirty_) {
-        RECT r = DirtyRectOf(&snapshot);
-        if (list->empty()) {
-            list->push_back(r);
-            continue;
+void MergeDirtyRect(std::vector<RECT>* list, const RECT& r) {
+    for (RECT& e : *list) {
+        RECT u;
+        if (!UnionRect(&u, &r, &e)) continue;
+        if (EqualRect(&u, &r)) {
+            e = r;
+            return;
         }
-        bool taken = false;
-        for (RECT& e : *list) {
-            RECT u;
-            if (!UnionRect(&u, &r, &e)) continue;
-            if (EqualRect(&u, &r)) {
-                e = r;
-                taken = true;
-            } else if (EqualRect(&u, &e)) {
-                taken = true;
-            } else if ((r.left == e.left && r.right == e.right) || (r.top == e.top && r.bottom == e.bottom)) {
-                e = u;
-                taken = true;
-            }
-            if (taken) break;
+        if (EqualRect(&u, &e)) return;
+        if ((r.left == e.left && r.right == e.right) || (r.top == e.top && r.bottom == e.bottom)) {
+            e = u;
+            return;
         }
-        if (!taken) list->push_back(r);
     }
+    list->push_back(r);
+}
+
+void RenderLayer::CollectDirtyRects(std::vector<RECT>* list) {
+    for (EntityPlacement& snapshot : dirty_) MergeDirtyRect(list, DirtyRectOf(&snapshot));
     dirty_.clear();
 }
 

@@ -23,6 +23,12 @@ struct Viewport {
     int worldWidth, worldHeight;
 };
 
+// Adds r to a list of dirty rectangles: the first rectangle that holds r
+// takes it, or r takes the place of the first one it holds, or the first with
+// r's left and right (or top and bottom) grows to their union; otherwise r is
+// appended.
+void MergeDirtyRect(std::vector<RECT>* list, const RECT& r);
+
 // Draw-flag bits the layer reads.
 constexpr uint32_t kDrawPixelHit = 0x4;  // hit only where the picture is not transparent
 

@@ -336,6 +336,12 @@ TEST_F(HostTest, ChangedRectsAreWhatTheFrameDrew) {
         {"one rectangle", {{40, 30, 60, 50}}, {{40, 30, 60, 50}}, 0},
         {"cut to the screen", {{300, 220, 340, 260}}, {{300, 220, 320, 240}}, 0},
         {"many: one box", many, {{0, 0, 234, 42}}, 0},
+        // The frame's merge leaves {2,20,8,26} before {0,0,10,40}, which holds it
+        // and takes its place; {36,26,64,54} takes the place of {40,30,60,50}.
+        {"a later rectangle holding an earlier one takes its place",
+         {{2, 20, 8, 26}, {0, 0, 10, 10}, {0, 30, 10, 40}, {40, 30, 60, 50}, {36, 26, 64, 54}},
+         {{0, 0, 10, 40}, {36, 26, 64, 54}},
+         0},
         {"debug overlay", {{40, 30, 60, 50}}, {screen}, 1},
     };
     for (const Case& c : cases) {
