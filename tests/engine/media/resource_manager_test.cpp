@@ -204,6 +204,22 @@ TEST_F(ResourceRegistry, MissingPictureShowsTheFatalBoxAndExitsNonZero) {
     EXPECT_EQ(rm_->GetResourceCount(), 0);
 }
 
+// The entry point a caller outside the manager uses when the game's own
+// folders are missing: the box with the text, the manager emptied, the end.
+TEST_F(ResourceRegistry, FatalMissingCalledFromOutsideShowsTheTextAndEnds) {
+    dir_.Write("held.wav", std::string("RIFF"));
+    ASSERT_NE(rm_->AddResource("held.wav", nullptr, ".sound", 1, 1), 0);
+    rm_->AddRef();  // the engine's reference
+    rm_->FatalMissing("skins\\Common");
+    ASSERT_EQ(FatalRecord::Boxes().size(), 1u);
+    EXPECT_EQ(FatalRecord::Boxes()[0], "资源:skins\\Common未能正确的载入,请重新下载游戏!");
+    EXPECT_EQ(log_.Count("资源载入错误:skins\\Common未找到"), 1);
+    ASSERT_EQ(FatalRecord::Exits().size(), 1u);
+    EXPECT_EQ(FatalRecord::Exits()[0], kFatalResourceExitCode);
+    EXPECT_EQ(rm_->GetResourceCount(), 0);
+    EXPECT_EQ(rm_->GetRefCount(), 0);
+}
+
 TEST_F(ResourceRegistry, LoadOnDemandFailureIsFatal) {
     const int id = rm_->AddResource("later.bmp", "later", ".imge", 0, 1);
     ASSERT_NE(id, 0);
