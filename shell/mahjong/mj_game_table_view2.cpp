@@ -33,6 +33,7 @@ TableGameServices ResolveTableServices(const TableGameServices& own) {
     auto* app = dynamic_cast<CMJGameApp*>(GetGameApp());
     if (!services.scene && app) services.scene = app->GetTableScene();
     if (!services.plates && app) services.plates = app->GetSeatPlates();
+    if (!services.profile && app) services.profile = app->GetProfileServices();
     return services;
 }
 
