@@ -1,6 +1,6 @@
 // What the client shell uses of the Mahjong table game: the table scene, the
-// game profile and the seat plates. The table game implements these (thin
-// adapters over its own classes, shell/final/); shell tests use fakes. Bodies of server
+// game profile and the seat plates. Thin adapters in shell/final/ implement
+// these over the game's own classes; shell tests use fakes. Bodies of server
 // notifications arrive with their lengths.
 #pragma once
 #include <windows.h>
