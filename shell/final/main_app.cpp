@@ -19,6 +19,7 @@ CMainApp::CMainApp()
     : CMJGameApp(kMainCodeName, kDefaultGamePort, kGameVersionMajor, kGameVersionMinor),
       settings_(NewGameSettings()),
       profile_(NewMainGameProfile()),
+      profileAdapter_(profile_),
       sceneAdapter_(&scene_),
       appServices_(this) {
     requester_.SetHost(this);

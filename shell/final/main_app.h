@@ -2,6 +2,7 @@
 // version 5.0, the [GAMESET] settings and the objects that live as long as
 // the program.
 #pragma once
+#include "shell/final/game_profile_adapter.h"
 #include "shell/final/game_settings.h"
 #include "shell/final/main_msg_handler.h"
 #include "shell/final/main_requester.h"
@@ -39,6 +40,7 @@ public:
     CGameProfile* GetGameProfile() override { return profile_; }
     TableSceneServices* GetTableScene() override { return &sceneAdapter_; }
     SeatPlateServices* GetSeatPlates() override { return &platesAdapter_; }
+    GameProfileServices* GetProfileServices() override { return &profileAdapter_; }
     CGameSeatPlates* GetGameSeatPlates() { return plates_; }
     EngineSystem* GetTableEngine() override;
     GameTableScene& Scene() { return scene_; }
@@ -71,6 +73,7 @@ private:
     CMainRequester requester_;
     CMainMsgHandler msgHandler_;
     CGameProfile* profile_;
+    GameProfileAdapter profileAdapter_;
     // Hosted by the table pane, owned here.
     GameTableScene scene_;
     TableSceneAdapter sceneAdapter_;

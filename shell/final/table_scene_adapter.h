@@ -71,6 +71,9 @@ public:
     void OnChiButton() override;
     void OnHuButton() override;
     void OnPassButton() override;
+    // Its pictures load with the engine's resources; it has no window controls.
+    void LoadCommonPictures() override {}
+    void ShowSceneControls(bool) override {}
 
 private:
     GameTableScene* scene_;

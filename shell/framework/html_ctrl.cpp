@@ -14,11 +14,21 @@ namespace {
 
 const char kCancelledPage[] = "navcancl.";  // the browser's page of a cancelled navigation
 const char kAboutBlank[] = "about:blank";
+const char kScriptPrefix[] = "javascript:";
 
 bool ContainsNoCase(const char* text, const char* part) {
     CString lower(text ? text : "");
     lower.MakeLower();
     return std::strstr(lower, part) != nullptr;
+}
+
+// What kind of address the domain filter refused, for the log.
+const char* RefusedKind(const char* url) {
+    CNavigateFilter filter(nullptr, url);
+    if (filter.IsHttp()) return "an http address";
+    if (filter.IsAboutBlank()) return "about:blank";
+    if (filter.IsAppScheme()) return "a qvoapp: link";
+    return "an address";
 }
 
 }  // namespace
@@ -30,14 +40,18 @@ IMPLEMENT_DYNCREATE(CFixHtmlView, CHtmlView)
 CFixHtmlView::CFixHtmlView() = default;
 CFixHtmlView::~CFixHtmlView() = default;
 
-bool CFixHtmlView::IsAllowedUrl(const char* address) { return domains_.IsAllowedUrl(address); }
+bool CFixHtmlView::IsAllowedUrl(const char* address) {
+    // A script address runs in the page that the filter let in.
+    if (address && _strnicmp(address, kScriptPrefix, sizeof kScriptPrefix - 1) == 0) return true;
+    return domains_.IsAllowedUrl(address);
+}
 
 int CFixHtmlView::LoadAllowedDomains(std::vector<CString>* list) { return domains_.LoadAllowedDomains(list); }
 
 void CFixHtmlView::OnBeforeNavigate2(const char* url, DWORD flags, const char* targetFrame,
                                      const char* headers, BOOL* cancel) {
     if (domainFilterOn_ && !IsAllowedUrl(url)) {
-        WriteLog("web view: an address outside the domain list is refused");
+        WriteLog("web view: %s outside the domain list is refused", RefusedKind(url));
         *cancel = TRUE;
         return;
     }

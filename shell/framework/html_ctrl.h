@@ -1,5 +1,6 @@
 // The web views of the panes. CFixHtmlView is an HTML view that goes only to
-// the hosts of the platform's domain list (never to a script or data scheme);
+// the hosts of the platform's domain list, and to "javascript:" addresses
+// (they run in the page it shows; no other script or data scheme);
 // CHtmlCtrl is that view as a child control of a form view, made in place of
 // one of its statics; CFilteredHtmlCtrl takes the private "qvoold:" and
 // "qvonew:" links out of the browser and opens them as signed http addresses,
@@ -29,7 +30,8 @@ public:
     CFixHtmlView();
     ~CFixHtmlView() override;
 
-    // The domain test of the list (domain_filter.h).
+    // True for a "javascript:" address (any case), else the domain test of
+    // the list (domain_filter.h).
     virtual bool IsAllowedUrl(const char* address);
     virtual int LoadAllowedDomains(std::vector<CString>* list);
 

@@ -10,10 +10,13 @@
 
 const char kNewSchemePrefix[] = "qvonew:";
 const char kOldSchemePrefix[] = "qvoold:";
+const char kAppSchemePrefix[] = "qvoapp:";
 
 namespace {
 
 const char kHttpScheme[] = "http";
+const char kHttpPrefix[] = "http:";
+const char kAboutBlank[] = "about:blank";
 
 bool BeginsWithNoCase(const char* text, const char* prefix) {
     return _strnicmp(text, prefix, std::strlen(prefix)) == 0;
@@ -29,6 +32,12 @@ CNavigateFilter::~CNavigateFilter() { WipeText(&address_); }
 bool CNavigateFilter::IsOldScheme() const { return BeginsWithNoCase(address_, kOldSchemePrefix); }
 
 bool CNavigateFilter::IsNewScheme() const { return BeginsWithNoCase(address_, kNewSchemePrefix); }
+
+bool CNavigateFilter::IsAboutBlank() const { return _stricmp(address_, kAboutBlank) == 0; }
+
+bool CNavigateFilter::IsHttp() const { return BeginsWithNoCase(address_, kHttpPrefix); }
+
+bool CNavigateFilter::IsAppScheme() const { return BeginsWithNoCase(address_, kAppSchemePrefix); }
 
 bool CNavigateFilter::Intercept() const { return IsOldScheme() || IsNewScheme(); }
 

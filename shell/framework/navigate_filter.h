@@ -11,6 +11,7 @@ class CFixHtmlView;
 
 extern const char kNewSchemePrefix[];  // "qvonew:"
 extern const char kOldSchemePrefix[];  // "qvoold:"
+extern const char kAppSchemePrefix[];  // "qvoapp:"
 
 class CNavigateFilter {
 public:
@@ -22,6 +23,10 @@ public:
     // Case is ignored.
     virtual bool IsOldScheme() const;
     virtual bool IsNewScheme() const;
+    // The whole address is "about:blank".
+    virtual bool IsAboutBlank() const;
+    virtual bool IsHttp() const;
+    virtual bool IsAppScheme() const;
     // True for the private schemes: the browser must not go there, the
     // control runs Execute after the browser's event.
     virtual bool Intercept() const;

@@ -1,6 +1,6 @@
 // What the client shell uses of the Mahjong table game: the table scene, the
-// game profile and the seat plates. The table game implements these (thin
-// adapters over its own classes); shell tests use fakes. Bodies of server
+// game profile and the seat plates. Thin adapters in shell/final/ implement
+// these over the game's own classes; shell tests use fakes. Bodies of server
 // notifications arrive with their lengths.
 #pragma once
 #include <windows.h>
@@ -81,6 +81,10 @@ public:
     virtual void OnChiButton() = 0;
     virtual void OnHuButton() = 0;
     virtual void OnPassButton() = 0;
+    // The scene's common pictures (ready icons, volume panel).
+    virtual void LoadCommonPictures() = 0;
+    // Shows or hides two of the scene's controls (hidden for a looker-on).
+    virtual void ShowSceneControls(bool show) = 0;
 };
 
 class GameProfileServices {

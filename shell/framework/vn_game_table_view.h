@@ -10,6 +10,22 @@
 
 class EngineSystem;
 
+// The messages every engine table pane takes; the engine host adds the double
+// click, the wheel and the middle button, which the live pane leaves out.
+#define ON_TABLE_PANE_MESSAGES()               \
+    ON_MESSAGE(WM_GAME_ENTERED, OnGameEntered) \
+    ON_WM_TIMER()                              \
+    ON_WM_SETCURSOR()                          \
+    ON_WM_MOUSEMOVE()                          \
+    ON_WM_KEYDOWN()                            \
+    ON_WM_KEYUP()                              \
+    ON_WM_LBUTTONDOWN()                        \
+    ON_WM_LBUTTONUP()                          \
+    ON_WM_RBUTTONDOWN()                        \
+    ON_WM_RBUTTONUP()                          \
+    ON_WM_SIZE()                               \
+    ON_WM_DESTROY()
+
 constexpr UINT_PTR kFrameTimerId = 0;
 constexpr UINT kFrameTimerMs = 1;          // clock mode 1: ticks as WM_TIMER
 constexpr UINT kFrameCallbackTimerMs = 5;  // any other clock mode: the timer callback

@@ -31,6 +31,8 @@ public:
     virtual TableSceneServices* GetTableScene() { return nullptr; }
     virtual SeatPlateServices* GetSeatPlates() { return nullptr; }
     virtual CGameProfile* GetGameProfile() { return nullptr; }
+    // The game profile as the table panes use it.
+    virtual GameProfileServices* GetProfileServices() { return nullptr; }
     // The table scene as the engine host drives it (attached to the table pane).
     virtual EngineSystem* GetTableEngine() { return nullptr; }
     // A game request failed while the connection lives: fetch the game state

@@ -147,7 +147,10 @@ void CMJGameTableView::OnInitialUpdate() {
         if (control->GetSafeHwnd()) control->SetFont(&font1_, TRUE);
     for (UINT id : {kPassButtonId, kHuButtonId, kGangButtonId, kPengButtonId, kChiButtonId})
         if (HWND button = ::GetDlgItem(m_hWnd, id)) GetSkinLibrary().PrepareButton(button, kSkinButtonStyle);
-    if (TableSceneServices* scene = GetScene()) scene->ResetTableDisplay();
+    if (TableSceneServices* scene = GetScene()) {
+        scene->LoadCommonPictures();
+        scene->ResetTableDisplay();
+    }
 }
 
 LRESULT CMJGameTableView::OnGameEntered(WPARAM, LPARAM) {
@@ -178,6 +181,7 @@ void CMJGameTableView::PrepareNextRound() {
     Redraw();
     const bool looker = app && app->IsLooker();
     if (startButton_.GetSafeHwnd() && !looker) ShowControl(&startButton_, SW_SHOW);
+    if (TableSceneServices* scene = GetScene()) scene->ShowSceneControls(false);
 }
 
 void CMJGameTableView::LayoutControls(int cx, int cy) {

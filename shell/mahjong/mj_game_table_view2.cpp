@@ -33,6 +33,7 @@ TableGameServices ResolveTableServices(const TableGameServices& own) {
     auto* app = dynamic_cast<CMJGameApp*>(GetGameApp());
     if (!services.scene && app) services.scene = app->GetTableScene();
     if (!services.plates && app) services.plates = app->GetSeatPlates();
+    if (!services.profile && app) services.profile = app->GetProfileServices();
     return services;
 }
 
@@ -41,18 +42,7 @@ IMPLEMENT_DYNCREATE(CMJGameTableView2, CVNGameTableView)
 // The live pane takes exactly these messages; the engine host's double
 // click, wheel and middle button stay out.
 BEGIN_MESSAGE_MAP(CMJGameTableView2, CGameTableView)
-    ON_MESSAGE(WM_GAME_ENTERED, OnGameEntered)
-    ON_WM_TIMER()
-    ON_WM_SETCURSOR()
-    ON_WM_MOUSEMOVE()
-    ON_WM_KEYDOWN()
-    ON_WM_KEYUP()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_RBUTTONDOWN()
-    ON_WM_RBUTTONUP()
-    ON_WM_SIZE()
-    ON_WM_DESTROY()
+    ON_TABLE_PANE_MESSAGES()
 END_MESSAGE_MAP()
 
 CMJGameTableView2::CMJGameTableView2() : CVNGameTableView(kTablePaneTemplate) { SetInitOnFirstUpdate(1); }

@@ -10,7 +10,7 @@ extern const char kTableFontFace[];   // "楷体_GB2312"
 extern const char kTableFont2Face[];  // "System"
 
 // The table game's services a Mahjong table pane works with: those given to
-// the pane, else the application's scene and seat plates (no profile then).
+// the pane, else the application's scene, profile and seat plates.
 TableGameServices ResolveTableServices(const TableGameServices& own);
 // The two fonts of the Mahjong table panes.
 void CreateTableFonts(CFont* font1, CFont* font2);

@@ -9,9 +9,11 @@
 
 #include "net/machine_identity.h"
 #include "resources/resource_ids.h"
+#include "shell/controls/domain_filter.h"
 #include "shell/framework/app_services_impl.h"
 #include "shell/framework/comm_thread.h"
 #include "tests/shell/chat_fixtures.h"
+#include "tests/shell/freed_text_watch.h"
 
 namespace {
 
@@ -36,11 +38,13 @@ public:
     CString GetTitle() override { return "标题"; }
     CString BuildSignedUrl(const char* address, bool signedAddress) override {
         ++signCalls;
-        return CString(address) + (signedAddress ? "?uid=7001&sign=abc" : "");
+        // Signed in place, as the application signs: no copy of the sign text.
+        return signedAddress ? AppendQuery(address, signQuery) : CString(address);
     }
     int32_t GetMyUserId() override { return 7001; }
     HWND main = nullptr;
     int signCalls = 0;
+    const char* signQuery = "uid=7001&sign=abc";
 };
 
 class AppServicesTest : public ::testing::Test {
@@ -218,6 +222,34 @@ TEST_F(AppServicesTest, OpenUrlOpensOnItsThreadAndPostsTheRequestBack) {
     EXPECT_EQ(g_calls[0], "-|iexplore|\"http://127.0.0.1/page?uid=7001&sign=abc\"");
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], std::make_pair(std::string("正在打开http://127.0.0.1/page..."), 15u));
+}
+
+// Keeps what it was asked to open without a heap copy.
+char g_quietOpened[512];
+INT_PTR QuietOpener(const char*, const char* file, const char* parameters) {
+    lstrcpynA(g_quietOpened, parameters ? parameters : file, sizeof g_quietOpened);
+    return 42;
+}
+
+// The sign text of a signed address goes back to the heap only wiped, from
+// every copy the opening makes on either thread.
+TEST_F(AppServicesTest, OpenUrlLeavesNoSignTextInTheHeap) {
+    const char kSign[] = "Wq4zSignText";
+    host.signQuery = "uid=7001&sign=Wq4zSignText";
+    host.main = CreateWindowA("STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SetUrlOpener(&QuietOpener);
+    g_quietOpened[0] = '\0';
+    {
+        FreedTextWatch watch(kSign);
+        ASSERT_TRUE(services.OpenUrl("http://127.0.0.1/page", true));
+        UrlOpenRequest* request = WaitUrlOpened(host.main);
+        ASSERT_NE(request, nullptr);
+        FreeUrlOpenRequest(request);
+        EXPECT_EQ(watch.Hits(), 0);
+    }
+    SetUrlOpener(nullptr);
+    DestroyWindow(host.main);
+    EXPECT_STREQ(g_quietOpened, "\"http://127.0.0.1/page?uid=7001&sign=Wq4zSignText\"");
 }
 
 // A 32 x 32 24-bit BMP file of one colour.

@@ -473,6 +473,10 @@ TEST_F(ChatViewTest, FileLinksLeavingTheTempFolderAreRefused) {
     ASSERT_TRUE(WriteFaceBmp(temp + "sub\\in.jpg", 4, 4, 0, 0));
     ::CreateDirectoryA((parent + "other").c_str(), nullptr);
     ASSERT_TRUE(WriteFaceBmp(parent + "other\\b.jpg", 4, 4, 0, 0));
+    // GBK names: bytes of 0x80 and above are a name's, not control characters.
+    ASSERT_TRUE(WriteFaceBmp(temp + "截图.jpg", 4, 4, 0, 0));
+    ::CreateDirectoryA((temp + "图片").c_str(), nullptr);
+    ASSERT_TRUE(WriteFaceBmp(temp + "图片\\截图.jpg", 4, 4, 0, 0));
     std::string slashed = temp;
     for (char& c : slashed)
         if (c == '\\') c = '/';
@@ -483,6 +487,9 @@ TEST_F(ChatViewTest, FileLinksLeavingTheTempFolderAreRefused) {
         {"shot.jpg", true},
         {"sub/in.jpg", true},
         {"sub/", true},
+        {"截图.jpg", true},
+        {"图片/截图.jpg", true},
+        {"图片/", true},
         {".../other/b.jpg", false},
         {".../.../.../.../other/b.jpg", false},
         {"..../other/b.jpg", false},
@@ -500,6 +507,9 @@ TEST_F(ChatViewTest, FileLinksLeavingTheTempFolderAreRefused) {
         EXPECT_EQ(IsSafeFileLink(("file:///" + slashed + link.tail).c_str(), temp.c_str(), &path), link.safe)
             << link.tail;
     }
+    CString inGbkFolder;
+    EXPECT_TRUE(IsSafeFileLink(("file:///" + slashed + "图片/截图.jpg").c_str(), (temp + "图片\\").c_str(),
+                               &inGbkFolder));
     // A link inside the folder to a folder outside it.
     std::string inside = temp + "away";
     if (!::CreateSymbolicLinkA(inside.c_str(), (parent + "other").c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))

@@ -99,6 +99,10 @@ public:
     void OnChiButton() override { Record("OnChiButton"); }
     void OnHuButton() override { Record("OnHuButton"); }
     void OnPassButton() override { Record("OnPassButton"); }
+    void LoadCommonPictures() override { Record("LoadCommonPictures"); }
+    void ShowSceneControls(bool show) override {
+        Record(show ? "ShowSceneControls 1" : "ShowSceneControls 0");
+    }
     int getRenderModeResult = 0;
     bool isRoundInProgressResult = false;
     bool isVolumePanelShownResult = false;

@@ -309,6 +309,48 @@ TEST_F(TablePaneTest, HoverTicksEnterAndLeaveOnce) {
     EXPECT_EQ(engine.GetMouseController()->GetState().x, -10000);  // the engine's mouse-leave
 }
 
+// The tick compares the cursor with the pane's place on the screen: the pane
+// sits away from the screen's corner, so its client rectangle names other
+// screen points.
+TEST_F(TablePaneTest, HoverTicksTellTheCursorInsideThePaneOnTheScreen) {
+    Start();
+    ::SetWindowPos(hwnd, nullptr, 300, 250, 200, 150, SWP_NOZORDER);
+    RECT r = {};
+    ::GetWindowRect(hwnd, &r);
+    ASSERT_GT(r.left, 200);
+    ASSERT_GT(r.top, 150);
+    const struct {
+        int x, y;
+        bool inside;
+    } cases[] = {
+        {r.left + 1, r.top + 1, true},
+        {r.right - 2, r.bottom - 2, true},
+        {r.left - 2, r.top + 10, false},
+        {r.right + 1, r.bottom - 10, false},
+        {r.left + 10, r.bottom + 1, false},
+        {20, 20, false},  // inside the client rectangle taken as screen points
+        {(r.left + r.right) / 2, (r.top + r.bottom) / 2, true},
+    };
+    for (const auto& c : cases) {
+        ::SetCursorPos(c.x, c.y);
+        POINT at = {};
+        ::GetCursorPos(&at);
+        ASSERT_EQ(at.x, c.x);
+        const int before = engine.hoverTicks;
+        ::SendMessageA(hwnd, WM_TIMER, pane->GetHoverTimerId(), 0);
+        EXPECT_EQ(engine.hoverTicks - before, c.inside ? 1 : 0) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(TablePaneTest, KillTimersStopsTheFrameLoopAndTheHoverTick) {
+    Start();
+    const UINT_PTR hover = pane->GetHoverTimerId();
+    ASSERT_NE(hover, 0u);
+    pane->KillTimers();
+    EXPECT_FALSE(::KillTimer(hwnd, kFrameTimerId));
+    EXPECT_FALSE(::KillTimer(hwnd, hover));
+}
+
 TEST_F(TablePaneTest, AverageFrameTimeCountsTheEmptySlots) {
     int average = 0;
     for (int i = 0; i < 10; ++i) average = pane->RecordFrameTime(20);

@@ -137,7 +137,9 @@ TEST_F(WebViewTest, TheDomainListDecidesWhereTheBrowserGoes) {
         {"HTTP://x.y.Allowed.com/p", true},
         {"www.qivara.example/advert/window/5/vn.htm", true},  // no scheme: the host is tested
         {"http://evil.com/", false},
-        {"javascript:void(0)", false},
+        {"javascript:void(0)", true},  // runs in the page already let in
+        {"JavaScript:go('http://evil.com/')", true},
+        {"http://javascript:x@evil.com/", false},
         {"vbscript:msgbox(1)", false},
         {"data:text/html,x", false},
         {"http://evil.com?.allowed.com", false},
@@ -145,13 +147,16 @@ TEST_F(WebViewTest, TheDomainListDecidesWhereTheBrowserGoes) {
         {"ftp://allowed.com/", false},
         {"about:blank", false},
         {"qvoapp:allowed.com", false},
+        {"http://evil.com#.allowed.com", false},
+        {"http://allowed.com#x.evil.com", true},
     };
     for (const Case& c : cases) {
         host_->went.clear();
         control_.Navigate(c.address);
         EXPECT_EQ(host_->went.size(), c.goes ? 1u : 0u) << c.address;
     }
-    // Without the filter the browser goes anywhere; without the list nowhere.
+    // Without the filter the browser goes anywhere; without the list only to
+    // script addresses.
     control_.EnableDomainFilter(false);
     host_->went.clear();
     control_.Navigate("http://evil.com/");
@@ -160,8 +165,10 @@ TEST_F(WebViewTest, TheDomainListDecidesWhereTheBrowserGoes) {
     control_.SetDomainListFile((folder_ + "missing.dat").c_str());
     host_->went.clear();
     control_.Navigate("http://allowed.com/");
-    control_.Navigate("javascript:x()");
+    control_.Navigate("about:blank");
     EXPECT_TRUE(host_->went.empty());
+    control_.Navigate("javascript:x()");
+    EXPECT_EQ(host_->went, std::vector<std::string>{"javascript:x()"});
 }
 
 TEST_F(WebViewTest, PrivateLinksOpenAsSignedHttpAfterTheBrowsersEvent) {
@@ -202,20 +209,28 @@ TEST(NavigateFilterTest, OnlyTheSchemeNameBecomesHttp) {
     struct Case {
         const char* address;
         const char* http;
-        bool old, isNew;
+        bool old, isNew, blank, isHttp, app;
     };
     const Case cases[] = {
-        {"qvoold://a.com/x?y=1:2", "http://a.com/x?y=1:2", true, false},
-        {"QVONEW:b.com", "http:b.com", false, true},
-        {"qvonew", "http", false, false},
-        {"qvoapp://a.com", "http://a.com", false, false},
-        {"", "http", false, false},
+        {"qvoold://a.com/x?y=1:2", "http://a.com/x?y=1:2", true, false, false, false, false},
+        {"QVONEW:b.com", "http:b.com", false, true, false, false, false},
+        {"qvonew", "http", false, false, false, false, false},
+        {"qvoapp://a.com", "http://a.com", false, false, false, false, true},
+        {"QvoApp:x", "http:x", false, false, false, false, true},
+        {"About:Blank", "http:Blank", false, false, true, false, false},
+        {"about:blank#top", "http:blank#top", false, false, false, false, false},
+        {"HTTP://a.com", "http://a.com", false, false, false, true, false},
+        {"https://a.com", "http://a.com", false, false, false, false, false},
+        {"", "http", false, false, false, false, false},
     };
     for (const Case& c : cases) {
         CNavigateFilter filter(nullptr, c.address);
         EXPECT_EQ(std::string(filter.ToHttpUrl()), c.http) << c.address;
         EXPECT_EQ(filter.IsOldScheme(), c.old) << c.address;
         EXPECT_EQ(filter.IsNewScheme(), c.isNew) << c.address;
+        EXPECT_EQ(filter.IsAboutBlank(), c.blank) << c.address;
+        EXPECT_EQ(filter.IsHttp(), c.isHttp) << c.address;
+        EXPECT_EQ(filter.IsAppScheme(), c.app) << c.address;
         EXPECT_EQ(filter.Intercept(), c.old || c.isNew) << c.address;
     }
 }
@@ -241,6 +256,10 @@ TEST_F(WebViewTest, TheAdvertPageCountsAsLoadedOnlyWithoutAFailure) {
          false},
         {"cancelled page", {{'l', "res://ieframe.dll/NAVCANCL.HTM"}}, true, false},
         {"private link", {{'l', "qvoold://allowed.com/x"}}, false, false},
+        {"script link, then loaded",
+         {{'n', "http://allowed.com/a"}, {'l', "javascript:void(0)"}, {'c', "http://allowed.com/a"}},
+         false,
+         true},
         {"loaded stays", {{'c', "http://allowed.com/a"}, {'e', "http://allowed.com/b"}}, true, true},
     };
     for (const Case& c : cases) {
