@@ -1,6 +1,6 @@
 // The application's table scene: the adapter the shell talks to forwards to
-// the real scene; a program folder without the table pictures gives the
-// table pane no engine (the scene would end the program).
+// the real scene, and the frame's table pane hosts it and lets it load its
+// pictures.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -61,15 +61,10 @@ TEST(HostingAdapterTest, ForwardsTheFields) {
     EXPECT_EQ(scene.GetThirdTableValue(), 5);
 }
 
-// The application as start-up leaves it, without connecting, in a program
-// folder whose table pictures are (or are not) there.
+// The application as start-up leaves it, without connecting.
 class HostingApp : public CMainApp {
 public:
     HostingApp() { offline_ = true; }
-    bool pictures = false;
-
-protected:
-    bool HasTablePictures() override { return pictures; }
 };
 
 std::vector<std::string> g_boxes;
@@ -77,7 +72,8 @@ int RecordBox(HWND, const char* text, const char*, UINT) {
     g_boxes.push_back(text ? text : "");
     return IDOK;
 }
-void KeepRunning(unsigned) {}
+std::vector<unsigned> g_exits;
+void RecordExit(unsigned code) { g_exits.push_back(code); }
 
 void Pump() {
     MSG msg;
@@ -91,12 +87,17 @@ void Pump() {
     }
 }
 
-// Without its pictures the scene would end the program when the pane gives
-// it a screen: the window is made and entered with an empty table pane.
-TEST(HostingFrameTest, WithoutTablePicturesThePaneGetsNoEngine) {
+// The frame's table pane takes the application's scene, which loads its
+// pictures at the pane's first update, before the game is entered. This test
+// program's folder has no skins\Common: the first picture reaches the
+// engine's fatal box, which ends the program (here the exit is recorded).
+TEST(HostingFrameTest, WithoutTheCommonPicturesTheEnginesFatalBoxEndsTheProgram) {
+    if (GetFileAttributesA(ProgramPath("skins\\Common")) != INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "this program's folder has the table pictures";
     g_boxes.clear();
+    g_exits.clear();
     SetMessageBoxHook(RecordBox);
-    SetProcessExitHook(KeepRunning);
+    SetProcessExitHook(RecordExit);
     {
         HostingApp app;
         app.SetPlayerCount(kMainPlayerCount);
@@ -107,10 +108,8 @@ TEST(HostingFrameTest, WithoutTablePicturesThePaneGetsNoEngine) {
         ASSERT_NE(frame, nullptr);
         auto* pane = dynamic_cast<CMJGameTableView2*>(frame->GetTableView());
         ASSERT_NE(pane, nullptr);
-        ::SendMessageA(pane->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);
-        Pump();
-        EXPECT_EQ(pane->GetEngine(), nullptr);
-        EXPECT_FALSE(app.Scene().IsReady());
+        EXPECT_EQ(pane->GetEngine(), &app.Scene());
+        EXPECT_FALSE(pane->IsStarted());
         // The shell still reaches the scene through the adapter.
         EXPECT_EQ(app.GetTableScene()->GetRenderMode(), kSceneRenderEngine);
         EXPECT_EQ(app.Scene().GetPlayerCount(), kMainPlayerCount);
@@ -121,7 +120,15 @@ TEST(HostingFrameTest, WithoutTablePicturesThePaneGetsNoEngine) {
     }
     SetProcessExitHook(nullptr);
     SetMessageBoxHook(nullptr);
-    EXPECT_TRUE(g_boxes.empty());
+    ASSERT_FALSE(g_boxes.empty());
+    const std::string& box = g_boxes.front();
+    const std::string tail = "未能正确的载入,请重新下载游戏!";
+    EXPECT_EQ(box.rfind("资源:", 0), 0u) << box;
+    EXPECT_NE(box.find("skins\\common\\"), std::string::npos) << box;
+    ASSERT_GE(box.size(), tail.size());
+    EXPECT_EQ(box.substr(box.size() - tail.size()), tail) << box;
+    ASSERT_FALSE(g_exits.empty());
+    EXPECT_EQ(g_exits.front(), kFatalResourceExitCode);
 }
 
 // The engine and the scene reach the application through the services the
