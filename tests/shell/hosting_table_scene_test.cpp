@@ -1,6 +1,6 @@
 // The application's table scene: the adapter the shell talks to forwards to
-// the real scene, and the frame's table pane hosts it and lets it load its
-// pictures.
+// the real scene, and the application's services reach it. (The table pane
+// hosting it, with or without the program's pictures: the end-to-end tests.)
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -12,17 +12,10 @@
 #include <vector>
 
 #include "engine/core/app_services.h"
-#include "engine/core/file_utils.h"
-#include "engine/media/resource_manager.h"
 #include "game/scene/game_table_scene.h"
 #include "shell/final/main_app.h"
-#include "shell/final/main_frame.h"
 #include "shell/controls/screenshot_writer.h"
 #include "shell/final/table_scene_adapter.h"
-#include "shell/framework/game_doc.h"
-#include "shell/framework/game_frame_messages.h"
-#include "shell/framework/game_view.h"
-#include "shell/mahjong/mj_game_table_view2.h"
 
 namespace {
 
@@ -68,69 +61,6 @@ public:
 };
 
 std::vector<std::string> g_boxes;
-int RecordBox(HWND, const char* text, const char*, UINT) {
-    g_boxes.push_back(text ? text : "");
-    return IDOK;
-}
-std::vector<unsigned> g_exits;
-void RecordExit(unsigned code) { g_exits.push_back(code); }
-
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 20; ++i) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(5);
-    }
-}
-
-// The frame's table pane takes the application's scene, which loads its
-// pictures at the pane's first update, before the game is entered. This test
-// program's folder has no skins\Common: the first picture reaches the
-// engine's fatal box, which ends the program (here the exit is recorded).
-TEST(HostingFrameTest, WithoutTheCommonPicturesTheEnginesFatalBoxEndsTheProgram) {
-    if (GetFileAttributesA(ProgramPath("skins\\Common")) != INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "this program's folder has the table pictures";
-    g_boxes.clear();
-    g_exits.clear();
-    SetMessageBoxHook(RecordBox);
-    SetProcessExitHook(RecordExit);
-    {
-        HostingApp app;
-        app.SetPlayerCount(kMainPlayerCount);
-        auto* docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc),
-                                                   RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CGameView));
-        ASSERT_TRUE(docTemplate->OpenDocumentFile(nullptr, FALSE));
-        auto* frame = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        auto* pane = dynamic_cast<CMJGameTableView2*>(frame->GetTableView());
-        ASSERT_NE(pane, nullptr);
-        EXPECT_EQ(pane->GetEngine(), &app.Scene());
-        EXPECT_FALSE(pane->IsStarted());
-        // The shell still reaches the scene through the adapter.
-        EXPECT_EQ(app.GetTableScene()->GetRenderMode(), kSceneRenderEngine);
-        EXPECT_EQ(app.Scene().GetPlayerCount(), kMainPlayerCount);
-        docTemplate->CloseAllDocuments(TRUE);
-        delete docTemplate;
-        app.m_pMainWnd = nullptr;
-        Pump();
-    }
-    SetProcessExitHook(nullptr);
-    SetMessageBoxHook(nullptr);
-    ASSERT_FALSE(g_boxes.empty());
-    const std::string& box = g_boxes.front();
-    const std::string tail = "未能正确的载入,请重新下载游戏!";
-    EXPECT_EQ(box.rfind("资源:", 0), 0u) << box;
-    EXPECT_NE(box.find("skins\\common\\"), std::string::npos) << box;
-    ASSERT_GE(box.size(), tail.size());
-    EXPECT_EQ(box.substr(box.size() - tail.size()), tail) << box;
-    ASSERT_FALSE(g_exits.empty());
-    EXPECT_EQ(g_exits.front(), kFatalResourceExitCode);
-}
-
 // The engine and the scene reach the application through the services the
 // application registers when it is made.
 TEST(HostingFrameTest, TheApplicationRegistersItsServices) {
