@@ -75,6 +75,7 @@ public:
     int GetSecondCount() const { return m_seatMap.GetSecondCount(); }
     void SetSecondCount(int count) { m_seatMap.SetSecondCount(count); }
     int GetSeatMapMode() const { return m_seatMap.GetMode(); }
+    void SetSeatMapMode(int mode) { m_seatMap.SetMode(mode); }
     int IsClaimPending() const { return m_claimPending; }
     void SetClaimPending(int pending) { m_claimPending = pending; }
     // Null for a button number outside 0..kClaimOptionCount-1.

@@ -1,8 +1,12 @@
 #include "shell/controls/icon_menu.h"
 #include "shell/controls/mem_dc.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,53 @@ void MakeEmbossMask(CDC& source, CBitmap& mask, int w, int h, COLORREF face, COL
 
 // Sets the pixels where the mask is 0 (foreground) to the brush colour.
 constexpr DWORD kRopPaintForeground = 0xE20746;
+
+// The image of the list at w x h over the menu colour, in a bitmap compatible with dc.
+void RenderImageToBitmap(CDC* dc, CImageList* list, int index, int w, int h, COLORREF menu, CDC& work,
+                         CBitmap& bitmap) {
+    work.CreateCompatibleDC(dc);
+    bitmap.CreateCompatibleBitmap(dc, w, h);
+    work.SelectObject(&bitmap);
+    work.FillSolidRect(0, 0, w, h, menu);
+    if (HICON icon = ::ImageList_GetIcon(*list, index, ILD_NORMAL)) {
+        ::DrawIconEx(work, 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
+        ::DestroyIcon(icon);
+    }
+}
+
+// The two copies of the embossed image: the highlight one moved by (1, 1),
+// then the shadow one with its highlight edge, through the mask in maskDc.
+void PaintEmbossed(CDC* dc, CDC& work, CDC& maskDc, int w, int h, int x, int y, const MenuColours& c,
+                   COLORREF face) {
+    work.SetBkColor(RGB(0, 0, 0));
+    work.SetTextColor(RGB(255, 255, 255));
+    auto paintForeground = [&](COLORREF colour, int dx, int dy) {
+        CBrush brush;
+        brush.CreateSolidBrush(colour);
+        CBrush* oldBrush = work.SelectObject(&brush);
+        work.BitBlt(dx, dy, w, h, &maskDc, 0, 0, kRopPaintForeground);
+        work.SelectObject(oldBrush);
+    };
+    work.FillSolidRect(0, 0, w, h, face);
+    paintForeground(c.btnHighlight, 0, 0);
+    dc->BitBlt(x + 1, y + 1, w, h, &work, 0, 0, SRCCOPY);
+    work.FillSolidRect(0, 0, w, h, face);
+    paintForeground(c.btnHighlight, 1, 1);
+    paintForeground(c.btnShadow, 0, 0);
+    dc->BitBlt(x, y, w, h, &work, 0, 0, SRCCOPY);
+}
+
+// A top-down header of w x h pixels at bits per pixel.
+BITMAPINFOHEADER TopDownHeader(int w, int h, WORD bits) {
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = w;
+    header.biHeight = -h;
+    header.biPlanes = 1;
+    header.biBitCount = bits;
+    header.biCompression = BI_RGB;
+    return header;
+}
 
 }  // namespace
 
@@ -262,6 +313,7 @@ void CIconMenu::AddItem(bool insert, UINT position, const wchar_t* text, UINT fl
     if (insert && position != UINT(-1) && position < items_.size()) at = position;
     if (iconSource >= 0) {
         record->imageIndex = 0;
+        LoadToolbarImageIndex(command, iconSource, &record->imageIndex);
         record->imageList = std::make_unique<CImageList>();
         record->imageList->Create(iconWidth_, iconHeight_, ILC_COLORDDB | ILC_MASK, 1, 1);
         if (!AddBitmapImage(*record->imageList, iconSource)) {
@@ -280,6 +332,51 @@ void CIconMenu::AddItem(bool insert, UINT position, const wchar_t* text, UINT fl
         return;
     }
     items_.insert(items_.begin() + std::ptrdiff_t(at), std::move(record));
+}
+
+bool CIconMenu::LoadToolbarImageIndex(UINT_PTR command, int toolbarResource, int* index) {
+    CWnd* main = AfxGetMainWnd();
+    HWND parent = main ? main->GetSafeHwnd() : nullptr;
+    HINSTANCE module = AfxGetResourceHandle();
+    HRSRC resource =
+        ::FindResourceA(module, MAKEINTRESOURCEA(toolbarResource), MAKEINTRESOURCEA(kToolbarResourceType));
+    HGLOBAL block = resource ? ::LoadResource(module, resource) : nullptr;
+    const auto* words = block ? static_cast<const WORD*>(::LockResource(block)) : nullptr;
+    const size_t size = resource ? ::SizeofResource(module, resource) : 0;
+    // version 1, width, height, count, then the count commands
+    if (!parent || !words || size < 4 * sizeof(WORD) || words[0] != 1 ||
+        size < (4 + size_t(words[3])) * sizeof(WORD))
+        return false;
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    HWND bar = ::CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr, kMenuToolbarStyle, 0, 0, 0, 0, parent,
+                                 reinterpret_cast<HMENU>(UINT_PTR(kMenuToolbarId)), module, nullptr);
+    if (!bar) return false;
+    std::vector<TBBUTTON> buttons(words[3]);
+    int image = 0;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        TBBUTTON& button = buttons[i];
+        button = TBBUTTON{};
+        button.idCommand = words[4 + i];
+        if (button.idCommand == 0) {
+            button.fsStyle = TBSTYLE_SEP;
+        } else {
+            button.iBitmap = image++;
+            button.fsState = TBSTATE_ENABLED;
+            button.fsStyle = TBSTYLE_BUTTON;
+        }
+    }
+    ::SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    if (!buttons.empty())
+        ::SendMessageA(bar, TB_ADDBUTTONSA, WPARAM(buttons.size()), reinterpret_cast<LPARAM>(buttons.data()));
+    const LRESULT at = ::SendMessageA(bar, TB_COMMANDTOINDEX, WPARAM(command), 0);
+    TBBUTTON found = {};
+    const bool ok = command != 0 && at >= 0 &&
+                    ::SendMessageA(bar, TB_GETBUTTON, WPARAM(at), reinterpret_cast<LPARAM>(&found));
+    ::DestroyWindow(bar);
+    if (!ok) return false;
+    if (found.iBitmap > 0) *index = found.iBitmap;
+    return true;
 }
 
 bool CIconMenu::AddBitmapImage(CImageList& list, int iconSource) {
@@ -548,40 +645,68 @@ void CIconMenu::DrawText(CDC* dc, const IconMenuItem& record, const CRect& rect,
 
 void CIconMenu::DrawEmbossed(CDC* dc, CImageList* list, int index, int x, int y, const MenuColours& c,
                              COLORREF face) {
-    int w = iconWidth_, h = iconHeight_;
-    CDC work;
-    work.CreateCompatibleDC(dc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(dc, w, h);
-    CBitmap* old = work.SelectObject(&bitmap);
-    work.FillSolidRect(0, 0, w, h, c.menu);
-    if (HICON icon = ::ImageList_GetIcon(*list, index, ILD_NORMAL)) {
-        ::DrawIconEx(work, 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
-        ::DestroyIcon(icon);
+    if (embossWithDib_) {
+        DrawEmbossedDib(dc, list, index, x, y, c, face);
+        return;
     }
+    int w = iconWidth_, h = iconHeight_;
+    CBitmap bitmap;  // outlives the DC it is selected into
+    CDC work;
+    RenderImageToBitmap(dc, list, index, w, h, c.menu, work, bitmap);
     CBitmap mask;
     MakeEmbossMask(work, mask, w, h, c.btnFace, c.btnHighlight);
     CDC maskDc;
     maskDc.CreateCompatibleDC(dc);
     CBitmap* oldMask = maskDc.SelectObject(&mask);
-    work.SetBkColor(RGB(0, 0, 0));
-    work.SetTextColor(RGB(255, 255, 255));
-    auto paintForeground = [&](COLORREF colour, int dx, int dy) {
-        CBrush brush;
-        brush.CreateSolidBrush(colour);
-        CBrush* oldBrush = work.SelectObject(&brush);
-        work.BitBlt(dx, dy, w, h, &maskDc, 0, 0, kRopPaintForeground);
-        work.SelectObject(oldBrush);
-    };
-    work.FillSolidRect(0, 0, w, h, face);
-    paintForeground(c.btnHighlight, 0, 0);
-    dc->BitBlt(x + 1, y + 1, w, h, &work, 0, 0, SRCCOPY);
-    work.FillSolidRect(0, 0, w, h, face);
-    paintForeground(c.btnHighlight, 1, 1);
-    paintForeground(c.btnShadow, 0, 0);
-    dc->BitBlt(x, y, w, h, &work, 0, 0, SRCCOPY);
+    PaintEmbossed(dc, work, maskDc, w, h, x, y, c, face);
     maskDc.SelectObject(oldMask);
-    work.SelectObject(old);
+}
+
+void CIconMenu::DrawEmbossedDib(CDC* dc, CImageList* list, int index, int x, int y, const MenuColours& c,
+                                COLORREF face) {
+    int w = iconWidth_, h = iconHeight_;
+    CBitmap bitmap;  // outlives the DC it is selected into
+    CDC work;
+    RenderImageToBitmap(dc, list, index, w, h, c.menu, work, bitmap);
+    // The image's pixels as 32-bit words, read with the bitmap out of its DC.
+    BITMAPINFO colour = {};
+    colour.bmiHeader = TopDownHeader(w, h, 32);
+    std::vector<RGBQUAD> pixels(size_t(w) * size_t(h));
+    HBITMAP scratch = ::CreateCompatibleBitmap(*dc, 1, 1);
+    HGDIOBJ held = ::SelectObject(work, scratch);
+    ::GetDIBits(work, bitmap, 0, UINT(h), pixels.data(), &colour, DIB_RGB_COLORS);
+    ::SelectObject(work, held);
+    ::DeleteObject(scratch);
+    // The mask: a 1-bit DIB section whose colours stand as they are: white (1)
+    // where the pixel is foreground, which the raster operation paints.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    } mono = {TopDownHeader(w, h, 1), {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+    void* bits = nullptr;
+    HBITMAP dib =
+        ::CreateDIBSection(*dc, reinterpret_cast<BITMAPINFO*>(&mono), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dib || !bits) {
+        if (dib) ::DeleteObject(dib);
+        return;
+    }
+    const size_t stride = (size_t(w) + 31) / 32 * 4;
+    auto* rows = static_cast<uint8_t*>(bits);
+    std::fill(rows, rows + stride * size_t(h), uint8_t(0));
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            const RGBQUAD& p = pixels[size_t(row) * size_t(w) + size_t(col)];
+            COLORREF value = RGB(p.rgbRed, p.rgbGreen, p.rgbBlue);
+            if (value != c.btnFace && value != c.btnHighlight)
+                rows[size_t(row) * stride + size_t(col) / 8] |= uint8_t(0x80 >> (col % 8));
+        }
+    ::GdiFlush();
+    CDC maskDc;
+    maskDc.CreateCompatibleDC(dc);
+    HGDIOBJ oldMask = ::SelectObject(maskDc, dib);
+    PaintEmbossed(dc, work, maskDc, w, h, x, y, c, face);
+    ::SelectObject(maskDc, oldMask);
+    ::DeleteObject(dib);
 }
 
 void CIconMenu::DrawStrip(CDC* dc, const IconMenuItem& record, const CRect& text, int y, bool disabled,

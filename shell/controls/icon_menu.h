@@ -18,6 +18,12 @@ constexpr COLORREF kMenuDisabledText = 0x808080;
 constexpr int kMenuStripGap = 4;
 constexpr int kMenuStripSpacing = 4;
 constexpr UINT kMenuNonClientMetricsBytes = 340;  // NONCLIENTMETRICS without iPaddedBorderWidth
+// The toolbar an icon source's number may also name (a class-library toolbar
+// resource: version 1, button width and height, count, the commands, 0 for a
+// separator, all 16-bit), looked up on a toolbar child of the main window.
+constexpr WORD kToolbarResourceType = 241;
+constexpr DWORD kMenuToolbarStyle = 0x50002800;
+constexpr UINT kMenuToolbarId = 0xE800;
 
 struct IconMenuItem {
     IconMenuItem() = default;
@@ -89,6 +95,14 @@ public:
     bool useMaskColour_ = false;
     COLORREF disabledText_ = kMenuDisabledText;
     bool iconsAsHandles_ = false;
+    // Disabled icons embossed through a monochrome DIB section instead of
+    // device-dependent bitmaps.
+    bool embossWithDib_ = false;
+
+    // The image index of the command's button on the toolbar resource of that
+    // number: *index becomes it when it is above 0. False, *index unchanged,
+    // when the resource does not load or has no such button.
+    bool LoadToolbarImageIndex(UINT_PTR command, int toolbarResource, int* index);
 
 protected:
     void AddItem(bool insert, UINT position, const wchar_t* text, UINT flags, UINT_PTR command,
@@ -103,6 +117,8 @@ protected:
     void DrawText(CDC* dc, const IconMenuItem& record, const CRect& rect, COLORREF colour);
     void DrawEmbossed(CDC* dc, CImageList* list, int index, int x, int y, const MenuColours& c,
                       COLORREF face);
+    void DrawEmbossedDib(CDC* dc, CImageList* list, int index, int x, int y, const MenuColours& c,
+                         COLORREF face);
     void DrawStrip(CDC* dc, const IconMenuItem& record, const CRect& text, int y, bool disabled,
                    const MenuColours& c, COLORREF face);
     bool HasCheckBitmap(const IconMenuItem& record) const;

@@ -9,7 +9,6 @@
 #include "shell/final/settings_dlg.h"
 
 const char kMainCodeName[] = "Mrlk";
-const char kTablePictureFolder[] = "skins\\Common";
 
 CGameProfile* NewMainGameProfile();
 void DeleteMainGameProfile(CGameProfile* profile);
@@ -93,16 +92,7 @@ BOOL CMainApp::InitInstance() {
     return FALSE;
 }
 
-bool CMainApp::HasTablePictures() {
-    const DWORD attributes = ::GetFileAttributesA(services_.GetExeFolder() + kTablePictureFolder);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-EngineSystem* CMainApp::GetTableEngine() {
-    if (HasTablePictures()) return &scene_;
-    WriteLog("no table pictures in the program folder (skins\\Common): the table pane stays empty");
-    return nullptr;
-}
+EngineSystem* CMainApp::GetTableEngine() { return &scene_; }
 
 const CRuntimeClass* CMainApp::GetGameFrameClass() { return RUNTIME_CLASS(CMainFrame); }
 

@@ -14,8 +14,6 @@
 #include "shell/final/main_app_services.h"
 
 extern const char kMainCodeName[];  // "Mrlk"
-// The folder of the table scene's common pictures, below the program folder.
-extern const char kTablePictureFolder[];  // "skins\\Common"
 constexpr int kMainPlayerCount = 3;
 
 class CGameProfile;
@@ -60,10 +58,6 @@ public:
 
 protected:
     const CRuntimeClass* GetGameFrameClass() override;
-    // The scene loads its pictures when the pane gets its screen, and a
-    // missing picture ends the program: without the picture folder the table
-    // pane gets no engine.
-    virtual bool HasTablePictures();
 
 private:
     // The settings and the profile are reached through pointers: the

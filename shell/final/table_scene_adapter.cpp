@@ -8,6 +8,8 @@ void TableSceneAdapter::SetPlayerCount(int count) { scene_->SetPlayerCount(count
 
 void TableSceneAdapter::SetSeatLayoutCount(int count) { scene_->SetSecondCount(count); }
 
+void TableSceneAdapter::SetOperateStyle(int style) { scene_->SetSeatMapMode(style); }
+
 bool TableSceneAdapter::IsRoundInProgress() const { return scene_->IsRoundRunning() == 1; }
 
 void TableSceneAdapter::RefreshTable(int part) { scene_->RefreshTable(part); }

@@ -14,6 +14,7 @@ public:
     int GetRenderMode() const override;
     void SetPlayerCount(int count) override;
     void SetSeatLayoutCount(int count) override;
+    void SetOperateStyle(int style) override;
     void SetThirdTableValue(int value) override;
     bool IsRoundInProgress() const override;
     bool IsVolumePanelShown() const override;

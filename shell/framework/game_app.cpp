@@ -21,6 +21,9 @@ const char kSocketInitFailedText[] = "Windows通信端口初始化失败。";
 const char kCommThreadFailedText[] = "通讯线程创建失败。";
 const char kProxyFailedFormat[] = "无法连接代理服务器【%s】，请检查设置是否正确。";
 const char kServerFailedText[] = "无法连接游戏服务器，请稍后再试。";
+const char kChannelKeyFailedText[] =
+    "游戏配置中的通信密钥缺失或有误，无法安全连接游戏服务器，请重新下载游戏!";
+const char kHallKeyFailedText[] = "游戏配置中的大厅密钥缺失或有误，无法与游戏大厅通信，请重新下载游戏!";
 
 const char kRequestTimeoutVariable[] = "MRLK_REQUEST_TIMEOUT_MS";
 const char kFailurePauseVariable[] = "MRLK_FAILURE_PAUSE_MS";
@@ -45,6 +48,11 @@ CString ModulePath() {
     char path[MAX_PATH] = {};
     ::GetModuleFileNameA(nullptr, path, MAX_PATH);
     return CString(path);
+}
+
+// The main window when it is the game frame and has its window.
+CGameFrameWnd* LiveGameFrame(CWnd* main) {
+    return main && main->GetSafeHwnd() ? dynamic_cast<CGameFrameWnd*>(main) : nullptr;
 }
 
 bool StartProgram(const char* program, const char* commandLine, int show) {
@@ -115,7 +123,11 @@ CGameApp::CGameApp(const char* codeName, int defaultPort, int versionMajor, int 
     services_.SetHost(this);
 }
 
-CGameApp::~CGameApp() { ForgetHallKey(); }
+CGameApp::~CGameApp() {
+    // The layers above are gone: this layer's own Relaunch.
+    if (relaunchPending_) CGameApp::Relaunch();
+    ForgetHallKey();
+}
 
 void CGameApp::ForgetHallKey() {
     signContext_.hallKey = nullptr;
@@ -123,10 +135,16 @@ void CGameApp::ForgetHallKey() {
     hasHallKey_ = false;
 }
 
-bool CGameApp::ReadHallCommandLine() {
+bool CGameApp::ReadHallCommandLine() { return TakeHallCommandLine(::GetCommandLineA()); }
+
+bool CGameApp::TakeHallCommandLine(const char* commandLine) {
     HallCommandLine line;
-    if (!ParseHallCommandLine(::GetCommandLineA(), &line)) return false;
+    if (!ParseHallCommandLine(commandLine, &line)) return false;
     hallLine_ = line;
+    RoomRecord& room = roster_.Room();
+    room.optionsA = line.roomOptionsA;
+    room.optionsB = line.roomOptionsB;
+    room.word308 = line.roomWord308;
     return true;
 }
 
@@ -147,6 +165,11 @@ BOOL CGameApp::InitInstance() {
             return FALSE;
         }
         hasHallKey_ = ReadDeployKey(ini, kDeployHallKey, hallKey_);
+        // Without it no start data from the hall deciphers: the game would never be entered.
+        if (!hasHallKey_) {
+            FailWithoutKey(kDeployHallKey, kHallKeyFailedText);
+            return FALSE;
+        }
     }
     EnableControlContainer();
     Enable3dControls();
@@ -199,8 +222,12 @@ bool CGameApp::ConnectGameServer() {
     bool ok = false;
     if (requester) {
         requester->LoadProxySettings(services_.GetHallIniPath());
-        requester->LoadChannelKey(services_.GetGameIniPath());
-        requester->SetChannelKey();
+        // Every message after the greeting is enciphered: without the key nothing is sent.
+        if (!requester->LoadChannelKey(services_.GetGameIniPath()) || !requester->SetChannelKey()) {
+            services_.ShowStatusText(nullptr, false);
+            FailWithoutKey(kDeployChannelKey, kChannelKeyFailedText);
+            return false;
+        }
         requester->SetOwnerThread(commThreadId_);
         int port = hallLine_.port > 0 ? hallLine_.port : defaultPort_;
         int proxyFailed = 0;
@@ -221,6 +248,13 @@ bool CGameApp::ConnectGameServer() {
     AppSleep(kFailurePauseMs);
     SendExitReport(nullptr);
     return false;
+}
+
+void CGameApp::FailWithoutKey(const char* keyName, const char* text) {
+    WriteLog("[%s] %s missing or malformed in %s: nothing is sent", kDeploySection, keyName,
+             static_cast<const char*>(services_.GetGameIniPath()));
+    services_.ShowMessageBox(text, kKeyFailureBoxSeconds, MB_ICONHAND);
+    SendExitReport(nullptr);
 }
 
 void CGameApp::CloseConnection() {
@@ -267,7 +301,11 @@ BOOL CGameApp::IsIdleMessage(MSG* msg) {
     return CWinApp::IsIdleMessage(msg);
 }
 
-bool CGameApp::IsGamePlaying() { return false; }  // no table pane in the framework layer
+bool CGameApp::IsGamePlaying() {
+    CGameFrameWnd* frame = LiveGameFrame(m_pMainWnd);
+    auto* pane = frame ? dynamic_cast<CGameTableView*>(frame->GetTableView()) : nullptr;
+    return pane && pane->IsRoundRunning();
+}
 
 BOOL CGameApp::PlayResourceSound(UINT, DWORD) { return FALSE; }
 
@@ -278,7 +316,7 @@ void CGameApp::Relaunch() {
     hallLine_.restartFlag = 1;
     hallLine_.lookerFlag = 0;
     CString commandLine = FormatRelaunchCommandLine(line, roster_.GetRoomOptionsA(),
-                                                    roster_.GetRoomOptionsB(), line.roomWord308);
+                                                    roster_.GetRoomOptionsB(), roster_.Room().word308);
     StartProgram(ModulePath(), commandLine, SW_SHOWMAXIMIZED);
 }
 
@@ -295,6 +333,7 @@ void CGameApp::StartHall() {
 void CGameApp::LeaveTable() {
     if (CGameRequester* requester = GetRequester())
         requester->SendLeave(hallLine_.myUserId, hallLine_.myChair);
+    if (CGameFrameWnd* frame = LiveGameFrame(m_pMainWnd)) frame->ResetTablePane();
     CloseConnection();
 }
 
@@ -350,7 +389,7 @@ CString CGameApp::BuildSignedUrl(const char* address, bool signedAddress) {
 namespace {
 // The frame's chat pane, when the main window is the game frame and has one.
 CWnd* ChatPaneOf(CWnd* main) {
-    auto* frame = main && main->GetSafeHwnd() ? dynamic_cast<CGameFrameWnd*>(main) : nullptr;
+    CGameFrameWnd* frame = LiveGameFrame(main);
     CWnd* chat = frame ? frame->GetChatView() : nullptr;
     return chat && chat->GetSafeHwnd() ? chat : nullptr;
 }

@@ -31,6 +31,10 @@ extern const char kSocketInitFailedText[];  // "Windows通信端口初始化失�
 extern const char kCommThreadFailedText[];  // "通讯线程创建失败。"
 extern const char kProxyFailedFormat[];  // "无法连接代理服务器【%s】，请检查设置是否正确。"
 extern const char kServerFailedText[];  // "无法连接游戏服务器，请稍后再试。"
+// [DEPLOY] ChannelKey or HallKey missing or malformed: the start ends with this box.
+extern const char kChannelKeyFailedText[];
+extern const char kHallKeyFailedText[];
+constexpr int kKeyFailureBoxSeconds = 10;
 
 // The pauses of the start-up and the recovery; tests replace it.
 using AppSleepFn = void (*)(DWORD ms);
@@ -126,7 +130,7 @@ public:
     }
     int GetUserChair(int32_t userId) const override { return roster_.GetUserChair(userId); }
     bool IsRandomSeatRoom() const override { return roster_.IsRandomSeatRoom(); }
-    int32_t GetRoomEnterValue() const override { return hallLine_.roomWord308; }
+    int32_t GetRoomEnterValue() const override { return roster_.Room().enterValue; }
     void SetRoomOptionsA(int32_t value) override { roster_.Room().optionsA = value; }
     void SetInRunningGame(bool on) override { inRunningGame_ = on; }
     int GetVersionMajor() const override { return versionMajor_; }
@@ -137,6 +141,11 @@ public:
     CString GetTitle() override { return CString(hallLine_.title); }
     int32_t GetMyUserId() override { return hallLine_.myUserId; }
 
+    // Stores a raw hall command line: its fields, and its room words in the
+    // room record until the hall's start data replaces it. False, storing
+    // nothing, when it is not from the hall.
+    bool TakeHallCommandLine(const char* commandLine);
+
 protected:
     // Takes the hall's command line (GetCommandLine); false when not from the hall.
     virtual bool ReadHallCommandLine();
@@ -146,6 +155,8 @@ protected:
     void ApplyTimingVariables();
     // Zeroes the hall-data key (at exit: nothing deciphers hall data after it).
     void ForgetHallKey();
+    // A deployment key is missing or malformed: a log line, the box, the exit report.
+    void FailWithoutKey(const char* keyName, const char* text);
 
     CString codeName_;
     int defaultPort_;

@@ -32,6 +32,8 @@ public:
     virtual void OnTableAssigned();
     virtual void OnRoundStopped();
     virtual void DrawBackground(CDC* dc, const RECT& rect);
+    // Whether a round is being played at this table (none in the framework's pane).
+    virtual bool IsRoundRunning() { return false; }
 
     // ---- TableHostPane (the engine host and the Mahjong panes fill these in)
     void KillTimers() override {}

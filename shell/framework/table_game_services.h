@@ -23,6 +23,7 @@ public:
     virtual int GetRenderMode() const = 0;
     virtual void SetPlayerCount(int count) = 0;
     virtual void SetSeatLayoutCount(int count) = 0;
+    virtual void SetOperateStyle(int style) = 0;
     virtual void SetThirdTableValue(int value) = 0;
     virtual bool IsRoundInProgress() const = 0;
     virtual bool IsVolumePanelShown() const = 0;

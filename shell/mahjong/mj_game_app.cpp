@@ -99,6 +99,7 @@ void CMJGameApp::SetSeatLayoutCount(int n) {
 void CMJGameApp::SetOperateStyle(int n) {
     operateStyle_ = n;
     if (SeatPlateServices* plates = GetSeatPlates()) plates->SetOperateStyle(n);
+    if (TableSceneServices* scene = GetTableScene()) scene->SetOperateStyle(n);
     if (CGameProfile* profile = GetGameProfile()) profile->SetMode(n);
 }
 

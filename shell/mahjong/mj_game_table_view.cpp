@@ -170,6 +170,11 @@ LRESULT CMJGameTableView::OnGameEntered(WPARAM, LPARAM) {
     return 0;
 }
 
+bool CMJGameTableView::IsRoundRunning() {
+    TableSceneServices* scene = GetScene();
+    return scene && scene->IsRoundInProgress();
+}
+
 void CMJGameTableView::PrepareNextRound() {
     if (!AfxGetMainWnd()) return;
     auto* app = dynamic_cast<CMJGameApp*>(GetApp());

@@ -36,6 +36,8 @@ public:
 
     // ---- the Mahjong table pane's virtual operations
     virtual void PrepareNextRound();
+    // The scene's round-in-progress flag.
+    bool IsRoundRunning() override;
     virtual TableSceneServices* GetScene();
     virtual SeatPlateServices* GetSeatPlates();
     virtual void RedrawTable();

@@ -78,6 +78,11 @@ void CMJGameTableView2::OnTableAssigned() {
     if (CAdvertBetView* advert = GetFrameAdvertPane()) advert->RebuildRows();
 }
 
+bool CMJGameTableView2::IsRoundRunning() {
+    TableSceneServices* scene = GetScene();
+    return scene && scene->IsRoundInProgress();
+}
+
 void CMJGameTableView2::PrepareNextRound() {
     if (TableSceneServices* scene = GetScene()) scene->PrepareNextRound();
 }

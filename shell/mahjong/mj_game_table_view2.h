@@ -23,6 +23,8 @@ public:
 
     // ---- the Mahjong table pane's virtual operations
     virtual void PrepareNextRound();
+    // The hosted scene's round-in-progress flag.
+    bool IsRoundRunning() override;
     virtual TableSceneServices* GetScene();
     virtual SeatPlateServices* GetSeatPlates();
     void RestartClockTimer() override;

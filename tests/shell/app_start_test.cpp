@@ -15,8 +15,21 @@
 #include "shell/framework/hall_messages.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "fake_table_game.h"
+#include "tests/fixtures/temp_folder.h"
 
 namespace {
+
+// A program folder of this process whose Mrlk.ini holds a channel key: the
+// connection roads below are those of a deployed program.
+const std::string& KeyedProgramFolder() {
+    static const std::string folder = [] {
+        std::string dir = FreshTempFolder("mrlk-app-start-");
+        WritePrivateProfileStringA("DEPLOY", "ChannelKey", std::string(256, '5').c_str(),
+                                   (dir + "Mrlk.ini").c_str());
+        return dir;
+    }();
+    return folder;
+}
 
 std::vector<DWORD> g_pauses;
 void RecordPause(DWORD ms) { g_pauses.push_back(ms); }
@@ -61,7 +74,10 @@ public:
 
 class TestApp : public CMJGameApp {
 public:
-    TestApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) { requester.SetHost(this); }
+    TestApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) {
+        requester.SetHost(this);
+        services_.SetExeFolder(KeyedProgramFolder().c_str());
+    }
     CGameRequester* GetRequester() override { return &requester; }
     TableSceneServices* GetTableScene() override { return &scene; }
     INT_PTR ShowRecoveryBox(const char* text) override {

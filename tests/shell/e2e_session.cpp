@@ -117,6 +117,7 @@ std::string Decimal(unsigned long long value) { return std::to_string(value); }
 
 E2eSession::E2eSession() {
     program_ = ::ProgramFolder();
+    client_ = program_;
     hallExe_ = ExeFolder() + "..\\tools\\hall\\HallStandIn.exe";
     for (std::string up = ExeFolder(); up.size() > 3;
          up = up.substr(0, up.find_last_of('\\', up.size() - 2) + 1))
@@ -168,9 +169,10 @@ bool E2eSession::Start(const E2eOptions& options, std::string* why) {
     hallLog_ = dir_ + "hall.log";
     pidFile_ = dir_ + "server.pid";
     std::ofstream(dir_ + "scenario.json") << options.scenario;
+    if (!options.clientFolder.empty()) client_ = options.clientFolder;
     int port = StartServer(why);
     if (port <= 0) return false;
-    logsBefore_ = LogSizes(program_);
+    logsBefore_ = LogSizes(client_);
     SetVariable("MRLK_REQUEST_TIMEOUT_MS", options.requestTimeoutMs);
     SetVariable("MRLK_FAILURE_PAUSE_MS", options.failurePauseMs);
     bool started = StartHall(port, options);
@@ -197,7 +199,7 @@ int E2eSession::StartServer(std::string* why) {
 }
 
 bool E2eSession::StartHall(int port, const E2eOptions& options) {
-    std::string line = "\"" + hallExe_ + "\" --ini \"" + program_ + "Mrlk.ini\" --client \"" + program_ +
+    std::string line = "\"" + hallExe_ + "\" --ini \"" + program_ + "Mrlk.ini\" --client \"" + client_ +
                        "Mrlk.exe\" --folder \"" + dir_ + "platform\" --server 127.0.0.1 --port " +
                        std::to_string(port) + " --title E2E --log \"" + hallLog_ + "\" " +
                        options.hallArguments;
@@ -215,7 +217,7 @@ std::string E2eSession::HallLog() const { return ReadAll(hallLog_); }
 
 std::string E2eSession::ClientLog() const {
     std::string text;
-    for (const auto& file : LogSizes(program_)) {
+    for (const auto& file : LogSizes(client_)) {
         auto old = logsBefore_.find(file.first);
         // The sizes count the bytes of the file, '\r' included.
         std::string all = ReadBytes(file.first);

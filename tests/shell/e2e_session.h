@@ -19,6 +19,10 @@ struct E2eOptions {
     // The client's timing variables (0: unset); see shell/framework/game_app.h.
     DWORD requestTimeoutMs = 0;
     DWORD failurePauseMs = 0;
+    // The folder the client runs from (ending in a backslash); empty: the
+    // process's copy of the program folder. The server and the hall read
+    // their keys from that copy's Mrlk.ini either way.
+    std::string clientFolder;
 };
 
 class E2eSession {
@@ -89,13 +93,14 @@ public:
     // The hall's CLIENT line reported this exit code.
     bool ClientExitedWith(unsigned code) const;
 
-    const std::string& ProgramFolder() const { return program_; }
+    // The folder the client runs from.
+    const std::string& ProgramFolder() const { return client_; }
 
 private:
     int StartServer(std::string* why);
     bool StartHall(int port, const E2eOptions& options);
 
-    std::string program_, hallExe_, root_, dir_, serverLog_, hallLog_, pidFile_;
+    std::string program_, client_, hallExe_, root_, dir_, serverLog_, hallLog_, pidFile_;
     std::map<std::string, size_t> logsBefore_;
     PROCESS_INFORMATION hall_ = {};
 };

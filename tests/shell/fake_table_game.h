@@ -23,6 +23,7 @@ public:
     }
     void SetPlayerCount(int) override { Record("SetPlayerCount"); }
     void SetSeatLayoutCount(int) override { Record("SetSeatLayoutCount"); }
+    void SetOperateStyle(int) override { Record("SetOperateStyle"); }
     void SetThirdTableValue(int) override { Record("SetThirdTableValue"); }
     bool IsRoundInProgress() const override {
         Record("IsRoundInProgress");

@@ -1,6 +1,6 @@
 // The application's table scene: the adapter the shell talks to forwards to
-// the real scene; a program folder without the table pictures gives the
-// table pane no engine (the scene would end the program).
+// the real scene, and the application's services reach it. (The table pane
+// hosting it, with or without the program's pictures: the end-to-end tests.)
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -12,17 +12,10 @@
 #include <vector>
 
 #include "engine/core/app_services.h"
-#include "engine/core/file_utils.h"
-#include "engine/media/resource_manager.h"
 #include "game/scene/game_table_scene.h"
 #include "shell/final/main_app.h"
-#include "shell/final/main_frame.h"
 #include "shell/controls/screenshot_writer.h"
 #include "shell/final/table_scene_adapter.h"
-#include "shell/framework/game_doc.h"
-#include "shell/framework/game_frame_messages.h"
-#include "shell/framework/game_view.h"
-#include "shell/mahjong/mj_game_table_view2.h"
 
 namespace {
 
@@ -61,69 +54,13 @@ TEST(HostingAdapterTest, ForwardsTheFields) {
     EXPECT_EQ(scene.GetThirdTableValue(), 5);
 }
 
-// The application as start-up leaves it, without connecting, in a program
-// folder whose table pictures are (or are not) there.
+// The application as start-up leaves it, without connecting.
 class HostingApp : public CMainApp {
 public:
     HostingApp() { offline_ = true; }
-    bool pictures = false;
-
-protected:
-    bool HasTablePictures() override { return pictures; }
 };
 
 std::vector<std::string> g_boxes;
-int RecordBox(HWND, const char* text, const char*, UINT) {
-    g_boxes.push_back(text ? text : "");
-    return IDOK;
-}
-void KeepRunning(unsigned) {}
-
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 20; ++i) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(5);
-    }
-}
-
-// Without its pictures the scene would end the program when the pane gives
-// it a screen: the window is made and entered with an empty table pane.
-TEST(HostingFrameTest, WithoutTablePicturesThePaneGetsNoEngine) {
-    g_boxes.clear();
-    SetMessageBoxHook(RecordBox);
-    SetProcessExitHook(KeepRunning);
-    {
-        HostingApp app;
-        app.SetPlayerCount(kMainPlayerCount);
-        auto* docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc),
-                                                   RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CGameView));
-        ASSERT_TRUE(docTemplate->OpenDocumentFile(nullptr, FALSE));
-        auto* frame = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        auto* pane = dynamic_cast<CMJGameTableView2*>(frame->GetTableView());
-        ASSERT_NE(pane, nullptr);
-        ::SendMessageA(pane->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);
-        Pump();
-        EXPECT_EQ(pane->GetEngine(), nullptr);
-        EXPECT_FALSE(app.Scene().IsReady());
-        // The shell still reaches the scene through the adapter.
-        EXPECT_EQ(app.GetTableScene()->GetRenderMode(), kSceneRenderEngine);
-        EXPECT_EQ(app.Scene().GetPlayerCount(), kMainPlayerCount);
-        docTemplate->CloseAllDocuments(TRUE);
-        delete docTemplate;
-        app.m_pMainWnd = nullptr;
-        Pump();
-    }
-    SetProcessExitHook(nullptr);
-    SetMessageBoxHook(nullptr);
-    EXPECT_TRUE(g_boxes.empty());
-}
-
 // The engine and the scene reach the application through the services the
 // application registers when it is made.
 TEST(HostingFrameTest, TheApplicationRegistersItsServices) {

@@ -230,6 +230,66 @@ TEST_F(MenuPaintTest, EditsKeepRecordsInPositionOrder) {
     tree.DestroyMenu();
 }
 
+// A disabled icon is embossed: the shadow colour where the icon is, the
+// highlight edge one pixel below and to the right of it. The form through a
+// monochrome DIB section paints the same pixels.
+TEST_F(MenuPaintTest, DisabledIconsAreEmbossedAlikeInBothForms) {
+    g_colours = kClassic;
+    const int W = kMenuIconWidth, H = kMenuIconHeight;
+    const RECT r = {10, 5, 190, 27};
+    const int x = 10 + 2, y = 5 + (22 - H - 4) / 2 + 2;
+    Surface device(200, 40), dib(200, 40);
+    Paint(device, 2, ODS_GRAYED, r);
+    menu.embossWithDib_ = true;
+    Paint(dib, 2, ODS_GRAYED, r);
+    for (Surface* s : {&device, &dib}) {
+        SCOPED_TRACE(s == &dib ? "DIB section" : "device bitmaps");
+        EXPECT_EQ(s->At(x, y), kClassic.btnShadow);
+        EXPECT_EQ(s->At(x + W - 1, y + H - 1), kClassic.btnShadow);
+        EXPECT_EQ(s->At(x + W, y + 1), kClassic.btnHighlight);
+        EXPECT_EQ(s->At(x + 1, y + H), kClassic.btnHighlight);
+        EXPECT_EQ(s->At(x + W, y), kClassic.btnFace);
+        EXPECT_EQ(s->At(x - 1, y), kClassic.btnFace);
+    }
+    int differ = 0;
+    for (int py = r.top; py < r.bottom; ++py)
+        for (int px = r.left; px < r.right; ++px) differ += device.At(px, py) != dib.At(px, py);
+    EXPECT_EQ(differ, 0);
+}
+
+// The image index of a command's button on a toolbar resource (menu_toolbar.rc:
+// 100, separator, 101, 102), looked up on a toolbar child of the main window.
+TEST(MenuToolbarTest, ButtonsGiveTheirImageIndexAboveZero) {
+    CWinApp app("MenuToolbarTest");
+    CWnd main;
+    ASSERT_TRUE(
+        main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    CIconMenu menu;
+    struct Case {
+        UINT_PTR command;
+        int resource;
+        bool found;
+        int index;  // from 7
+    } cases[] = {
+        {102, 4711, true, 2},  {101, 4711, true, 1},  {100, 4711, true, 7},
+        {999, 4711, false, 7}, {102, 4712, false, 7},
+    };
+    app.m_pMainWnd = &main;
+    for (const Case& c : cases) {
+        int index = 7;
+        EXPECT_EQ(menu.LoadToolbarImageIndex(c.command, c.resource, &index), c.found) << c.command;
+        EXPECT_EQ(index, c.index) << c.command;
+    }
+    // The toolbar is gone again.
+    EXPECT_EQ(::GetWindow(main.m_hWnd, GW_CHILD), nullptr);
+    // Without a main window there is no toolbar to ask.
+    app.m_pMainWnd = nullptr;
+    int index = 7;
+    EXPECT_FALSE(menu.LoadToolbarImageIndex(102, 4711, &index));
+    EXPECT_EQ(index, 7);
+    main.DestroyWindow();
+}
+
 // ---- gradient
 
 TEST(GradientTest, BandsFollowTheStops) {

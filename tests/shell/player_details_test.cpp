@@ -87,14 +87,14 @@ protected:
     }
 };
 
-// The application as start-up leaves it, offline, without the table's pictures.
+// The application as start-up leaves it, offline, with no engine in the table pane.
 class DetailsApp : public CMainApp {
 public:
     DetailsApp() { offline_ = true; }
     void SetHallWindow(HWND hall) { hallLine_.hallWindow = int(reinterpret_cast<INT_PTR>(hall)); }
 
 protected:
-    bool HasTablePictures() override { return false; }
+    EngineSystem* GetTableEngine() override { return nullptr; }
 };
 
 class PlayerDetailsTest : public ::testing::Test {

@@ -29,7 +29,9 @@ struct Options {
     std::string log;
     int gameId = 1, room = 1, field4 = 0, user = 1001, table = 6, chair = 0, looker = 0, restart = 0;
     std::string server = "127.0.0.1", title = "三人麻将";
-    int port = 0, optionsA = 0, optionsB = 0, word14 = 0;
+    int port = 0, optionsA = 0, optionsB = 0;
+    // Field 14 and the room record's words at 308 and 304 (the enter request's value), apart.
+    int word14 = 308, enterValue = 304;
     int fieldCount = 15;  // fields written on the command line (9..15)
     bool quoted = true;
     std::string start = "auto";  // auto | none | mismatch
@@ -127,6 +129,7 @@ std::vector<uint8_t> StartData() {
     PutText(d, 212, 64, "测试房间");
     Put(d, 280, 60);
     Put(d, 292, g_opt.optionsB);
+    Put(d, 304, g_opt.enterValue);
     Put(d, 308, g_opt.word14);
     Put(d, 320, names ? 1 : 0);
     Put(d, kStartTableOffset, g_opt.table);
@@ -398,6 +401,8 @@ bool ParseOptions(int argc, char** argv) {
             g_opt.optionsB = n;
         else if (name == "--word14")
             g_opt.word14 = n;
+        else if (name == "--enter-value")
+            g_opt.enterValue = n;
         else if (name == "--fields")
             g_opt.fieldCount = n;
         else if (name == "--start")
