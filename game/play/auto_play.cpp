@@ -214,6 +214,12 @@ void GameTableScene::AutoPlayStep() {
         return button && button->IsClickable();
     };
     if (QV_GetPointTo() != kClockAtOwnSeat && !offered(kClaimPass)) return;
+    // The pace counts from the start of each wait, whatever the ticks of
+    // the waits before it.
+    if (m_autoPlayCountedWait != m_clockWaits) {
+        m_autoPlayCountedWait = m_clockWaits;
+        m_autoPlayTicks = 0;
+    }
     if (++m_autoPlayTicks < m_autoPlayWait) return;
     m_autoPlayTicks = 0;
 
@@ -304,9 +310,15 @@ void GameTableScene::AutoPlayStep() {
     }
     if (HasDrawnTile(kViewOwn)) {
         const int place = ChooseDiscard();
-        if (IsFlowerTile(own[place].Face))
-            DiscardFlowerTile(place);
-        else
-            DiscardTile(place);
+        PlayOwnTile(place);
     }
+}
+
+void GameTableScene::PlayOwnTile(int place) {
+    const TileRecord* own = GetTileRecord(kRecordStanding, kViewOwn, place);
+    if (!own) return;
+    if (IsFlowerTile(own->Face))
+        DiscardFlowerTile(place);
+    else
+        DiscardTile(place);
 }

@@ -175,7 +175,7 @@ void GameTableScene::OnTurnTimeout() {
         RefreshSeatHand(kViewOwn);
         SetWaitState(kWaitNone);
         m_clock.warning = 1;
-        m_clock.countdown = discardSeconds;
+        SetCountdown(discardSeconds);
         DrawOwnTile();
         return;
     }
@@ -183,10 +183,9 @@ void GameTableScene::OnTurnTimeout() {
         FinishDragAtCursor();
         ClearRaisedAndLocked();
         m_claimPending = 0;
-        if (IsFlowerTile(m_hands[kViewOwn][0].Face))
-            DiscardFlowerTile(0);
-        else
-            DiscardTile(0);
+        // In auto-play the tile is auto-play's choice, whether its step or
+        // the time-out comes first.
+        PlayOwnTile(IsAutoPlayOn() ? ChooseDiscard() : 0);
         // Switches auto-play on; a further time-out never switches it off.
         if (++m_timeoutCount >= kAutoPlayTimeouts && !IsAutoPlayOn()) ToggleAutoPlay();
         return;
@@ -194,7 +193,7 @@ void GameTableScene::OnTurnTimeout() {
     if (ownSeat && IsBigTileShown(kViewNext)) {
         SetWaitState(kWaitNone);
         m_clock.warning = 1;
-        m_clock.countdown = discardSeconds;
+        SetCountdown(discardSeconds);
         DrawOwnTile();
     }
 }

@@ -13,6 +13,8 @@ const int kViewCount = 4;
 
 const int kMaxSeatMapPlayers = 4;
 
+// The base of the seat plates, the game profile and the table scene, each
+// with its own counts.
 class CMJSeatMap {
 public:
     CMJSeatMap();

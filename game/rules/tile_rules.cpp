@@ -265,11 +265,9 @@ int HasRun(const int* counts, TileKey key, TileId j1, TileId j2, RuleFlags flags
 }
 
 int HasSuitedRun(const int* counts, TileKey key) {
-    // Only the three suits make runs: no run for a tile without a face, an
-    // honour or a flower key.
-    if (key <= 0 || key / 10 > 2) return 0;
+    // The windows follow the rank digit of any key, flower keys too; a key
+    // below or beyond the array counts as 0.
     const int r = key % 10;
-    if (r == 0) return 0;
     auto c = [&](int d) { return CountOf(counts, key + d) != 0; };
     const bool low = c(0) && c(1) && c(2);     // key, key+1, key+2
     const bool mid = c(-1) && c(0) && c(1);    // key-1, key, key+1

@@ -359,10 +359,10 @@ void GameTableScene::GetFaceTileIds(int tile, int out[4]) {
             out[i] = b + 9 * i;
         else if (s == 3)
             out[i] = b + 7 * i;
-        else if (s == 4)
-            out[i] = 136 + i;
+        else if (s == 4 || s == 5)
+            out[i] = 136 + i;  // either flower series
         else
-            out[i] = -1;  // no tile, or the second flower series
+            out[i] = -1;  // no tile
     }
 }
 

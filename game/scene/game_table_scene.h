@@ -86,6 +86,9 @@ public:
     const AiWeights& GetAiWeights() const { return m_aiWeights; }
     // The own hand place auto-play discards.
     virtual int ChooseDiscard();
+    // Discards the own hand place: the flower 一条 is swapped, any other tile
+    // discarded.
+    void PlayOwnTile(int place);
     // Score of the hand without the entry at `skip`. `remaining` holds
     // kTileKeyCount counts by key, `suits` kSuitSlots counters.
     virtual int EvaluateHand(const int* hand, const int* remaining, const int* suits, int skip);

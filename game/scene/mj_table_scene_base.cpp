@@ -8,9 +8,6 @@
 MahjongTableSceneBase::MahjongTableSceneBase() {
     m_moves.Clear();
     for (UINT_PTR& id : m_offlineTimers) id = 0;
-    m_seatMap.SetPlayerCount(4);
-    m_seatMap.SetSecondCount(4);
-    m_seatMap.SetMode(1);
     m_renderMode = kRenderModeGdi;
     ZeroTableState();
 }
@@ -66,25 +63,4 @@ ClaimOption* MahjongTableSceneBase::GetClaimOption(int number) {
 
 UINT_PTR MahjongTableSceneBase::GetOfflineTimer(int which) const {
     return which >= 0 && which < kOfflineTimerCount ? m_offlineTimers[which] : 0;
-}
-
-// The seat rules are the seat map's, with the scene's own player count.
-void MahjongTableSceneBase::GetSideViews(int view, int* a, int* b) const {
-    m_seatMap.GetSideViews(view, a, b);
-}
-void MahjongTableSceneBase::GetOtherViews(int view, int* a, int* b) const {
-    m_seatMap.GetOtherViews(view, a, b);
-}
-int MahjongTableSceneBase::ChairOfView(int view) const { return m_seatMap.ChairOfView(view); }
-int MahjongTableSceneBase::PrevView(int view) const { return m_seatMap.PrevView(view); }
-int MahjongTableSceneBase::NextView(int view) const { return m_seatMap.NextView(view); }
-int MahjongTableSceneBase::OppositeView(int view) const { return m_seatMap.OppositeView(view); }
-int MahjongTableSceneBase::ViewOfChair(int chair) const { return m_seatMap.ViewOfChair(chair); }
-int MahjongTableSceneBase::PrevChair(int chair) const { return m_seatMap.PrevChair(chair); }
-int MahjongTableSceneBase::NextChair(int chair) const { return m_seatMap.NextChair(chair); }
-int MahjongTableSceneBase::OppositeChair(int chair) const { return m_seatMap.OppositeChair(chair); }
-int MahjongTableSceneBase::GetTableViewWidth() const { return m_seatMap.GetTableViewWidth(); }
-int MahjongTableSceneBase::GetTableViewHeight() const { return m_seatMap.GetTableViewHeight(); }
-void MahjongTableSceneBase::PlayResourceSound(int resourceId, unsigned flags) {
-    m_seatMap.PlayResourceSound(resourceId, flags);
 }

@@ -1,7 +1,8 @@
 // The generic layer of the Mahjong table scene: the tile records of every
-// tile place, the turn-clock state, the claim options, the move history, the
-// seat counts and the seat accessors. Every operation is virtual; a later
-// layer replaces a body and callers always go through the virtual table.
+// tile place, the turn-clock state, the claim options and the move history.
+// The seat counts and the seat accessors are the seat map's, with the
+// scene's own counts. Every operation is virtual; a later layer replaces a
+// body and callers always go through the virtual table.
 #pragma once
 
 #include <windows.h>
@@ -23,7 +24,7 @@ const int kRenderModeSprites = 2;
 // Timers that play for an offline seat: the draw timer and the discard timer.
 const int kOfflineTimerCount = 2;
 
-class MahjongTableSceneBase : public EngineSystem {
+class MahjongTableSceneBase : public EngineSystem, public CMJSeatMap {
 public:
     MahjongTableSceneBase();
     ~MahjongTableSceneBase() override;
@@ -53,29 +54,8 @@ public:
     // Hidden, position 0, frame 0, countdown 0, wait state 0, warning 0.
     virtual void ResetClockState();
 
-    // --- seat and count accessors ---
-    virtual void GetSideViews(int view, int* a, int* b) const;
-    virtual void GetOtherViews(int view, int* a, int* b) const;
-    virtual int ChairOfView(int view) const;
-    virtual int PrevView(int view) const;
-    virtual int NextView(int view) const;
-    virtual int OppositeView(int view) const;
-    virtual int ViewOfChair(int chair) const;
-    virtual int PrevChair(int chair) const;
-    virtual int NextChair(int chair) const;
-    virtual int OppositeChair(int chair) const;
-    virtual int GetTableViewWidth() const;
-    virtual int GetTableViewHeight() const;
-    virtual void PlayResourceSound(int resourceId, unsigned flags);
-
     // --- state the shell and the later layers read and write ---
     int GetRenderMode() const { return m_renderMode; }
-    int GetPlayerCount() const { return m_seatMap.GetPlayerCount(); }
-    void SetPlayerCount(int count) { m_seatMap.SetPlayerCount(count); }
-    int GetSecondCount() const { return m_seatMap.GetSecondCount(); }
-    void SetSecondCount(int count) { m_seatMap.SetSecondCount(count); }
-    int GetSeatMapMode() const { return m_seatMap.GetMode(); }
-    void SetSeatMapMode(int mode) { m_seatMap.SetMode(mode); }
     int IsClaimPending() const { return m_claimPending; }
     void SetClaimPending(int pending) { m_claimPending = pending; }
     // Null for a button number outside 0..kClaimOptionCount-1.
@@ -104,6 +84,4 @@ protected:
     int m_renderMode = kRenderModeGdi;
     int m_claimPending = 0;
     UINT_PTR m_offlineTimers[kOfflineTimerCount] = {};
-    // Player count, second count and seat-map mode, with the seat rules.
-    CMJSeatMap m_seatMap;
 };

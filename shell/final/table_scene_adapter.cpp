@@ -8,7 +8,7 @@ void TableSceneAdapter::SetPlayerCount(int count) { scene_->SetPlayerCount(count
 
 void TableSceneAdapter::SetSeatLayoutCount(int count) { scene_->SetSecondCount(count); }
 
-void TableSceneAdapter::SetOperateStyle(int style) { scene_->SetSeatMapMode(style); }
+void TableSceneAdapter::SetOperateStyle(int style) { scene_->SetMode(style); }
 
 bool TableSceneAdapter::IsRoundInProgress() const { return scene_->IsRoundRunning() == 1; }
 

@@ -76,7 +76,7 @@ TEST(AppLifecycleTest, OperateStyleReachesThePlatesTheSceneAndTheProfile) {
     for (int style : {2, 1}) {
         app.SetOperateStyle(style);
         EXPECT_EQ(app.GetOperateStyle(), style);
-        EXPECT_EQ(app.Scene().GetSeatMapMode(), style);
+        EXPECT_EQ(app.Scene().GetMode(), style);
         EXPECT_EQ(app.GetGameSeatPlates()->GetMode(), style);
         EXPECT_EQ(app.GetGameProfile()->GetMode(), style);
     }

@@ -160,6 +160,20 @@ TEST_F(AutoPlayStepTest, TheFirstOfferedActionIsTakenOnEverySecondTick) {
     EXPECT_EQ(TwoTicks(), (Acts{"discard flower 0"}));
 }
 
+// Each wait of the clock (a countdown set) starts the pace again: a tick
+// counted in the wait before does not bring the next decision forward.
+TEST_F(AutoPlayStepTest, ThePaceCountsFromTheStartOfEachWait) {
+    scene.PointAt(kClockAtOwnSeat);
+    scene.Stand(1, Wan(1));
+    scene.Offer({kClaimPass});
+    scene.OnTimer(10000);
+    EXPECT_TRUE(scene.acts.empty());
+    scene.SetCountdown(5);
+    EXPECT_EQ(TwoTicks(), (Acts{"pass"}));
+    // Within one wait the count goes on from the last decision.
+    EXPECT_EQ(TwoTicks(), (Acts{"pass"}));
+}
+
 TEST_F(AutoPlayStepTest, AnOwnKongIsSentAndTheTurnGoesOn) {
     scene.PointAt(kClockAtOwnSeat);
     // The last free tile is 5筒; its other copies lie in a 碰 meld at place 10.

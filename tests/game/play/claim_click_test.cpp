@@ -162,9 +162,19 @@ TEST_F(ClaimClickTest, AnOfferDuringTheDealSurvivesItsEnd) {
     RunWithClock(500);
     scene.StartTanFengPhase();
     RunWithClock(500);
-    Control* peng = scene.GetButtonControl(kClaimPeng);
-    ASSERT_NE(nullptr, peng);
-    EXPECT_NE(nullptr, peng->GetEvent(kMouseSlotClick)) << "the button is lit";
+    // Lit again: the offered 碰 and 过, no other claim.
+    struct Lit {
+        int number;
+        bool lit;
+    };
+    const Lit buttons[] = {
+        {kClaimPeng, true}, {kClaimKong, false}, {kClaimChi, false}, {kClaimHu, false}, {kClaimPass, true},
+    };
+    for (const Lit& b : buttons) {
+        Control* control = scene.GetButtonControl(b.number);
+        ASSERT_NE(nullptr, control) << b.number;
+        EXPECT_EQ(b.lit, control->GetEvent(kMouseSlotClick) != nullptr) << "button " << b.number;
+    }
     ClickPeng(true);
     RunWithClock(kFrameMs * 3);
     EXPECT_TRUE(Sent(229025));

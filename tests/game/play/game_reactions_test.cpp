@@ -53,35 +53,39 @@ TEST_F(ReactionTest, AnnouncementsPlayTheirVoicesAndOfferTheRobbery) {
     EXPECT_EQ(4, scene_.GetClockState().countdown);
 
     struct Case {
+        int me;  // the own chair
         int looker;
         int kind;
-        int ownWord;
+        int words[3];  // option words of chairs 0..2 at +16 + 4 x chair
         const char* voice;
         int countdown;
         int offered;
     };
     const Case cases[] = {
-        {1, 2, 0x8, "voice gang2 0", 4, 0},   // a looker-on is offered nothing
-        {0, 1, 0x8, "voice gang2 0", 20, 1},  // kind 1 leaves the countdown
-        {0, 2, 0x1, "voice gang2 0", 4, 0},   // no robbing bit
+        {0, 1, 2, {0x8, 0, 0}, "voice gang2 0", 4, 0},    // a looker-on is offered nothing
+        {0, 0, 1, {0x8, 0, 0}, "voice gang2 0", 20, 1},   // kind 1 leaves the countdown
+        {0, 0, 2, {0x1, 0, 0}, "voice gang2 0", 4, 0},    // no robbing bit
+        {2, 0, 2, {0, 0, 0x8}, "voice gang2 2", 4, 1},    // the own word is the third
+        {2, 0, 2, {0x8, 0x8, 0}, "voice gang2 2", 4, 0},  // the others' words are not the own
     };
     for (const Case& c : cases) {
+        app_.header.chair = c.me;
         app_.lookingOn = c.looker;
         std::memset(scene_.GetClaimOption(kClaimHu), 0, sizeof(ClaimOption));
         for (int& b : scene_.buttons) b = 0;
         scene_.events.clear();
         scene_.SetCountdownValue(20);
         BodyBuilder b(32);
-        b.Put(0, 1).Put(4, 2).Put(8, 77).Put(12, c.kind).Put(16 + 4 * 0, c.ownWord);
+        b.Put(0, 1).Put(4, 1).Put(8, 77).Put(12, c.kind).PutList(16, {c.words[0], c.words[1], c.words[2]});
         scene_.OnGangNotify(b.data(), b.size());
-        EXPECT_EQ(std::vector<std::string>{c.voice}, scene_.events);
+        EXPECT_EQ(std::vector<std::string>{c.voice}, scene_.events) << c.me;
         EXPECT_EQ(c.countdown, scene_.GetClockState().countdown);
         const ClaimOption* hu = scene_.GetClaimOption(kClaimHu);
-        EXPECT_EQ(c.offered, hu->enabled);
+        EXPECT_EQ(c.offered, hu->enabled) << "own chair " << c.me;
         EXPECT_EQ(c.offered, scene_.buttons[kClaimHu]);
         EXPECT_EQ(c.offered, scene_.buttons[kClaimPass]);
         if (c.offered) {
-            EXPECT_EQ(2, hu->chair);
+            EXPECT_EQ(1, hu->chair);
             EXPECT_EQ(77, hu->tile);
             EXPECT_EQ(c.kind, hu->kongType);
         }

@@ -353,10 +353,11 @@ public:
 
     TimeoutScene() { SetPlayerCount(3); }
     void PointAt(int view) { m_clock.nPointTo = 2 * view; }
-    void SetDrawnTile(int tile) {
-        m_hands[kViewOwn][0].InUse = 1;
-        m_hands[kViewOwn][0].Standing = 1;
-        m_hands[kViewOwn][0].Face = tile;
+    void SetDrawnTile(int tile) { Stand(0, tile); }
+    void Stand(int place, int tile) {
+        m_hands[kViewOwn][place].InUse = 1;
+        m_hands[kViewOwn][place].Standing = 1;
+        m_hands[kViewOwn][place].Face = tile;
     }
     void SetBigTile(int view, int tile) {
         m_bigTiles[view].InUse = 1;
@@ -437,6 +438,31 @@ TEST_F(TurnTimeoutTest, TheThirdOwnTimeOutSwitchesAutoPlayOnAndNoneSwitchesItOff
     // The flower tile 一条 goes as a flower.
     scene.SetDrawnTile(36);
     EXPECT_EQ(TimeOut(), (Acts{"buttons off", "flower 0"}));
+}
+
+// In auto-play the time-out plays the tile auto-play chooses, so that the
+// discard is the same whether its step or the time-out comes first.
+TEST_F(TurnTimeoutTest, InAutoPlayTheTimeOutDiscardsAutoPlaysChoice) {
+    scene.LoadAiWeights();  // the defaults
+    scene.PointAt(kViewOwn);
+    // 五万 drawn beside 四万 六万 (a run) and a lone 九筒 at place 3.
+    scene.SetDrawnTile(4);
+    scene.Stand(1, 3);
+    scene.Stand(2, 5);
+    scene.Stand(3, 80);
+    struct Case {
+        int autoPlay;
+        Acts acts;
+    };
+    const Case cases[] = {
+        {0, {"buttons off", "discard 0"}},  // the drawn tile
+        {1, {"buttons off", "discard 3"}},
+    };
+    for (const Case& c : cases) {
+        scene.autoPlay = c.autoPlay;
+        scene.SetCounter(c.autoPlay ? 3 : 0);
+        EXPECT_EQ(TimeOut(), c.acts) << "auto-play " << c.autoPlay;
+    }
 }
 
 TEST_F(TurnTimeoutTest, AChosenClaimIsCompleted) {

@@ -228,6 +228,26 @@ TEST_F(VariantReactionTest, RoundStartAndResult) {
     EXPECT_FALSE(scene_.Has("start control 1"));
 }
 
+// A seat that went offline in one round is played again by its player in
+// the next, and after a restore its flag comes from the server anew.
+TEST_F(VariantReactionTest, TheRoundStartAndTheRestoreForgetTheOfflineSeats) {
+    struct Case {
+        const char* what;
+        void (*run)(ReactionScene&);
+    };
+    const Case cases[] = {
+        {"round start", [](ReactionScene& s) { s.OnRoundStart(); }},
+        {"restore", [](ReactionScene& s) { s.ResetRound(); }},
+    };
+    for (const Case& c : cases) {
+        scene_.ClearRoundRunning();
+        scene_.SetOffline(0, 1);
+        scene_.SetOffline(2, 1);
+        c.run(scene_);
+        for (int v = 0; v < 3; ++v) EXPECT_EQ(0, scene_.IsSeatOffline(v)) << c.what << ", view " << v;
+    }
+}
+
 TEST_F(VariantReactionTest, WaitForTableAndTimeOver) {
     scene_.OnWaitForTable();
     EXPECT_EQ((std::vector<std::string>{"start control 0", "plates cleared", "wait animation"}),

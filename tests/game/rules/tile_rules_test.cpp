@@ -206,7 +206,15 @@ std::vector<HandCase> HandCases() {
          0x20,
          0,
          {}},
-        {"ChiFlowersMakeNoRun", CheckChi, {Flower(1), Flower(2)}, Flower(3), -1, -1, 0x20, 0, {}},
+        {"ChiFlowersRunByTheirKeys",
+         CheckChi,
+         {Flower(1), Flower(2)},
+         Flower(3),
+         -1,
+         -1,
+         0,
+         4,
+         {Flower(1), Flower(2)}},
         {"ChiFaceDownClaimMakesNoRun", CheckChi, {Wan(1), Wan(2)}, kFaceDownTile, -1, -1, 0, 0, {}},
         {"ChiNoTileClaimMakesNoRun", CheckChi, {Wan(1), Wan(2)}, kNoTile, -1, -1, 0, 0, {}},
         {"ChiFaceDownInHand", CheckChi, {kFaceDownTile, Wan(2), kFaceDownTile}, Wan(3), -1, -1, 0, 0, {}},
@@ -366,6 +374,43 @@ TEST(ChiCountTest, FlagCombinationTable) {
         ASSERT_EQ(1, matches) << "flags " << flags;
         EXPECT_EQ(goesOn ? 4 : 0, ChiCountTest(counts, Wan(3), -1, -1, flags)) << "flags " << flags;
         EXPECT_EQ(0, ChiCountTest(counts, Wan(3), -1, -1, flags | 0x100)) << "flags " << flags;
+    }
+}
+
+// The windows by the key's last digit r: r 1 looks up, r 9 down, r 2 and 8
+// one step each way beside the middle, any other digit (0 too) all three.
+// The key's own count is held, as the 吃 test adds the claimed tile first.
+TEST(SuitedRun, WindowsByTheLastDigitOfAnyKey) {
+    struct Case {
+        std::vector<TileKey> held;  // besides the key itself
+        TileKey key;
+        int run;
+    };
+    const Case cases[] = {
+        {{2, 3}, 1, 1},    {{8, 9}, 7, 1},    {{12, 13}, 14, 1}, {{8, 11}, 9, 0},  // 9 looks only down
+        {{9, 12}, 11, 0},                                                          // 11 looks only up
+        {{42, 43}, 41, 1},                                                         // flower keys: 春 夏 秋
+        {{41, 42}, 43, 1}, {{39, 40}, 41, 0},                                      // 41 looks only up
+        {{49, 50}, 48, 0},                                        // 48 looks down and one each way
+        {{46, 47}, 48, 1}, {{47, 48}, 49, 1}, {{50, 51}, 49, 0},  // 49 looks only down
+        {{48, 49}, 50, 1},                                        // the digit 0 takes every window
+        {{49, 51}, 50, 1}, {{51, 52}, 50, 1}, {{54, 55}, 56, 1}, {{55, 57}, 56, 1},
+        {{61, 62}, 63, 1}, {{}, 63, 0},  // nothing past the last counter is read
+        {{1, 2}, -10, 0},                // nor anything before the first
+    };
+    // The count array sits between guard areas that would make runs.
+    int area[16 + kTileKeyCount + 16];
+    int* counts = area + 16;
+    for (const Case& c : cases) {
+        for (int& v : area) v = 1;
+        for (int k = 0; k < kTileKeyCount; ++k) counts[k] = 0;
+        for (TileKey k : c.held) counts[k] = 1;
+        if (c.key > 0) counts[c.key] = 1;
+        EXPECT_EQ(c.run, HasSuitedRun(counts, c.key)) << c.key;
+        if (c.run) {
+            counts[c.held[0]] = 0;  // one tile short
+            EXPECT_EQ(0, HasSuitedRun(counts, c.key)) << c.key;
+        }
     }
 }
 

@@ -48,7 +48,7 @@ TEST_F(SceneStateTest, EachLayerConstructsItsPartOfTheState) {
     EXPECT_EQ(kRenderModeSprites, scene->GetRenderMode());
     EXPECT_EQ(4, scene->GetPlayerCount());
     EXPECT_EQ(3, scene->GetSecondCount());
-    EXPECT_EQ(1, scene->GetSeatMapMode());
+    EXPECT_EQ(1, scene->GetMode());
     EXPECT_EQ(0u, scene->GetMoveHistory().Count());
     EXPECT_EQ(0, scene->IsClaimPending());
     EXPECT_EQ(0u, scene->GetOfflineTimer(0));
