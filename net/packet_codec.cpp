@@ -200,6 +200,11 @@ bool TakeStagePrefix(ByteBuffer& buffer, StageHeader* header, uint32_t* stageLen
     return true;
 }
 
+bool WriteAll(FILE* target, const ByteBuffer& bytes)
+{
+    return bytes.Length() == 0 || std::fwrite(bytes.Data(), 1, bytes.Length(), target) == bytes.Length();
+}
+
 }  // namespace
 
 PacketCodec::PacketCodec(const uint8_t* key, int keyBits, uint32_t cipherFlags, uint32_t compressFlags)
@@ -289,6 +294,65 @@ bool PacketCodec::CipherStage(ByteBuffer& buffer, int mode)
             buffer.Reset();
             if (header.inputLength == 0) return true;
             return buffer.Append(out.data(), header.inputLength) == header.inputLength;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+}
+
+bool PacketCodec::CipherFile(const char* source, const char* target, int blockSize, int mode)
+{
+    if (!source || !target || blockSize <= 0 || size_t(blockSize) > kMaxMessageBytes) return false;
+    if (mode != kEncode && mode != kDecode) return false;
+    FILE* in = std::fopen(source, "rb");
+    if (!in) return false;
+    FILE* out = std::fopen(target, "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    bool ok = mode == kEncode ? EncipherBlocks(in, out, size_t(blockSize))
+                              : DecipherBlocks(in, out, size_t(blockSize));
+    if (std::fclose(out) != 0) ok = false;
+    std::fclose(in);
+    return ok;
+}
+
+bool PacketCodec::EncipherBlocks(FILE* source, FILE* target, size_t blockSize)
+{
+    try {
+        std::vector<uint8_t> block(blockSize);
+        for (;;) {
+            size_t n = std::fread(block.data(), 1, blockSize, source);
+            if (n == 0) return !std::ferror(source);
+            ByteBuffer stage;
+            if (stage.Append(block.data(), n) != n || !CipherStage(stage, kEncode)) return false;
+            if (!WriteAll(target, stage)) return false;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+}
+
+bool PacketCodec::DecipherBlocks(FILE* source, FILE* target, size_t blockSize)
+{
+    try {
+        const size_t longest = AesCipher::EcbOutputLength(blockSize);
+        std::vector<uint8_t> data;
+        for (;;) {
+            uint8_t prefix[kStagePrefixBytes];
+            size_t n = std::fread(prefix, 1, sizeof prefix, source);
+            if (n == 0) return !std::ferror(source);
+            if (n != sizeof prefix) return false;
+            const uint32_t stageLength = ReadU32Le(prefix + 16);
+            if (stageLength > longest) return false;
+            data.resize(stageLength);
+            if (stageLength && std::fread(data.data(), 1, stageLength, source) != stageLength) return false;
+            ByteBuffer stage;
+            if (stage.Append(prefix, sizeof prefix) != sizeof prefix) return false;
+            if (stageLength && stage.Append(data.data(), stageLength) != stageLength) return false;
+            if (!CipherStage(stage, kDecode)) return false;
+            if (!WriteAll(target, stage)) return false;
         }
     } catch (const std::bad_alloc&) {
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "net/byte_buffer.h"
@@ -113,8 +114,18 @@ public:
     virtual int Init(const uint8_t* key, int keyBits, uint32_t cipherFlags, uint32_t compressFlags);
     virtual bool CompressStage(ByteBuffer& buffer, int mode);
     virtual bool CipherStage(ByteBuffer& buffer, int mode);
+    // Passes the source file block by block (blockSize bytes, the last one
+    // shorter) through the cipher stage into the target file, which it
+    // creates. The target of mode 1 holds one stage per block (StageHeader,
+    // stage length, stage data); mode 2 reads such stages back, each at most
+    // one block's stage long, and writes their data. False when either file
+    // cannot be opened, on another mode or block size, or a malformed stage.
+    virtual bool CipherFile(const char* source, const char* target, int blockSize, int mode);
 
 private:
+    bool EncipherBlocks(FILE* source, FILE* target, size_t blockSize);
+    bool DecipherBlocks(FILE* source, FILE* target, size_t blockSize);
+
     const uint8_t* key_ = nullptr;
     int keyBits_ = 0;
     uint32_t cipherFlags_ = 0;

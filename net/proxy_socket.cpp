@@ -575,28 +575,40 @@ void ProxySocket::OnSocks5Reply()
     }
 }
 
+int ProxySocket::TakeHttpByte(char c)
+{
+    if (replyText_.size() >= kHttpProxyMaxReply) return -1;
+    replyText_ += c;
+    size_t length = replyText_.size();
+    if (length <= kHttpPrefixChars && replyText_.compare(0, length, kHttpPrefix, length) != 0) return -1;
+    size_t lineEnd = replyText_.find("\r\n");
+    if (lineEnd != std::string::npos && lineEnd + 2 == length) {
+        // The status line is complete: a 2xx status.
+        size_t blank = replyText_.find(' ');
+        if (blank == std::string::npos || blank >= lineEnd || replyText_[blank + 1] != '2') return -1;
+    }
+    if (length >= 4 && replyText_.compare(length - 4, 4, "\r\n\r\n") == 0) return 1;
+    return 0;
+}
+
 void ProxySocket::OnHttpReply()
 {
+    // What waits is looked at without taking it; only the bytes up to the end
+    // of the answer are taken, so what follows is left to the target's reader.
+    char piece[kHttpPeekBytes];
     for (;;) {
-        char c;
-        int n = CAsyncSocket::Receive(&c, 1);
+        int n = CAsyncSocket::Receive(piece, int(sizeof piece), MSG_PEEK);
         if (n == SOCKET_ERROR) {
             if (::WSAGetLastError() == WSAEWOULDBLOCK) return;
             return Fail(kProxyErrorHandshake);
         }
-        if (n == 0 || replyText_.size() >= kHttpProxyMaxReply) return Fail(kProxyErrorHandshake);
-        replyText_ += c;
-        size_t length = replyText_.size();
-        if (length <= kHttpPrefixChars && replyText_.compare(0, length, kHttpPrefix, length) != 0)
-            return Fail(kProxyErrorHandshake);
-        size_t lineEnd = replyText_.find("\r\n");
-        if (lineEnd != std::string::npos && lineEnd + 2 == length) {
-            // The status line is complete: a 2xx status.
-            size_t blank = replyText_.find(' ');
-            if (blank == std::string::npos || blank >= lineEnd || replyText_[blank + 1] != '2')
-                return Fail(kProxyErrorHandshake);
-        }
-        if (length >= 4 && replyText_.compare(length - 4, 4, "\r\n\r\n") == 0) return Succeed();
+        if (n == 0) return Fail(kProxyErrorHandshake);  // the proxy closed
+        int used = 0;
+        int verdict = 0;
+        while (used < n && verdict == 0) verdict = TakeHttpByte(piece[used++]);
+        if (verdict < 0) return Fail(kProxyErrorHandshake);
+        if (CAsyncSocket::Receive(piece, used) != used) return Fail(kProxyErrorHandshake);
+        if (verdict > 0) return Succeed();
     }
 }
 

@@ -47,6 +47,8 @@ enum ProxyMode : int {
 constexpr size_t kSocks5MaxField = 255;
 // Longest HTTP proxy answer (status line and headers) that is read.
 constexpr size_t kHttpProxyMaxReply = 8192;
+// Bytes of the HTTP proxy's answer looked at per read.
+constexpr size_t kHttpPeekBytes = 1024;
 constexpr int kSocksListenBacklog = 5;
 constexpr uint8_t kSocks4Granted = 90;
 constexpr uint8_t kSocks5MethodNone = 0;
@@ -131,6 +133,9 @@ private:
     void OnSocks4Reply();
     void OnSocks5Reply();
     void OnHttpReply();
+    // Adds one byte of the HTTP proxy's answer: 1 the answer is complete and
+    // grants, -1 it is refused, malformed or too long, 0 more is needed.
+    int TakeHttpByte(char c);
 
     std::string targetName_;
     std::vector<uint8_t> buffer_;

@@ -343,6 +343,8 @@ DWORD SocketConnection::ThreadMain()
         return 1;
     }
     hiddenWindow_ = window;
+    // An end that came before the registration is notified by nobody.
+    PassOnEndIfShown(false);
     bool running = true;
     while (running) {
         DWORD wake = MsgWaitForMultipleObjects(1, &exitEvent_, FALSE, INFINITE, QS_ALLINPUT);
@@ -380,32 +382,37 @@ SocketConnection::PeerState SocketConnection::PeekPeer()
     return PeerState::kOpen;
 }
 
+bool SocketConnection::PassOnEndIfShown(bool asError)
+{
+    if (peerClosed_.load()) return true;  // passed on already
+    PeerState state = PeekPeer();
+    // A read stops at the receive backlog: what is left is read as well.
+    while (state == PeerState::kBytesWaiting) {
+        if (!OnRead()) {
+            OnError();
+            return true;
+        }
+        if (WaitForSingleObject(exitEvent_, 0) == WAIT_OBJECT_0) return true;
+        state = PeekPeer();
+    }
+    if (state == PeerState::kOpen) return false;
+    if (!asError) {
+        OnClose();
+        return true;
+    }
+    peerClosed_ = 1;
+    OnError();
+    return true;
+}
+
 void SocketConnection::HandleSocketNotify(WPARAM wParam, LPARAM lParam)
 {
     if (SOCKET(wParam) != socket_ || socket_ == INVALID_SOCKET) return;
     WORD event = WSAGETSELECTEVENT(lParam);
     if (WSAGETSELECTERROR(lParam) != 0) {
-        if (PeekPeer() != PeerState::kEnded) {
+        if (!PassOnEndIfShown(true))
             WriteLog("socket: error notification %u dropped, the socket is open", unsigned(lParam));
-            return;
-        }
-        OnError();
         return;
-    }
-    if (event == FD_CLOSE) {
-        // What waits is read first; an open socket with nothing left was never closed.
-        PeerState state = PeekPeer();
-        if (state == PeerState::kBytesWaiting) {
-            if (!OnRead()) {
-                OnError();
-                return;
-            }
-            state = PeekPeer();
-        }
-        if (state == PeerState::kOpen) {
-            WriteLog("socket: close notification dropped, the socket is open");
-            return;
-        }
     }
     switch (event) {
         case FD_READ:
@@ -415,7 +422,8 @@ void SocketConnection::HandleSocketNotify(WPARAM wParam, LPARAM lParam)
             OnWrite();
             break;
         case FD_CLOSE:
-            OnClose();
+            // What waits is read first; an open socket with nothing left was never closed.
+            if (!PassOnEndIfShown(false)) WriteLog("socket: close notification dropped, the socket is open");
             break;
         default:
             break;

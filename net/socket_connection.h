@@ -157,6 +157,9 @@ private:
     enum class PeerState { kOpen, kBytesWaiting, kEnded };
     // What a one-byte peek at the socket shows.
     PeerState PeekPeer();
+    // Reads what waits, then passes the end on (as an error or a close) when
+    // the socket shows it, once per connection. False when the socket is open.
+    bool PassOnEndIfShown(bool asError);
 
     SOCKET socket_ = INVALID_SOCKET;
     std::atomic<LONG> connId_{0};

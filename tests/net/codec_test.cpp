@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "net/aes_cipher.h"
+#include "tests/fixtures/temp_folder.h"
 
 namespace {
 
@@ -283,6 +286,115 @@ TEST(PacketCodecTest, TruncatedEncodingsAreRejectedAtEveryLength) {
     for (size_t n = 0; n < good.size(); ++n) {
         Fill(b, std::vector<uint8_t>(good.begin(), good.begin() + n));
         EXPECT_FALSE(codec.Process(b, PacketCodec::kDecode)) << n;
+    }
+}
+
+// ---- files through the cipher stage
+
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bytes->clear();
+    uint8_t piece[4096];
+    size_t n;
+    while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) bytes->insert(bytes->end(), piece, piece + n);
+    std::fclose(f);
+    return true;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The stage of one block: its prefix, its whole and padded partial 16-byte
+// blocks enciphered, and a clear zero block after a whole number of them.
+std::vector<uint8_t> EncipheredBlock(const uint8_t* block, size_t l) {
+    const size_t s = l - l % 16 + 16;
+    std::vector<uint8_t> v = StagePrefix(0x100, uint32_t(l), uint32_t(s));
+    AesCipher aes;
+    aes.SetKey(kKey, 128);
+    for (size_t at = 0; at < l; at += 16) {
+        uint8_t in[16] = {0}, out[16];
+        std::memcpy(in, block + at, l - at < 16 ? l - at : 16);
+        aes.EncryptBlock(in, out);
+        v.insert(v.end(), out, out + 16);
+    }
+    v.resize(20 + s, 0);
+    return v;
+}
+
+class CipherFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir = FreshTempFolder("mrlk_cipher_file_"); }
+    void TearDown() override { RemoveFolderTree(dir); }
+    std::string dir;
+    PacketCodec codec{kKey, 128, kCipherFlag, 0};
+};
+
+TEST_F(CipherFileTest, EachBlockBecomesOneStageAndComesBack) {
+    struct Case {
+        size_t length;
+        int block;
+    };
+    const Case cases[] = {{100, 48}, {96, 48}, {5, 4000}, {0, 48}, {4001, 4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " bytes in blocks of " + std::to_string(c.block));
+        const std::vector<uint8_t> plain = Pattern(c.length);
+        const std::string source = dir + "plain.bin", coded = dir + "coded.bin", back = dir + "back.bin";
+        ASSERT_TRUE(WriteWholeFile(source, plain));
+        ASSERT_TRUE(codec.CipherFile(source.c_str(), coded.c_str(), c.block, PacketCodec::kEncode));
+        std::vector<uint8_t> want;
+        for (size_t at = 0; at < c.length; at += size_t(c.block)) {
+            size_t l = c.length - at < size_t(c.block) ? c.length - at : size_t(c.block);
+            std::vector<uint8_t> stage = EncipheredBlock(plain.data() + at, l);
+            want.insert(want.end(), stage.begin(), stage.end());
+        }
+        std::vector<uint8_t> got;
+        ASSERT_TRUE(ReadWholeFile(coded, &got));
+        EXPECT_EQ(got, want);
+        ASSERT_TRUE(codec.CipherFile(coded.c_str(), back.c_str(), c.block, PacketCodec::kDecode));
+        ASSERT_TRUE(ReadWholeFile(back, &got));
+        EXPECT_EQ(got, plain);
+    }
+}
+
+TEST_F(CipherFileTest, MissingFilesOtherModesAndBrokenStagesFail) {
+    const std::string source = dir + "plain.bin", coded = dir + "coded.bin";
+    ASSERT_TRUE(WriteWholeFile(source, Pattern(100)));
+    ASSERT_TRUE(codec.CipherFile(source.c_str(), coded.c_str(), 48, PacketCodec::kEncode));
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(ReadWholeFile(coded, &good));
+    const std::string cut = dir + "cut.bin", bloated = dir + "bloated.bin";
+    ASSERT_TRUE(WriteWholeFile(cut, std::vector<uint8_t>(good.begin(), good.end() - 1)));
+    std::vector<uint8_t> longer = good;
+    longer[16] = 80;  // the first stage claims 80 bytes, more than a 48-byte block's 64
+    ASSERT_TRUE(WriteWholeFile(bloated, longer));
+
+    struct Case {
+        const char* name;
+        std::string from, to;
+        int block, mode;
+        bool targetMade;
+    };
+    const Case cases[] = {
+        {"no source", dir + "none.bin", dir + "t1.bin", 48, PacketCodec::kEncode, false},
+        {"target folder missing", source, dir + "nowhere\\t2.bin", 48, PacketCodec::kEncode, false},
+        {"mode 3", source, dir + "t3.bin", 48, 3, false},
+        {"block size 0", source, dir + "t4.bin", 0, PacketCodec::kEncode, false},
+        {"last stage cut short", cut, dir + "t5.bin", 48, PacketCodec::kDecode, true},
+        {"stage longer than a block's", bloated, dir + "t6.bin", 48, PacketCodec::kDecode, true},
+        {"stages of 48-byte blocks read as 16-byte ones", coded, dir + "t7.bin", 16, PacketCodec::kDecode,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(codec.CipherFile(c.from.c_str(), c.to.c_str(), c.block, c.mode));
+        EXPECT_EQ(Exists(c.to), c.targetMade);
     }
 }
 

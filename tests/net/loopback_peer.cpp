@@ -219,6 +219,13 @@ void LoopbackPeer::CloseClient() {
     client_ = INVALID_SOCKET;
 }
 
+void LoopbackPeer::ResetClient() {
+    if (client_ == INVALID_SOCKET) return;
+    linger abortive = {1, 0};
+    setsockopt(client_, SOL_SOCKET, SO_LINGER, reinterpret_cast<char*>(&abortive), sizeof abortive);
+    CloseClient();
+}
+
 OwnerThread::OwnerThread() {
     thread_ = std::thread([this] { Run(); });
     std::unique_lock<std::mutex> hold(lock_);

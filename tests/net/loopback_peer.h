@@ -56,6 +56,8 @@ public:
     bool Send(const Bytes& bytes);
     bool SendByteByByte(const Bytes& bytes);
     void CloseClient();
+    // Closes with a reset instead of the orderly end.
+    void ResetClient();
 
 private:
     SOCKET listener_ = INVALID_SOCKET;

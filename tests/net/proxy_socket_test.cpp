@@ -25,9 +25,18 @@ using proxytest::ProxyConnection;
 
 constexpr int kTargetPort = 4321;          // 0x10E1
 constexpr DWORD kHandshakeWaitMs = 10000;  // generous: every case ends well before
-constexpr DWORD kFastMs = 5000;
+// The game requester's time-out for the proxy handshake: a failure must end
+// the wait before it, by its own error, for the requester to see that error.
+constexpr DWORD kGameProxyTimeoutMs = 10000;
 const char kTargetData[] = "target-speaks";
-const char kTargetName[] = "target.invalid";  // resolves nowhere: the proxy must resolve it
+
+// A target name for the proxy to resolve. Its first label is 64 bytes long,
+// one more than a DNS name can carry, so no resolver can put it in a query:
+// the look-up fails on this machine and asks nobody outside.
+const std::string& TargetName() {
+    static const std::string name = std::string(64, 't') + ".invalid";
+    return name;
+}
 
 Bytes TargetPortBytes() { return proxytest::PortBytes(kTargetPort); }
 Bytes Loopback() { return {127, 0, 0, 1}; }
@@ -92,9 +101,9 @@ std::vector<PassCase> PassCases() {
         {"socks4", kProxySocks4, "127.0.0.1", nullptr, nullptr,
          Concat({{4, 1}, TargetPortBytes(), Loopback(), {0}}),
          [](ProxyConnection& c) { c.Read(9) && c.Send(Socks4Granted()); }},
-        {"socks4a by name", kProxySocks4a, kTargetName, nullptr, nullptr,
-         Concat({{4, 1}, TargetPortBytes(), {0, 0, 0, 1, 0}, NameBytes(kTargetName), {0}}),
-         [](ProxyConnection& c) { c.Read(10 + 14) && c.Send(Socks4Granted()); }},
+        {"socks4a by name", kProxySocks4a, TargetName().c_str(), nullptr, nullptr,
+         Concat({{4, 1}, TargetPortBytes(), {0, 0, 0, 1, 0}, NameBytes(TargetName()), {0}}),
+         [](ProxyConnection& c) { c.Read(10 + TargetName().size()) && c.Send(Socks4Granted()); }},
         {"socks5 no auth", kProxySocks5, "127.0.0.1", nullptr, nullptr,
          Concat({socks5Offer, Socks5ConnectIPv4()}),
          [](ProxyConnection& c) {
@@ -111,11 +120,11 @@ std::vector<PassCase> PassCases() {
          [](ProxyConnection& c) {
              c.Read(4) && c.Send(Bytes{5, 0}) && c.Read(10) && c.Send(Socks5Ok());
          }},
-        {"socks5 by name, reply names a 12-byte host", kProxySocks5, kTargetName, nullptr, nullptr,
-         Concat({socks5Offer, {5, 1, 0, 3}, Counted(kTargetName), TargetPortBytes()}),
+        {"socks5 by name, reply names a 12-byte host", kProxySocks5, TargetName().c_str(), nullptr, nullptr,
+         Concat({socks5Offer, {5, 1, 0, 3}, Counted(TargetName()), TargetPortBytes()}),
          [](ProxyConnection& c) {
              // 19 bytes: 5, 0, 0, 3, 12, twelve name bytes, the port
-             c.Read(3) && c.Send(Bytes{5, 0}) && c.Read(4 + 15 + 2) &&
+             c.Read(3) && c.Send(Bytes{5, 0}) && c.Read(4 + 1 + TargetName().size() + 2) &&
                  c.Send(Concat({{5, 0, 0, 3}, Counted("proxy.local1"), TargetPortBytes()}));
          }},
         {"socks5 reply with an IPv6 address", kProxySocks5, "127.0.0.1", nullptr, nullptr,
@@ -140,8 +149,8 @@ std::vector<PassCase> PassCases() {
          [](ProxyConnection& c) {
              c.ReadUntil("\r\n\r\n") && c.Send(std::string("HTTP/1.1 200 OK\r\n\r\n"));
          }},
-        {"http by name", kProxyHttp, kTargetName, nullptr, nullptr,
-         BytesOf(std::string("CONNECT target.invalid:4321 HTTP/1.1\r\nHost: target.invalid:4321\r\n\r\n")),
+        {"http by name", kProxyHttp, TargetName().c_str(), nullptr, nullptr,
+         BytesOf("CONNECT " + TargetName() + ":4321 HTTP/1.1\r\nHost: " + TargetName() + ":4321\r\n\r\n"),
          [](ProxyConnection& c) {
              c.ReadUntil("\r\n\r\n") && c.Send(std::string("HTTP/1.1 200 OK\r\n\r\n"));
          }},
@@ -187,6 +196,11 @@ struct FailCase {
     int error;
 };
 
+const std::string& LongPassword() {
+    static const std::string password(256, 'p');
+    return password;
+}
+
 std::vector<FailCase> FailCases() {
     auto thenWait = [](std::function<bool(ProxyConnection&)> f) {
         return [f](ProxyConnection& c) {
@@ -224,6 +238,12 @@ std::vector<FailCase> FailCases() {
              return c.Read(4) && c.Send(Bytes{5, 2}) && c.Read(5) && c.Send(Bytes{1, 1});
          }),
          5},
+        // Its one-byte length cannot hold it: refused before anything of it is sent.
+        {"socks5 password over 255 bytes", kProxySocks5, "u", LongPassword().c_str(),
+         thenWait([](ProxyConnection& c) {
+             return c.Read(4) && c.Send(Bytes{5, 2});
+         }),
+         2},
         {"socks5 wants a password, none set", kProxySocks5, nullptr, nullptr,
          thenWait([](ProxyConnection& c) {
              return c.Read(3) && c.Send(Bytes{5, 2});
@@ -274,11 +294,11 @@ class ProxyFailTest : public ProxySocketTest, public ::testing::WithParamInterfa
 TEST_P(ProxyFailTest, EndsAtOnceWithItsErrorAndClosesTheSocket) {
     const FailCase& c = GetParam();
     FakeProxy proxy(c.answer);
-    // A long time-out: the failure itself must end the wait.
-    SOCKET s = ConnectThrough(proxy.Port(), c.type, "127.0.0.1", c.user, c.password, 60000);
+    // The failure itself must end the wait, with its error, before the time-out would.
+    SOCKET s = ConnectThrough(proxy.Port(), c.type, "127.0.0.1", c.user, c.password, kGameProxyTimeoutMs);
     EXPECT_EQ(s, INVALID_SOCKET);
     EXPECT_EQ(lastError, c.error);
-    EXPECT_LT(took, kFastMs);
+    EXPECT_LT(took, kGameProxyTimeoutMs);
     EXPECT_EQ(socket.m_hSocket, INVALID_SOCKET);
     EXPECT_EQ(socket.GetMode(), kProxyModePlain);
     EXPECT_EQ(socket.GetStep(), 0);
@@ -296,19 +316,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, ProxyFailTest, ::testing::ValuesIn(FailCases()
 
 TEST_F(ProxySocketTest, DeadProxyPortFailsFastWithTheConnectError) {
     for (int type : {kProxySocks4, kProxySocks5, kProxyHttp}) {
-        SOCKET s = ConnectThrough(proxytest::DeadLoopbackPort(), type, "127.0.0.1", "u", "p", 60000);
+        SOCKET s =
+            ConnectThrough(proxytest::DeadLoopbackPort(), type, "127.0.0.1", "u", "p", kGameProxyTimeoutMs);
         EXPECT_EQ(s, INVALID_SOCKET) << type;
         EXPECT_EQ(lastError, kProxyErrorConnect) << type;
-        EXPECT_LT(took, kFastMs) << type;
+        EXPECT_LT(took, kGameProxyTimeoutMs) << type;
     }
 }
 
 TEST_F(ProxySocketTest, Socks4TargetNameThatDoesNotResolveFailsWithoutContactingTheProxy) {
     FakeProxy proxy([](ProxyConnection& c) { c.WaitForClose(); });
-    SOCKET s = ConnectThrough(proxy.Port(), kProxySocks4, kTargetName, nullptr, nullptr, 60000);
+    EXPECT_EQ(gethostbyname(TargetName().c_str()), nullptr);
+    SOCKET s = ConnectThrough(proxy.Port(), kProxySocks4, TargetName().c_str(), nullptr, nullptr,
+                              kGameProxyTimeoutMs);
     EXPECT_EQ(s, INVALID_SOCKET);
     EXPECT_EQ(lastError, kProxyErrorSocks4Name);
-    EXPECT_LT(took, kFastMs);
+    EXPECT_LT(took, kGameProxyTimeoutMs);
     proxy.Finish();
     EXPECT_FALSE(proxy.Accepted());
 }
@@ -331,9 +354,9 @@ TEST_F(ProxySocketTest, UnknownProxyTypeIsRefusedAtOnce) {
 TEST_F(ProxySocketTest, QuitMessageEndsTheWait) {
     FakeProxy proxy([](ProxyConnection& c) { c.WaitForClose(); });
     PostQuitMessage(0);
-    SOCKET s = ConnectThrough(proxy.Port(), kProxySocks5, "127.0.0.1", nullptr, nullptr, 60000);
+    SOCKET s = ConnectThrough(proxy.Port(), kProxySocks5, "127.0.0.1", nullptr, nullptr, kGameProxyTimeoutMs);
     EXPECT_EQ(s, INVALID_SOCKET);
-    EXPECT_LT(took, kFastMs);
+    EXPECT_LT(took, kGameProxyTimeoutMs);
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));  // consumed
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -752,6 +753,162 @@ TEST_F(ConnectionTest, ForgedSocketNotificationsChangeNothing) {
     EXPECT_EQ(got[1].id, kNetEventClosed);
     conn->Close();
     EXPECT_EQ(owner.Messages().size(), 2u);
+}
+
+// Holds the thread of a window (suspended) until released.
+class HeldThread {
+public:
+    explicit HeldThread(HWND window) {
+        thread_ = OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr));
+        held_ = thread_ && SuspendThread(thread_) != DWORD(-1);
+    }
+    ~HeldThread() {
+        Release();
+        if (thread_) CloseHandle(thread_);
+    }
+    bool Held() const { return held_; }
+    void Release() {
+        if (held_) ResumeThread(thread_);
+        held_ = false;
+    }
+
+private:
+    HANDLE thread_ = nullptr;
+    bool held_ = false;
+};
+
+// Waits until the socket holds at least n unread bytes.
+bool WaitUnread(SOCKET s, u_long n) {
+    const DWORD start = GetTickCount();
+    u_long waiting = 0;
+    while (ioctlsocket(s, FIONREAD, &waiting) == 0 && waiting < n) {
+        if (GetTickCount() - start > 20000) return false;  // a bound for a loaded machine
+        Sleep(1);
+    }
+    return waiting >= n;
+}
+
+bool IsEnd(const Received& r) { return r.id == kNetEventClosed || r.id == kNetEventError; }
+
+// With the worker held, forged notifications are posted and the server's last
+// bytes and its end arrive, in each order; then the worker goes on. The bytes
+// reach the owner once, a real end reaches it once and last, and without one
+// the connection stays open until the server really ends it.
+TEST_F(ConnectionTest, EndReachesTheOwnerOnceWhateverTheOrderOfNotifications) {
+    enum Step { kForgedRead, kForgedClose, kServerBytes, kServerEnds, kServerResets };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"forged close, then the bytes", {kForgedClose, kServerBytes}},
+        {"the bytes, then a forged close", {kServerBytes, kForgedClose}},
+        {"forged read and close, then the bytes", {kForgedRead, kForgedClose, kServerBytes}},
+        {"forged read, then the bytes", {kForgedRead, kServerBytes}},
+        {"forged close, then the end", {kForgedClose, kServerEnds}},
+        {"forged close, the bytes, the end", {kForgedClose, kServerBytes, kServerEnds}},
+        {"the bytes, the end, a forged close", {kServerBytes, kServerEnds, kForgedClose}},
+        {"forged read, the bytes, the end", {kForgedRead, kServerBytes, kServerEnds}},
+        {"the bytes, then the end", {kServerBytes, kServerEnds}},
+        {"the end alone", {kServerEnds}},
+        {"forged close, the bytes, a reset", {kForgedClose, kServerBytes, kServerResets}},
+        {"the bytes, then a reset", {kServerBytes, kServerResets}},
+        {"a reset, then a forged close", {kServerResets, kForgedClose}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto has = [&c](Step s) { return std::find(c.steps.begin(), c.steps.end(), s) != c.steps.end(); };
+        const bool reset = has(kServerResets);
+        const bool ends = has(kServerEnds) || reset;
+        LoopbackPeer peer;
+        OwnerThread owner;
+        auto conn = OpenGreeted(peer, owner);
+        HWND hidden = HiddenWindowOf();
+        ASSERT_NE(hidden, nullptr);
+        HandlePostedSoFar(hidden, 0);  // the worker is idle
+        const SOCKET own = conn->GetSocket();
+        uint32_t serial = 0;
+        const Bytes bytes = Join(MessageFrames(1, 1, 211025, Bytes{42, 0, 0, 0}, 4000, &serial));
+        {
+            HeldThread worker(hidden);
+            ASSERT_TRUE(worker.Held());
+            for (Step step : c.steps) {
+                switch (step) {
+                    case kForgedRead:
+                        ASSERT_TRUE(PostMessageA(hidden, kMsgSocketNotify, WPARAM(own), FD_READ));
+                        break;
+                    case kForgedClose:
+                        ASSERT_TRUE(PostMessageA(hidden, kMsgSocketNotify, WPARAM(own), FD_CLOSE));
+                        break;
+                    case kServerBytes:
+                        ASSERT_TRUE(peer.Send(bytes));
+                        ASSERT_TRUE(WaitUnread(own, u_long(bytes.size())));
+                        break;
+                    case kServerEnds:
+                        peer.CloseClient();
+                        break;
+                    case kServerResets:
+                        peer.ResetClient();
+                        break;
+                }
+            }
+        }
+        const size_t want = (has(kServerBytes) && !reset ? 1 : 0) + (ends ? 1 : 0);
+        ASSERT_TRUE(owner.WaitCount(want));
+        if (!ends) {
+            // Every notification so far handled: none of them ended the connection.
+            HandlePostedSoFar(hidden, c.steps.size() + 2);
+            EXPECT_TRUE(conn->IsAlive());
+            peer.CloseClient();
+            ASSERT_TRUE(owner.WaitCount(want + 1));
+        }
+        HandlePostedSoFar(hidden, 2);
+        EXPECT_FALSE(conn->IsAlive());
+        conn->Close();
+        std::vector<Received> got = owner.Messages();
+        ASSERT_FALSE(got.empty());
+        EXPECT_TRUE(IsEnd(got.back()));
+        EXPECT_EQ(std::count_if(got.begin(), got.end(), IsEnd), 1);
+        const auto notifications =
+            std::count_if(got.begin(), got.end(), [](const Received& r) { return r.id == 211025u; });
+        if (reset) {
+            EXPECT_LE(notifications, 1);
+        } else {
+            EXPECT_EQ(notifications, has(kServerBytes) ? 1 : 0);
+        }
+        if (!reset) {
+            EXPECT_EQ(got.back().id, kNetEventClosed);
+        }
+    }
+}
+
+// The server ended the connection before the worker registered for the
+// socket's notifications, which then tell nothing of it: the end is still
+// passed on, once.
+TEST_F(ConnectionTest, EndBeforeTheWorkerListensStillReachesTheOwner) {
+    LoopbackPeer peer;
+    OwnerThread owner;
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address;
+    ASSERT_TRUE(ResolveAddress("127.0.0.1", peer.Port(), &address));
+    ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(peer.Accept());
+    peer.CloseClient();  // the greeting that follows meets a closed socket: a reset comes back
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(s, &readable);
+    timeval bound = {20, 0};  // a bound for a loaded machine
+    ASSERT_EQ(select(0, &readable, nullptr, nullptr, &bound), 1);
+    auto conn = NewConnection();
+    ASSERT_TRUE(conn->Attach(s, nullptr, owner.Id(), 0, kGameGreeting, int(kGameGreetingLength), 10000,
+                             nullptr, 0, 5));
+    ASSERT_TRUE(owner.WaitCount(1));
+    HandlePostedSoFar(HiddenWindowOf(), 2);
+    EXPECT_FALSE(conn->IsAlive());
+    conn->Close();
+    std::vector<Received> got = owner.Messages();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, kNetEventClosed);
 }
 
 // No reply can follow the end of the connection: a waiting request ends then,

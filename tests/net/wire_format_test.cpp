@@ -266,6 +266,18 @@ TEST(ChunkTest, JoinRejectsBadListsAndReadsNothingPastTheEnd) {
     };
     Bytes trailing = list({{2, 2}});
     trailing.resize(trailing.size() + 4, 0xEE);  // up to 4 trailing bytes ignored
+    // Whole chunks of the payload, then the rest: total bytes joined.
+    auto filled = [](size_t total) {
+        Bytes v;
+        for (size_t left = total; left > 0;) {
+            size_t n = left < size_t(kMaxPayload) ? left : size_t(kMaxPayload);
+            PutU32(v, uint32_t(n));
+            v.resize(v.size() + n, 0x5A);
+            left -= n;
+        }
+        return v;
+    };
+    const size_t capChunks = (kMaxMessageBytes + kMaxPayload - 1) / kMaxPayload;
     const Case cases[] = {
         {"chunk over the payload", list({{4001, 4001}}), 0, {}},
         {"negative length", list({{0xFFFFFFFFu, 0}, {0, 0}}), 0, {}},
@@ -275,6 +287,9 @@ TEST(ChunkTest, JoinRejectsBadListsAndReadsNothingPastTheEnd) {
         {"last chunk claims a byte past a partial one", list({{1, 1}, {2, 1}}), 0, {}},
         {"trailing bytes", trailing, 1, {1, 1}},
         {"two whole chunks", list({{1, 1}, {3, 3}}), 2, {1, 2, 2, 2}},
+        {"joined up to the longest message", filled(kMaxMessageBytes), capChunks,
+         Bytes(kMaxMessageBytes, 0x5A)},
+        {"joined one byte past the longest message", filled(kMaxMessageBytes + 1), 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
