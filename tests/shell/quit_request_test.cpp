@@ -13,14 +13,13 @@
 #include "net/client_helpers.h"
 #include "requester_test_server.h"
 #include "shell/controls/popup_notify_dlg.h"
-#include "shell/final/game_chat_view_ex.h"
 #include "shell/final/main_requester.h"
 #include "shell/final/quit_request_dlg.h"
-#include "shell/framework/game_frame_wnd.h"
 #include "shell/framework/game_frame_messages.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_player_view.h"
 #include "shell/mahjong/quit_request_popup.h"
+#include "tests/shell/chat_pane_frame.h"
 #include "tests/shell/table_view_fixture.h"
 
 namespace {
@@ -130,21 +129,20 @@ protected:
         return popup;
     }
     // Every open popup that find accepts.
+    struct Search {
+        WNDENUMPROC find;
+        std::vector<HWND> found;
+    };
+    static BOOL CALLBACK CollectPopup(HWND window, LPARAM p) {
+        auto* search = reinterpret_cast<Search*>(p);
+        HWND one = nullptr;
+        search->find(window, reinterpret_cast<LPARAM>(&one));
+        if (one) search->found.push_back(one);
+        return TRUE;
+    }
     static std::vector<HWND> AllPopups(WNDENUMPROC find) {
-        struct Search {
-            WNDENUMPROC find;
-            std::vector<HWND> found;
-        } search{find, {}};
-        ::EnumThreadWindows(
-            ::GetCurrentThreadId(),
-            [](HWND window, LPARAM p) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(p);
-                HWND one = nullptr;
-                s->find(window, reinterpret_cast<LPARAM>(&one));
-                if (one) s->found.push_back(one);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        Search search{find, {}};
+        ::EnumThreadWindows(::GetCurrentThreadId(), &CollectPopup, reinterpret_cast<LPARAM>(&search));
         return search.found;
     }
     static void Click(HWND popup, UINT label) {
@@ -170,8 +168,8 @@ protected:
 std::vector<ServerLogLine> QuitAnswersUpToMarker(QuitApp& app, TestGameServer& server) {
     EXPECT_TRUE(app.requester.SendQuitAnswer(7002, TRUE));
     auto quits = server.WaitFor("RECV", 400007, 1);
-    std::string marker = Le32(kMe) + Le32(kRoom) + Le32(kTable) + Le32(kChair) + Le32(7002) + Le32(1) +
-                         std::string(16, '\0');
+    std::string marker =
+        Le32(kMe) + Le32(kRoom) + Le32(kTable) + Le32(kChair) + Le32(7002) + Le32(1) + std::string(16, '\0');
     EXPECT_FALSE(quits.empty());
     if (!quits.empty())
         EXPECT_EQ(quits.back().Field("body"),
@@ -305,22 +303,15 @@ TEST_F(QuitRequestTest, OnlyAnAskStillPendingIsAnsweredAndOnlyOnce) {
     Tick(look, kPopupMoveTimer, 64);
 }
 
-class ChatFrame : public CGameFrameWnd {
-public:
-    CWnd* chat = nullptr;
-    CWnd* GetChatView() override { return chat; }
-};
-
 // The asking dialog on its template: its texts, and "请求退出" sending the
 // typed reason as request 400006, counting it for my chair, printing it in
 // the chat and closing the dialog.
 TEST_F(QuitRequestTest, TheAskingDialogSendsTheReason) {
-    auto* chat = new CGameChatViewEx;
-    ASSERT_TRUE(CreatePaneIn(chat, RECT{0, 0, 300, 200}));
-    ::SendMessageA(chat->m_hWnd, WM_INITIALUPDATE, 0, 0);
-    HWND main = ::CreateWindowExA(0, "STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                  nullptr);
-    ChatFrame frame;
+    CGameChatViewEx* chat = MakeChatPane(RECT{0, 0, 300, 200});
+    ASSERT_NE(chat, nullptr);
+    HWND main =
+        ::CreateWindowExA(0, "STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ChatPaneFrame frame;
     frame.Attach(main);
     frame.chat = chat;
     app.m_pMainWnd = &frame;
@@ -344,8 +335,9 @@ TEST_F(QuitRequestTest, TheAskingDialogSendsTheReason) {
     EXPECT_NE(editStyle & ES_WANTRETURN, 0);
     bool promise = false;
     for (HWND c = ::GetWindow(window, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-        promise |= textOf(c) ==
-                   "游戏还没结束，强退操作将扣除大量积分。输入理由请求其他玩家同意。(最多20个汉字，最多请求2次)";
+        promise |=
+            textOf(c) ==
+            "游戏还没结束，强退操作将扣除大量积分。输入理由请求其他玩家同意。(最多20个汉字，最多请求2次)";
     EXPECT_TRUE(promise);
 
     const int before = CQuitRequestDlg::GetRequestCount(kChair);
