@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "game/profile/game_profile.h"
 #include "net/machine_identity.h"
 #include "net/socket_connection.h"
 #include "requester_test_server.h"
@@ -78,8 +79,16 @@ public:
     }
     CGameRequester* GetRequester() override { return &requester; }
     TableSceneServices* GetTableScene() override { return &scene; }
+    CGameProfile* GetGameProfile() override { return profile; }
     ChatRequester requester;
     FakeTableScene scene;
+    CGameProfile* profile = nullptr;
+};
+
+// A profile with a welcome text of its own.
+class WelcomeProfile : public CGameProfile {
+public:
+    std::string GetWelcomeChatText() const override { return "<c=255>本桌欢迎词\r\n"; }
 };
 
 // The main frame as the application sees it: a window whose chat pane is the test's.
@@ -301,6 +310,25 @@ TEST_F(ChatViewTest, EnteringShowsTheInputAndTheWelcomeLine) {
     pane->History().GetSelectionCharFormat(cf);
     EXPECT_EQ(cf.crTextColor, COLORREF(0));
     EXPECT_EQ(cf.dwEffects & CFE_BOLD, 0u);
+}
+
+// After the welcome line the profile's welcome text; this game's profile has none.
+TEST_F(ChatViewTest, EnteringAppendsTheProfilesWelcomeText) {
+    CGameProfile plain;
+    app.profile = &plain;
+    ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    EXPECT_STREQ(History(), " 欢迎来到三人麻将\n 您的位置：测试房间 第6桌\n");
+    ::SendMessageA(pane->m_hWnd, WM_CHAT_CLEAR, 0, 0);
+    WelcomeProfile welcome;
+    app.profile = &welcome;
+    ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    EXPECT_STREQ(History(), " 欢迎来到三人麻将\n 您的位置：测试房间 第6桌\n本桌欢迎词\n");
+    long at = CharOf("本桌");
+    pane->History().SetSel(at, at + 1);
+    CHARFORMATA cf = {};
+    pane->History().GetSelectionCharFormat(cf);
+    EXPECT_EQ(cf.crTextColor, COLORREF(255));
+    app.profile = nullptr;
 }
 
 TEST_F(ChatViewTest, TheSendingGateLetsOneLineThroughEvery2000Ms) {
