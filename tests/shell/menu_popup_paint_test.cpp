@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/controls/gradient_fill.h"
+#include "shell/controls/hyperlink.h"
 #include "shell/controls/icon_menu.h"
 #include "shell/controls/popup_notify_dlg.h"
 #include "shell/mahjong/look_card_request_dlg.h"
@@ -409,6 +410,24 @@ TEST_F(PopupTest, LookCardPopupAnswersOnceAndNotAtAllWhenLeft) {
         return c;
     };
     EXPECT_EQ(textColour(kLookCardNameId), 0xFFFFFFu);
+    EXPECT_EQ(textColour(kLookCardAgreeId), 0x000000u);
+    // The three labels are hyperlinks: the answers with the hand cursor,
+    // white under the mouse; the name white either way, with the normal cursor.
+    auto label = [&](UINT id) {
+        return dynamic_cast<CHyperLink*>(CWnd::FromHandlePermanent(::GetDlgItem(window, int(id))));
+    };
+    for (UINT id : {kLookCardNameId, kLookCardAgreeId, kLookCardRefuseId})
+        ASSERT_NE(label(id), nullptr) << id;
+    EXPECT_EQ(label(kLookCardNameId)->GetCursorHandle(), nullptr);
+    EXPECT_NE(label(kLookCardAgreeId)->GetCursorHandle(), nullptr);
+    EXPECT_NE(::GetWindowLongA(::GetDlgItem(window, kLookCardRefuseId), GWL_STYLE) & SS_NOTIFY, 0);
+    for (UINT id : {kLookCardAgreeId, kLookCardNameId}) {
+        ::SendMessageA(::GetDlgItem(window, int(id)), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+        EXPECT_TRUE(label(id)->IsHovered()) << id;
+        EXPECT_EQ(textColour(id), 0xFFFFFFu) << id;
+        ::SendMessageA(::GetDlgItem(window, int(id)), WM_MOUSEMOVE, 0, MAKELPARAM(-50, -50));
+        EXPECT_FALSE(label(id)->IsHovered()) << id;
+    }
     EXPECT_EQ(textColour(kLookCardAgreeId), 0x000000u);
     Tick(window, kPopupMoveTimer, 16);
     auto click = [&](UINT id) {
