@@ -171,6 +171,8 @@ std::string CMJGameProfile::GetKongWord() const { return "杠"; }
 
 std::string CMJGameProfile::GetRoundStartText() const { return std::string(); }
 
+std::string CMJGameProfile::GetWelcomeChatText() const { return std::string(); }
+
 std::string CMJGameProfile::SeatName(int chair) {
     std::string name;
     AppServices* app = GetAppServices();

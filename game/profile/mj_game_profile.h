@@ -127,6 +127,8 @@ public:
     virtual std::string GetFanUnit() const;
     virtual std::string GetKongWord() const;
     virtual std::string GetRoundStartText() const;
+    // The chat mark-up printed once the game has been entered.
+    virtual std::string GetWelcomeChatText() const;
     virtual std::string GetDealerLine() const;
     virtual std::string GetResultLine() const;
 

@@ -28,7 +28,7 @@ public:
     void StoreGameState(const uint8_t* bytes, int length) override;
 
     BOOL SendQuitRequest(const char* reason);
-    BOOL SendQuitAnswer(int32_t userId, BOOL agree) override;
+    BOOL SendQuitAnswer(int32_t userId, BOOL agree);
     // False when the request failed (*code untouched); else *code is the
     // reply code and the result true exactly for success.
     BOOL SendShao(CString* text, uint32_t* code, const uint8_t* body);

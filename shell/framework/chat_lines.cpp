@@ -17,16 +17,25 @@ CString Speech(const char* text, const char* resumeTag) {
     return EscapeChatText(text ? text : "", resumeTag, true);
 }
 
+CString SpokenMarkup(const char* text) {
+    CString out;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x20 && byte != 0x7F) out += *p;
+    }
+    return out;
+}
+
 CString PlayerChat(const char* name, const char* text) {
     CString colour = Colour(kChatSpeechColour), line;
     line.Format(" %s说：%s%s\r\n", Name(name).GetString(), colour.GetString(),
-                Speech(text, colour).GetString());
+                SpokenMarkup(text).GetString());
     return line;
 }
 
 CString OwnChat(const char* text) {
     CString colour = Colour(kChatSpeechColour), line;
-    line.Format(" 我说：%s%s<>\r\n", colour.GetString(), Speech(text, colour).GetString());
+    line.Format(" 我说：%s%s<>\r\n", colour.GetString(), SpokenMarkup(text).GetString());
     return line;
 }
 

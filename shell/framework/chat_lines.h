@@ -1,6 +1,8 @@
 // The chat pane's lines and the dispatcher's, as chat mark-up. Every name
-// and every chat text from outside the program is escaped (EscapeChatText): it can neither begin a tag nor a link, and a
-// chat text keeps only the face pictures the client itself sends.
+// and every other text from outside the program is escaped (EscapeChatText):
+// it can neither begin a tag nor a link. What a player says is put in as the
+// mark-up it is (links are live only in texts appended with links), on one
+// line: its line breaks and other control characters are left out.
 #pragma once
 #include "platform/classlib/classlib.h"
 
@@ -16,8 +18,10 @@ namespace ChatLines {
 
 // A name in the format of the tag in force where it is put ("<>" for the plain format).
 CString Name(const char* name, const char* resumeTag = "<>");
-// A player's chat text (faces kept) in the format of the tag in force.
+// An outside text (faces kept) in the format of the tag in force.
 CString Speech(const char* text, const char* resumeTag);
+// A player's chat text as mark-up, without control characters.
+CString SpokenMarkup(const char* text);
 
 CString PlayerChat(const char* name, const char* text);    // " %s说：<c=8421440>%s\r\n"
 CString OwnChat(const char* text);                         // " 我说：<c=8421440>%s<>\r\n"

@@ -19,7 +19,6 @@
 #include "shell/framework/game_chat_view.h"
 #include "shell/framework/game_msg_handler.h"
 #include "shell/framework/game_player_view.h"
-#include "shell/framework/notice_popup_dlg.h"
 #include "shell/framework/game_requester.h"
 #include "shell/framework/skin_library.h"
 #include "shell/framework/skin_manager.h"
@@ -427,7 +426,6 @@ LRESULT CGameFrameWnd::OnNotifyDownloaded(WPARAM wParam, LPARAM) {
         }
         // The notice's links are live; what a click may open is the pane's decision.
         if (auto* chat = dynamic_cast<CGameChatView*>(GetChatView())) chat->AppendWithLinks(text);
-        ShowNoticePopup(text);
     }
     delete request;
     return 0;

@@ -6,6 +6,7 @@
 #include "net/net_log.h"
 #include "shell/framework/chat_lines.h"
 #include "shell/framework/game_app.h"
+#include "shell/framework/game_chat_view.h"
 #include "shell/framework/game_frame_wnd.h"
 #include "shell/framework/game_player_view.h"
 #include "shell/framework/game_table_view.h"
@@ -81,10 +82,6 @@ CString LookCardAnswerLine(const TableRoster& roster, int32_t answerer, bool all
     return ChatLines::LookCardAnswer(roster.GetUserName(answerer), allow, roster.GetUserName(asker));
 }
 
-CString QuitAnswerLine(const TableRoster& roster, int32_t answerer, bool agree, int32_t asker) {
-    return ChatLines::QuitAnswer(roster.GetUserName(answerer), agree, roster.GetUserName(asker));
-}
-
 CGameMsgHandler::CGameMsgHandler() = default;
 CGameMsgHandler::~CGameMsgHandler() = default;
 
@@ -111,9 +108,9 @@ void CGameMsgHandler::ShowFrameBox(const char* text, int seconds, int extraHeigh
     if (GetMainFrame()) ShowBox(text, seconds, extraHeight);
 }
 
-bool CGameMsgHandler::HasChatPane() {
+CGameChatView* CGameMsgHandler::ChatPane() {
     CGameFrameWnd* frame = GetMainFrame();
-    return frame && frame->GetChatView();
+    return frame ? dynamic_cast<CGameChatView*>(frame->GetChatView()) : nullptr;
 }
 
 void CGameMsgHandler::ShowChatLine(const char* line) {
@@ -206,39 +203,24 @@ int CGameMsgHandler::OnGameAborted(const uint8_t*, size_t) {
 }
 
 int CGameMsgHandler::OnChatMessage(const uint8_t* body, size_t length) {
-    CGameApp* app = App();
-    if (!app || !HasChatPane()) return 0;
-    const PlayerRecord* speaker = app->Roster().FindPlayerRecord(BodyInt(body, 0));
-    if (!speaker) return 0;
-    ShowChatLine(
-        ChatLines::PlayerChat(app->Roster().GetUserName(speaker->userId), BodyText(body, length, 48)));
+    CGameChatView* chat = ChatPane();
+    if (!chat) return 0;
+    chat->ShowPlayerChat(body, length);
     return 1;
 }
 
 int CGameMsgHandler::OnSystemMessage(const uint8_t* body, size_t length) {
-    CGameApp* app = App();
-    if (!app || !HasChatPane()) return 0;
-    int32_t kind = BodyInt(body, 8);
-    CString text = BodyText(body, length, 36);
-    if (kind == 2) {
-        ShowChatLine(text);
-        return 1;
-    }
-    if (kind != 8) return 0;
-    int32_t userId = BodyInt(body, 0);
-    if (!app->Roster().FindPlayerRecord(userId)) return 0;
-    CString name = userId == app->GetMyUserId() ? CString("我") : app->Roster().GetUserName(userId);
-    ShowChatLine(ChatLines::SystemSpeech(name, text));
+    CGameChatView* chat = ChatPane();
+    if (!chat) return 0;
+    chat->ShowSystemChat(body, length);
     return 1;
 }
 
-int CGameMsgHandler::OnCallMessage(const uint8_t* body, size_t) {
+int CGameMsgHandler::OnCallMessage(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     if (!app) return 0;
-    int32_t caller = BodyInt(body, 0), called = BodyInt(body, 16);
-    if (HasChatPane())
-        ShowChatLine(ChatLines::Call(app->Roster().GetUserName(caller), app->Roster().GetUserName(called)));
-    if (called == app->GetMyUserId()) app->PlayResourceSound(kCallSoundId, 1);
+    if (CGameChatView* chat = ChatPane()) chat->ShowCall(body, length);
+    if (BodyInt(body, 16) == app->GetMyUserId()) app->PlayResourceSound(kCallSoundId, 1);
     return 1;
 }
 
@@ -256,7 +238,7 @@ int CGameMsgHandler::OnLookerLeft(const uint8_t* body, size_t) {
     if (!app) return 0;
     PlayerRecord* record = app->Roster().FindPlayerRecord(BodyInt(body, 0));
     if (!record) return 0;
-    if (HasChatPane()) ShowChatLine(ChatLines::LookerLeft(app->Roster().GetUserName(record->userId)));
+    if (CGameChatView* chat = ChatPane()) chat->ShowLookerLeft(*record);
     if (CGamePlayerView* pane = PlayerPane())
         pane->RemoveLooker(record);
     else
@@ -358,8 +340,7 @@ int CGameMsgHandler::OnPlayerSeated(const uint8_t* body, size_t) {
     std::memset(seat, 0, sizeof *seat);
     PlayerFromNet(seat, net, app->Roster().LevelNames());
     app->Services().LoadPortrait(seat->pictureId);
-    if (HasChatPane())
-        ShowChatLine(ChatLines::PlayerSeated(app->Roster().GetUserName(seat->userId), seat->table));
+    if (CGameChatView* chat = ChatPane()) chat->ShowPlayerSeated(*seat);
     if (CGamePlayerView* pane = PlayerPane()) pane->AddPlayer(*seat);
     if (CGameTableView* table = TablePane(GetMainFrame())) table->OnPlayerSeated(seat);
     return 1;
@@ -371,7 +352,7 @@ int CGameMsgHandler::OnPlayerLeft(const uint8_t* body, size_t) {
     int32_t chair = BodyInt(body, 4), table = BodyInt(body, 28);
     PlayerRecord* record = app->Roster().FindPlayerRecord(BodyInt(body, 0));
     if (!record || record->table != table || record->chair != chair) return 0;
-    if (HasChatPane()) ShowChatLine(ChatLines::PlayerLeft(app->Roster().GetUserName(record->userId), table));
+    if (CGameChatView* chat = ChatPane()) chat->ShowPlayerLeft(*record);
     if (CGamePlayerView* pane = PlayerPane()) pane->RemovePlayer(*record);
     if (CGameTableView* table = TablePane(GetMainFrame())) table->OnPlayerLeft(record);
     if (app->IsLooker() && app->GetMyChair() == chair) {
@@ -393,7 +374,7 @@ int CGameMsgHandler::OnRandomTable(const uint8_t* body, size_t length) {
     }
     if (!app || !app->SetTableFromRecord(body, length)) return 0;
     app->Services().LoadSeatPortraits(app->Roster());
-    if (HasChatPane()) ShowChatLine(ChatLines::RandomTable(app->GetMyTable()));
+    if (CGameChatView* chat = ChatPane()) chat->ShowRandomTable();
     if (CGamePlayerView* pane = PlayerPane()) pane->RebuildSeatRows();
     if (CGameTableView* table = TablePane(GetMainFrame())) table->OnTableAssigned();
     OnRandomTableRound(body + tail, length - tail);

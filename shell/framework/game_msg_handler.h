@@ -10,6 +10,7 @@
 #include "platform/classlib/classlib.h"
 
 class CGameApp;
+class CGameChatView;
 class CGameFrameWnd;
 class CGamePlayerView;
 
@@ -57,8 +58,6 @@ class TableRoster;
 // The chat's call line (" %s呼叫 <c=32768>%s\r\n") and look-card answer line.
 CString CallLine(const TableRoster& roster, int32_t caller, int32_t called);
 CString LookCardAnswerLine(const TableRoster& roster, int32_t answerer, bool allow, int32_t asker);
-// " <c=2906200>answerer答应/拒绝asker的退出请求 \r\n"
-CString QuitAnswerLine(const TableRoster& roster, int32_t answerer, bool agree, int32_t asker);
 
 class CGameMsgHandler {
 public:
@@ -100,10 +99,12 @@ protected:
     virtual void ShowBox(const char* text, int seconds, int extraHeight);
     // A box of the notifications that need the main frame.
     void ShowFrameBox(const char* text, int seconds, int extraHeight = 0);
+    // The frame's chat pane, whose line operations print the lines of the
+    // notifications; null without a frame or while the fallback pane stands in.
+    CGameChatView* ChatPane();
     // A line for the chat pane, when there is one (mark-up of the chat pane,
     // CGameApp::AppendChatLine; built by shell/framework/chat_lines.h).
     virtual void ShowChatLine(const char* line);
-    virtual bool HasChatPane();
 
     CGameApp* app_ = nullptr;
 };

@@ -6,43 +6,6 @@
 #include "shell/framework/app_services_impl.h"
 #include "shell/framework/player_records.h"
 
-IMPLEMENT_DYNAMIC(CLinkLabel, CStatic)
-
-BEGIN_MESSAGE_MAP(CLinkLabel, CStatic)
-    ON_WM_CTLCOLOR_REFLECT()
-    ON_WM_MOUSEMOVE()
-    ON_WM_SETCURSOR()
-END_MESSAGE_MAP()
-
-void CLinkLabel::PreSubclassWindow() {
-    ModifyStyle(0, SS_NOTIFY);
-    CStatic::PreSubclassWindow();
-}
-
-HBRUSH CLinkLabel::CtlColor(CDC* dc, UINT) {
-    dc->SetTextColor(hovering_ ? hover_ : link_);
-    dc->SetBkMode(TRANSPARENT);
-    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-}
-
-void CLinkLabel::OnMouseMove(UINT, CPoint point) {
-    CRect client;
-    GetClientRect(&client);
-    bool inside = client.PtInRect(point) != 0;
-    if (inside == hovering_) return;
-    hovering_ = inside;
-    if (inside)
-        SetCapture();
-    else
-        ::ReleaseCapture();
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-}
-
-BOOL CLinkLabel::OnSetCursor(CWnd*, UINT, UINT) {
-    ::SetCursor(::LoadCursorA(nullptr, handCursor_ ? IDC_HAND : IDC_ARROW));
-    return TRUE;
-}
-
 HBITMAP MakeFallbackPortrait(int width, int height) {
     HDC screen = ::GetDC(nullptr);
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
@@ -104,10 +67,10 @@ void CLookCardRequestDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CLookCardRequestDlg::OnInitDialog() {
     CPopupNotifyDlg::OnInitDialog();
     LoadPortrait();
-    agree_.SetColours(kAnswerLinkColour, kAnswerHoverColour);
-    refuse_.SetColours(kAnswerLinkColour, kAnswerHoverColour);
-    name_.SetColours(kNameColour, kNameColour);
-    name_.SetHandCursor(false);
+    agree_.SetLinkColours(kAnswerLinkColour, kAnswerLinkColour, kAnswerHoverColour);
+    refuse_.SetLinkColours(kAnswerLinkColour, kAnswerLinkColour, kAnswerHoverColour);
+    name_.SetLinkColours(kNameColour, kNameColour, kNameColour);
+    name_.SetCursorHandle(nullptr);
     name_.SetWindowText(roster_ ? roster_->GetUserName(asker_).GetString() : "");
     return TRUE;
 }

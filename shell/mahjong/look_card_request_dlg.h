@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "resources/resource_ids.h"
+#include "shell/controls/hyperlink.h"
 #include "shell/controls/popup_notify_dlg.h"
 
 class TableRoster;
@@ -19,31 +20,6 @@ constexpr UINT kLookCardNameId = IDC_LOOK_CARD_NAME;
 constexpr UINT kLookCardAgreeId = IDC_LOOK_CARD_AGREE;
 constexpr UINT kLookCardRefuseId = IDC_LOOK_CARD_REFUSE;
 constexpr UINT kLookCardAnswerSound = 29010;
-
-// A clickable text label: a link colour and a colour under the mouse, on a
-// transparent background.
-class CLinkLabel : public CStatic {
-    DECLARE_DYNAMIC(CLinkLabel)
-public:
-    void SetColours(COLORREF link, COLORREF hover) {
-        link_ = link;
-        hover_ = hover;
-    }
-    void SetHandCursor(bool on) { handCursor_ = on; }
-    bool IsHovering() const { return hovering_; }
-
-protected:
-    void PreSubclassWindow() override;
-    HBRUSH CtlColor(CDC* dc, UINT ctlType);
-    void OnMouseMove(UINT flags, CPoint point);
-    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
-
-    COLORREF link_ = 0;
-    COLORREF hover_ = 0xFFFFFF;
-    bool handCursor_ = true;
-    bool hovering_ = false;
-    DECLARE_MESSAGE_MAP()
-};
 
 class CLookCardRequestDlg : public CPopupNotifyDlg {
     DECLARE_DYNAMIC(CLookCardRequestDlg)
@@ -80,7 +56,7 @@ protected:
     bool answered_ = false;
     bool answer_ = false;
     HBITMAP portrait_ = nullptr;  // owned
-    CLinkLabel name_, refuse_, agree_;
+    CHyperLink name_, refuse_, agree_;
     DECLARE_MESSAGE_MAP()
 };
 

@@ -35,10 +35,12 @@ void CMJGameChatView::MahjongInitialSteps() {
 
 LRESULT CMJGameChatView::OnGameEntered(WPARAM wParam, LPARAM lParam) {
     CGameChatView::OnGameEntered(wParam, lParam);
-    // This game's profile gives no welcome text of its own.
     CMJGameApp* app = MJApp(GetApp());
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
-    if (profile && profile->IsRoundRunning() == 1) ShowRoundStart();
+    if (!profile) return 0;
+    const std::string welcome = profile->GetWelcomeChatText();
+    if (!welcome.empty()) AppendLine(welcome.c_str());
+    if (profile->IsRoundRunning() == 1) ShowRoundStart();
     return 0;
 }
 

@@ -15,14 +15,12 @@
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_frame_wnd.h"
 #include "shell/mahjong/mj_game_requester.h"
-#include "shell/mahjong/quit_request_popup.h"
 
 IMPLEMENT_DYNCREATE(CMJGamePlayerView, CGamePlayerView)
 
 BEGIN_MESSAGE_MAP(CMJGamePlayerView, CGamePlayerView)
     ON_COMMAND(kCmdPlayerAllowLook, OnMenuAllowLook)
     ON_MESSAGE(WM_LOOKCARD_ANSWER, OnLookCardAnswer)
-    ON_MESSAGE(WM_QUIT_REQUEST_ANSWER, OnQuitRequestAnswer)
 END_MESSAGE_MAP()
 
 namespace {
@@ -83,16 +81,27 @@ void CMJGamePlayerView::OnMenuAllowLook() {
 
 bool CMJGamePlayerView::MayAsk(UINT answerMessage, int32_t asker) {
     CMJGameApp* app = MJApp();
-    if (!app || !app->Roster().FindPlayerRecord(asker)) {
+    if (!app) return false;
+    // A look-card ask from anybody gets its popup (an unknown asker shows no
+    // name); a quit ask only from a player at the table.
+    const bool look = answerMessage == WM_LOOKCARD_ANSWER;
+    if (!look && !app->Roster().FindPlayerRecord(asker)) {
         WriteLog("ask %u dropped: %d is nobody at the table", answerMessage, asker);
         return false;
     }
-    for (const Ask& ask : asks_)
-        if (ask.answerMessage == answerMessage && ::IsWindow(ask.popup) &&
-            (answerMessage == WM_LOOKCARD_ANSWER || ask.asker == asker)) {
-            WriteLog("ask %u dropped: a popup for %d is open", answerMessage, ask.asker);
+    size_t open = 0;
+    for (const Ask& ask : asks_) {
+        if (ask.answerMessage != answerMessage || !::IsWindow(ask.popup)) continue;
+        if (ask.asker == asker) {
+            WriteLog("ask %u dropped: a popup for %d is open", answerMessage, asker);
             return false;
         }
+        ++open;
+    }
+    if (look && open >= kMaxLookCardPopups) {
+        WriteLog("ask %u dropped: %u popups are open", answerMessage, unsigned(open));
+        return false;
+    }
     return true;
 }
 
@@ -134,19 +143,6 @@ LRESULT CMJGamePlayerView::OnLookCardAnswer(WPARAM wParam, LPARAM lParam) {
     int32_t userId = int32_t(wParam);
     bool allow = lParam != 0;
     if (TakeAsk(WM_LOOKCARD_ANSWER, userId, allow)) AnswerLook(userId, allow);
-    return 0;
-}
-
-LRESULT CMJGamePlayerView::OnQuitRequestAnswer(WPARAM wParam, LPARAM lParam) {
-    int32_t asker = int32_t(wParam);
-    bool agree = lParam != 0;
-    if (!TakeAsk(WM_QUIT_REQUEST_ANSWER, asker, agree)) return 0;
-    CMJGameApp* app = MJApp();
-    auto* requester = app ? dynamic_cast<CMJRequester*>(app->GetRequester()) : nullptr;
-    // The chat says I answered only once the answer went out.
-    if (!requester || !requester->SendQuitAnswer(asker, agree ? TRUE : FALSE)) return 0;
-    if (!GetChatPane()) return 0;
-    ShowChatLine(QuitAnswerLine(app->Roster(), app->GetMyUserId(), agree, asker));
     return 0;
 }
 

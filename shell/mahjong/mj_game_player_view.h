@@ -16,6 +16,7 @@ constexpr int kLookCardPopupWidth = 160;
 constexpr int kLookCardPopupHeight = 80;
 constexpr int kLookCardPopupMargin = 10;
 constexpr int kLookCardPopupSeconds = 30;
+constexpr size_t kMaxLookCardPopups = kLookerSlots;
 
 class CMJGamePlayerView : public CGamePlayerView {
     DECLARE_DYNCREATE(CMJGamePlayerView)
@@ -27,10 +28,11 @@ public:
     void UpdateRoundResult(const uint8_t* body, size_t length) override;
     void CustomizeContextMenu(int row, CIconMenu* menu) override;
 
-    // The asks whose popup is open: at most one look-card popup
-    // (WM_LOOKCARD_ANSWER) and one quit popup (WM_QUIT_REQUEST_ANSWER) per
-    // asker, who must be in the roster. A popup's answer is taken once, while
-    // that popup shows it as clicked; the end of a round forgets every ask.
+    // The asks whose popup is open: one look-card popup (WM_LOOKCARD_ANSWER)
+    // per asker, at most kMaxLookCardPopups of them, and one quit popup
+    // (WM_QUIT_REQUEST_ANSWER) per asker in the roster. A look-card answer is
+    // taken once, while its popup shows it as clicked; the pane has no handler
+    // for the quit answer. The end of a round forgets every ask.
     // False (logged) when the ask may not open a popup now.
     bool MayAsk(UINT answerMessage, int32_t asker);
     void AddAsk(UINT answerMessage, int32_t asker, HWND popup);
@@ -42,7 +44,6 @@ protected:
     CMJGameApp* MJApp();
     void OnMenuAllowLook();
     LRESULT OnLookCardAnswer(WPARAM wParam, LPARAM lParam);
-    LRESULT OnQuitRequestAnswer(WPARAM wParam, LPARAM lParam);
     // Takes the pending ask that the message answers; false (logged) for an
     // answer nobody asked for, a second one, or one unlike the popup's.
     bool TakeAsk(UINT answerMessage, int32_t asker, bool answer);

@@ -54,8 +54,6 @@ public:
 
     virtual BOOL AskLookCard();
     virtual BOOL AnswerLookCard(int32_t userId, BOOL allow);
-    // The answer to another player's quit request; the final layer sends it.
-    virtual BOOL SendQuitAnswer(int32_t, BOOL) { return FALSE; }
     virtual BOOL Post229005(CString* text, const uint8_t* body);
     // The reply code; 0 when the request failed.
     virtual uint32_t Send229080(CString* text, const uint8_t* body);

@@ -7,9 +7,9 @@
 #include "game/profile/game_profile.h"
 #include "net/hand_over_registry.h"
 #include "net/net_log.h"
-#include "shell/framework/chat_lines.h"
 #include "shell/mahjong/advert_bet_view.h"
 #include "shell/mahjong/mj_game_app.h"
+#include "shell/mahjong/mj_game_chat_view.h"
 #include "shell/mahjong/mj_game_frame_wnd.h"
 #include "shell/mahjong/mj_game_player_view.h"
 #include "shell/mahjong/mj_game_table_view2.h"
@@ -162,7 +162,7 @@ int CMJMsgHandler::OnRoundStart(const uint8_t* body, size_t length) {
     CMJGameApp* app = MJApp();
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
     if (profile) profile->SetRoundStart(body, length);
-    if (profile && HasChatPane()) ShowChatLine(profile->GetDealerLine().c_str());
+    if (CMJGameChatView* chat = MJChatPane()) chat->ShowRoundStart();
     if (SeatPlateServices* plates = app ? app->GetSeatPlates() : nullptr) plates->ResetForRound();
     if (TableSceneServices* scene = Scene()) scene->OnRoundStart();
     ClickRefreshRanking();
@@ -174,7 +174,7 @@ int CMJMsgHandler::OnRoundResult(const uint8_t* body, size_t length) {
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
     if (profile) profile->SetRoundResult(body, length);
     if (CGamePlayerView* pane = PlayerPane()) pane->UpdateRoundResult(body, length);
-    if (profile && HasChatPane()) ShowChatLine(profile->GetResultLine().c_str());
+    if (CMJGameChatView* chat = MJChatPane()) chat->ShowRoundResult(body, length);
     CMJGameFrameWnd* frame = MJFrame();
     auto* table = frame ? dynamic_cast<CGameTableView*>(frame->GetTableView()) : nullptr;
     if (table) table->OnRoundStopped();
@@ -185,14 +185,10 @@ int CMJMsgHandler::OnRoundResult(const uint8_t* body, size_t length) {
     return 1;
 }
 
-void CMJMsgHandler::ShowReadyLine(int32_t userId) {
-    CGameApp* app = App();
-    if (!app || !HasChatPane()) return;
-    ShowChatLine(ChatLines::PlayerStarted(app->Roster().GetUserDisplayName(userId)));
-}
+CMJGameChatView* CMJMsgHandler::MJChatPane() { return dynamic_cast<CMJGameChatView*>(ChatPane()); }
 
-int CMJMsgHandler::OnPlayerReady(const uint8_t* body, size_t) {
-    ShowReadyLine(BodyInt(body, 0));
+int CMJMsgHandler::OnPlayerReady(const uint8_t* body, size_t length) {
+    if (CMJGameChatView* chat = MJChatPane()) chat->ShowPlayerStarted(body, length);
     CMJGameApp* app = MJApp();
     if (SeatPlateServices* plates = app ? app->GetSeatPlates() : nullptr)
         plates->MarkReady(BodyInt(body, 12));
@@ -217,11 +213,8 @@ int CMJMsgHandler::OnLookCardAsk(const uint8_t* body, size_t) {
 }
 
 int CMJMsgHandler::OnSeeHandAnswer(const uint8_t* body, size_t length) {
-    CGameApp* app = App();
     if (TableSceneServices* scene = Scene()) scene->OnSeeHandAnswer(body, length);
-    if (app && HasChatPane())
-        ShowChatLine(
-            LookCardAnswerLine(app->Roster(), BodyInt(body, 0), BodyInt(body, 20) != 0, BodyInt(body, 16)));
+    if (CMJGameChatView* chat = MJChatPane()) chat->ShowLookCardAnswer(body, length);
     return 1;
 }
 

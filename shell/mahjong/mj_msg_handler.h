@@ -4,6 +4,7 @@
 #include "shell/framework/game_msg_handler.h"
 
 class CMJGameApp;
+class CMJGameChatView;
 class CMJGameFrameWnd;
 class TableSceneServices;
 
@@ -70,7 +71,7 @@ protected:
     TableSceneServices* Scene() const;
     // The modal box of a lost link (tests replace it).
     virtual void ShowLinkLostBox();
-    // The ready line of the chat pane.
-    void ShowReadyLine(int32_t userId);
+    // The frame's chat pane as the Mahjong layer's, when it is one.
+    CMJGameChatView* MJChatPane();
     void ClickRefreshRanking();
 };

@@ -165,10 +165,12 @@ TEST(ChatMarkup, EscapedTextBeginsNoTagAndNoLink) {
     // the client's own face tags are kept, with the format in force
     EXPECT_STREQ(EscapeChatText("<><z=7>", resume, true), "<c=8421440><c=8421440,z=7>");
     EXPECT_STREQ(EscapeChatText("<z=12>hi", "<>", true), "<,z=12>hi");
-    // ... but not in a name, nor in any other form
+    // ... but not in a name, nor in any other form, nor face 0
     EXPECT_STREQ(EscapeChatText("<z=7>", "<>", false), "<z=7<>>");
     EXPECT_STREQ(EscapeChatText("<z=1234>", "<>", true), "<z=1234<>>");
     EXPECT_STREQ(EscapeChatText("<z=7,e=l>", "<>", true), "<z=7,e=l<>>");
+    EXPECT_STREQ(EscapeChatText("<z=0>", "<>", true), "<z=0<>>");
+    EXPECT_STREQ(EscapeChatText("a<z=00>b", "<>", true), "a<z=00<>>b");
 
     const char* hostile[] = {
         "<e=l,l=file:///C:/windows/system32/calc.exe>点我",
@@ -184,7 +186,6 @@ TEST(ChatMarkup, EscapedTextBeginsNoTagAndNoLink) {
     };
     for (const char* text : hostile) {
         SCOPED_TRACE(text);
-        ExpectOnlyTags(ChatLines::PlayerChat("玩家", text), {"<c=8421440>"}, "<c=8421440,z=[0-9]{1,3}>");
         ExpectOnlyTags(ChatLines::PlayerChat(text, "hi"), {"<c=8421440>", "<>"}, nullptr);
         ExpectOnlyTags(ChatLines::SystemSpeech(text, text), {"<>"}, "<,z=[0-9]{1,3}>");
         ExpectOnlyTags(ChatLines::Call(text, text), {"<>", "<c=32768>"}, nullptr);
@@ -192,7 +193,7 @@ TEST(ChatMarkup, EscapedTextBeginsNoTagAndNoLink) {
         ExpectOnlyTags(ChatLines::LookCardAnswer(text, true, text), {"<c=2906200>"}, nullptr);
         ExpectOnlyTags(ChatLines::Welcome(text, text, 0), {"<s=180,c=10715996,e=b>", "<>"}, nullptr);
         // the text itself is all still there, bracket by bracket
-        CString line = ChatLines::PlayerChat("n", text);
+        CString line = ChatLines::SystemSpeech("n", text);
         size_t brackets = 0;
         for (const char* p = text; *p; ++p) brackets += *p == '<';
         size_t seen = 0;
@@ -205,6 +206,26 @@ TEST(ChatMarkup, EscapedTextBeginsNoTagAndNoLink) {
             EXPECT_EQ(seen, brackets) << line.GetString();
         }
     }
+}
+
+// What a player says is read as mark-up by every receiver, on one line:
+// its tags stay, its control characters go; the speaker's name stays text.
+TEST(ChatMarkup, SpokenTextIsMarkupOnOneLine) {
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"<c=255>红字", " 阿强说：<c=8421440><c=255>红字\r\n"},
+        {"<><z=3>", " 阿强说：<c=8421440><><z=3>\r\n"},
+        {"<e=l,l=http://127.0.0.1/x>点我", " 阿强说：<c=8421440><e=l,l=http://127.0.0.1/x>点我\r\n"},
+        {"第一行\r\n 系统：假的\r\n", " 阿强说：<c=8421440>第一行 系统：假的\r\n"},
+        {"a\tb\x01" "c\x1f" "\x7f" "d", " 阿强说：<c=8421440>abcd\r\n"},
+        {"中文<b", " 阿强说：<c=8421440>中文<b\r\n"},
+        {"", " 阿强说：<c=8421440>\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(ChatLines::PlayerChat("阿强", c.text), c.line) << c.text;
+    EXPECT_STREQ(ChatLines::OwnChat("<c=255>x\n"), " 我说：<c=8421440><c=255>x<>\r\n");
+    EXPECT_STREQ(ChatLines::PlayerChat("<c=255>坏人", "hi"), " <c=255<>>坏人说：<c=8421440>hi\r\n");
 }
 
 TEST(ChatMarkup, LinesOfThePaneAndTheDispatcher) {

@@ -8,12 +8,14 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "game/profile/game_profile.h"
 #include "net/machine_identity.h"
 #include "net/socket_connection.h"
 #include "requester_test_server.h"
@@ -77,8 +79,16 @@ public:
     }
     CGameRequester* GetRequester() override { return &requester; }
     TableSceneServices* GetTableScene() override { return &scene; }
+    CGameProfile* GetGameProfile() override { return profile; }
     ChatRequester requester;
     FakeTableScene scene;
+    CGameProfile* profile = nullptr;
+};
+
+// A profile with a welcome text of its own.
+class WelcomeProfile : public CGameProfile {
+public:
+    std::string GetWelcomeChatText() const override { return "<c=255>本桌欢迎词\r\n"; }
 };
 
 // The main frame as the application sees it: a window whose chat pane is the test's.
@@ -300,6 +310,25 @@ TEST_F(ChatViewTest, EnteringShowsTheInputAndTheWelcomeLine) {
     pane->History().GetSelectionCharFormat(cf);
     EXPECT_EQ(cf.crTextColor, COLORREF(0));
     EXPECT_EQ(cf.dwEffects & CFE_BOLD, 0u);
+}
+
+// After the welcome line the profile's welcome text; this game's profile has none.
+TEST_F(ChatViewTest, EnteringAppendsTheProfilesWelcomeText) {
+    CGameProfile plain;
+    app.profile = &plain;
+    ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    EXPECT_STREQ(History(), " 欢迎来到三人麻将\n 您的位置：测试房间 第6桌\n");
+    ::SendMessageA(pane->m_hWnd, WM_CHAT_CLEAR, 0, 0);
+    WelcomeProfile welcome;
+    app.profile = &welcome;
+    ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    EXPECT_STREQ(History(), " 欢迎来到三人麻将\n 您的位置：测试房间 第6桌\n本桌欢迎词\n");
+    long at = CharOf("本桌");
+    pane->History().SetSel(at, at + 1);
+    CHARFORMATA cf = {};
+    pane->History().GetSelectionCharFormat(cf);
+    EXPECT_EQ(cf.crTextColor, COLORREF(255));
+    app.profile = nullptr;
 }
 
 TEST_F(ChatViewTest, TheSendingGateLetsOneLineThroughEvery2000Ms) {
@@ -525,16 +554,18 @@ TEST_F(ChatViewTest, EveryChatLineOfTheDispatcherShowsInThePane) {
     Put32(chat, 0, 1002);
     PutText(chat, 48, "大家好<c=255>红<><z=3>");
     EXPECT_EQ(Run(201210, chat), 1);
-    EXPECT_TRUE(HistoryHas(" 阿强说：大家好<c=255>红")) << History().GetString();
+    // The speech is read as mark-up: its colour tag turns the rest red, its face shows.
+    EXPECT_TRUE(HistoryHas(" 阿强说：大家好红")) << History().GetString();
+    EXPECT_FALSE(HistoryHas("<c=255>")) << History().GetString();
     long speech = CharOf("大家好");
     pane->History().SetSel(speech, speech + 1);
     CHARFORMATA cf = {};
     pane->History().GetSelectionCharFormat(cf);
     EXPECT_EQ(cf.crTextColor, COLORREF(0x808040));
-    speech = CharOf(">红");
+    speech = CharOf("好红");
     pane->History().SetSel(speech + 1, speech + 2);
     pane->History().GetSelectionCharFormat(cf);
-    EXPECT_EQ(cf.crTextColor, COLORREF(0x808040)) << "the player's colour tag took effect";
+    EXPECT_EQ(cf.crTextColor, COLORREF(255)) << "the player's colour tag took no effect";
 
     std::vector<uint8_t> system;
     Put32(system, 8, 2);
@@ -623,19 +654,42 @@ TEST_F(ChatViewTest, EveryChatLineOfTheDispatcherShowsInThePane) {
     ole->Release();
 }
 
+// Another player's line as the pane paints it: the speech in 0x808040, the
+// part after its colour tag in red, the name in black. With MRLK_CHAT_SHOT
+// set, the painted history is also saved there (a BMP) to look at.
+TEST_F(ChatViewTest, AnotherPlayersColouredLineIsPaintedInColour) {
+    ::SetWindowPos(pane->m_hWnd, HWND_TOP, 0, 0, 360, 240, SWP_SHOWWINDOW);
+    ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    std::vector<uint8_t> chat;
+    Put32(chat, 0, 1002);
+    PutText(chat, 48, "大家好，<c=255>红色的字红色的字");
+    Run(201210, chat);
+    HWND history = pane->History().m_hWnd;
+    ::RedrawWindow(pane->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpChatMessages();
+    int w = 0, h = 0;
+    std::vector<COLORREF> pixels = ClientPixels(history, &w, &h);
+    if (const char* shot = std::getenv("MRLK_CHAT_SHOT")) SaveClientBmp(history, shot);
+    EXPECT_GT(CountNear(pixels, RGB(255, 0, 0), 90), 40) << "nothing painted red";
+    EXPECT_GT(CountNear(pixels, RGB(0x40, 0x80, 0x80), 60), 20) << "no speech colour";
+    EXPECT_GT(CountNear(pixels, RGB(0, 0, 0), 60), 20) << "no black name";
+}
+
 TEST_F(ChatViewTest, ANameFromTheServerCannotInjectATagOrALink) {
     // links were live once (a notice), and are off again for the chat lines
     pane->AppendWithLinks("<notify><e=l,l=http://127.0.0.1/n>公告<>\r\n");
     ASSERT_EQ(pane->History().GetLinkRecordCount(), 1u);
     std::vector<uint8_t> chat;
     Put32(chat, 0, 1003);
-    PutText(chat, 48, "<e=l,l=http://127.0.0.1/x>点我");
+    PutText(chat, 48, "<e=l,l=http://127.0.0.1/x>点我\r\n 假行");
     Run(201210, chat);
     CString all = History();
-    EXPECT_GE(all.Find(" <e=l,l=file:///c:/x.exe>坏人说：<e=l,l=http://127.0.0.1/x>点我"), 0)
-        << all.GetString();
+    // The name is shown as it is; the speech's tag is read, its link effect
+    // does nothing, and its line break stays out.
+    EXPECT_GE(all.Find(" <e=l,l=file:///c:/x.exe>坏人说：点我 假行\n"), 0) << all.GetString();
+    EXPECT_LT(all.Find("http://127.0.0.1/x"), 0) << all.GetString();
     EXPECT_EQ(pane->History().GetLinkRecordCount(), 1u);
-    for (const char* text : {"点我", "坏人", "http://127.0.0.1/x"}) {
+    for (const char* text : {"点我", "坏人", "file:///c:/x.exe"}) {
         long at = CharOf(text);
         pane->History().SetSel(at, at + 1);
         CHARFORMATA cf = {};

@@ -13,6 +13,7 @@
 #include "shell/final/main_msg_handler.h"
 #include "shell/framework/game_frame_wnd.h"
 #include "shell/mahjong/mj_game_app.h"
+#include "tests/shell/chat_pane_frame.h"
 
 namespace {
 
@@ -39,13 +40,14 @@ public:
     FakeTableScene scene;
 };
 
-// Records what the handlers show and which handlers ran.
+// Records what the handlers show and which handlers ran; the chat pane's
+// lines go to a real pane.
 class RecordingHandler : public CMainMsgHandler {
 public:
     std::vector<std::string> boxes, lines, ran;
     std::vector<int> boxSeconds, boxHeights;
     bool withFrame = true;
-    CGameFrameWnd frame;  // never made a window: only its table-live flag is used
+    ChatPaneFrame frame;  // never made a window: its table-live flag and chat pane are used
 
     CGameFrameWnd* GetMainFrame() override { return withFrame ? &frame : nullptr; }
     int OnPlayerReady(const uint8_t* b, size_t n) override {
@@ -68,7 +70,6 @@ protected:
         boxHeights.push_back(extraHeight);
     }
     void ShowChatLine(const char* line) override { lines.push_back(line); }
-    bool HasChatPane() override { return true; }
 };
 
 class DispatchChainTest : public ::testing::Test {
@@ -79,6 +80,20 @@ protected:
         Seat(0, 41, "alpha");
         Seat(1, 42, "me");
         Seat(2, 43, "gamma");
+        chat = MakeChatPane(RECT{0, 0, 300, 200});
+        ASSERT_NE(chat, nullptr);
+        handler.frame.chat = chat;
+    }
+    void TearDown() override {
+        if (chat && chat->m_hWnd) ::DestroyWindow(chat->m_hWnd);  // the view deletes itself
+    }
+    // The chat pane's history, one "\n" a line.
+    std::string History() {
+        CString text;
+        chat->History().GetTextRange(0, -1, text);
+        text.Replace("\r\n", "\n");
+        text.Replace("\r", "\n");
+        return text.GetString();
     }
     PlayerRecord* Seat(int chair, int32_t userId, const char* name) {
         PlayerRecord* seat = app.Roster().Seat(chair);
@@ -95,6 +110,7 @@ protected:
 
     DispatchApp app;
     RecordingHandler handler;
+    CGameChatViewEx* chat = nullptr;
 };
 
 TEST_F(DispatchChainTest, EachIdReachesItsLayer) {
@@ -245,8 +261,7 @@ TEST_F(DispatchChainTest, PlayerLeftAndSeatedChangeRecordsBetweenRounds) {
     Put32(left, 28, 5);
     EXPECT_EQ(Run(211010, left), 1);
     EXPECT_EQ(app.Roster().Seat(2)->userId, 0);
-    ASSERT_EQ(handler.lines.size(), 1u);
-    EXPECT_EQ(handler.lines[0], " <c=255>gamma离开第6桌 \r\n");
+    EXPECT_EQ(History(), " gamma离开第6桌 \n");
 
     std::vector<uint8_t> seated(sizeof(NetPlayerRecord), 0);
     Put32(seated, 0, 44);
@@ -290,8 +305,7 @@ TEST_F(DispatchChainTest, RandomTableSetsTheSeatsAndMyChair) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(app.Roster().Seat(i)->userId, ids[i]);
     for (int i = 3; i < kSeatSlots; ++i) EXPECT_EQ(app.Roster().Seat(i)->userId, 0);
     EXPECT_EQ(app.scene.Count("OnRoundStart"), 1);
-    ASSERT_FALSE(handler.lines.empty());
-    EXPECT_EQ(handler.lines[0], " <c=255>您已经被随机分配到第12桌\r\n");
+    EXPECT_EQ(History().find(" 您已经被随机分配到第12桌\n"), 0u) << History();
 }
 
 TEST_F(DispatchChainTest, ChatAndAdvertAddress) {
@@ -301,14 +315,43 @@ TEST_F(DispatchChainTest, ChatAndAdvertAddress) {
     Run(201210, chat);
     Put32(chat, 0, 999);  // no record: nothing
     Run(201210, chat);
-    ASSERT_EQ(handler.lines.size(), 1u);
-    EXPECT_EQ(handler.lines[0], " alpha说：<c=8421440>hello\r\n");
+    EXPECT_EQ(History(), " alpha说：hello\n");
 
     std::vector<uint8_t> advert;
     PutText(advert, kAdvertUrlOffset, "http://127.0.0.1/" + std::string(300, 'a'));
     Run(211400, advert);
     EXPECT_EQ(std::strlen(app.GetAdvertAddress()), size_t(kAdvertAddressBytes - 1));
     EXPECT_EQ(std::string(app.GetAdvertAddress()).substr(0, 17), "http://127.0.0.1/");
+}
+
+// 400006 and 400007 print through the application: the asker's line, and
+// the answer's line whose word (at +20) says 答应 or 拒绝 whatever the asker's id.
+TEST_F(DispatchChainTest, QuitRequestAndAnswerLines) {
+    std::vector<uint8_t> ask(kQuitRequestReasonOffset + kQuitRequestReasonBytes, 0);
+    Put32(ask, 0, 43);
+    EXPECT_EQ(Run(400006, ask), 1);
+    const struct {
+        int32_t answerer, asker, word;
+        const char* line;
+    } answers[] = {
+        {41, 43, 0, " <c=2906200>alpha拒绝gamma的退出请求 \r\n"},
+        {41, 43, 1, " <c=2906200>alpha答应gamma的退出请求 \r\n"},
+        {43, 0, 7, " <c=2906200>gamma答应的退出请求 \r\n"},
+        {999, 41, 0, " <c=2906200>拒绝alpha的退出请求 \r\n"},
+    };
+    for (const auto& a : answers) {
+        std::vector<uint8_t> body(40, 0);
+        Put32(body, 0, a.answerer);
+        Put32(body, 16, a.asker);
+        Put32(body, 20, a.word);
+        EXPECT_EQ(Run(400007, body), 1);
+    }
+    ASSERT_EQ(handler.lines.size(), 5u);
+    EXPECT_EQ(handler.lines[0], " <c=2906200>gamma请求退出 \r\n");
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(handler.lines[i + 1], answers[i].line) << i;
+    // Shorter than its 24 bytes: dropped.
+    EXPECT_EQ(Run(400007, std::vector<uint8_t>(23, 1)), 0);
+    EXPECT_EQ(handler.lines.size(), 5u);
 }
 
 }  // namespace

@@ -121,11 +121,11 @@ TEST_F(E2eChatTest, ChatLinesFromTheServerShowInThePaneAndATypedLineReachesTheSe
     HWND input = GetDlgItem(pane, 1);
     ASSERT_NE(input, nullptr);
 
-    // the welcome line, then the server's chat line: the player's tag is shown as text
+    // the welcome line, then the server's chat line: the player's tag is read as mark-up
     std::string text;
     EXPECT_TRUE(WaitForWindowText(history.found, " 欢迎来到三人麻将\n 您的位置：测试房间 第7桌\n", &text))
         << text;  // table 6, shown from 1
-    EXPECT_TRUE(WaitForWindowText(history.found, " 玩家1002说：大家好<c=255>红\n", &text)) << text;
+    EXPECT_TRUE(WaitForWindowText(history.found, " 玩家1002说：大家好红\n", &text)) << text;
 
     // a line typed and sent with Enter (the dialog's IDOK), as a player does
     ASSERT_TRUE(IsWindowVisible(input));
@@ -144,8 +144,8 @@ TEST_F(E2eChatTest, ChatLinesFromTheServerShowInThePaneAndATypedLineReachesTheSe
     EXPECT_EQ(FieldOf(ReadAll(serverLog_), " id=201211 ", "body"),
               Hex(ChatBody(kHallUser, typed, true, machine)));
     EXPECT_EQ(FieldOf(ReadAll(serverLog_), " id=201211 ", "len"), "128");
-    // the input is empty again, and the server's echo shows the line
-    EXPECT_TRUE(WaitForWindowText(history.found, " 玩家1001说：测试<b>一下\n", &text)) << text;
+    // the input is empty again, and the server's echo shows the line, its tag read
+    EXPECT_TRUE(WaitForWindowText(history.found, " 玩家1001说：测试一下\n", &text)) << text;
     EXPECT_EQ(WindowText(input), "");
 
     PostMessageA(frame, WM_CLOSE, 0, 0);

@@ -581,9 +581,8 @@ TEST_F(E2eFaultsTest, EveryPrivateMessageOfEveryWindowForgedChangesNothing) {
     DWORD_PTR result = 0;
     EXPECT_NE(SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result), 0);
     std::string client = session_.ClientLog();
-    for (const char* dropped :
-         {"WM_CHAT_APPEND: dropped", "WM_CHAT_SET_INPUT: dropped", "WM_CHAT_LINK: dropped",
-          "WM_CHAT_FACE: dropped", "answer 34426 dropped", "answer 36128 dropped"})
+    for (const char* dropped : {"WM_CHAT_APPEND: dropped", "WM_CHAT_SET_INPUT: dropped",
+                                "WM_CHAT_LINK: dropped", "WM_CHAT_FACE: dropped", "answer 34426 dropped"})
         EXPECT_NE(client.find(dropped), std::string::npos) << dropped << "\n" << client;
     EXPECT_EQ(client.find("connection lost"), std::string::npos) << client;
     PostMessageA(frame, WM_CLOSE, 0, 0);
@@ -641,7 +640,7 @@ TEST_F(E2eFaultsTest, AFloodOfWindowOpeningNotificationsLeavesFewWindows) {
     EnumWindows(&CountPopups, reinterpret_cast<LPARAM>(&count));
     // A popup sinks after its 30 s: then the next ask may open one again.
     EXPECT_LE(quitPopups, 1) << "one asker at the table";
-    EXPECT_LE(lookPopups, 1);
+    EXPECT_LE(lookPopups, 2) << "one per asker";
     EXPECT_GE(boxes, 1);
     EXPECT_LE(boxes, 3) << "the note boxes are of one kind";
     std::string client = session_.ClientLog();

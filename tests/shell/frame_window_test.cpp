@@ -24,6 +24,8 @@
 #include "shell/mahjong/mj_game_player_view.h"
 #include "shell/mahjong/mj_game_table_view2.h"
 #include "shell/mahjong/mj_operate_view.h"
+#include "shell/controls/popup_notify_dlg.h"
+#include "tests/fixtures/net/one_reply_http_server.h"
 #include "tests/shell/e2e_session.h"
 
 namespace {
@@ -260,6 +262,31 @@ TEST_F(FrameWindowTest, NoticeRecordsLeaveWhenTheirDownloadReports) {
         while (frame->GetNoticeRequestCount() != 0 && GetTickCount() - start < 20000) Pump();
         EXPECT_EQ(frame->GetNoticeRequestCount(), 0u);
     }
+}
+
+// A notice from the room's notice host goes into the chat, links live, and
+// no popup opens for it.
+TEST_F(FrameWindowTest, ADownloadedNoticeReachesTheChatAndOpensNoPopup) {
+    CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
+    ASSERT_NE(frame, nullptr);
+    auto* chat = dynamic_cast<CGameChatViewEx*>(frame->GetChatView());
+    ASSERT_NE(chat, nullptr);
+    OneReplyHttpServer server("<notify>今晚维护 <e=l,l=http://127.0.0.1/n>详情<>\r\n");
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    SetFieldText(app.Roster().Room().noticeHost, sizeof app.Roster().Room().noticeHost, host.c_str());
+    const int popupsBefore = CPopupNotifyDlg::GetOpenCount();
+    frame->StartNoticeDownload();
+    CString history;
+    DWORD start = GetTickCount();
+    do {
+        Pump();
+        chat->History().GetTextRange(0, -1, history);
+    } while (history.Find("今晚维护") < 0 && GetTickCount() - start < 20000);
+    EXPECT_GE(history.Find("今晚维护 详情"), 0) << history.GetString();
+    EXPECT_EQ(chat->History().GetLinkRecordCount(), 1u);
+    EXPECT_EQ(frame->GetNoticeRequestCount(), 0u);
+    EXPECT_EQ(CPopupNotifyDlg::GetOpenCount(), popupsBefore);
+    EXPECT_EQ(popupsBefore, 0);
 }
 
 TEST_F(FrameWindowTest, HallStartEntersOnceAndStartsTheKeepAlive) {

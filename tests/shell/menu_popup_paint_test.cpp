@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "shell/controls/gradient_fill.h"
+#include "shell/controls/hyperlink.h"
 #include "shell/controls/icon_menu.h"
 #include "shell/controls/popup_notify_dlg.h"
-#include "shell/framework/notice_popup_dlg.h"
 #include "shell/mahjong/look_card_request_dlg.h"
 #include "shell/mahjong/mj_game_app.h"
 
@@ -375,17 +375,18 @@ protected:
 };
 
 TEST_F(PopupTest, RisesAtTheWorkAreaCornerStaysAndGoes) {
-    auto* first = new CNoticePopupDlg("<notify>第一条");
+    auto* first = new CPopupNotifyDlg;
+    first->SetStaySeconds(10);
     EXPECT_EQ(first->GetLeft(), work.right - 250);
-    ASSERT_TRUE(first->Show(kNoticePopupTemplate, nullptr));
+    ASSERT_TRUE(first->Show(kLookCardTemplate, nullptr));
     HWND one = first->GetSafeHwnd();
     ASSERT_EQ(timers.started.size(), 1u);
     EXPECT_EQ(timers.started[0].id, kPopupMoveTimer);
     EXPECT_EQ(timers.started[0].ms, 20u);
-    auto* second = new CNoticePopupDlg("<notify>第二条");
+    auto* second = new CPopupNotifyDlg;
     EXPECT_EQ(second->GetLeft(), work.right - 250 - 10);  // one is open
     second->SetSize(200, 122);
-    ASSERT_TRUE(second->Show(kNoticePopupTemplate, nullptr));
+    ASSERT_TRUE(second->Show(kLookCardTemplate, nullptr));
     HWND two = second->GetSafeHwnd();
     EXPECT_EQ(CPopupNotifyDlg::GetOpenCount(), 2);
 
@@ -400,7 +401,7 @@ TEST_F(PopupTest, RisesAtTheWorkAreaCornerStaysAndGoes) {
     EXPECT_EQ(r.right - r.left, 240);
     ASSERT_FALSE(timers.started.empty());
     EXPECT_EQ(timers.started.back().id, kPopupStayTimer);
-    EXPECT_EQ(timers.started.back().ms, 10000u);  // a notice stays 10 s
+    EXPECT_EQ(timers.started.back().ms, 10000u);  // its stay time
 
     Tick(two, kPopupMoveTimer, 25);  // 122 is no multiple of 5: the rise ends exactly at the height
     r = Where(two);
@@ -419,15 +420,6 @@ TEST_F(PopupTest, RisesAtTheWorkAreaCornerStaysAndGoes) {
     EXPECT_TRUE(::IsWindow(two));
     Tick(two, kPopupMoveTimer, 1);
     EXPECT_FALSE(::IsWindow(two));
-    EXPECT_EQ(CPopupNotifyDlg::GetOpenCount(), 0);
-}
-
-TEST_F(PopupTest, NoticeTextLosesItsMarkerAndTags) {
-    EXPECT_EQ(std::string(NoticePlainText("<NOTIFY><c=255>今晚 <b>维护</b>\r\n").GetString()), "今晚 维护");
-    EXPECT_EQ(std::string(NoticePlainText("<notify>").GetString()), "");
-    std::string longText = "<notify>" + std::string(3000, 'a');
-    EXPECT_EQ(NoticePlainText(longText.c_str()).GetLength(), kNoticeTextChars - 1);
-    EXPECT_FALSE(ShowNoticePopup("<notify><c=1>"));
     EXPECT_EQ(CPopupNotifyDlg::GetOpenCount(), 0);
 }
 
@@ -478,6 +470,24 @@ TEST_F(PopupTest, LookCardPopupAnswersOnceAndNotAtAllWhenLeft) {
         return c;
     };
     EXPECT_EQ(textColour(kLookCardNameId), 0xFFFFFFu);
+    EXPECT_EQ(textColour(kLookCardAgreeId), 0x000000u);
+    // The three labels are hyperlinks: the answers with the hand cursor,
+    // white under the mouse; the name white either way, with the normal cursor.
+    auto label = [&](UINT id) {
+        return dynamic_cast<CHyperLink*>(CWnd::FromHandlePermanent(::GetDlgItem(window, int(id))));
+    };
+    for (UINT id : {kLookCardNameId, kLookCardAgreeId, kLookCardRefuseId})
+        ASSERT_NE(label(id), nullptr) << id;
+    EXPECT_EQ(label(kLookCardNameId)->GetCursorHandle(), nullptr);
+    EXPECT_NE(label(kLookCardAgreeId)->GetCursorHandle(), nullptr);
+    EXPECT_NE(::GetWindowLongA(::GetDlgItem(window, kLookCardRefuseId), GWL_STYLE) & SS_NOTIFY, 0);
+    for (UINT id : {kLookCardAgreeId, kLookCardNameId}) {
+        ::SendMessageA(::GetDlgItem(window, int(id)), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+        EXPECT_TRUE(label(id)->IsHovered()) << id;
+        EXPECT_EQ(textColour(id), 0xFFFFFFu) << id;
+        ::SendMessageA(::GetDlgItem(window, int(id)), WM_MOUSEMOVE, 0, MAKELPARAM(-50, -50));
+        EXPECT_FALSE(label(id)->IsHovered()) << id;
+    }
     EXPECT_EQ(textColour(kLookCardAgreeId), 0x000000u);
     Tick(window, kPopupMoveTimer, 16);
     auto click = [&](UINT id) {

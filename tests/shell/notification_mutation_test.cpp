@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fake_table_game.h"
+#include "shell/controls/chat_messages.h"
 #include "net/aes_cipher.h"
 #include "shell/final/main_msg_handler.h"
 #include "shell/framework/game_frame_wnd.h"
@@ -22,6 +23,7 @@
 #include "shell/mahjong/mj_game_app.h"
 #include "tests/harness/window_guard.h"
 #include "tests/fixtures/guarded_buffer.h"
+#include "tests/shell/chat_pane_frame.h"
 
 namespace {
 
@@ -95,7 +97,7 @@ public:
 class QuietHandler : public CMainMsgHandler {
 public:
     int shown = 0;
-    CGameFrameWnd frame;  // never made a window
+    ChatPaneFrame frame;  // with a real chat pane: its line operations read the bodies too
 
     CGameFrameWnd* GetMainFrame() override { return &frame; }
     void ShowLinkLostBox() override { ++shown; }
@@ -103,7 +105,6 @@ public:
 protected:
     void ShowBox(const char*, int, int) override { ++shown; }
     void ShowChatLine(const char*) override { ++shown; }
-    bool HasChatPane() override { return true; }
 };
 
 int64_t PrivateBytes() {
@@ -187,8 +188,15 @@ protected:
             seat->chair = chair;
             seat->table = 5;
         }
+        chat = MakeChatPane(RECT{0, 0, 300, 200});
+        ASSERT_NE(chat, nullptr);
+        handler.frame.chat = chat;
     }
-    void TearDown() override { CloseThreadWindows(); }
+    void TearDown() override {
+        if (chat && chat->m_hWnd) ::DestroyWindow(chat->m_hWnd);  // the view deletes itself
+        CloseThreadWindows();
+    }
+    CGameChatViewEx* chat = nullptr;
 
     // Every body is placed at the end of this buffer, right before the page that faults.
     GuardedBuffer guard{Bytes(kLongestBody + 16).data(), kLongestBody + 16};
@@ -199,7 +207,10 @@ protected:
         ASSERT_NE(placed, nullptr);
         handler.Dispatch(id, static_cast<const uint8_t*>(placed), body.size());
         app.scene.calls.clear();
-        if (++fed % 64 == 0) CloseThreadWindows();
+        if (++fed % 64 == 0) {
+            CloseThreadWindows();
+            ::SendMessageA(chat->m_hWnd, WM_CHAT_CLEAR, 0, 0);
+        }
     }
 
     // One round over every id: truncations of a random body up to 96 bytes, then mutated bodies of random lengths up to kLongestBody (a

@@ -1,10 +1,11 @@
-// Another player's quit request: the popup shows the asker and the reason, and
-// 同意 or 拒绝 reaches the test game server as request 400007, with the
-// player pane's chat line.
+// Quit requests: another player's popup shows the asker and the reason, and
+// its 同意 or 拒绝 is dropped by this game's player pane (no chat line, no
+// request 400007); the asking dialog sends its reason as request 400006.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,10 +14,12 @@
 #include "requester_test_server.h"
 #include "shell/controls/popup_notify_dlg.h"
 #include "shell/final/main_requester.h"
+#include "shell/final/quit_request_dlg.h"
 #include "shell/framework/game_frame_messages.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_player_view.h"
 #include "shell/mahjong/quit_request_popup.h"
+#include "tests/shell/chat_pane_frame.h"
 #include "tests/shell/table_view_fixture.h"
 
 namespace {
@@ -125,6 +128,23 @@ protected:
         ::EnumThreadWindows(::GetCurrentThreadId(), find, reinterpret_cast<LPARAM>(&popup));
         return popup;
     }
+    // Every open popup that find accepts.
+    struct Search {
+        WNDENUMPROC find;
+        std::vector<HWND> found;
+    };
+    static BOOL CALLBACK CollectPopup(HWND window, LPARAM p) {
+        auto* search = reinterpret_cast<Search*>(p);
+        HWND one = nullptr;
+        search->find(window, reinterpret_cast<LPARAM>(&one));
+        if (one) search->found.push_back(one);
+        return TRUE;
+    }
+    static std::vector<HWND> AllPopups(WNDENUMPROC find) {
+        Search search{find, {}};
+        ::EnumThreadWindows(::GetCurrentThreadId(), &CollectPopup, reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
     static void Click(HWND popup, UINT label) {
         ::SendMessageA(popup, WM_COMMAND, MAKEWPARAM(label, STN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(popup, int(label))));
@@ -143,19 +163,25 @@ protected:
     ChatPlayerView* view = nullptr;
 };
 
-TEST_F(QuitRequestTest, PopupShowsTheAskerAndBothAnswersReachTheServer) {
+// A marker request sent past the pane: every request the pane sent before
+// it has reached the server when the marker has; the 400007 requests seen.
+std::vector<ServerLogLine> QuitAnswersUpToMarker(QuitApp& app, TestGameServer& server) {
+    EXPECT_TRUE(app.requester.SendQuitAnswer(7002, TRUE));
+    auto quits = server.WaitFor("RECV", 400007, 1);
+    std::string marker =
+        Le32(kMe) + Le32(kRoom) + Le32(kTable) + Le32(kChair) + Le32(7002) + Le32(1) + std::string(16, '\0');
+    EXPECT_FALSE(quits.empty());
+    if (!quits.empty())
+        EXPECT_EQ(quits.back().Field("body"),
+                  HexOf(reinterpret_cast<const uint8_t*>(marker.data()), marker.size()));
+    return quits;
+}
+
+TEST_F(QuitRequestTest, PopupShowsTheAskerAndItsAnswerIsDropped) {
     // A reason that fills its 64 bytes without a NUL.
     std::string reason(64, 'r');
-    struct Answer {
-        UINT label;
-        int32_t word;
-        const char* line;
-    };
-    const Answer answers[] = {{kQuitPopupAgreeId, 1, " <c=2906200>甲答应丙的退出请求 \r\n"},
-                              {kQuitPopupRefuseId, 0, " <c=2906200>甲拒绝丙的退出请求 \r\n"}};
-    for (const Answer& a : answers) {
-        SCOPED_TRACE(a.line);
-        view->lines.clear();
+    for (UINT label : {kQuitPopupAgreeId, kQuitPopupRefuseId}) {
+        SCOPED_TRACE(label);
         ShowQuitRequestPopup(view, kAsker, reinterpret_cast<const uint8_t*>(reason.data()), reason.size());
         HWND popup = nullptr;
         ::EnumThreadWindows(::GetCurrentThreadId(), &FindQuitPopup, reinterpret_cast<LPARAM>(&popup));
@@ -168,25 +194,15 @@ TEST_F(QuitRequestTest, PopupShowsTheAskerAndBothAnswersReachTheServer) {
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(popup, kQuitPopupReasonId)));
         EXPECT_NE(::SendDlgItemMessageA(popup, kQuitPopupPortraitId, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
 
-        ::SendMessageA(popup, WM_COMMAND, MAKEWPARAM(a.label, STN_CLICKED),
-                       reinterpret_cast<LPARAM>(::GetDlgItem(popup, a.label)));
+        Click(popup, label);
         PumpPaneMessages();
-        ASSERT_EQ(view->lines.size(), 1u);
-        EXPECT_EQ(view->lines[0], a.line);
-        Tick(popup, kPopupMoveTimer, 64);
+        Tick(popup, kPopupMoveTimer, 64);  // the click lets it sink at once
         EXPECT_FALSE(::IsWindow(popup));
     }
+    EXPECT_TRUE(view->lines.empty());
     EXPECT_EQ(app.sounds, (std::vector<UINT>{29015, 29015}));
-
-    // Header {me, room, table, chair}, the asker, the answer, zeros to 40 bytes.
-    auto lines = server.WaitFor("RECV", 400007, 2);
-    ASSERT_EQ(lines.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
-        std::string body = Le32(kMe) + Le32(kRoom) + Le32(kTable) + Le32(kChair) + Le32(kAsker) +
-                           Le32(answers[i].word) + std::string(16, '\0');
-        EXPECT_EQ(lines[i].Field("reply"), "0");
-        EXPECT_EQ(lines[i].Field("body"), HexOf(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
-    }
+    // Only the marker: neither answer was sent.
+    EXPECT_EQ(QuitAnswersUpToMarker(app, server).size(), 1u);
 }
 
 // Risen to its full height, the popup shows every control of its template,
@@ -226,8 +242,8 @@ TEST_F(QuitRequestTest, RisenPopupShowsItsWholeTemplate) {
 
 // Answers nobody asked for, posted by anyone: with no popup, before the
 // popup's click, unlike the click, a second one after it, and the click of a
-// popup whose round has ended; none reaches the server. The one click of each
-// kind does, once.
+// popup whose round has ended; none reaches the server. The one click on the
+// look-card popup does, once; the quit popup's click is dropped.
 TEST_F(QuitRequestTest, OnlyAnAskStillPendingIsAnsweredAndOnlyOnce) {
     constexpr int32_t kLooker = 7009;
     PlayerRecord looker = Seat(kLooker, "丁", 0);
@@ -273,15 +289,10 @@ TEST_F(QuitRequestTest, OnlyAnAskStillPendingIsAnsweredAndOnlyOnce) {
     post(WM_QUIT_REQUEST_ANSWER, kAsker, 0);
     post(WM_LOOKCARD_ANSWER, kLooker, 1);
     PumpPaneMessages();
-    EXPECT_EQ(view->lines.size(), 2u);
-    // A marker sent past the pane: every answer above went out before it.
-    ASSERT_TRUE(app.requester.SendQuitAnswer(7002, TRUE));
-    auto quits = server.WaitFor("RECV", 400007, 2);
-    ASSERT_EQ(quits.size(), 2u);
-    std::string refused = Le32(kMe) + Le32(kRoom) + Le32(kTable) + Le32(kChair) + Le32(kAsker) + Le32(0) +
-                          std::string(16, '\0');
-    EXPECT_EQ(quits[0].Field("body"),
-              HexOf(reinterpret_cast<const uint8_t*>(refused.data()), refused.size()));
+    ASSERT_EQ(view->lines.size(), 1u);
+    EXPECT_EQ(view->lines[0], " <c=2906200>甲允许丁看牌 \r\n");
+    // Every answer above went out before the marker: no quit answer at all.
+    EXPECT_EQ(QuitAnswersUpToMarker(app, server).size(), 1u);
     auto looks = server.Recv(221052);
     ASSERT_EQ(looks.size(), 1u);
     std::string allowed = Le32(kMe) + Le32(kRoom) + Le32(kTable) + Le32(kChair) + Le32(kLooker) + Le32(1) +
@@ -292,32 +303,115 @@ TEST_F(QuitRequestTest, OnlyAnAskStillPendingIsAnsweredAndOnlyOnce) {
     Tick(look, kPopupMoveTimer, 64);
 }
 
+// The asking dialog on its template: its texts, and "请求退出" sending the
+// typed reason as request 400006, counting it for my chair, printing it in
+// the chat and closing the dialog.
+TEST_F(QuitRequestTest, TheAskingDialogSendsTheReason) {
+    CGameChatViewEx* chat = MakeChatPane(RECT{0, 0, 300, 200});
+    ASSERT_NE(chat, nullptr);
+    HWND main =
+        ::CreateWindowExA(0, "STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ChatPaneFrame frame;
+    frame.Attach(main);
+    frame.chat = chat;
+    app.m_pMainWnd = &frame;
+
+    CQuitRequestDlg dialog;
+    ASSERT_TRUE(dialog.Create(kQuitRequestTemplate));
+    HWND window = dialog.GetSafeHwnd();
+    auto textOf = [](HWND w) {
+        char text[256] = {};
+        ::GetWindowTextA(w, text, sizeof text);
+        return std::string(text);
+    };
+    EXPECT_EQ(textOf(window), "请求退出");
+    EXPECT_EQ(textOf(::GetDlgItem(window, IDOK)), "强行退出");
+    EXPECT_EQ(textOf(::GetDlgItem(window, IDCANCEL)), "继续游戏");
+    EXPECT_EQ(textOf(::GetDlgItem(window, kQuitRequestSendId)), "请求退出");
+    HWND edit = ::GetDlgItem(window, kQuitRequestReasonId);
+    ASSERT_NE(edit, nullptr);
+    const LONG editStyle = ::GetWindowLongA(edit, GWL_STYLE);
+    EXPECT_NE(editStyle & ES_MULTILINE, 0);
+    EXPECT_NE(editStyle & ES_WANTRETURN, 0);
+    bool promise = false;
+    for (HWND c = ::GetWindow(window, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        promise |=
+            textOf(c) ==
+            "游戏还没结束，强退操作将扣除大量积分。输入理由请求其他玩家同意。(最多20个汉字，最多请求2次)";
+    EXPECT_TRUE(promise);
+
+    const int before = CQuitRequestDlg::GetRequestCount(kChair);
+    const int otherBefore = CQuitRequestDlg::GetRequestCount(2);
+    ::ShowWindow(window, SW_SHOW);
+    ::SetWindowTextA(edit, "家里有事");
+    ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(kQuitRequestSendId, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(window, kQuitRequestSendId)));
+    PumpPaneMessages();
+    EXPECT_FALSE(::IsWindowVisible(window));
+    EXPECT_EQ(CQuitRequestDlg::GetRequestCount(kChair), before + 1);
+    EXPECT_EQ(CQuitRequestDlg::GetRequestCount(2), otherBefore);
+
+    // Header {me, room, table, chair}, the reason in 64 bytes, zeros to 80.
+    auto sent = server.WaitFor("RECV", 400006, 1);
+    ASSERT_EQ(sent.size(), 1u);
+    std::string reason = "家里有事";
+    std::string body = Le32(kMe) + Le32(kRoom) + Le32(kTable) + Le32(kChair) + reason +
+                       std::string(64 - reason.size(), '\0');
+    EXPECT_EQ(sent[0].Field("len"), "80");
+    EXPECT_EQ(sent[0].Field("reply"), "0");
+    EXPECT_EQ(sent[0].Field("body"), HexOf(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+
+    CString history;
+    chat->History().GetTextRange(0, -1, history);
+    EXPECT_GE(history.Find(" 甲请求退出 "), 0) << history.GetString();
+
+    dialog.DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    ::DestroyWindow(chat->m_hWnd);
+    frame.Detach();
+    ::DestroyWindow(main);
+}
+
 // Asks in a flood: one quit popup per asker at the table (none for anybody
-// else) and one look-card popup, however many asks come.
+// else) and one look-card popup per asker, whoever asks, up to one for each
+// looker-on slot.
 TEST_F(QuitRequestTest, AFloodOfAsksOpensOnePopupPerAsker) {
     constexpr int32_t kLooker = 7009;
     PlayerRecord looker = Seat(kLooker, "丁", 0);
     app.Roster().AddLooker(looker);
-    PlayerRecord other = Seat(7010, "戊", 0);
-    app.Roster().AddLooker(other);
     const int before = CPopupNotifyDlg::GetOpenCount();
-    for (int i = 0; i < 300; ++i) {
-        AskToQuit(kAsker);
-        AskToQuit(7002);
-        AskToQuit(0x41414141);
-        AskToQuit(i);
+    for (int round = 0; round < 3; ++round) {
         ShowLookCardPopup(view, kLooker);
-        ShowLookCardPopup(view, 7010);
+        ShowLookCardPopup(view, 0x41414141);  // in neither table: a popup without a name
+        for (int i = 0; i < 100; ++i) {
+            AskToQuit(kAsker);
+            AskToQuit(7002);
+            AskToQuit(0x41414141);
+            AskToQuit(i);
+            ShowLookCardPopup(view, 9000 + i);
+        }
     }
-    EXPECT_EQ(CPopupNotifyDlg::GetOpenCount() - before, 3);
-    EXPECT_EQ(view->OpenAsks(), 3u);
-    // Once a popup has gone, its asker may ask again.
-    HWND look = FindPopup(&FindLookCardPopup);
-    ASSERT_NE(look, nullptr);
-    ::DestroyWindow(look);
-    ShowLookCardPopup(view, 7010);
-    EXPECT_EQ(CPopupNotifyDlg::GetOpenCount() - before, 3);
-    EXPECT_EQ(view->OpenAsks(), 3u);
+    EXPECT_EQ(CPopupNotifyDlg::GetOpenCount() - before, 2 + kLookerSlots);
+    EXPECT_EQ(view->OpenAsks(), size_t(2 + kLookerSlots));
+    std::vector<HWND> looks = AllPopups(&FindLookCardPopup);
+    ASSERT_EQ(looks.size(), size_t(kLookerSlots));
+    char name[64] = {};
+    std::vector<std::string> names;
+    for (HWND popup : looks) {
+        ::GetDlgItemTextA(popup, kLookCardNameId, name, sizeof name);
+        names.push_back(name);
+    }
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("丁")), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string()), kLookerSlots - 1);
+    // Once a popup has gone, another asker may ask.
+    auto nameless = std::find(names.begin(), names.end(), std::string()) - names.begin();
+    ::DestroyWindow(looks[size_t(nameless)]);
+    looks.erase(looks.begin() + nameless);
+    ShowLookCardPopup(view, kLooker);  // still open: nothing
+    ShowLookCardPopup(view, 8000);
+    EXPECT_EQ(CPopupNotifyDlg::GetOpenCount() - before, 2 + kLookerSlots);
+    EXPECT_EQ(view->OpenAsks(), size_t(2 + kLookerSlots));
+    for (HWND popup : looks) ::DestroyWindow(popup);
     for (HWND popup = FindPopup(&FindQuitPopup); popup; popup = FindPopup(&FindQuitPopup))
         ::DestroyWindow(popup);
     for (HWND popup = FindPopup(&FindLookCardPopup); popup; popup = FindPopup(&FindLookCardPopup))

@@ -140,7 +140,6 @@ public:
 class QuietHandler : public CMainMsgHandler {
 protected:
     void ShowChatLine(const char*) override {}
-    bool HasChatPane() override { return false; }
 };
 
 TEST(SeatPlatesWiringTest, RoundStartAndReadyMarkThePlatesBeforeTheScene) {

@@ -1,0 +1,22 @@
+// A game frame for the chat tests, never made a window unless a test attaches
+// one, whose chat pane is the test's: the dispatcher's and the application's
+// chat lines reach a real pane.
+#pragma once
+#include "shell/final/game_chat_view_ex.h"
+#include "shell/framework/game_frame_wnd.h"
+#include "tests/shell/table_view_fixture.h"
+
+class ChatPaneFrame : public CGameFrameWnd {
+public:
+    CWnd* chat = nullptr;
+    CWnd* GetChatView() override { return chat; }
+};
+
+// This game's chat pane in the tests' parent window, after its initial update;
+// null when it cannot be made. Destroying its window deletes it.
+inline CGameChatViewEx* MakeChatPane(const RECT& cell) {
+    auto* pane = new CGameChatViewEx;
+    if (!CreatePaneIn(pane, cell)) return nullptr;
+    ::SendMessageA(pane->m_hWnd, WM_INITIALUPDATE, 0, 0);
+    return pane;
+}
