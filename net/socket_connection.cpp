@@ -343,6 +343,9 @@ DWORD SocketConnection::ThreadMain()
         return 1;
     }
     hiddenWindow_ = window;
+    // A peer that ended before the registration may get no notification (a
+    // send into the ended connection draws a reset that is never posted).
+    if (PeekPeer() == PeerState::kEnded) OnClose();
     bool running = true;
     while (running) {
         DWORD wake = MsgWaitForMultipleObjects(1, &exitEvent_, FALSE, INFINITE, QS_ALLINPUT);
@@ -509,6 +512,8 @@ void SocketConnection::OnError()
 
 void SocketConnection::OnClose()
 {
+    // Once per connection: the look after the registration may have seen the end first.
+    if (peerClosed_.load()) return;
     // What the server sent before it closed is still read and passed on.
     u_long waiting = 0;
     BOOL read = TRUE;
