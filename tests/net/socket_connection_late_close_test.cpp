@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 #include "loopback_peer.h"
@@ -28,13 +27,8 @@ protected:
 
     // A socket connected to peer, which the peer has closed.
     static SOCKET ClosedByThePeer(LoopbackPeer& peer) {
-        SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address;
-        std::memset(&address, 0, sizeof address);
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(u_short(peer.Port()));
-        EXPECT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        SOCKET s = ConnectLoopback(peer.Port());
+        EXPECT_NE(s, INVALID_SOCKET);
         EXPECT_TRUE(peer.Accept());
         peer.CloseClient();
         char byte = 0;

@@ -576,13 +576,8 @@ TEST_F(ConnectionTest, EndedOwnerThreadMakesPostsFailWithoutLeaking) {
 TEST_F(ConnectionTest, AttachSkipsConnectAndStillGreets) {
     LoopbackPeer peer;
     OwnerThread owner;
-    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address;
-    std::memset(&address, 0, sizeof address);
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(u_short(peer.Port()));
-    ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    SOCKET s = ConnectLoopback(peer.Port());
+    ASSERT_NE(s, INVALID_SOCKET);
     ASSERT_TRUE(peer.Accept());
     auto conn = NewConnection();
     ASSERT_TRUE(
