@@ -377,12 +377,16 @@ std::string E2eSession::WindowText(HWND window) {
     return buffer.data();
 }
 
-void E2eSession::Click(HWND window, POINT at) {
+void E2eSession::Hover(HWND window, POINT at) {
     // The mouse comes from the corner: a control enabled while the mouse
     // rested on it sees it enter.
-    LPARAM where = MAKELPARAM(at.x, at.y);
     PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
-    PostMessageA(window, WM_MOUSEMOVE, 0, where);
+    PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+}
+
+void E2eSession::Click(HWND window, POINT at) {
+    LPARAM where = MAKELPARAM(at.x, at.y);
+    Hover(window, at);
     PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
     PostMessageA(window, WM_LBUTTONUP, 0, where);
 }

@@ -76,8 +76,10 @@ public:
     HWND TablePane() const;
     // A window's text through WM_GETTEXT (marshalled between processes).
     static std::string WindowText(HWND window);
+    // The mouse's moves from the corner of a window's client area to a point.
+    static void Hover(HWND window, POINT at);
     // A left click at a point of a window's client area: the mouse's moves
-    // (from the corner to the point), press and release messages.
+    // (Hover), press and release messages.
     static void Click(HWND window, POINT at);
     // A dialog of the client holding a control of this id; null after ms.
     HWND WaitDialogWith(int controlId, DWORD ms = kE2eWaitMs) const;
