@@ -416,13 +416,14 @@ TEST_F(E2eRoundTest, SameSeedGivesTheSameMoves) {
     std::vector<std::string> results[2];
     for (int run = 0; run < 2; ++run) {
         E2eSession session;
-        if (!Start(session, round) || !PressStart(session) || !SwitchAutoPlayOn(session)) return;
+        if (!Start(session, round) || !PressStart(session)) return;
         // Every own choice of the client is auto-play's: a discard before it
-        // came on may have been the turn clock's, which is another choice.
+        // comes on may be the turn clock's, which is another choice.
         for (const std::string& move : Moves(session))
             ASSERT_EQ(move.find(" chair=0 act=discard "), std::string::npos)
-                << "auto-play came on after the client's first discard\n"
+                << "the client discarded before 托管 was pressed\n"
                 << Logs(session);
+        if (!SwitchAutoPlayOn(session)) return;
         ASSERT_TRUE(session.WaitServer("RESULT ", kRoundMs)) << "no result\n" << Logs(session);
         ExpectNoIllegalRequest(session);
         moves[run] = Moves(session);
