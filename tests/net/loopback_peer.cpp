@@ -118,6 +118,19 @@ LoopbackPeer::~LoopbackPeer() {
     WSACleanup();
 }
 
+SOCKET ConnectLoopback(int port) {
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address;
+    std::memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(u_short(port));
+    if (s != INVALID_SOCKET && ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return s;
+    if (s != INVALID_SOCKET) closesocket(s);
+    return INVALID_SOCKET;
+}
+
 bool LoopbackPeer::Accept(DWORD timeoutMs) {
     fd_set readable;
     FD_ZERO(&readable);

@@ -66,6 +66,9 @@ private:
     uint32_t serial_ = 0;
 };
 
+// A blocking socket connected to 127.0.0.1:port; INVALID_SOCKET when the connect fails.
+SOCKET ConnectLoopback(int port);
+
 struct Received {
     uint32_t id = 0;
     Bytes data;

@@ -577,13 +577,8 @@ TEST_F(ConnectionTest, EndedOwnerThreadMakesPostsFailWithoutLeaking) {
 TEST_F(ConnectionTest, AttachSkipsConnectAndStillGreets) {
     LoopbackPeer peer;
     OwnerThread owner;
-    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address;
-    std::memset(&address, 0, sizeof address);
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(u_short(peer.Port()));
-    ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    SOCKET s = ConnectLoopback(peer.Port());
+    ASSERT_NE(s, INVALID_SOCKET);
     ASSERT_TRUE(peer.Accept());
     auto conn = NewConnection();
     ASSERT_TRUE(
@@ -964,6 +959,43 @@ TEST_F(ConnectionTest, DataBeforeTheCloseArrivesFirst) {
     EXPECT_EQ(got[0].id, 211025u);
     EXPECT_EQ(got[1].id, kNetEventClosed);
     conn->Close();
+}
+
+// A server that ended the connection before the worker thread registered for
+// the socket's notifications, in the two ways the end meets the registration:
+// as an end alone, and as the reset that a send after the end draws (a client
+// sending its first request into a closed connection), which no notification
+// reports. The end still reaches the owner, once.
+TEST_F(ConnectionTest, EndBeforeTheRegistrationReachesTheOwnerOnce) {
+    constexpr DWORD kResetPollMs = 10;
+    constexpr int kResetPolls = 500;
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "end");
+        LoopbackPeer peer;
+        OwnerThread owner;
+        SOCKET s = ConnectLoopback(peer.Port());
+        ASSERT_NE(s, INVALID_SOCKET);
+        ASSERT_TRUE(peer.Accept());
+        peer.CloseClient();
+        char byte = 0;
+        ASSERT_EQ(::recv(s, &byte, 1, MSG_PEEK), 0) << "the peer's end arrives";
+        if (reset) {
+            // The first send still goes out; the one after the reset fails.
+            int polls = 0;
+            while (::send(s, "x", 1, 0) == 1 && ++polls < kResetPolls) Sleep(kResetPollMs);
+            ASSERT_LT(polls, kResetPolls) << "no reset came";
+        }
+        auto conn = NewConnection();
+        // No greeting to send; the first reception's wait gives up at once and
+        // leaves the connection open.
+        EXPECT_FALSE(conn->Attach(s, nullptr, owner.Id(), 1, nullptr, 0, 0, nullptr, 0, 5));
+        ASSERT_TRUE(owner.WaitCount(1)) << "the end never reached the owner";
+        std::vector<Received> got = owner.Messages();
+        EXPECT_TRUE(got[0].id == kNetEventClosed || got[0].id == kNetEventError) << got[0].id;
+        EXPECT_FALSE(conn->IsAlive());
+        conn->Close();
+        EXPECT_EQ(owner.Messages().size(), 1u) << "one end only";
+    }
 }
 
 TEST(ResolveAddressTest, HostsAndBounds) {

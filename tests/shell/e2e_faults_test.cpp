@@ -25,6 +25,8 @@ namespace {
 constexpr DWORD kShortRequestMs = 1500;
 // Longer than any wait of a test: a run that ends has not waited for it.
 constexpr DWORD kLongRequestMs = 600000;
+// A drop or a refused frame "at once" ends the start well before that time-out.
+constexpr DWORD kBeforeTheLongTimeOutMs = kLongRequestMs / 2;
 constexpr DWORD kShortPauseMs = 200;
 constexpr int kBoxOk = IDOK;
 
@@ -90,7 +92,7 @@ protected:
     // The end every run must reach: the client ended by itself (exit 0), and
     // the hall got one exit report with code 2 from the frame (or from no
     // window when the start failed).
-    void ExpectOrderlyEnd(bool withFrame, DWORD ms = 30000) {
+    void ExpectOrderlyEnd(bool withFrame, DWORD ms = kE2eWaitMs) {
         ASSERT_TRUE(session_.WaitEnd(ms)) << "the client did not end\n" << Logs();
         std::string hall = session_.HallLog();
         EXPECT_TRUE(session_.ClientExitedWith(0)) << Logs();
@@ -155,7 +157,7 @@ TEST_F(E2eFaultsTest, DropRightAfterTheGreetingEndsTheStartAtOnce) {
     options.requestTimeoutMs = kLongRequestMs;  // the drop must end the wait, not the time-out
     options.failurePauseMs = kShortPauseMs;
     if (!Start(options)) return;
-    ExpectOrderlyEnd(false);
+    ExpectOrderlyEnd(false, kBeforeTheLongTimeOutMs);
     EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ")), std::string::npos) << Logs();
 }
 
@@ -165,7 +167,7 @@ TEST_F(E2eFaultsTest, DropBeforeTheVersionReplyEndsTheStartAtOnce) {
     options.requestTimeoutMs = kLongRequestMs;
     options.failurePauseMs = kShortPauseMs;
     if (!Start(options)) return;
-    ExpectOrderlyEnd(false);
+    ExpectOrderlyEnd(false, kBeforeTheLongTimeOutMs);
     EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ") + kBusyText), std::string::npos)
         << Logs();
 }
@@ -178,7 +180,7 @@ TEST_F(E2eFaultsTest, DropAfterTheVersionReplyClosesTheNewFrame) {
     // Entering fails on the closed connection; its failure or the
     // lost-connection box closes the frame.
     DWORD start = GetTickCount();
-    while (!session_.WaitEnd(200) && GetTickCount() - start < 30000)
+    while (!session_.WaitEnd(200) && GetTickCount() - start < kE2eWaitMs)
         if (HWND box = session_.WaitBox(kDisconnectedText, 0)) E2eSession::Press(box, kBoxOk);
     ExpectOrderlyEnd(true);
     EXPECT_FALSE(HasReceived("200110")) << Logs();
@@ -201,7 +203,7 @@ TEST_F(E2eFaultsTest, DropAtTheIsRunningRequestDoesNotWaitForItsTimeOut) {
     options.requestTimeoutMs = kLongRequestMs;
     if (!Start(options) || !WaitEntered()) return;
     PostMessageA(session_.Frame(), WM_CLOSE, 0, 0);
-    ExpectOrderlyEnd(true);
+    ExpectOrderlyEnd(true, kBeforeTheLongTimeOutMs);
 }
 
 // ---- frames in 1-byte writes
@@ -277,7 +279,7 @@ TEST_F(E2eFaultsTest, MalformedVersionReplyEndsTheStartAtOnce) {
     options.requestTimeoutMs = kLongRequestMs;
     options.failurePauseMs = kShortPauseMs;
     if (!Start(options)) return;
-    ExpectOrderlyEnd(false);
+    ExpectOrderlyEnd(false, kBeforeTheLongTimeOutMs);
     EXPECT_NE(session_.ClientLog().find(std::string("connect failed: ") + kBusyText), std::string::npos)
         << Logs();
 }
@@ -289,11 +291,11 @@ TEST_F(E2eFaultsTest, HallVanishingWhileEnteredEndsTheClient) {
     options.scenario = Scenario(kEnterThenForward);
     if (!Start(options) || !WaitEntered()) return;
     ASSERT_TRUE(session_.HallControl("vanish"));
-    ASSERT_TRUE(session_.WaitEnd(20000)) << Logs();
+    ASSERT_TRUE(session_.WaitEnd()) << Logs();
     EXPECT_NE(session_.HallLog().find("CLIENT exit=0 ended=1"), std::string::npos) << Logs();
     EXPECT_NE(session_.ClientLog().find("the hall's window is gone"), std::string::npos) << Logs();
     // The message loop ends without the closing sequence: nobody to report to.
-    EXPECT_TRUE(session_.WaitServer("CLOSED conn=1 by=peer", 5000)) << Logs();
+    EXPECT_TRUE(session_.WaitServer("CLOSED conn=1 by=peer")) << Logs();
     EXPECT_EQ(session_.HallLog().find("EXITREPORT"), std::string::npos);
 }
 
@@ -303,7 +305,7 @@ TEST_F(E2eFaultsTest, HallVanishingBeforeTheStartDataEndsTheClient) {
     if (!Start(options)) return;
     ASSERT_TRUE(session_.WaitHall("GAMEWINDOW ")) << Logs();
     ASSERT_TRUE(session_.HallControl("vanish"));
-    ASSERT_TRUE(session_.WaitEnd(20000)) << Logs();
+    ASSERT_TRUE(session_.WaitEnd()) << Logs();
     EXPECT_NE(session_.HallLog().find("CLIENT exit=0 ended=1"), std::string::npos) << Logs();
     EXPECT_FALSE(HasReceived("200110"));
 }
@@ -385,7 +387,7 @@ TEST_F(E2eFaultsTest, ForgedMessagesFromAnotherProcessChangeNothing) {
     std::string log = E2eSession::Poster(commands);
     EXPECT_EQ(log.find("ok=0"), std::string::npos) << log;
     // The server's next notification still reaches the frame (and the hall).
-    ASSERT_TRUE(session_.WaitHall("value=43", 15000)) << Logs();
+    ASSERT_TRUE(session_.WaitHall("value=43")) << Logs();
     std::string client = session_.ClientLog();
     for (const char* dropped :
          {"WM_NET_MESSAGE dropped", "WM_NOTIFY_DOWNLOADED: dropped", "WM_URL_OPENED: dropped",
@@ -410,7 +412,7 @@ TEST_F(E2eFaultsTest, EndTaskStillSeesTheIsRunningReplyAndSaysGoodbye) {
     EXPECT_NE(log.find("CLOSEALL windows="), std::string::npos) << log;
     EXPECT_EQ(log.find("CLOSEALL windows=0"), std::string::npos) << log;
     // The reply was seen: the question of a running game.
-    HWND box = session_.WaitBox(kExitQuestionText, 10000);
+    HWND box = session_.WaitBox(kExitQuestionText);
     ASSERT_NE(box, nullptr) << "the 201130 reply was not seen\n" << Logs();
     E2eSession::Press(box, kBoxOk);
     ExpectOrderlyEnd(true);
@@ -579,7 +581,7 @@ TEST_F(E2eFaultsTest, EveryPrivateMessageOfEveryWindowForgedChangesNothing) {
     }
     // Still up and answering: the frame answers, the connection holds, the end is orderly.
     DWORD_PTR result = 0;
-    EXPECT_NE(SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result), 0);
+    EXPECT_NE(SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, kE2eWaitMs, &result), 0);
     std::string client = session_.ClientLog();
     for (const char* dropped : {"WM_CHAT_APPEND: dropped", "WM_CHAT_SET_INPUT: dropped",
                                 "WM_CHAT_LINK: dropped", "WM_CHAT_FACE: dropped", "answer 34426 dropped"})
@@ -632,7 +634,7 @@ TEST_F(E2eFaultsTest, AFloodOfWindowOpeningNotificationsLeavesFewWindows) {
     ASSERT_TRUE(session_.WaitHall("value=43", 120000)) << Logs();
     HWND frame = session_.Frame();
     DWORD_PTR result = 0;
-    EXPECT_NE(SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result), 0);
+    EXPECT_NE(SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, kE2eWaitMs, &result), 0);
     int quitPopups = 0, lookPopups = 0, boxes = 0;
     for (HWND window : session_.ClientWindows("#32770"))
         if (GetDlgItem(window, 1010)) ++boxes;

@@ -143,8 +143,10 @@ constexpr int kSelfDrawnSeed = 7;
 constexpr DWORD kRoundMs = 240000;  // a whole round's ceiling
 constexpr DWORD kShortRequestMs = 1500;
 constexpr DWORD kShortPauseMs = 300;
-constexpr DWORD kClaimShownMs = 2000;  // well within the claim seconds below
-constexpr int kWholeDealMs = 8000;     // twice the client's deal
+// A hover asks nothing of the server: it is repeated this often until the
+// client answers it.
+constexpr DWORD kHoverRetryMs = 500;
+constexpr int kWholeDealMs = 8000;  // twice the client's deal
 
 // The client's texts (GBK).
 const char kAutoPlayOnText[] = "游戏已进入系统托管状态";
@@ -156,6 +158,10 @@ const char kWonText[] = "胡";
 const char kDealInText[] = "放冲";
 const char kPointsSuffix[] = "分";
 const char kWonPointsPrefix[] = "得：";
+
+// The client logs this sound when the mouse enters the start control or an
+// enabled operation button (game/controls/table_buttons.cpp).
+const std::string kButtonEnterSound = " id=" + std::to_string(IDSND_BUTTON);
 
 constexpr int kChatHistoryId = 1005;  // the chat pane's history
 constexpr int kPlayerColumns = 5;     // name, 垒, points, silver, how the round ended
@@ -201,6 +207,12 @@ Result ParseResult(const std::string& line) {
         at = comma + 1;
     }
     return r;
+}
+
+size_t CountOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
 }
 
 // ---- the mouse, the window order and the screen
@@ -272,25 +284,42 @@ protected:
         }
         return false;
     }
+    // Moves the mouse onto a control until the client logs that it entered
+    // it while the control takes clicks; false when it never does.
+    bool HoverUntilLive(E2eSession& session, Place place) {
+        const size_t before = CountOf(session.ClientLog(), kButtonEnterSound);
+        for (DWORD start = GetTickCount(); GetTickCount() - start < kE2eWaitMs;) {
+            HWND pane = session.TablePane();
+            E2eSession::Hover(pane, GeometryOf(pane, session.ProgramFolder()).*place);
+            for (DWORD hover = GetTickCount(); GetTickCount() - hover < kHoverRetryMs; Sleep(50))
+                if (CountOf(session.ClientLog(), kButtonEnterSound) > before) return true;
+        }
+        return false;
+    }
+    // One click where the client takes it, and the request it sends at the
+    // server. A second click could send the request twice.
+    bool ClickOnce(E2eSession& session, Place place, const std::vector<std::string>& seen) {
+        HWND pane = session.TablePane();
+        E2eSession::Click(pane, GeometryOf(pane, session.ProgramFolder()).*place);
+        return session.WaitServerLines(seen);
+    }
     // The start control: the client says it is ready (201160); the round starts.
     bool PressStart(E2eSession& session) {
-        bool ok = ClickUntil(session, &TableGeometry::start, {"RECV ", " id=201160 "}) &&
+        bool ok = HoverUntilLive(session, &TableGeometry::start) &&
+                  ClickOnce(session, &TableGeometry::start, {"RECV ", " id=201160 "}) &&
                   session.WaitServer("GAME round=1 event=start");
         EXPECT_TRUE(ok) << "the start control did not start the round\n" << Logs(session);
         return ok;
     }
-    // The 托管 button, pressed once the round runs; its chat line says it is on.
+    // The 托管 button, pressed once the round runs (the scene took the start
+    // control's click: it takes this one); its chat line says it is on. A
+    // second click would switch it off again.
     bool SwitchAutoPlayOn(E2eSession& session) {
         HWND history = ChatHistory(session);
-        for (int i = 0; i < 10; ++i) {
-            HWND pane = session.TablePane();
-            E2eSession::Click(pane, GeometryOf(pane, session.ProgramFolder()).autoPlay);
-            DWORD start = GetTickCount();
-            while (GetTickCount() - start < 1000) {
-                if (E2eSession::WindowText(history).find(kAutoPlayOnText) != std::string::npos) return true;
-                Sleep(100);
-            }
-        }
+        HWND pane = session.TablePane();
+        E2eSession::Click(pane, GeometryOf(pane, session.ProgramFolder()).autoPlay);
+        for (DWORD start = GetTickCount(); GetTickCount() - start < kE2eWaitMs; Sleep(100))
+            if (E2eSession::WindowText(history).find(kAutoPlayOnText) != std::string::npos) return true;
         ADD_FAILURE() << "auto-play did not come on\n" << E2eSession::WindowText(history) << Logs(session);
         return false;
     }
@@ -312,10 +341,13 @@ protected:
         EXPECT_TRUE(session.ServerLines("TIMEOVER").empty()) << Logs(session);
         EXPECT_TRUE(session.ServerLines("LATE").empty()) << Logs(session);
     }
-    // A click on the middle of the own hand discards a tile.
-    bool DiscardByClick(E2eSession& session) {
-        bool ok =
-            ClickUntil(session, &TableGeometry::handMiddle, {"MOVE ", " chair=0 act=discard ", " by=client"});
+    // A click on the middle of the own hand discards a tile. A click before
+    // the client shows its turn is lost, so it is repeated; once the client
+    // shows the turn (turnShown) one click must do.
+    bool DiscardByClick(E2eSession& session, bool turnShown = false) {
+        const std::vector<std::string> discard = {"MOVE ", " chair=0 act=discard ", " by=client"};
+        bool ok = turnShown ? ClickOnce(session, &TableGeometry::handMiddle, discard)
+                            : ClickUntil(session, &TableGeometry::handMiddle, discard);
         EXPECT_TRUE(ok) << "the hand tile's click did not discard\n" << Logs(session);
         return ok;
     }
@@ -324,7 +356,7 @@ protected:
 
     // The move after chair 0's first discard ("" when none comes).
     static std::string MoveAfterOwnDiscard(const E2eSession& session) {
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(100)) {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < kE2eWaitMs; Sleep(100)) {
             std::vector<std::string> moves = Moves(session);
             size_t own = 0;
             while (own < moves.size() && moves[own].find(" chair=0 act=discard ") == std::string::npos) ++own;
@@ -384,10 +416,21 @@ TEST_F(E2eRoundTest, SameSeedGivesTheSameMoves) {
     std::vector<std::string> results[2];
     for (int run = 0; run < 2; ++run) {
         E2eSession session;
-        if (!Start(session, round) || !PlayRoundInAutoPlay(session)) return;
+        if (!Start(session, round) || !PressStart(session)) return;
+        // Every own choice of the client is auto-play's: a discard before it
+        // comes on may be the turn clock's, which is another choice.
+        for (const std::string& move : Moves(session))
+            ASSERT_EQ(move.find(" chair=0 act=discard "), std::string::npos)
+                << "the client discarded before 托管 was pressed\n"
+                << Logs(session);
+        if (!SwitchAutoPlayOn(session)) return;
+        ASSERT_TRUE(session.WaitServer("RESULT ", kRoundMs)) << "no result\n" << Logs(session);
         ExpectNoIllegalRequest(session);
         moves[run] = Moves(session);
         results[run] = session.ServerLines("RESULT");
+        // The server's moves for the client's seat (its time ran out) are not the client's choices.
+        for (const std::string& move : moves[run])
+            EXPECT_EQ(move.find(" by=timeout"), std::string::npos) << move << "\n" << Logs(session);
     }
     ASSERT_FALSE(moves[0].empty());
     size_t clientMoves = 0;
@@ -466,7 +509,7 @@ TEST_F(E2eRoundTest, MouseClickOnAHandTileDiscardsIt) {
     round.discardSeconds = 10;
     round.claimSeconds = 8;
     if (!Start(session, round) || !PressStart(session)) return;
-    ASSERT_TRUE(session.WaitServer("GAME round=1 event=play", 30000)) << Logs(session);
+    ASSERT_TRUE(session.WaitServer("GAME round=1 event=play")) << Logs(session);
     if (!DiscardByClick(session)) return;
     // The turn goes to the next seat in turn order: chair 2 draws.
     std::string next = MoveAfterOwnDiscard(session);
@@ -487,20 +530,23 @@ TEST_F(E2eRoundTest, MouseClickOnThePengButtonClaimsTheDiscard) {
     round.claimSeconds = 8;
     if (!Start(session, round) || !PressStart(session)) return;
     const std::string tile = " tile=" + std::to_string(kPengTile) + " ";
-    ASSERT_TRUE(session.WaitServerLines({"MOVE ", " chair=2 act=discard" + tile}, 1, 30000)) << Logs(session);
+    ASSERT_TRUE(session.WaitServerLines({"MOVE ", " chair=2 act=discard" + tile})) << Logs(session);
     ASSERT_NE(E2eSession::WindowText(ChatHistory(session)).find(kTanFengStartText), std::string::npos)
         << "the discard came before the client's deal had ended\n"
         << Logs(session);
     // The client shows the discard and its options first (a clicked 碰 that
-    // is not enabled yet is lost, as a player's would be).
-    Sleep(kClaimShownMs);
+    // is not enabled yet is lost, as a player's would be): the mouse on the
+    // button is answered once it is enabled.
+    ASSERT_TRUE(HoverUntilLive(session, &TableGeometry::peng)) << "the 碰 button was never enabled\n"
+                                                               << Logs(session);
     ASSERT_TRUE(
-        ClickUntil(session, &TableGeometry::peng, {"CLAIM ", " chair=0 decision=peng" + tile, " by=client "}))
+        ClickOnce(session, &TableGeometry::peng, {"CLAIM ", " chair=0 decision=peng" + tile, " by=client "}))
         << "the 碰 button did not claim\n"
         << Logs(session);
     ASSERT_TRUE(session.WaitServerLines({"MOVE ", " chair=0 act=peng" + tile})) << Logs(session);
-    // Its turn: the clock is the own seat's, a click on a hand tile discards.
-    if (!DiscardByClick(session)) return;
+    // Its turn: the clock is the own seat's, a click on a hand tile discards
+    // (the client takes clicks after it has the claim's reply).
+    if (!DiscardByClick(session, true)) return;
     std::string next = MoveAfterOwnDiscard(session);
     EXPECT_NE(next.find(" chair=2 act="), std::string::npos) << next << Logs(session);
     ExpectEveryRequestInTime(session);
@@ -562,8 +608,7 @@ TEST_F(E2eRoundTest, TheRoundsSoundsAreHeardWhenTheClientLogsThem) {
     E2eSession session;
     RoundSettings round;
     if (!Start(session, round) || !PlayRoundInAutoPlay(session)) return;
-    ASSERT_TRUE(session.WaitClientLog("played=1 id=" + std::to_string(IDSND_ROUND_RESULT), 30000))
-        << Logs(session);
+    ASSERT_TRUE(session.WaitClientLog("played=1 id=" + std::to_string(IDSND_ROUND_RESULT))) << Logs(session);
     ASSERT_NE(session.WaitDialogWith(IDC_SETTLE_PLAYERS), nullptr) << Logs(session);
     ASSERT_TRUE(recorder.Stop());
     const std::string log = folder + "client.log";
@@ -597,7 +642,7 @@ TEST_F(E2eRoundTest, RoundStartLineShowsAndTheSettlementStaysInFrontOfTheClicked
     const HWND history = ChatHistory(session);
     const std::string dealerLine = "【第1局】庄：玩家1001 ";  // the name whole, up to the space after it
     bool shown = false;
-    for (DWORD start = GetTickCount(); !shown && GetTickCount() - start < 20000; Sleep(100))
+    for (DWORD start = GetTickCount(); !shown && GetTickCount() - start < kE2eWaitMs; Sleep(100))
         shown = E2eSession::WindowText(history).find(dealerLine) != std::string::npos;
     EXPECT_TRUE(shown) << E2eSession::WindowText(history);
     if (!SwitchAutoPlayOn(session)) return;
@@ -612,7 +657,7 @@ TEST_F(E2eRoundTest, RoundStartLineShowsAndTheSettlementStaysInFrontOfTheClicked
     // The click activates the frame.
     const HWND frame = session.Frame();
     bool active = false;
-    for (DWORD start = GetTickCount(); !active && GetTickCount() - start < 10000; Sleep(100))
+    for (DWORD start = GetTickCount(); !active && GetTickCount() - start < kE2eWaitMs; Sleep(100))
         active = GetForegroundWindow() == frame;
     ASSERT_TRUE(active) << "the click did not reach the frame";
     std::vector<HWND> order = WindowOrder(session.ClientPid());

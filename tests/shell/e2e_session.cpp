@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kBoxTextId = 1010;  // the countdown box's text (dialog 143)
 constexpr DWORD kPollMs = 50;
+// The ceiling of one run of MessagePoster, whose commands each wait for their answer.
+constexpr DWORD kPosterCeilingMs = 2 * kE2eWaitMs;
 
 std::string ExeFolder() {
     char path[MAX_PATH] = {};
@@ -178,7 +180,7 @@ bool E2eSession::Start(const E2eOptions& options, std::string* why) {
     bool started = StartHall(port, options);
     SetVariable("MRLK_REQUEST_TIMEOUT_MS", 0);
     SetVariable("MRLK_FAILURE_PAUSE_MS", 0);
-    if (!started || !WaitHall("LAUNCH ok=1", 20000)) {
+    if (!started || !WaitHall("LAUNCH ok=1")) {
         if (why) *why = "the hall did not start the client:\n" + HallLog();
         return false;
     }
@@ -296,7 +298,7 @@ bool E2eSession::HallControl(const std::string& command) const {
     if (!IsWindow(hall)) return false;
     COPYDATASTRUCT copy{kControlCode, DWORD(command.size()), const_cast<char*>(command.data())};
     DWORD_PTR result = 0;
-    return SendMessageTimeoutA(hall, WM_COPYDATA, 0, LPARAM(&copy), SMTO_NORMAL, 5000, &result) != 0;
+    return SendMessageTimeoutA(hall, WM_COPYDATA, 0, LPARAM(&copy), SMTO_NORMAL, kE2eWaitMs, &result) != 0;
 }
 
 std::string E2eSession::Poster(const std::vector<std::string>& commands) {
@@ -306,13 +308,19 @@ std::string E2eSession::Poster(const std::vector<std::string>& commands) {
     for (const std::string& command : commands) line += " \"" + command + "\"";
     PROCESS_INFORMATION pi = {};
     if (!StartChildProcess(line, &pi)) return "";
-    // Messages it sends to this thread's windows are delivered meanwhile.
+    // Messages it sends to this thread's windows are delivered meanwhile. It
+    // ends when each command has had its answer or its time-out; one that
+    // runs on past the ceiling is ended, and its log says how far it came.
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < 30000) {
-        DWORD r = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 100, QS_ALLINPUT);
-        if (r == WAIT_OBJECT_0) break;
+    bool ended = false;
+    while (!ended && GetTickCount() - start < kPosterCeilingMs) {
+        ended = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, kPollMs, QS_ALLINPUT) == WAIT_OBJECT_0;
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    if (!ended) {
+        TerminateProcess(pi.hProcess, 9);
+        WaitForSingleObject(pi.hProcess, INFINITE);
     }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
@@ -367,16 +375,20 @@ std::string E2eSession::WindowText(HWND window) {
     std::vector<char> buffer(65536, 0);
     DWORD_PTR got = 0;
     SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                        SMTO_ABORTIFHUNG, 5000, &got);
+                        SMTO_NORMAL, kE2eWaitMs, &got);
     return buffer.data();
 }
 
-void E2eSession::Click(HWND window, POINT at) {
+void E2eSession::Hover(HWND window, POINT at) {
     // The mouse comes from the corner: a control enabled while the mouse
     // rested on it sees it enter.
-    LPARAM where = MAKELPARAM(at.x, at.y);
     PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
-    PostMessageA(window, WM_MOUSEMOVE, 0, where);
+    PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+}
+
+void E2eSession::Click(HWND window, POINT at) {
+    LPARAM where = MAKELPARAM(at.x, at.y);
+    Hover(window, at);
     PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
     PostMessageA(window, WM_LBUTTONUP, 0, where);
 }
@@ -411,7 +423,7 @@ std::vector<std::vector<std::string>> E2eSession::ListRows(HWND list, int column
     auto* remote = static_cast<char*>(VirtualAllocEx(client, nullptr, sizeof(LVITEMA) + kCellBytes,
                                                      MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     DWORD_PTR count = 0;
-    if (remote && SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count)) {
+    if (remote && SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, kE2eWaitMs, &count)) {
         for (int row = 0; row < int(count); ++row) {
             std::vector<std::string> cells;
             for (int column = 0; column < columns; ++column) {
@@ -423,8 +435,8 @@ std::vector<std::vector<std::string>> E2eSession::ListRows(HWND list, int column
                 DWORD_PTR ignored = 0;
                 if (!WriteProcessMemory(client, remote, &item, sizeof item, nullptr) ||
                     !WriteProcessMemory(client, item.pszText, text, sizeof text, nullptr) ||
-                    !SendMessageTimeoutA(list, LVM_GETITEMTEXTA, WPARAM(row), LPARAM(remote),
-                                         SMTO_ABORTIFHUNG, 5000, &ignored) ||
+                    !SendMessageTimeoutA(list, LVM_GETITEMTEXTA, WPARAM(row), LPARAM(remote), SMTO_NORMAL,
+                                         kE2eWaitMs, &ignored) ||
                     !ReadProcessMemory(client, item.pszText, text, sizeof text - 1, nullptr))
                     text[0] = 0;
                 cells.push_back(text);

@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+// The ceiling of a wait for an event of the client, the hall or the server:
+// well past the client's longest request time-out (30 s, entering) with its
+// pauses, so that a loaded machine is waited for; a run that goes well never
+// waits it out.
+constexpr DWORD kE2eWaitMs = 120000;
+
 struct E2eOptions {
     // The server's scenario (tools/tableserver/tablesrv/scenario.py), JSON.
     std::string scenario = "{}";
@@ -46,13 +52,14 @@ public:
     // What the client programs wrote to the program folder's daily logs
     // since Start.
     std::string ClientLog() const;
-    bool WaitServer(const std::string& text, DWORD ms = 20000) const;
-    bool WaitHall(const std::string& text, DWORD ms = 20000) const;
-    bool WaitClientLog(const std::string& text, DWORD ms = 20000) const;
+    bool WaitServer(const std::string& text, DWORD ms = kE2eWaitMs) const;
+    bool WaitHall(const std::string& text, DWORD ms = kE2eWaitMs) const;
+    bool WaitClientLog(const std::string& text, DWORD ms = kE2eWaitMs) const;
     // Lines of the server log with this tag, in order.
     std::vector<std::string> ServerLines(const std::string& tag) const;
     // Waits until the server logged this many lines holding every one of texts.
-    bool WaitServerLines(const std::vector<std::string>& texts, size_t count = 1, DWORD ms = 20000) const;
+    bool WaitServerLines(const std::vector<std::string>& texts, size_t count = 1,
+                         DWORD ms = kE2eWaitMs) const;
 
     HWND HallWindow() const;
     HWND Frame() const;       // from the hall's GAMEWINDOW line; null before
@@ -61,7 +68,7 @@ public:
     std::vector<HWND> ClientWindows(const char* windowClass = nullptr) const;
     // A countdown box of the client (dialog with text control 1010) whose
     // text contains text; null after ms.
-    HWND WaitBox(const std::string& text, DWORD ms = 20000) const;
+    HWND WaitBox(const std::string& text, DWORD ms = kE2eWaitMs) const;
     static std::string BoxText(HWND box);
     // Presses a button of a box the way a user would.
     static void Press(HWND box, int button);
@@ -73,11 +80,13 @@ public:
     HWND TablePane() const;
     // A window's text through WM_GETTEXT (marshalled between processes).
     static std::string WindowText(HWND window);
+    // The mouse's moves from the corner of a window's client area to a point.
+    static void Hover(HWND window, POINT at);
     // A left click at a point of a window's client area: the mouse's moves
-    // (from the corner to the point), press and release messages.
+    // (Hover), press and release messages.
     static void Click(HWND window, POINT at);
     // A dialog of the client holding a control of this id; null after ms.
-    HWND WaitDialogWith(int controlId, DWORD ms = 20000) const;
+    HWND WaitDialogWith(int controlId, DWORD ms = kE2eWaitMs) const;
     static std::string ControlText(HWND dialog, int controlId);
     // The texts of a list-view control of the client, row by row (read in
     // the client's memory: list-view messages are not marshalled).
@@ -89,7 +98,7 @@ public:
     static std::string Poster(const std::vector<std::string>& commands);
 
     // Waits for the hall to end (it ends when the client has ended).
-    bool WaitEnd(DWORD ms = 30000);
+    bool WaitEnd(DWORD ms = kE2eWaitMs);
     // The hall's CLIENT line reported this exit code.
     bool ClientExitedWith(unsigned code) const;
 

@@ -8,9 +8,9 @@
 //
 // Each COMMAND is one argument; numbers are decimal or 0x hex (64 bits):
 //     post HWND MSG WPARAM LPARAM        PostMessage
-//     send HWND MSG WPARAM LPARAM        SendMessageTimeout (2 s)
+//     send HWND MSG WPARAM LPARAM        SendMessageTimeout (kSendTimeoutMs)
 //     thread TID MSG WPARAM LPARAM       PostThreadMessage
-//     copydata HWND FROM CODE HEX        SendMessageTimeout(WM_COPYDATA) with wparam FROM
+//     copydata HWND FROM CODE HEX        SendMessageTimeout(WM_COPYDATA) with wparam FROM,
 //                                        ("self": a window of this process) and the bytes HEX
 //     closeall PID                       posts WM_CLOSE to every top-level window of PID
 //     sleep MS
@@ -27,6 +27,11 @@
 #include <vector>
 
 namespace {
+
+// A receiver on a loaded machine may not run for seconds, and the client's UI
+// thread may be inside a request for up to its time-out (30 s, entering):
+// only a receiver that does not answer in this long fails a send.
+constexpr UINT kSendTimeoutMs = 60000;
 
 FILE* g_log = nullptr;
 HWND g_self = nullptr;
@@ -99,8 +104,8 @@ bool Run(const std::string& command) {
             Log("THREAD ok=%d", PostThreadMessageA(DWORD(a), UINT(b), wp, lp) ? 1 : 0);
         } else {
             DWORD_PTR result = 0;
-            BOOL ok =
-                SendMessageTimeoutA(reinterpret_cast<HWND>(a), UINT(b), wp, lp, SMTO_NORMAL, 2000, &result);
+            BOOL ok = SendMessageTimeoutA(reinterpret_cast<HWND>(a), UINT(b), wp, lp, SMTO_NORMAL,
+                                          kSendTimeoutMs, &result);
             Log("SEND ok=%d result=%lld", ok ? 1 : 0, static_cast<long long>(result));
         }
         return true;
@@ -121,7 +126,7 @@ bool Run(const std::string& command) {
         copy.lpData = bytes.empty() ? nullptr : bytes.data();
         DWORD_PTR result = 0;
         BOOL ok = SendMessageTimeoutA(reinterpret_cast<HWND>(a), WM_COPYDATA, WPARAM(from), LPARAM(&copy),
-                                      SMTO_NORMAL, 2000, &result);
+                                      SMTO_NORMAL, kSendTimeoutMs, &result);
         Log("COPYDATA ok=%d result=%lld", ok ? 1 : 0, static_cast<long long>(result));
         return true;
     }

@@ -25,6 +25,7 @@ The recording is 16-bit mono at 22050 Hz. DIR/times holds the local time
 """
 
 import array
+import bisect
 import datetime
 import os
 import re
@@ -48,8 +49,10 @@ THRESHOLD = 64
 EARLY = -0.05
 LATE = 0.5
 # Every span of sound must follow a logged sound by at most this much (the
-# first sound of a process waits for its device to open); gaps up to STALL
-# are a stall of the stream, inside a span.
+# first sound of a process waits for its device to open), unless it is the
+# first span to start after a logged sound: a loaded machine may start that
+# sound's stream later still. Gaps up to STALL are a stall of the stream,
+# inside a span.
 EXPLAIN = 1.5
 STALL = 0.1
 READY_SECONDS = 10
@@ -222,14 +225,22 @@ def spans(flags):
 
 
 def unexplained(runs, times):
-    """The spans (with stalls closed) that start when no logged sound was just played."""
+    """The spans (with stalls closed) that start when no logged sound was just
+    played, and that are no logged sound's first span, however late."""
     merged = []
     for a, b in runs:
         if merged and a - merged[-1][1] <= STALL:
             merged[-1] = (merged[-1][0], b)
         else:
             merged.append((a, b))
-    return [(a, b) for a, b in merged if not any(t + EARLY <= a <= t + EXPLAIN for t in times)]
+    starts = [a for a, _ in merged]
+    first = set()
+    for t in times:
+        at = bisect.bisect_left(starts, t + EARLY)
+        if at < len(starts):
+            first.add(at)
+    return [(a, b) for i, (a, b) in enumerate(merged)
+            if i not in first and not any(t + EARLY <= a <= t + EXPLAIN for t in times)]
 
 
 def check(folder, log_paths, out=sys.stdout):

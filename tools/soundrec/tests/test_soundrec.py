@@ -69,6 +69,12 @@ def test_sound_that_no_logged_sound_started_is_unexplained():
     assert soundrec.unexplained(runs, [0.9, 5.2, 9.02]) == [(5.0, 5.5)]
 
 
+def test_a_logged_sound_that_starts_late_explains_its_first_span_only():
+    runs = [(1.0, 1.2), (4.0, 4.5), (6.0, 6.2)]
+    # 4.0 is 2.0's sound, started late on a loaded machine; 6.0 follows it unlogged
+    assert soundrec.unexplained(runs, [0.95, 2.0]) == [(6.0, 6.2)]
+
+
 def test_quiet_frames_below_the_threshold_are_silence():
     below = [soundrec.THRESHOLD - 1, -(soundrec.THRESHOLD - 1)] * (soundrec.FRAME // 2)
     at = [0] * (soundrec.FRAME - 1) + [-soundrec.THRESHOLD]
