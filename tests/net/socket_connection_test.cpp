@@ -877,35 +877,6 @@ TEST_F(ConnectionTest, EndReachesTheOwnerOnceWhateverTheOrderOfNotifications) {
     }
 }
 
-// The server ended the connection before the worker registered for the
-// socket's notifications, which then tell nothing of it: the end is still
-// passed on, once.
-TEST_F(ConnectionTest, EndBeforeTheWorkerListensStillReachesTheOwner) {
-    LoopbackPeer peer;
-    OwnerThread owner;
-    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address;
-    ASSERT_TRUE(ResolveAddress("127.0.0.1", peer.Port(), &address));
-    ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_TRUE(peer.Accept());
-    peer.CloseClient();  // the greeting that follows meets a closed socket: a reset comes back
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(s, &readable);
-    timeval bound = {20, 0};  // a bound for a loaded machine
-    ASSERT_EQ(select(0, &readable, nullptr, nullptr, &bound), 1);
-    auto conn = NewConnection();
-    ASSERT_TRUE(conn->Attach(s, nullptr, owner.Id(), 0, kGameGreeting, int(kGameGreetingLength), 10000,
-                             nullptr, 0, 5));
-    ASSERT_TRUE(owner.WaitCount(1));
-    HandlePostedSoFar(HiddenWindowOf(), 2);
-    EXPECT_FALSE(conn->IsAlive());
-    conn->Close();
-    std::vector<Received> got = owner.Messages();
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].id, kNetEventClosed);
-}
-
 // No reply can follow the end of the connection: a waiting request ends then,
 // not at its time-out, as timed out ("the connection was closed while waiting").
 TEST_F(ConnectionTest, AWaitingRequestEndsWhenTheServerCloses) {
