@@ -74,8 +74,11 @@ uint32_t IdOf(Entity* entity) { return entity ? static_cast<uint32_t>(entity->Ge
 
 }  // namespace
 
-void GameTableScene::CreateVolumePanel() {
+void GameTableScene::LoadVolumePanelPictures() {
     for (const PanelPicture& p : kPanelPictures) LoadKeyedImage(p.file, 1, p.name, kKey, 1);
+}
+
+void GameTableScene::CreateVolumePanel() {
     Entity* panel = CreatePlane(kPanelLayer, kOffScreen, kOffScreen, kPanelW, kPanelH, kKey, "");
     m_volumePanelId = IdOf(panel);
     if (panel) {

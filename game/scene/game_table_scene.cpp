@@ -209,8 +209,7 @@ void GameTableScene::OnLButtonDown(UINT flags, int x, int y) {
 
 void GameTableScene::CreateVariantSprites() {
     MahjongTableScene::CreateVariantSprites();
-    SelectResourceGroup(kCommonGroup);
-    m_readyPicture = LoadKeyedImage(kReadyFile, 1, kReadyName, kSceneNoColour, 1);
+    LoadCommonPictures();
     for (int v = 0; v < kSceneViews; ++v) {
         const POINT at = GetMarkerPosition(v);
         Entity* icon = CreateSprite(kTileLayer, at.x, at.y, m_readyPicture, 0, 0, kReadyIconW, kReadyIconH,
@@ -223,6 +222,18 @@ void GameTableScene::CreateVariantSprites() {
     }
     CreateVolumePanel();
     CreateWaitSprite();
+}
+
+void GameTableScene::LoadCommonPictures() {
+    SelectResourceGroup(kCommonGroup);
+    m_readyPicture = LoadKeyedImage(kReadyFile, 1, kReadyName, kSceneNoColour, 1);
+    LoadVolumePanelPictures();
+}
+
+void GameTableScene::ShowSceneControls(int show) {
+    AppServices* app = GetAppServices();
+    const bool looker = app && app->IsLookingOn();
+    ShowButtonBars(show && !looker ? 1 : 0);
 }
 
 // --- restore of a running round ----------------------------------------------------

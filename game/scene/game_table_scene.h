@@ -78,6 +78,10 @@ public:
     int IsFlowerTile(int tile) override;
     void FillShownRows() override;
     void CreateVariantSprites() override;
+    // The ready icon's and the volume panel's pictures of the common group.
+    void LoadCommonPictures() override;
+    // Both button bars; they stay hidden for a looker-on.
+    void ShowSceneControls(int show) override;
     void CreateNamePlates() override;
     void DrawNamePlate(int view) override;
 
@@ -342,6 +346,7 @@ protected:
     uint32_t m_waitSpriteId = 0;
 
 private:
+    void LoadVolumePanelPictures();
     void CreateVolumePanel();
     void CreateWaitSprite();
     int OnVolumePanelEvent(EngineCommand command);

@@ -36,6 +36,10 @@ public:
     virtual CGameSeatPlates* GetSeatPlates();
     virtual void CreateVariantSprites() {}
     virtual void ClearPlateIcons() {}
+    // Hooks of a GDI-hosting table pane: the common pictures (ready icons,
+    // volume panel) and the show switch of two controls (1 show, 0 hide).
+    virtual void LoadCommonPictures() {}
+    virtual void ShowSceneControls(int) {}
     // The request sender's echo after the reply to a waiting request; keeps
     // no pointer into the body.
     virtual void AppendMoveRecord(int echoId, const void* body, size_t length);

@@ -48,6 +48,10 @@ int TableSceneAdapter::OnGdiRButtonUp(UINT keyFlags, int x, int y) {
     return scene_->OnGdiRButtonUp(keyFlags, x, y);
 }
 
+void TableSceneAdapter::LoadCommonPictures() { scene_->LoadCommonPictures(); }
+
+void TableSceneAdapter::ShowSceneControls(bool show) { scene_->ShowSceneControls(show ? 1 : 0); }
+
 bool TableSceneAdapter::IsHandVisible(int seatPosition) const {
     return scene_->IsHandVisible(seatPosition) != 0;
 }

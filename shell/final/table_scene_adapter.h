@@ -72,9 +72,8 @@ public:
     void OnChiButton() override;
     void OnHuButton() override;
     void OnPassButton() override;
-    // Its pictures load with the engine's resources; it has no window controls.
-    void LoadCommonPictures() override {}
-    void ShowSceneControls(bool) override {}
+    void LoadCommonPictures() override;
+    void ShowSceneControls(bool show) override;
 
 private:
     GameTableScene* scene_;

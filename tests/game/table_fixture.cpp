@@ -80,7 +80,7 @@ void TableTest::TearDown() {
     for (const std::string& box : Boxes()) ADD_FAILURE() << box;
 }
 
-void TableTest::Enter() {
+void TableTest::Load() {
     app.exeFolder = BuiltProgramFolder();
     app.smallScreen = small;
     app.profile = &profile;
@@ -95,6 +95,11 @@ void TableTest::Enter() {
     app.tableView = host.get();
     ASSERT_TRUE(host->Attach(&scene));
     host->FirstUpdate();
+}
+
+void TableTest::Enter() {
+    Load();
+    if (HasFatalFailure()) return;
     host->EnterGame();
     Run(60);
 }

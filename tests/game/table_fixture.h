@@ -134,7 +134,10 @@ class TableTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Writes the INI, attaches the scene and enters the game.
+    // Writes the INI, attaches the scene and runs its first update (the
+    // resource hook).
+    void Load();
+    // Load, then enters the game.
     void Enter();
     // New seat plates as the application makes them (the dialect from the
     // INI), with the scene's player count and the seats' names and voices.
