@@ -66,8 +66,8 @@ void Print(const Row& r, double memcpy_s, double gdi_s) {
 // same bytes: SSE2 (the 32-bit baseline) 3.0x, the wider paths 2.5x.
 void PrintGoal(int level, double times, const char* where) {
     const double goal = level == 1 ? 3.0 : 2.5;
-    std::printf("    goal (%s, %s): within %.2fx memcpy time: %s (%.2fx)\n", BlitSimdName(level), where,
-                goal, times <= goal ? "met" : "NOT met", times);
+    std::printf("    goal (%s, %s): within %.2fx memcpy time: %s (%.2fx)\n", BlitSimdName(level), where, goal,
+                times <= goal ? "met" : "NOT met", times);
 }
 
 // The w x h picture drawn pw x ph at the surface's centre, turned by angle degrees.

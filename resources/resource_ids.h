@@ -64,8 +64,8 @@
 #define IDD_PLAYER_PANE 144
 #define IDD_CHAT_PANE 147
 #define IDC_CHAT_HISTORY 1005
-#define IDI_FACE_BUTTON 152  // the chat pane's face button
-#define IDI_PROGRAM 151      // the program's icon, also the portrait of a missing portrait file
+#define IDI_FACE_BUTTON 152        // the chat pane's face button
+#define IDI_PROGRAM 151            // the program's icon, also the portrait of a missing portrait file
 #define IDB_FALLBACK_PORTRAIT 162  // the popups' portrait of a missing portrait file
 
 // The operate strip and the table pane (resources/table_panes.rc).

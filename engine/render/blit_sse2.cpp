@@ -33,7 +33,7 @@ int Alpha32Row(uint32_t* d, const uint32_t* s, int n, uint32_t e8) {
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i so = _mm_srli_epi16(sv, 8);                                       // g, alpha
+        const __m128i so = _mm_srli_epi16(sv, 8);                                     // g, alpha
         const __m128i aw = _mm_shufflehi_epi16(_mm_shufflelo_epi16(so, 0xF5), 0xF5);  // alpha, alpha
         const __m128i s_zero = _mm_cmpeq_epi16(aw, zero);
         if (_mm_movemask_epi8(s_zero) == 0xFFFF) continue;
