@@ -379,8 +379,37 @@ void GameTableScene::LayoutButtons() {
 
 // --- events -------------------------------------------------------------------
 
+// A click on a claim button waits in the command queue until the next frame: one
+// queued behind the click that answered the offer finds the button off, and
+// claims nothing a second time.
+bool GameTableScene::IsStaleClaimClick(const EngineCommand& command) {
+    int number = 0;
+    switch (command.code) {
+        case kEventChiButton:
+            number = kClaimChi;
+            break;
+        case kEventPengButton:
+            number = kClaimPeng;
+            break;
+        case kEventGangButton:
+            number = kClaimKong;
+            break;
+        case kEventHuButton:
+            number = kClaimHu;
+            break;
+        case kEventPassButton:
+            number = kClaimPass;
+            break;
+        default:
+            return false;
+    }
+    const Control* control = GetButtonControl(number);
+    return control && !control->GetEvent(kMouseSlotClick);
+}
+
 int GameTableScene::OnButtonEvent(EngineCommand command) {
     const int code = command.code;
+    if (IsStaleClaimClick(command)) return 0;
     if (code != kEventButtonEnter) m_timeoutCount = 0;
     switch (code) {
         case kEventStartButton:

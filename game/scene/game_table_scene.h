@@ -260,6 +260,8 @@ public:
     void DisableAllButtons() override;
     void LayoutButtons() override;
     int OnButtonEvent(EngineCommand command) override;
+    // A clicked claim button's command whose button went off before it was taken.
+    bool IsStaleClaimClick(const EngineCommand& command);
     int OnVariantEvent(EngineCommand command) override;
     void ShowButtonTip(const char* caption) override;
     virtual void SwitchSkinStyle();

@@ -126,6 +126,22 @@ TEST_F(ClaimClickTest, AClickOnTheLitButtonInsideTheWindowClaims) {
     }
 }
 
+// Clicks taken together, before the next frame: the first claims and turns
+// the buttons off, the ones queued behind it claim nothing again.
+TEST_F(ClaimClickTest, ClicksQueuedBehindTheClaimClaimOnce) {
+    for (int clicks : {2, 3}) {
+        requester.sent.clear();
+        scene.DisableAllButtons();
+        Offer();
+        RunWithClock(500);
+        for (int i = 0; i < clicks; ++i) ClickPeng(i == 0);
+        RunWithClock(kFrameMs * 3);
+        std::vector<int> ids = requester.Ids();
+        EXPECT_EQ(1, std::count(ids.begin(), ids.end(), 229025)) << clicks << " clicks";
+        EXPECT_FALSE(Sent(229000)) << clicks << " clicks";
+    }
+}
+
 // The same path on the system's clock and the view's real timers: a click at
 // once, and one just after the clock's first real tick.
 TEST_F(ClaimClickTest, AClickOnTheRealClock) {
