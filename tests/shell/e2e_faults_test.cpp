@@ -631,7 +631,9 @@ TEST_F(E2eFaultsTest, AFloodOfWindowOpeningNotificationsLeavesFewWindows) {
     options.scenario = Scenario(R"({"id": 200110, "steps": [)" + steps + "]}");
     if (!Start(options) || !WaitEntered()) return;
     // The marker after the flood reaches the hall: every notification before it was handled.
-    ASSERT_TRUE(session_.WaitHall("value=43", 120000)) << Logs();
+    // Some 20 s on a quiet machine; a loaded one of two cores takes several times that.
+    constexpr DWORD kFloodHandledMs = 5 * kE2eWaitMs;
+    ASSERT_TRUE(session_.WaitHall("value=43", kFloodHandledMs)) << Logs();
     HWND frame = session_.Frame();
     DWORD_PTR result = 0;
     EXPECT_NE(SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, kE2eWaitMs, &result), 0);
