@@ -286,6 +286,7 @@ void SocketConnection::Close()
     connId_.store(0);
     bytesReceived_ = 0;
     readEvents_ = 0;
+    readEnd_ = 0;
     // Refuse new sends and take the contexts out of reach before counting the
     // requests still inside: a request that starts later finds none.
     MarkContextsClosing();
@@ -415,9 +416,14 @@ void SocketConnection::HandleSocketNotify(WPARAM wParam, LPARAM lParam)
         return;
     }
     switch (event) {
-        case FD_READ:
+        case FD_READ: {
             if (!OnRead()) OnError();
+            // Under Wine no FD_CLOSE may follow a reset that a recv reported.
+            uint32_t end = readEnd_;
+            readEnd_ = 0;
+            if (end) PassOnEndIfShown(end == kNetEventError);
             break;
+        }
         case FD_WRITE:
             OnWrite();
             break;
@@ -446,7 +452,14 @@ int SocketConnection::ReadAll(PeerContext* context)
     int total = 0;
     while (context->receive.Buffered() < kMaxReceiveBacklog) {
         int n = Recv(piece, size);
-        if (n <= 0) break;
+        if (n <= 0) {
+            // recv's own word on the end, which no other process can forge.
+            if (n == 0)
+                readEnd_ = kNetEventClosed;
+            else if (WSAGetLastError() != WSAEWOULDBLOCK)
+                readEnd_ = kNetEventError;
+            break;
+        }
         total += n;
         bytesReceived_ += n;
         if (OnRawData(context, reinterpret_cast<uint8_t*>(piece), n)) continue;

@@ -181,6 +181,7 @@ private:
     HANDLE lostEvent_ = nullptr;  // manual reset: the server closed or the connection failed
     long bytesReceived_ = 0;
     long readEvents_ = 0;
+    uint32_t readEnd_ = 0;  // worker only: the end a recv met (kNetEventClosed or kNetEventError)
     std::mutex contextLock_;
     std::map<std::string, PeerContext*> contexts_;
     std::atomic<long> runningRequests_{0};

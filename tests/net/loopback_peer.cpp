@@ -286,9 +286,12 @@ void OwnerThread::Run() {
 }
 
 bool OwnerThread::WaitCount(size_t n, DWORD timeoutMs) {
+    return WaitUntil([n](const std::vector<Received>& got) { return got.size() >= n; }, timeoutMs);
+}
+
+bool OwnerThread::WaitUntil(const std::function<bool(const std::vector<Received>&)>& done, DWORD timeoutMs) {
     std::unique_lock<std::mutex> hold(lock_);
-    return changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs),
-                             [&] { return messages_.size() >= n; });
+    return changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return done(messages_); });
 }
 
 std::vector<Received> OwnerThread::Messages() {

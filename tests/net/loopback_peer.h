@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -84,6 +85,8 @@ public:
     DWORD Id() const { return id_; }
     // Waits until at least n messages arrived; false after timeoutMs.
     bool WaitCount(size_t n, DWORD timeoutMs = 20000);  // a bound for a loaded machine, not a wait
+    // Waits until done(messages so far) holds; false after timeoutMs.
+    bool WaitUntil(const std::function<bool(const std::vector<Received>&)>& done, DWORD timeoutMs = 20000);
     std::vector<Received> Messages();
 
 private:

@@ -659,7 +659,8 @@ TEST_F(ConnectionTest, OwnerWindowReceivesTheMessages) {
 
 // The worker's hidden window of this connection (it may still be coming up).
 HWND HiddenWindowOf(DWORD ownerPid = GetCurrentProcessId()) {
-    for (int i = 0; i < 200; ++i) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 20000) {  // a bound for a loaded machine
         HWND window = nullptr;
         while ((window = FindWindowExA(nullptr, window, kSocketWindowClass, nullptr)) != nullptr) {
             DWORD pid = 0;
@@ -699,12 +700,32 @@ TEST_F(ConnectionTest, HiddenWindowIsNotClosedByWmClose) {
     conn->Close();
 }
 
+// A marker posted to the hidden window behind the messages under test: its
+// loop takes posted messages in order and handles each before the next, so
+// the marker reaches the window procedure once all of them were handled.
+constexpr UINT kMsgMarker = WM_APP + 0x4D;
+WNDPROC g_socketWindowProc = nullptr;
+
+LRESULT CALLBACK MarkingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMsgMarker) {
+        SetEvent(HANDLE(lParam));
+        return 0;
+    }
+    return CallWindowProcA(g_socketWindowProc, window, message, wParam, lParam);
+}
+
 // Returns once the window's thread has handled every message posted to it
-// before the call: a message sent from here is taken at that thread's next
-// PeekMessage, and its loop handles one posted message per PeekMessage.
-void HandlePostedSoFar(HWND window, size_t posted) {
-    for (size_t i = 0; i <= posted; ++i)
-        ASSERT_NE(SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, nullptr), 0);
+// before the call.
+void HandlePostedSoFar(HWND window) {
+    HANDLE handled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(handled, nullptr);
+    g_socketWindowProc = WNDPROC(GetWindowLongPtrA(window, GWLP_WNDPROC));
+    ASSERT_NE(SetWindowLongPtrA(window, GWLP_WNDPROC, LONG_PTR(MarkingWindowProc)), 0);
+    EXPECT_TRUE(PostMessageA(window, kMsgMarker, 0, LPARAM(handled)));
+    // a bound for a loaded machine
+    EXPECT_EQ(WaitForSingleObject(handled, 20000), WAIT_OBJECT_0);
+    SetWindowLongPtrA(window, GWLP_WNDPROC, LONG_PTR(g_socketWindowProc));
+    CloseHandle(handled);
 }
 
 // Another process posts the hidden window's socket message: for another
@@ -732,7 +753,7 @@ TEST_F(ConnectionTest, ForgedSocketNotificationsChangeNothing) {
         for (LPARAM event : events) ASSERT_TRUE(PostMessageA(hidden, kMsgSocketNotify, socket, event));
     // (else a forged read could take the server's bytes, and a forged error
     // left behind would be believed once the server really closes)
-    HandlePostedSoFar(hidden, std::size(sockets) * std::size(events));
+    HandlePostedSoFar(hidden);
     EXPECT_TRUE(conn->IsAlive());
     uint32_t serial = 0;
     peer.Send(Join(MessageFrames(1, 1, 211025, Bytes{42, 0, 0, 0}, 4000, &serial)));
@@ -820,7 +841,7 @@ TEST_F(ConnectionTest, EndReachesTheOwnerOnceWhateverTheOrderOfNotifications) {
         auto conn = OpenGreeted(peer, owner);
         HWND hidden = HiddenWindowOf();
         ASSERT_NE(hidden, nullptr);
-        HandlePostedSoFar(hidden, 0);  // the worker is idle
+        HandlePostedSoFar(hidden);  // the worker is idle
         const SOCKET own = conn->GetSocket();
         uint32_t serial = 0;
         const Bytes bytes = Join(MessageFrames(1, 1, 211025, Bytes{42, 0, 0, 0}, 4000, &serial));
@@ -850,14 +871,18 @@ TEST_F(ConnectionTest, EndReachesTheOwnerOnceWhateverTheOrderOfNotifications) {
         }
         const size_t want = (has(kServerBytes) && !reset ? 1 : 0) + (ends ? 1 : 0);
         ASSERT_TRUE(owner.WaitCount(want));
-        if (!ends) {
+        // (after a reset the server's bytes may or may not come before the end)
+        if (ends) {
+            ASSERT_TRUE(owner.WaitUntil(
+                [](const std::vector<Received>& got) { return std::any_of(got.begin(), got.end(), IsEnd); }));
+        } else {
             // Every notification so far handled: none of them ended the connection.
-            HandlePostedSoFar(hidden, c.steps.size() + 2);
+            HandlePostedSoFar(hidden);
             EXPECT_TRUE(conn->IsAlive());
             peer.CloseClient();
             ASSERT_TRUE(owner.WaitCount(want + 1));
         }
-        HandlePostedSoFar(hidden, 2);
+        HandlePostedSoFar(hidden);
         EXPECT_FALSE(conn->IsAlive());
         conn->Close();
         std::vector<Received> got = owner.Messages();
