@@ -2,7 +2,8 @@
 # Sets the machine up, builds everything and runs every test.
 # The build that runs here is tested; the other target (i686 when the machine cannot run it)
 # is compiled and linked too, so both stay buildable. That build runs beside the tests at the
-# lowest CPU priority: the tests take what they need and the build gets the rest.
+# lowest CPU priority (the tests take what they need and the build gets the rest), and at normal
+# priority once the tests are done.
 # At the end (also after a failure) it prints how long each phase took.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -74,6 +75,11 @@ set -e
 finish "$([ "$rc" = 0 ] || echo failed)"
 
 if [ -n "$other_pid" ]; then
+  # Nothing needs the cores now: the build goes on at normal priority. Parents first, so that
+  # a compiler started meanwhile inherits it; without the right to raise it, it stays as it was.
+  unnice() { local child; renice -n 0 -p "$1" >/dev/null 2>&1 || return 0
+    for child in $(pgrep -P "$1"); do unnice "$child"; done; }
+  unnice "$other_pid"
   begin "waiting for the $other build"
   other_rc=0
   wait "$other_pid" || other_rc=$?
