@@ -120,8 +120,7 @@ int ScriptRunTime::BuiltinCreatePicture(ScriptContext* context) {
     const int frame = count >= 2 ? ArgInt(context, 1) : 0;
     const int layer = count >= 3 ? ArgInt(context, 2) : kScriptDefaultLayer;
     const EngineSystem::FrameRect rect = engine->GetImageFrameByName(context->GetParam(0).c_str(), frame);
-    // An unknown name gives an empty frame: no sprite of picture 0.
-    if (rect.pictureId == 0) return ReportCallError(context, kCallFailed);
+    // An unknown name gives an empty frame: the sprite shows nothing.
     Entity* sprite =
         engine->CreateSpriteEx(layer, kScriptOffView, kScriptOffView, rect.pictureId, rect.sourceX,
                                rect.sourceY, rect.width, rect.height, 0, "", kScriptColourKey);
@@ -321,7 +320,7 @@ int ScriptRunTime::BuiltinOperatePicture(ScriptContext* context) {
         if (!engine) return ReportCallError(context, kCallFailed);
         const EngineSystem::FrameRect rect =
             engine->GetImageFrameByName(context->GetParam(2).c_str(), count >= 4 ? ArgInt(context, 3) : 0);
-        if (rect.pictureId == 0) return ReportCallError(context, kCallFailed);
+        // An unknown name leaves the sprite an empty frame.
         BitSingle::SetPicture(sprite, rect.pictureId, rect.sourceX, rect.sourceY, rect.width, rect.height, 0,
                               kScriptColourKey);
         sprite->Commit();

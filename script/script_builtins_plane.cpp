@@ -40,7 +40,7 @@ int ScriptRunTime::BuiltinDrawPicture(ScriptContext* context) {
     const int width = count >= 7 ? ArgInt(context, 5) : 0;
     const int height = count >= 7 ? ArgInt(context, 6) : 0;
     const EngineSystem::FrameRect rect = engine->GetImageFrameByName(context->GetParam(1).c_str(), frame);
-    if (rect.pictureId == 0) return ReportCallError(context, kCallFailed);
+    // An unknown name draws nothing.
     PlaneEntity::DrawImage(plane, x, y, rect, width, height, 0.0, 1.0, kScriptColourKey);
     return kScriptContinue;
 }
@@ -77,7 +77,6 @@ int ScriptRunTime::BuiltinOperatePlane(ScriptContext* context) {
             if (!has(4)) return ReportCallError(context, kCallTooFewArguments);
             const EngineSystem::FrameRect rect =
                 engine->GetImageFrameByName(context->GetParam(i + 2).c_str(), ArgInt(context, i + 3));
-            if (rect.pictureId == 0) return ReportCallError(context, kCallFailed);
             PlaneEntity::DrawImage(plane, ArgInt(context, i), ArgInt(context, i + 1), rect, 0, 0, 0.0, 1.0,
                                    kScriptColourKey);
             i += 4;

@@ -101,12 +101,33 @@ const Case kCases[] = {
     {R"(绑定实体(p, 99999);)", 10, "绑定实体"},
     {R"(解除绑定(0, s);)", 10, "解除绑定"},
     {R"(操作图片(q, "切帧");)", 10, "操作图片"},
-    {R"(操作图片(s, "载入", "无此图");)", 10, "操作图片"},
     {R"(操作图片(s, "载入");)", 1, "操作图片"},
-    {R"(x = 创建图片("无此图");)", 10, "创建图片"},
     {R"(x = 创建平面(10);)", 1, "创建平面"},
     {R"(贴图(s, "球");)", 10, "贴图"},
-    {R"(贴图(q, "无此图");)", 10, "贴图"},
+    // A picture name that nothing has is an empty frame: the call does not
+    // fail and the script goes on.
+    {R"(x = 创建图片("无此图");
+        k, w, h = 读取实体(x, "类型", "宽度", "高度");
+        输出(k, w, h);                          // 期望: 1,0,0
+    )",
+     0, ""},
+    {R"(操作图片(s, "载入", "无此图", 2);
+        操作实体(s, "坐标", 1, 2);
+        x, y = 读取实体(s, "坐标");
+        输出(x, y);                             // 期望: 1,2
+    )",
+     0, ""},
+    {R"(贴图(q, "无此图");
+        贴图(q, "无此图", 1, 2, 3, 4, 5);
+        输出("画完");                           // 期望: 画完
+    )",
+     0, ""},
+    {R"(操作平面(q, "贴图", 0, 0, "无此图", 0);
+        操作实体(q, "坐标", 3, 4);
+        x, y = 读取实体(q, "坐标");
+        输出(x, y);                             // 期望: 3,4
+    )",
+     0, ""},
     {R"(操作平面(q, "宽高", 5);)", 1, "操作平面"},
     {R"(操作平面(q, "飞");)", 20, "操作平面"},
     {R"(操作平面(s, "底色", 0);)", 10, "操作平面"},
@@ -241,6 +262,57 @@ TEST(ScriptBuiltins, PlaneOperationsDrawIntoTheSurface) {
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(pixels[kPlaneWidth * 3 + 3] & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(t.RunBody("贴图(q, \"球\", 0, 2, 2);"), kScriptFinished);
+}
+
+TEST(ScriptBuiltins, MissingPictureIsAnEmptyFrame) {
+    BuiltinTest t;
+    std::vector<std::string> lines;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &lines;
+    SetEngineLogSink([](const char* text) { sink->push_back(text); });
+    const COLORREF blue = RGB(0, 0, 255), red = RGB(255, 0, 0);
+    const int code = t.RunBody(R"(
+        x = 创建图片("无此图", 3, 3);
+        操作图片(s, "载入", "无此图");
+        操作平面(q, "底色", RGB(0, 0, 255));
+        贴图(q, "无此图", 0, 2, 2);
+        操作平面(q, "贴图", 0, 0, "无此图", 1, "边界色", RGB(255, 0, 0));
+        输出(x);
+    )");
+    SetEngineLogSink(nullptr);
+    EXPECT_EQ(code, kScriptFinished);
+    EXPECT_TRUE(t.Reports().empty());
+    EXPECT_TRUE(lines.empty());
+    ASSERT_EQ(t.interpreter()->output.size(), 1u);
+
+    // The new sprite and the reloaded one show the empty frame.
+    Entity* made = t.core()->FindEntity(static_cast<uint32_t>(std::stoul(t.interpreter()->output[0])));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetKind(), BIT_SINGLE);
+    EXPECT_EQ(made->GetLayer(), 3);
+    EXPECT_EQ(made->GetX(), -100000);
+    for (Entity* sprite : {made, t.s}) {
+        const SinglePictureData* data = BitSingle::Data(sprite);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->pictureId, 0);
+        EXPECT_EQ(data->sourceX, 0);
+        EXPECT_EQ(data->sourceY, 0);
+        EXPECT_EQ(data->width, 0);
+        EXPECT_EQ(data->height, 0);
+        EXPECT_EQ(data->backColor, 0xFF00FFu);
+    }
+
+    // Nothing was drawn over the fill; the border after the missing picture was.
+    const uint32_t* pixels = PlaneEntity::GetPixels(t.q);
+    ASSERT_NE(pixels, nullptr);
+    for (int y = 0; y < kPlaneHeight; ++y)
+        for (int x = 0; x < kPlaneWidth; ++x) {
+            const bool edge = x == 0 || y == 0 || x == kPlaneWidth - 1 || y == kPlaneHeight - 1;
+            const COLORREF c = edge ? red : blue;
+            // Surface pixels are 0xAARRGGBB.
+            const uint32_t rgb = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+            EXPECT_EQ(pixels[y * kPlaneWidth + x] & 0xFFFFFF, rgb) << x << "," << y;
+        }
 }
 
 TEST(ScriptBuiltins, ViewLogSoundAndResources) {
