@@ -101,8 +101,6 @@ int CGameProfile::GetStateValue(int index) const {
 
 std::string CGameProfile::GetFanUnit() const { return "番"; }
 
-std::string CGameProfile::GetRoundStartText() const { return std::string(); }
-
 std::string CGameProfile::GetResultLine() const {
     std::string names;
     if (!IsDrawnGame()) {

@@ -25,7 +25,6 @@ public:
     int GetStateValue(int index) const override;
 
     std::string GetFanUnit() const override;
-    std::string GetRoundStartText() const override;
     std::string GetResultLine() const override;
     int GetTableViewWidthHint() const override;
 

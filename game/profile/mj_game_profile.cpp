@@ -169,8 +169,6 @@ std::string CMJGameProfile::GetFanUnit() const { return std::string(); }
 
 std::string CMJGameProfile::GetKongWord() const { return "杠"; }
 
-std::string CMJGameProfile::GetRoundStartText() const { return std::string(); }
-
 std::string CMJGameProfile::GetWelcomeChatText() const { return std::string(); }
 
 std::string CMJGameProfile::SeatName(int chair) {
@@ -180,15 +178,12 @@ std::string CMJGameProfile::SeatName(int chair) {
     return name;
 }
 
-std::string CMJGameProfile::GetDealerLine() const {
+std::string CMJGameProfile::GetRoundStartChatText() const {
     const std::string dealer = EscapeChatMarkup(SeatName(GetDealerChair()).c_str(), "<c=255>");
-    const std::string unit = GetFanUnit();
-    if (IsSilverGame()) {
-        return Format("【第%d局】庄：<c=255>%s <>\r\n         %s：<c=255>%d<> 两\r\n", GetRoundNumber(),
-                      dealer.c_str(), unit.c_str(), GetBaseSilver());
-    }
-    return Format("【第%d局】庄：<c=255>%s <>\r\n         %s：<c=255>%d<> 分\r\n", GetRoundNumber(),
-                  dealer.c_str(), unit.c_str(), GetBaseScore());
+    const bool silver = IsSilverGame() != 0;
+    return Format("【第%d局】庄：<c=255>%s <>\r\n         %s：<c=255>%d<> %s\r\n", GetRoundNumber(),
+                  dealer.c_str(), GetFanUnit().c_str(), silver ? GetBaseSilver() : GetBaseScore(),
+                  silver ? "两" : "分");
 }
 
 std::string CMJGameProfile::GetResultLine() const { return std::string(); }

@@ -126,10 +126,11 @@ public:
     // Texts (GBK).
     virtual std::string GetFanUnit() const;
     virtual std::string GetKongWord() const;
-    virtual std::string GetRoundStartText() const;
     // The chat mark-up printed once the game has been entered.
     virtual std::string GetWelcomeChatText() const;
-    virtual std::string GetDealerLine() const;
+    // The chat line of the stored round start: the round, the dealer and the
+    // stake, in 两 (silver) or 分 (points).
+    virtual std::string GetRoundStartChatText() const;
     virtual std::string GetResultLine() const;
 
     // Pane sizes.

@@ -38,8 +38,12 @@ void GameProfileAdapter::SetRoundFlags(int flags) { profile_->SetStateFlags(flag
 
 bool GameProfileAdapter::IsPlayPhase() const { return profile_->IsRoundRunning() != 0; }
 
+CString GameProfileAdapter::GetWelcomeChatText() const {
+    return CString(profile_->GetWelcomeChatText().c_str());
+}
+
 CString GameProfileAdapter::GetRoundStartChatText() const {
-    return CString(profile_->GetRoundStartText().c_str());
+    return CString(profile_->GetRoundStartChatText().c_str());
 }
 
 CString GameProfileAdapter::GetRoundResultChatText() const {

@@ -32,8 +32,7 @@ public:
     int GetRoundFlags() const override;
     void SetRoundFlags(int flags) override;
     bool IsPlayPhase() const override;
-    // This game greets nobody in the chat.
-    CString GetWelcomeChatText() const override { return CString(); }
+    CString GetWelcomeChatText() const override;
     CString GetRoundStartChatText() const override;
     CString GetRoundResultChatText() const override;
 

@@ -1,28 +1,27 @@
 #include "shell/framework/chat_lines.h"
 
+#include <cstring>
+
 #include "shell/controls/chat_markup.h"
 
 namespace ChatLines {
 
 namespace {
-const char kPlain[] = "<>";
 CString Colour(int colour) { return ChatColourTag(colour); }
+bool IsControl(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
 }  // namespace
 
 CString Name(const char* name, const char* resumeTag) {
     return EscapeChatText(name ? name : "", resumeTag, false);
 }
 
-CString Speech(const char* text, const char* resumeTag) {
-    return EscapeChatText(text ? text : "", resumeTag, true);
-}
-
 CString SpokenMarkup(const char* text) {
     CString out;
-    for (const char* p = text ? text : ""; *p; ++p) {
-        auto byte = static_cast<unsigned char>(*p);
-        if (byte >= 0x20 && byte != 0x7F) out += *p;
-    }
+    for (const char* p = text ? text : ""; *p; ++p)
+        if (!IsControl(*p)) out += *p;
     return out;
 }
 
@@ -52,8 +51,14 @@ CString OwnFace(int face) {
 }
 
 CString SystemSpeech(const char* name, const char* text) {
+    // The server's text ends its own line: a line break among the control
+    // characters at its end stays, as "\r\n".
+    bool ended = false;
+    if (text)
+        for (const char* p = text + std::strlen(text); p != text && IsControl(p[-1]); --p)
+            ended = ended || p[-1] == '\r' || p[-1] == '\n';
     CString line;
-    line.Format(" %s说：%s", Name(name).GetString(), Speech(text, kPlain).GetString());
+    line.Format(" %s说：%s%s", Name(name).GetString(), SpokenMarkup(text).GetString(), ended ? "\r\n" : "");
     return line;
 }
 

@@ -18,20 +18,20 @@ namespace ChatLines {
 
 // A name in the format of the tag in force where it is put ("<>" for the plain format).
 CString Name(const char* name, const char* resumeTag = "<>");
-// An outside text (faces kept) in the format of the tag in force.
-CString Speech(const char* text, const char* resumeTag);
 // A player's chat text as mark-up, without control characters.
 CString SpokenMarkup(const char* text);
 
-CString PlayerChat(const char* name, const char* text);    // " %s说：<c=8421440>%s\r\n"
-CString OwnChat(const char* text);                         // " 我说：<c=8421440>%s<>\r\n"
-CString OwnFace(int face);                                 // " 我说：<><z=%d>\r\n"
-CString FaceText(int face);                                // "<><z=%d>"
-CString SystemSpeech(const char* name, const char* text);  // " %s说：%s" (name "我" for my own)
-CString Call(const char* caller, const char* called);      // " %s呼叫 <c=32768>%s\r\n"
-CString LookerJoined(const char* name);                    // " <c=2906200>%s进入旁观 \r\n"
-CString LookerLeft(const char* name);                      // " <c=2906200>%s退出旁观 \r\n"
-CString PlayerSeated(const char* name, int table);         // table is 0-based
+CString PlayerChat(const char* name, const char* text);  // " %s说：<c=8421440>%s\r\n"
+CString OwnChat(const char* text);                       // " 我说：<c=8421440>%s<>\r\n"
+CString OwnFace(int face);                               // " 我说：<><z=%d>\r\n"
+CString FaceText(int face);                              // "<><z=%d>"
+// " %s说：%s" (name "我" for my own): the speech as PlayerChat's, ending its
+// line only where the server's text did.
+CString SystemSpeech(const char* name, const char* text);
+CString Call(const char* caller, const char* called);  // " %s呼叫 <c=32768>%s\r\n"
+CString LookerJoined(const char* name);                // " <c=2906200>%s进入旁观 \r\n"
+CString LookerLeft(const char* name);                  // " <c=2906200>%s退出旁观 \r\n"
+CString PlayerSeated(const char* name, int table);     // table is 0-based
 CString PlayerLeft(const char* name, int table);
 CString RandomTable(int table);
 CString PlayerStarted(const char* displayName);  // "<c=8421504> %s 已经开始\r\n"

@@ -4,7 +4,6 @@
 
 #include "net/client_helpers.h"
 #include "net/net_log.h"
-#include "shell/framework/chat_lines.h"
 #include "shell/framework/game_app.h"
 #include "shell/framework/game_chat_view.h"
 #include "shell/framework/game_frame_wnd.h"
@@ -71,15 +70,6 @@ CString BodyText(const uint8_t* body, size_t length, size_t offset) {
 int32_t BodyInt(const uint8_t* body, size_t offset) {
     const uint8_t* p = body + offset;
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-// Lines about players by user id: names escaped by the chat line builders.
-CString CallLine(const TableRoster& roster, int32_t caller, int32_t called) {
-    return ChatLines::Call(roster.GetUserName(caller), roster.GetUserName(called));
-}
-
-CString LookCardAnswerLine(const TableRoster& roster, int32_t answerer, bool allow, int32_t asker) {
-    return ChatLines::LookCardAnswer(roster.GetUserName(answerer), allow, roster.GetUserName(asker));
 }
 
 CGameMsgHandler::CGameMsgHandler() = default;

@@ -54,11 +54,6 @@ constexpr UINT kCallSoundId = 29012;
 CString BodyText(const uint8_t* body, size_t length, size_t offset);
 int32_t BodyInt(const uint8_t* body, size_t offset);
 
-class TableRoster;
-// The chat's call line (" %s呼叫 <c=32768>%s\r\n") and look-card answer line.
-CString CallLine(const TableRoster& roster, int32_t caller, int32_t called);
-CString LookCardAnswerLine(const TableRoster& roster, int32_t answerer, bool allow, int32_t asker);
-
 class CGameMsgHandler {
 public:
     CGameMsgHandler();

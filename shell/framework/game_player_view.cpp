@@ -7,9 +7,11 @@
 
 #include "net/client_helpers.h"
 #include "net/net_log.h"
+#include "net/packet_codec.h"
 #include "shell/controls/icon_menu.h"
 #include "shell/framework/decimal_text.h"
 #include "shell/framework/game_app.h"
+#include "shell/framework/game_chat_view.h"
 #include "shell/framework/game_frame_messages.h"
 #include "shell/framework/game_frame_wnd.h"
 #include "shell/framework/game_msg_handler.h"
@@ -309,11 +311,14 @@ void CGamePlayerView::SetChatInput(const char* text) {
     if (CWnd* chat = GetChatPane()) SendChatText(chat->GetSafeHwnd(), WM_CHAT_SET_INPUT, text);
 }
 
-void CGamePlayerView::ShowChatLine(const char* line) {
-    if (CWnd* chat = GetChatPane()) {
-        SendChatText(chat->GetSafeHwnd(), WM_CHAT_APPEND, line);
-        WriteLog("chat line: %s", line);
-    }
+void CGamePlayerView::WritePaneRecord(uint8_t* record, int32_t userId, int32_t value) {
+    std::memset(record, 0, kPaneRecordBytes);
+    CGameApp* app = GetApp();
+    if (!app) return;
+    const int32_t words[] = {
+        app->GetMyUserId(), app->GetMyRoomId(), app->GetMyTable(), app->GetMyChair(), userId, value};
+    for (size_t i = 0; i < sizeof words / sizeof words[0]; ++i)
+        WriteU32Le(record + 4 * i, uint32_t(words[i]));
 }
 
 // ---- context menu
@@ -422,6 +427,9 @@ void CGamePlayerView::OnMenuCall() {
     if (!called) return;
     if (CGameRequester* requester = app->GetRequester()) requester->CallPlayer(contextUser_);
     app->PlayResourceSound(kCallSound, SND_ASYNC);
-    if (!GetChatPane()) return;
-    ShowChatLine(CallLine(app->Roster(), app->GetMyUserId(), contextUser_));
+    auto* chat = dynamic_cast<CGameChatView*>(GetChatPane());
+    if (!chat) return;
+    uint8_t record[kPaneRecordBytes];
+    WritePaneRecord(record, contextUser_, app->GetUserChair(contextUser_));
+    chat->ShowCall(record, sizeof record);
 }

@@ -26,6 +26,9 @@ constexpr UINT kCmdPlayerAllowLook = ID_PLAYER_ALLOW_LOOK;
 constexpr UINT kCallSound = 29013;
 constexpr size_t kMenuTextBytes = 128;
 constexpr size_t kLookMenuTextBytes = 256;
+// The record the chat pane's call and look-card lines are printed from: my
+// user id, room, table and chair, then two words (the other user and a value).
+constexpr size_t kPaneRecordBytes = 40;
 
 extern const char kPlayerColumns[];  // "用户名|140|0|级别|60|0|积分|80|0|银子|60|0|旁观对象|100|0|"
 extern const char
@@ -88,7 +91,8 @@ protected:
     // The chat pane of the frame (null when the frame uses its fallback).
     virtual CWnd* GetChatPane();
     virtual void SetChatInput(const char* text);
-    virtual void ShowChatLine(const char* line);
+    // A zeroed record of kPaneRecordBytes: my user id, room, table and chair, then the two words.
+    void WritePaneRecord(uint8_t* record, int32_t userId, int32_t value);
     void SetColumn(int row, const char* title, const char* text);
     void FillScoreColumns(int row, const PlayerRecord& record);
 

@@ -47,7 +47,7 @@ LRESULT CMJGameChatView::OnGameEntered(WPARAM wParam, LPARAM lParam) {
 void CMJGameChatView::ShowRoundStart() {
     CMJGameApp* app = MJApp(GetApp());
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;
-    if (profile) AppendLine(profile->GetDealerLine().c_str());
+    if (profile) AppendLine(profile->GetRoundStartChatText().c_str());
 }
 
 void CMJGameChatView::ShowRoundResult(const uint8_t*, size_t) {

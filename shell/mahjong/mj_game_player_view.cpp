@@ -13,6 +13,7 @@
 #include "shell/mahjong/advert_bet_view.h"
 #include "shell/mahjong/look_card_request_dlg.h"
 #include "shell/mahjong/mj_game_app.h"
+#include "shell/mahjong/mj_game_chat_view.h"
 #include "shell/mahjong/mj_game_frame_wnd.h"
 #include "shell/mahjong/mj_game_requester.h"
 
@@ -47,7 +48,6 @@ void CMJGamePlayerView::UpdateRoundResult(const uint8_t* body, size_t length) {
     if (CMJGameApp* app = MJApp())
         if (CGameProfile* profile = app->GetGameProfile()) profile->SetStateFlags(kRoundFlagsCleared);
     lookAllowed_.clear();
-    asks_.clear();  // a popup clicked late answers nothing
     CGamePlayerView::UpdateRoundResult(body, length);
 }
 
@@ -135,7 +135,11 @@ bool CMJGamePlayerView::AnswerLook(int32_t userId, bool allow) {
         lookAllowed_[userId] = userId;
     else
         lookAllowed_.erase(userId);
-    if (GetChatPane()) ShowChatLine(LookCardAnswerLine(app->Roster(), app->GetMyUserId(), allow, userId));
+    if (auto* chat = dynamic_cast<CMJGameChatView*>(GetChatPane())) {
+        uint8_t record[kPaneRecordBytes];
+        WritePaneRecord(record, userId, allow ? 1 : 0);
+        chat->ShowLookCardAnswer(record, sizeof record);
+    }
     return true;
 }
 

@@ -31,8 +31,8 @@ public:
     // The asks whose popup is open: one look-card popup (WM_LOOKCARD_ANSWER)
     // per asker, at most kMaxLookCardPopups of them, and one quit popup
     // (WM_QUIT_REQUEST_ANSWER) per asker in the roster. A look-card answer is
-    // taken once, while its popup shows it as clicked; the pane has no handler
-    // for the quit answer. The end of a round forgets every ask.
+    // taken once, while its popup shows it as clicked, whatever became of the
+    // round meanwhile; the pane has no handler for the quit answer.
     // False (logged) when the ask may not open a popup now.
     bool MayAsk(UINT answerMessage, int32_t asker);
     void AddAsk(UINT answerMessage, int32_t asker, HWND popup);

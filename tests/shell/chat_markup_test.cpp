@@ -187,24 +187,13 @@ TEST(ChatMarkup, EscapedTextBeginsNoTagAndNoLink) {
     for (const char* text : hostile) {
         SCOPED_TRACE(text);
         ExpectOnlyTags(ChatLines::PlayerChat(text, "hi"), {"<c=8421440>", "<>"}, nullptr);
-        ExpectOnlyTags(ChatLines::SystemSpeech(text, text), {"<>"}, "<,z=[0-9]{1,3}>");
+        ExpectOnlyTags(ChatLines::SystemSpeech(text, "hi"), {"<>"}, nullptr);
         ExpectOnlyTags(ChatLines::Call(text, text), {"<>", "<c=32768>"}, nullptr);
         ExpectOnlyTags(ChatLines::PlayerSeated(text, 2), {"<c=255>"}, nullptr);
         ExpectOnlyTags(ChatLines::LookCardAnswer(text, true, text), {"<c=2906200>"}, nullptr);
         ExpectOnlyTags(ChatLines::Welcome(text, text, 0), {"<s=180,c=10715996,e=b>", "<>"}, nullptr);
-        // the text itself is all still there, bracket by bracket
-        CString line = ChatLines::SystemSpeech("n", text);
-        size_t brackets = 0;
-        for (const char* p = text; *p; ++p) brackets += *p == '<';
-        size_t seen = 0;
-        for (const std::string& piece : SplitChatPieces(line)) {
-            size_t tag = ChatTagLength(piece);
-            for (size_t i = tag; i < piece.size(); ++i) seen += piece[i] == '<';
-        }
-        // (the client's own "<>" and face tags are kept as tags, not shown as text)
-        if (!std::strstr(text, "<>") && !std::strstr(text, "<z=")) {
-            EXPECT_EQ(seen, brackets) << line.GetString();
-        }
+        // the speech itself is mark-up, whole
+        EXPECT_STREQ(ChatLines::SystemSpeech("n", text), CString(" n说：") + text);
     }
 }
 
@@ -230,6 +219,29 @@ TEST(ChatMarkup, SpokenTextIsMarkupOnOneLine) {
     for (const auto& c : cases) EXPECT_STREQ(ChatLines::PlayerChat("阿强", c.text), c.line) << c.text;
     EXPECT_STREQ(ChatLines::OwnChat("<c=255>x\n"), " 我说：<c=8421440><c=255>x<>\r\n");
     EXPECT_STREQ(ChatLines::PlayerChat("<c=255>坏人", "hi"), " <c=255<>>坏人说：<c=8421440>hi\r\n");
+}
+
+// A player's speech in a system message is read the same way; the line ends
+// where the server's text ended it.
+TEST(ChatMarkup, SpeechInASystemMessageIsMarkupOnOneLine) {
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"<c=255>红字\r\n", " 阿强说：<c=255>红字\r\n"},
+        {"<><z=3>", " 阿强说：<><z=3>"},
+        {"<e=l,l=http://127.0.0.1/x>点我\n", " 阿强说：<e=l,l=http://127.0.0.1/x>点我\r\n"},
+        {"第一行\r\n 系统：假的\r\n", " 阿强说：第一行 系统：假的\r\n"},
+        {"第一行\r\n 系统：假的", " 阿强说：第一行 系统：假的"},
+        {"a\tb\x01"
+         "c\r\n\x7f",
+         " 阿强说：abc\r\n"},
+        {"a\x01", " 阿强说：a"},
+        {"\r\n", " 阿强说：\r\n"},
+        {"", " 阿强说："},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(ChatLines::SystemSpeech("阿强", c.text), c.line) << c.text;
+    EXPECT_STREQ(ChatLines::SystemSpeech("<c=255>坏人", "hi"), " <c=255<>>坏人说：hi");
 }
 
 TEST(ChatMarkup, LinesOfThePaneAndTheDispatcher) {

@@ -571,9 +571,10 @@ TEST_F(ChatViewTest, EveryChatLineOfTheDispatcherShowsInThePane) {
     Put32(system, 8, 2);
     PutText(system, 36, "<c=255>[系统]维护通知\r\n");
     Run(211200, system);
+    // My own speech in a system message, read as mark-up as a chat text is.
     Put32(system, 0, kMe);
     Put32(system, 8, 8);
-    PutText(system, 36, "自言自语\r\n");
+    PutText(system, 36, "自言<c=255>自语<e=l,l=http://127.0.0.1/k>链\r\n 假行\r\n");
     Run(211200, system);
     std::vector<uint8_t> call;
     Put32(call, 0, 1002);
@@ -620,9 +621,18 @@ TEST_F(ChatViewTest, EveryChatLineOfTheDispatcherShowsInThePane) {
     app.AppendChatLine(ChatLines::LookCardAsk("阿强"));
 
     const char* expected[] = {
-        "[系统]维护通知\n",       " 我说：自言自语\n",  " 阿强呼叫 我自己\n",           " 阿强 已经开始\n",
-        " 阿强允许我自己看牌 \n", " 阿强请求退出 \n",   " 阿强答应我自己的退出请求 \n", " 新来的进入第6桌 \n",
-        " 新来的离开第6桌 \n",    " 旁观者进入旁观 \n", " 旁观者退出旁观 \n",           " 请求阿强给我看牌\n",
+        "[系统]维护通知\n",
+        " 我说：自言自语链 假行\n",
+        " 阿强呼叫 我自己\n",
+        " 阿强 已经开始\n",
+        " 阿强允许我自己看牌 \n",
+        " 阿强请求退出 \n",
+        " 阿强答应我自己的退出请求 \n",
+        " 新来的进入第6桌 \n",
+        " 新来的离开第6桌 \n",
+        " 旁观者进入旁观 \n",
+        " 旁观者退出旁观 \n",
+        " 请求阿强给我看牌\n",
     };
     CString all = History();
     int from = 0;
@@ -640,6 +650,16 @@ TEST_F(ChatViewTest, EveryChatLineOfTheDispatcherShowsInThePane) {
         return f.crTextColor;
     };
     EXPECT_EQ(colourOf("维护通知"), COLORREF(255));
+    EXPECT_EQ(colourOf("自言"), COLORREF(0));
+    EXPECT_EQ(colourOf("自语"), COLORREF(255)) << "the speech's colour tag took no effect";
+    EXPECT_LT(all.Find("<c=255>"), 0) << all.GetString();
+    EXPECT_LT(all.Find("http://127.0.0.1/k"), 0) << all.GetString();
+    EXPECT_EQ(pane->History().GetLinkRecordCount(), 0u);
+    long link = CharOf("链");
+    pane->History().SetSel(link, link + 1);
+    CHARFORMATA linkFormat = {};
+    pane->History().GetSelectionCharFormat(linkFormat);
+    EXPECT_EQ(linkFormat.dwEffects & CFE_LINK, 0u);
     EXPECT_EQ(colourOf("新来的进入"), COLORREF(255));
     long called = CharOf("呼叫 我自己");
     pane->History().SetSel(called + 3, called + 4);

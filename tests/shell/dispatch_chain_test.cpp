@@ -88,13 +88,7 @@ protected:
         if (chat && chat->m_hWnd) ::DestroyWindow(chat->m_hWnd);  // the view deletes itself
     }
     // The chat pane's history, one "\n" a line.
-    std::string History() {
-        CString text;
-        chat->History().GetTextRange(0, -1, text);
-        text.Replace("\r\n", "\n");
-        text.Replace("\r", "\n");
-        return text.GetString();
-    }
+    std::string History() { return ChatHistoryText(chat); }
     PlayerRecord* Seat(int chair, int32_t userId, const char* name) {
         PlayerRecord* seat = app.Roster().Seat(chair);
         std::memset(seat, 0, sizeof *seat);

@@ -631,7 +631,8 @@ TEST_F(E2eRoundTest, TheRoundsSoundsAreHeardWhenTheClientLogsThem) {
 
 // ---- what the player sees of a round
 
-// The round start prints the profile's dealer line in the chat. The player
+// The round start prints the profile's round-start text in the chat: the
+// round, the dealer and the test server's stake of 1 point. The player
 // clicks the table while the round runs and again once the settlement dialog
 // is up: the dialog stays in front of the frame, first in the window order and
 // on the screen (the dialog's face colour in its client area's corners).
@@ -640,11 +641,17 @@ TEST_F(E2eRoundTest, RoundStartLineShowsAndTheSettlementStaysInFrontOfTheClicked
     RoundSettings round;
     if (!Start(session, round) || !PressStart(session)) return;
     const HWND history = ChatHistory(session);
-    const std::string dealerLine = "【第1局】庄：玩家1001 ";  // the name whole, up to the space after it
+    const std::string roundStart = "【第1局】庄：玩家1001 \n         番：1 分\n";
+    auto historyText = [history] {
+        std::string text = E2eSession::WindowText(history);
+        for (size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at))
+            text.replace(at, text.compare(at, 2, "\r\n") == 0 ? 2 : 1, "\n");
+        return text;
+    };
     bool shown = false;
     for (DWORD start = GetTickCount(); !shown && GetTickCount() - start < kE2eWaitMs; Sleep(100))
-        shown = E2eSession::WindowText(history).find(dealerLine) != std::string::npos;
-    EXPECT_TRUE(shown) << E2eSession::WindowText(history);
+        shown = historyText().find(roundStart) != std::string::npos;
+    EXPECT_TRUE(shown) << historyText();
     if (!SwitchAutoPlayOn(session)) return;
 
     const POINT corner = {20, 20};  // the table's top left, never under the dialog

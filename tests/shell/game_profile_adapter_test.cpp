@@ -1,6 +1,7 @@
 // The game profile in the client: the application hands its profile to the
-// table panes, whose questions reach the profile's own records, and the GDI
-// table pane runs its round steps on it.
+// table panes, whose questions reach the profile's own records, the GDI
+// table pane runs its round steps on it, and the chat pane prints its
+// round-start text.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -13,9 +14,11 @@
 
 #include "game/profile/game_profile.h"
 #include "shell/final/main_app.h"
+#include "shell/final/main_msg_handler.h"
 #include "shell/framework/game_frame_messages.h"
 #include "shell/mahjong/mj_game_table_view.h"
 #include "shell/mahjong/mj_game_table_view2.h"
+#include "tests/shell/chat_pane_frame.h"
 #include "tests/shell/fake_table_game.h"
 #include "tests/shell/table_view_fixture.h"
 
@@ -73,6 +76,9 @@ TEST(GameProfileAdapterTest, TheApplicationsProfileAnswersTheTablePanes) {
     profile->StoreRoundResult(result.data(), result.size());
     EXPECT_STREQ(profile->GetRoundResultChatText(), "【第5局】流局。<>\r\n");
     EXPECT_STREQ(profile->GetWelcomeChatText(), "");
+    // The round-start line names the stored round (dealer chair 0 has no seat here).
+    EXPECT_STREQ(profile->GetRoundStartChatText(),
+                 "【第5局】庄：<c=255> <>\r\n         番：<c=255>0<> 分\r\n");
 
     // The counts and styles the application sets reach the profile.
     app.SetPlayerCount(3);
@@ -173,6 +179,113 @@ TEST_F(GdiPaneProfileTest, TheLookCardButtonSitsAtTheBottomAsHighAsTheProfileSay
     EXPECT_EQ(button.top, client.bottom - 24);
     EXPECT_EQ(button.right - button.left, 70);
     EXPECT_EQ(button.bottom - button.top, 24);
+}
+
+// The real application and profile, this game's chat pane and dispatcher;
+// the scene and the plates are fakes.
+class RoundApp : public ProfileApp {
+public:
+    TableSceneServices* GetTableScene() override { return &scene; }
+    SeatPlateServices* GetSeatPlates() override { return &plates; }
+    FakeTableScene scene;
+    FakeSeatPlates plates;
+};
+
+class FrameHandler : public CMainMsgHandler {
+public:
+    ChatPaneFrame frame;  // never made a window: its chat pane is used
+    CGameFrameWnd* GetMainFrame() override { return &frame; }
+};
+
+class RoundStartChatTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* names[] = {"甲", "乙", "丙<c=255>"};
+        for (int chair = 0; chair < 3; ++chair) {
+            PlayerRecord* seat = app.Roster().Seat(chair);
+            std::memset(seat, 0, sizeof *seat);
+            seat->userId = 100 + chair;
+            seat->chair = chair;
+            SetFieldText(seat->userName, sizeof seat->userName, names[chair]);
+        }
+        chat = MakeChatPane(RECT{0, 0, 400, 200});
+        ASSERT_NE(chat, nullptr);
+        handler.frame.chat = chat;
+        handler.SetApp(&app);
+    }
+    void TearDown() override {
+        if (chat && chat->m_hWnd) ::DestroyWindow(chat->m_hWnd);  // the view deletes itself
+    }
+    std::string History() { return ChatHistoryText(chat); }
+    COLORREF ColourOf(const char* what) {
+        CString text;
+        chat->History().GetTextRange(0, -1, text);
+        int at = text.Find(what);
+        if (at < 0) return CLR_INVALID;
+        // a character position: the wide characters before the byte offset
+        long position = ::MultiByteToWideChar(CP_ACP, 0, text, at, nullptr, 0);
+        chat->History().SetSel(position, position + 1);
+        CHARFORMATA format = {};
+        chat->History().GetSelectionCharFormat(format);
+        return format.crTextColor;
+    }
+
+    RoundApp app;
+    FrameHandler handler;
+    CGameChatViewEx* chat = nullptr;
+};
+
+// Round start (211040): the chat shows the profile's text, the round, the
+// dealer and the stake, in silver (两) when the round is played for silver,
+// else in points (分).
+TEST_F(RoundStartChatTest, TheRoundStartPrintsTheProfilesTextInSilverOrInPoints) {
+    struct Case {
+        int round, dealer, silverGame, silver, score;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {7, 2, 1, 500, 20, "【第7局】庄：丙<c=255> \n         番：500 两\n"},
+        {8, 0, 0, 500, 20, "【第8局】庄：甲 \n         番：20 分\n"},
+        {9, 1, 5, -3, 0, "【第9局】庄：乙 \n         番：-3 两\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.round);
+        ::SendMessageA(chat->m_hWnd, WM_CHAT_CLEAR, 0, 0);
+        std::vector<uint8_t> body = RoundStart(c.round, 1, c.silverGame);
+        Put32(body, 36, c.silver);
+        Put32(body, 40, c.score);
+        Put32(body, 44, c.dealer);
+        EXPECT_EQ(handler.Dispatch(211040, body.data(), body.size()), 1);
+        EXPECT_EQ(History(), c.shown);
+        EXPECT_EQ(ColourOf("局】庄"), COLORREF(0));
+        EXPECT_EQ(ColourOf(c.round == 8 ? "甲" : c.round == 9 ? "乙" : "丙"), COLORREF(255));
+        EXPECT_EQ(ColourOf(c.round == 8 ? "20" : c.round == 9 ? "-3" : "500"), COLORREF(255));
+    }
+    EXPECT_EQ(app.scene.Count("OnRoundStart"), 3);
+}
+
+// Entering the game while a round's play phase runs prints the same text
+// after the welcome line; outside the play phase it is not printed.
+TEST_F(RoundStartChatTest, EnteringARunningRoundPrintsItsRoundStartText) {
+    for (int flags : {257, 0x100}) {
+        SCOPED_TRACE(flags);
+        ::SendMessageA(chat->m_hWnd, WM_CHAT_CLEAR, 0, 0);
+        std::vector<uint8_t> body = RoundStart(3, flags, 0);
+        Put32(body, 40, 6);
+        Put32(body, 44, 1);
+        app.GetGameProfile()->SetRoundStart(body.data(), body.size());
+        ::SendMessageA(chat->m_hWnd, WM_GAME_ENTERED, 0, 0);
+        const std::string history = History();
+        const std::string line = "【第3局】庄：乙 \n         番：6 分\n";
+        EXPECT_EQ(history.find(" 欢迎来到"), 0u) << history;
+        const size_t at = history.find(line);
+        if (flags & 1) {
+            ASSERT_NE(at, std::string::npos) << history;
+            EXPECT_EQ(at + line.size(), history.size()) << history;
+        } else {
+            EXPECT_EQ(at, std::string::npos) << history;
+        }
+    }
 }
 
 }  // namespace

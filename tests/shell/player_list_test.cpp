@@ -11,12 +11,14 @@
 
 #include "shell/controls/icon_menu.h"
 #include "shell/controls/report_list_ctrl.h"
+#include "shell/final/game_chat_view_ex.h"
 #include "shell/framework/game_frame_messages.h"
 #include "shell/framework/game_msg_handler.h"
 #include "shell/mahjong/look_card_request_dlg.h"
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_player_view.h"
 #include "shell/mahjong/mj_game_requester.h"
+#include "tests/shell/chat_pane_frame.h"
 #include "tests/shell/table_view_fixture.h"
 
 namespace {
@@ -45,10 +47,24 @@ public:
         hallLine_.myChair = chair;
         hallLine_.lookerFlag = looker ? 1 : 0;
     }
+    void SetPlace(int32_t room, int32_t table) {
+        hallLine_.roomId = room;
+        hallLine_.myTable = table;
+    }
     RecordingRequester requester;
 };
 
-// The pane with its chat traffic kept.
+// This game's chat pane, keeping the records its call lines are printed from.
+class CallRecordingChatView : public CGameChatViewEx {
+public:
+    void ShowCall(const uint8_t* record, size_t length) override {
+        calls.emplace_back(record, record + length);
+        CGameChatViewEx::ShowCall(record, length);
+    }
+    std::vector<std::vector<uint8_t>> calls;
+};
+
+// The pane with the chat input it set kept, and a real chat pane for its lines.
 class TestPlayerView : public CMJGamePlayerView {
 public:
     void SetContext(int row) {
@@ -56,13 +72,21 @@ public:
         contextUser_ = int32_t(list_.GetItemData(row));
     }
     CFont& BoldFont() { return boldFont_; }
-    std::vector<std::string> lines, inputs;
+    std::vector<std::string> inputs;
     bool playPhase = true;
+    CallRecordingChatView* chat = nullptr;
+    std::string History() const { return ChatHistoryText(chat); }
+    // The colour of the history's character at a position.
+    COLORREF ColourAt(long position) {
+        chat->History().SetSel(position, position + 1);
+        CHARFORMATA format = {};
+        chat->History().GetSelectionCharFormat(format);
+        return format.crTextColor;
+    }
 
 protected:
-    CWnd* GetChatPane() override { return this; }
+    CWnd* GetChatPane() override { return chat; }
     void SetChatInput(const char* text) override { inputs.push_back(text); }
-    void ShowChatLine(const char* line) override { lines.push_back(line); }
     bool MayToggleLook() override { return playPhase; }
 };
 
@@ -91,12 +115,17 @@ protected:
         *app.Roster().Seat(0) = Record(101, "甲", 0, 100, 1000, "一级");
         *app.Roster().Seat(1) = Record(102, "乙", 1, 200, 2000, "二级");
         *app.Roster().Seat(2) = Record(103, "丙", 2, 300, 3000, "三级");
+        app.SetPlace(31, 12);
         view = new TestPlayerView;
         ASSERT_TRUE(CreatePaneIn(view, RECT{0, 0, 400, 200}));
+        view->chat = new CallRecordingChatView;
+        ASSERT_TRUE(CreatePaneIn(view->chat, RECT{0, 200, 400, 400}));
+        ::SendMessageA(view->chat->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
         ::SendMessageA(view->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
         ::SendMessageA(view->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);
     }
     void TearDown() override {
+        if (view && view->chat) ::DestroyWindow(view->chat->GetSafeHwnd());
         if (view) ::DestroyWindow(view->GetSafeHwnd());
     }
     int Row(int32_t userId) { return view->List().FindItemByData(DWORD_PTR(userId)); }
@@ -249,12 +278,18 @@ TEST_F(PlayerListTest, SeatsTakenAndLeftKeepScoresAndCallsOnTheirRows) {
     view->UpdateRoundResult(result.data(), 300);
     EXPECT_EQ(Text(101, kColumnScore), "1001");
 
-    // Calling 丙 from its row.
+    // Calling 丙 from its row: the chat pane prints the call from the record
+    // {me, room, table, chair, 丙, 丙's chair} of 40 bytes.
     view->SetContext(Row(103));
     Command(kCmdPlayerCall);
     EXPECT_EQ(app.requester.calls, std::vector<int32_t>{103});
-    ASSERT_EQ(view->lines.size(), 1u);
-    EXPECT_EQ(view->lines[0], " 甲呼叫 <c=32768>丙\r\n");
+    ASSERT_EQ(view->chat->calls.size(), 1u);
+    std::vector<uint8_t> record(40, 0);
+    const int32_t words[] = {101, 31, 12, 0, 103, 2};
+    for (size_t i = 0; i < 6; ++i) Put(record, 4 * i, words[i]);
+    EXPECT_EQ(view->chat->calls[0], record);
+    EXPECT_EQ(view->History(), " 甲呼叫 丙\n");
+    EXPECT_EQ(view->ColourAt(5), COLORREF(0x008000));  // " 甲呼叫 " is five characters
     view->SetContext(Row(104));
     Command(kCmdPlayerAddress);
     EXPECT_EQ(view->inputs, std::vector<std::string>{"丁,"});
@@ -396,17 +431,18 @@ TEST_F(PlayerListTest, ContextMenuTextsOrderAndGrayedItems) {
     ASSERT_EQ(app.requester.answers.size(), 2u);
     EXPECT_EQ(app.requester.answers[0], std::make_pair(201, 1));
     EXPECT_EQ(app.requester.answers[1], std::make_pair(201, 0));
-    EXPECT_EQ(view->lines.back(), " <c=2906200>甲禁止戊看牌 \r\n");
+    EXPECT_EQ(view->History(), " 甲允许戊看牌 \n 甲禁止戊看牌 \n");
+    EXPECT_EQ(view->ColourAt(1), COLORREF(0x2C5858));
     Command(kCmdPlayerAllowLook);
     std::vector<uint8_t> result(1520);
     view->UpdateRoundResult(result.data(), result.size());
     EXPECT_EQ(lookItem(201, &grayed), "允许戊看牌");
     // A failed answer request leaves the permission and the chat as they were.
     app.requester.answerOk = FALSE;
-    size_t lines = view->lines.size();
+    const std::string history = view->History();
     Command(kCmdPlayerAllowLook);
     EXPECT_FALSE(view->IsAllowedToLook(201));
-    EXPECT_EQ(view->lines.size(), lines);
+    EXPECT_EQ(view->History(), history);
     // Outside the play phase the item does nothing.
     view->playPhase = false;
     size_t answers = app.requester.answers.size();

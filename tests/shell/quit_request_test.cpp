@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/client_helpers.h"
@@ -52,13 +53,14 @@ public:
     std::vector<UINT> sounds;
 };
 
+// The player pane with a real chat pane of its own.
 class ChatPlayerView : public CMJGamePlayerView {
 public:
-    std::vector<std::string> lines;
+    CGameChatViewEx* chat = nullptr;
+    std::string History() const { return ChatHistoryText(chat); }
 
 protected:
-    CWnd* GetChatPane() override { return this; }
-    void ShowChatLine(const char* line) override { lines.push_back(line); }
+    CWnd* GetChatPane() override { return chat; }
 };
 
 PlayerRecord Seat(int32_t userId, const char* name, int chair) {
@@ -115,8 +117,14 @@ protected:
         ASSERT_TRUE(app.requester.OpenChannel("", "127.0.0.1", server.Port(), &proxyFailed));
         view = new ChatPlayerView;
         ASSERT_TRUE(CreatePaneIn(view, RECT{0, 0, 300, 200}));
+        view->chat = MakeChatPane(RECT{0, 200, 300, 400});
+        ASSERT_NE(view->chat, nullptr);
     }
     void TearDown() override {
+        // A popup a failed test left open would count in the next one.
+        for (WNDENUMPROC find : {&FindLookCardPopup, &FindQuitPopup})
+            for (HWND popup = FindPopup(find); popup; popup = FindPopup(find)) ::DestroyWindow(popup);
+        if (view && view->chat) ::DestroyWindow(view->chat->GetSafeHwnd());
         if (view) ::DestroyWindow(view->GetSafeHwnd());
         app.requester.Close();
         server.WaitFor("CLOSED", 0, 1);
@@ -199,7 +207,7 @@ TEST_F(QuitRequestTest, PopupShowsTheAskerAndItsAnswerIsDropped) {
         Tick(popup, kPopupMoveTimer, 64);  // the click lets it sink at once
         EXPECT_FALSE(::IsWindow(popup));
     }
-    EXPECT_TRUE(view->lines.empty());
+    EXPECT_EQ(view->History(), "");
     EXPECT_EQ(app.sounds, (std::vector<UINT>{29015, 29015}));
     // Only the marker: neither answer was sent.
     EXPECT_EQ(QuitAnswersUpToMarker(app, server).size(), 1u);
@@ -241,9 +249,9 @@ TEST_F(QuitRequestTest, RisenPopupShowsItsWholeTemplate) {
 }
 
 // Answers nobody asked for, posted by anyone: with no popup, before the
-// popup's click, unlike the click, a second one after it, and the click of a
-// popup whose round has ended; none reaches the server. The one click on the
-// look-card popup does, once; the quit popup's click is dropped.
+// popup's click, unlike the click and a second one after it; none reaches the
+// server. The one click on the look-card popup does, once; the quit popup's
+// click is dropped, also when the round has ended meanwhile.
 TEST_F(QuitRequestTest, OnlyAnAskStillPendingIsAnsweredAndOnlyOnce) {
     constexpr int32_t kLooker = 7009;
     PlayerRecord looker = Seat(kLooker, "丁", 0);
@@ -259,7 +267,7 @@ TEST_F(QuitRequestTest, OnlyAnAskStillPendingIsAnsweredAndOnlyOnce) {
         }
     PumpPaneMessages();
 
-    // A popup of a round that has ended: its click answers nothing.
+    // A quit popup of a round that has ended: its click answers nothing.
     AskToQuit(kAsker);
     HWND stale = FindPopup(&FindQuitPopup);
     ASSERT_NE(stale, nullptr);
@@ -289,8 +297,7 @@ TEST_F(QuitRequestTest, OnlyAnAskStillPendingIsAnsweredAndOnlyOnce) {
     post(WM_QUIT_REQUEST_ANSWER, kAsker, 0);
     post(WM_LOOKCARD_ANSWER, kLooker, 1);
     PumpPaneMessages();
-    ASSERT_EQ(view->lines.size(), 1u);
-    EXPECT_EQ(view->lines[0], " <c=2906200>甲允许丁看牌 \r\n");
+    EXPECT_EQ(view->History(), " 甲允许丁看牌 \n");
     // Every answer above went out before the marker: no quit answer at all.
     EXPECT_EQ(QuitAnswersUpToMarker(app, server).size(), 1u);
     auto looks = server.Recv(221052);
@@ -301,6 +308,54 @@ TEST_F(QuitRequestTest, OnlyAnAskStillPendingIsAnsweredAndOnlyOnce) {
               HexOf(reinterpret_cast<const uint8_t*>(allowed.data()), allowed.size()));
     Tick(quit, kPopupMoveTimer, 64);
     Tick(look, kPopupMoveTimer, 64);
+}
+
+// A look-card popup still showing when the round ends: its click answers
+// once, as during the round: one request 221052 and one chat line, and the
+// permission it gives holds into the next round.
+TEST_F(QuitRequestTest, ALookCardPopupShowingAtTheRoundsEndAnswersOnce) {
+    constexpr int32_t kLooker = 7009;
+    PlayerRecord looker = Seat(kLooker, "丁", 0);
+    app.Roster().AddLooker(looker);
+    for (int32_t asker : {kLooker, 7002}) ShowLookCardPopup(view, asker);
+    std::vector<HWND> popups = AllPopups(&FindLookCardPopup);
+    ASSERT_EQ(popups.size(), 2u);
+    std::vector<uint8_t> result(1520, 0);
+    view->UpdateRoundResult(result.data(), result.size());
+    // 丁's popup first (agreed), then 乙's (refused).
+    auto nameOf = [](HWND popup) {
+        char name[64] = {};
+        ::GetDlgItemTextA(popup, kLookCardNameId, name, sizeof name);
+        return std::string(name);
+    };
+    if (nameOf(popups[0]) != "丁") std::swap(popups[0], popups[1]);
+    ASSERT_EQ(nameOf(popups[0]), "丁");
+    ASSERT_EQ(nameOf(popups[1]), "乙");
+    Click(popups[0], kLookCardAgreeId);
+    Click(popups[1], kLookCardRefuseId);
+    PumpPaneMessages();
+    for (HWND popup : popups) Click(popup, kLookCardAgreeId);  // while it sinks: nothing more
+    PumpPaneMessages();
+
+    auto looks = server.WaitFor("RECV", 221052, 2);
+    EXPECT_EQ(looks.size(), 2u);
+    std::vector<std::string> bodies;
+    for (const auto& line : looks) bodies.push_back(line.Field("body"));
+    for (auto answer : {std::make_pair(kLooker, 1), std::make_pair(7002, 0)}) {
+        std::string body = Le32(kMe) + Le32(kRoom) + Le32(kTable) + Le32(kChair) + Le32(answer.first) +
+                           Le32(answer.second) + std::string(16, '\0');
+        EXPECT_EQ(std::count(bodies.begin(), bodies.end(),
+                             HexOf(reinterpret_cast<const uint8_t*>(body.data()), body.size())),
+                  1)
+            << answer.first;
+    }
+    EXPECT_EQ(view->History(), " 甲允许丁看牌 \n 甲禁止乙看牌 \n");
+    EXPECT_TRUE(view->IsAllowedToLook(kLooker));
+    EXPECT_FALSE(view->IsAllowedToLook(7002));
+    // Every answer has reached the server before the marker: no third one.
+    QuitAnswersUpToMarker(app, server);
+    EXPECT_EQ(server.Recv(221052).size(), 2u);
+    for (HWND popup : popups) Tick(popup, kPopupMoveTimer, 64);
 }
 
 // The asking dialog on its template: its texts, and "请求退出" sending the

@@ -70,7 +70,7 @@ TEST_F(ChatNamesTest, MarkupInEveryNameIsShownAsText) {
         {"round start, the dealer",
          [&] {
              StartRound();
-             return profile_.GetDealerLine();
+             return profile_.GetRoundStartChatText();
          },
          "【第4局】庄：<c=255>" + Shown("<c=255>") + " <>\r\n         番：<c=255>0<> 分\r\n"},
         {"see-hand request, the watched seat",

@@ -321,20 +321,23 @@ TEST_F(ProfileTest, ShortResultIsRefusedWithoutReadingPastItsEnd) {
 TEST_F(ProfileTest, Words) {
     EXPECT_EQ("番", profile_->GetFanUnit());
     EXPECT_EQ("杠", profile_->GetKongWord());
-    EXPECT_EQ("", profile_->GetRoundStartText());
+    EXPECT_EQ("", profile_->GetWelcomeChatText());
 }
 
-TEST_F(ProfileTest, DealerLineInSilverAndInPoints) {
+TEST_F(ProfileTest, RoundStartChatTextInSilverAndInPoints) {
     app_.SetSeatName(2, "张三");
     std::vector<uint8_t> body = RoundStartBody();  // round 7, dealer 2, silver 500, points 20
     ASSERT_TRUE(profile_->SetRoundStart(body.data(), body.size()));
-    EXPECT_EQ("【第7局】庄：<c=255>张三 <>\r\n         番：<c=255>500<> 两\r\n", profile_->GetDealerLine());
+    EXPECT_EQ("【第7局】庄：<c=255>张三 <>\r\n         番：<c=255>500<> 两\r\n",
+              profile_->GetRoundStartChatText());
     Put32(body, 84, 0);
     ASSERT_TRUE(profile_->SetRoundStart(body.data(), body.size()));
-    EXPECT_EQ("【第7局】庄：<c=255>张三 <>\r\n         番：<c=255>20<> 分\r\n", profile_->GetDealerLine());
+    EXPECT_EQ("【第7局】庄：<c=255>张三 <>\r\n         番：<c=255>20<> 分\r\n",
+              profile_->GetRoundStartChatText());
     Put32(body, 44, 99);  // a dealer chair without a seat has no name
     ASSERT_TRUE(profile_->SetRoundStart(body.data(), body.size()));
-    EXPECT_EQ("【第7局】庄：<c=255> <>\r\n         番：<c=255>20<> 分\r\n", profile_->GetDealerLine());
+    EXPECT_EQ("【第7局】庄：<c=255> <>\r\n         番：<c=255>20<> 分\r\n",
+              profile_->GetRoundStartChatText());
 }
 
 TEST_F(ProfileTest, ResultLines) {
