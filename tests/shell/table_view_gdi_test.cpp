@@ -188,6 +188,13 @@ TEST_F(GdiPaneTest, ActionButtonsAreImageButtonsLitRedWhileEnabled) {
     const COLORREF red = 214;
     const COLORREF lit[6] = {red, text, red, text, red, text};
     const COLORREF plain[6] = {face, text, face, text, face, text};
+    auto expectSlots = [](CImageButton* button, const COLORREF(&colours)[6]) {
+        for (int slot = 0; slot < 6; ++slot) {
+            COLORREF colour = 0;
+            ASSERT_EQ(button->GetColor(slot, &colour), CImageButton::kOk);
+            EXPECT_EQ(colour, colours[slot]) << "slot " << slot;
+        }
+    };
     for (UINT id : {kPassButtonId, kHuButtonId, kGangButtonId, kPengButtonId, kChiButtonId}) {
         SCOPED_TRACE(id);
         CImageButton* button = pane->GetActionButton(id);
@@ -198,18 +205,10 @@ TEST_F(GdiPaneTest, ActionButtonsAreImageButtonsLitRedWhileEnabled) {
         EXPECT_FALSE(::IsWindowEnabled(window));
         pane->EnableActionButton(button, TRUE);
         EXPECT_TRUE(::IsWindowEnabled(window));
-        for (int slot = 0; slot < 6; ++slot) {
-            COLORREF colour = 0;
-            ASSERT_EQ(button->GetColor(slot, &colour), CImageButton::kOk);
-            EXPECT_EQ(colour, lit[slot]) << "slot " << slot;
-        }
+        expectSlots(button, lit);
         pane->EnableActionButton(button, FALSE);
         EXPECT_FALSE(::IsWindowEnabled(window));
-        for (int slot = 0; slot < 6; ++slot) {
-            COLORREF colour = 0;
-            ASSERT_EQ(button->GetColor(slot, &colour), CImageButton::kOk);
-            EXPECT_EQ(colour, plain[slot]) << "slot " << slot;
-        }
+        expectSlots(button, plain);
     }
     EXPECT_EQ(pane->GetActionButton(kStartButtonId), nullptr);
 }
