@@ -1,7 +1,6 @@
 #include "shell/framework/comm_wait_dlg.h"
 
 #include <cstring>
-#include <vector>
 
 #include "net/client_text.h"
 #include "net/hand_over_registry.h"
@@ -178,19 +177,9 @@ void CCommWaitDlg::ReloadSkin() {
     waitBar_.SetColors(ParseColorText(fg, kDefaultWaitBarFg), ParseColorText(bg, kDefaultWaitBarBg));
 }
 
-BOOL CCommWaitDlg::OnCopyData(CWnd* from, COPYDATASTRUCT* copy) {
-    HWND sender = from ? from->m_hWnd : nullptr;
-    if (copy && copy->dwData == kHallCodeSignAnswer) TakeSignAnswer(sender, copy);
-    return BOOL(Default());
-}
-
-void CCommWaitDlg::TakeSignAnswer(HWND sender, const COPYDATASTRUCT* copy) {
+BOOL CCommWaitDlg::OnCopyData(CWnd*, COPYDATASTRUCT* copy) {
+    // Whoever wparam names: the hall's carries nothing.
     const CommSignContext* ctx = signContext_.load();
-    if (!ctx || !ctx->requests || !ctx->hallKey) return;
-    if (!IsHallSender(sender, ctx->hallWindow)) return;
-    if (copy->cbData < kSignAnswerBytes || copy->cbData > kMaxHallPayloadBytes || !copy->lpData) return;
-    std::vector<uint8_t> plain;
-    if (!DecipherHallPayload(ctx->hallKey, copy->lpData, copy->cbData, &plain)) return;
-    ctx->requests->TakeAnswer(plain.data(), copy->cbData);
-    SecureZeroMemory(plain.data(), plain.size());
+    if (ctx) HandleHallSignAnswer(copy, ctx->hallKey, ctx->requests);
+    return BOOL(Default());
 }

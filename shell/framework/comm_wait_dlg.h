@@ -36,12 +36,11 @@ void SendSkinChange(HWND dialog, const char* path);
 using SkinPathSource = CString (*)();
 void SetWaitDialogSkinSource(SkinPathSource source);
 
-// What the dialog needs to take a sign answer: the requests, the hall-data key
-// and the hall's window. Set by the application before it asks the hall.
+// What the dialog needs to take a sign answer: the requests and the hall-data
+// key. Set by the application before it asks the hall.
 struct CommSignContext {
     HallSignRequests* requests = nullptr;
     const uint8_t* hallKey = nullptr;
-    HWND hallWindow = nullptr;
 };
 
 class CCommWaitDlg : public CDialog {
@@ -76,7 +75,6 @@ protected:
 private:
     void ReloadSkin();
     void DrawBackground(CDC* dc);
-    void TakeSignAnswer(HWND sender, const COPYDATASTRUCT* copy);
 
     UINT_PTR autoHideTimer_ = 0;
     HBITMAP background_ = nullptr;

@@ -34,6 +34,7 @@ bool ParseDeployKey(const char* text, uint8_t out[kDeployKeyBytes]) {
     }
     if (size_t(end - begin) != 2 * kDeployKeyBytes) return false;
     uint8_t bytes[kDeployKeyBytes];
+    uint8_t any = 0;
     for (size_t i = 0; i < kDeployKeyBytes; ++i) {
         int hi = HexValue(begin[2 * i]), lo = HexValue(begin[2 * i + 1]);
         if (hi < 0 || lo < 0) {
@@ -41,7 +42,10 @@ bool ParseDeployKey(const char* text, uint8_t out[kDeployKeyBytes]) {
             return false;
         }
         bytes[i] = uint8_t(hi << 4 | lo);
+        any |= bytes[i];
     }
+    // All zeros is the placeholder of a key never set, not a key.
+    if (!any) return false;
     std::memcpy(out, bytes, sizeof bytes);
     // No copy of the key stays on the stack.
     SecureZeroMemory(bytes, sizeof bytes);
@@ -51,8 +55,9 @@ bool ParseDeployKey(const char* text, uint8_t out[kDeployKeyBytes]) {
 bool ReadDeployKey(const char* iniPath, const char* name, uint8_t out[kDeployKeyBytes]) {
     if (!iniPath || !name) return false;
     char text[2 * kDeployKeyBytes + 64] = {};
-    GetPrivateProfileStringA(kDeploySection, name, "", text, sizeof text, iniPath);
-    bool ok = ParseDeployKey(text, out);
+    DWORD length = GetPrivateProfileStringA(kDeploySection, name, "", text, sizeof text, iniPath);
+    // A value that filled the buffer was cut: its tail is unseen, so it is no key.
+    bool ok = length < sizeof text - 1 && ParseDeployKey(text, out);
     SecureZeroMemory(text, sizeof text);
     return ok;
 }

@@ -13,8 +13,8 @@ extern const char kDeploySiteRoot[];    // "SiteRoot"
 constexpr size_t kDeployKeyBytes = 128;
 
 // Reads a key of [DEPLOY] from iniPath (a full path). False, leaving out
-// unchanged, when the value is missing or not exactly 256 hex digits
-// (blanks and one pair of double quotes around it are allowed).
+// unchanged, when the value is missing, not exactly 256 hex digits (blanks
+// and one pair of double quotes around it are allowed) or all zeros.
 bool ReadDeployKey(const char* iniPath, const char* name, uint8_t out[kDeployKeyBytes]);
 // The same from a text (for the hall stand-in and tests).
 bool ParseDeployKey(const char* text, uint8_t out[kDeployKeyBytes]);

@@ -197,7 +197,6 @@ bool CGameApp::StartCommThread() {
     commThreadId_ = comm->m_nThreadID;
     signContext_.requests = &signRequests_;
     signContext_.hallKey = GetHallKey();
-    signContext_.hallWindow = hallLine_.HallWindow();
     comm->WaitDialog().SetSignContext(&signContext_);
     services_.SetCommThreadId(commThreadId_);
     SetWaitDialogSkinSource(&CurrentSkinPath);

@@ -194,13 +194,12 @@ void CGameFrameWnd::OnHallHook(const uint8_t*, size_t) {}
 
 // ---- the hall's records
 
-BOOL CGameFrameWnd::OnCopyData(CWnd* sender, COPYDATASTRUCT* copy) {
+BOOL CGameFrameWnd::OnCopyData(CWnd*, COPYDATASTRUCT* copy) {
+    // Whoever wparam names: the hall's carries nothing.
     CGameApp* app = App();
     if (!app || !copy) return FALSE;
-    HWND from = sender ? sender->GetSafeHwnd() : nullptr;
-    return HandleHallCopyData(from, copy, app->GetHallKey(), app->CommandLine(), &app->Roster(), this)
-               ? TRUE
-               : FALSE;
+    bool taken = HandleHallCopyData(copy, app->GetHallKey(), app->CommandLine(), &app->Roster(), this);
+    return taken ? TRUE : FALSE;
 }
 
 void CGameFrameWnd::OnHallStartAccepted() { ::PostMessageA(m_hWnd, WM_HALL_START, 0, 0); }

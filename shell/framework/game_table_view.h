@@ -66,9 +66,6 @@ protected:
     void RestartRunningClock();
     // The plate of the record's chair gets the record's name (seated) or an
     // empty one, and is redrawn; a chair without a plate changes nothing.
-    static void EnableControl(CWnd* control, BOOL enable) {
-        if (control && control->GetSafeHwnd()) control->EnableWindow(enable);
-    }
     static void NamePlate(SeatPlateServices* plates, const PlayerRecord* record, bool seated);
 
     int cursorMode_ = kCursorArrow;

@@ -66,15 +66,6 @@ size_t HallPayloadMinimum(ULONG_PTR code) {
     }
 }
 
-bool IsHallSender(HWND sender, HWND hallWindow) {
-    if (!sender || !hallWindow || !IsWindow(hallWindow)) return false;
-    if (sender == hallWindow) return true;
-    DWORD senderProcess = 0, hallProcess = 0;
-    if (!GetWindowThreadProcessId(sender, &senderProcess)) return false;
-    if (!GetWindowThreadProcessId(hallWindow, &hallProcess)) return false;
-    return senderProcess == hallProcess;
-}
-
 bool DecipherHallData(const uint8_t* key, size_t length, uint8_t* out, const uint8_t* input) {
     if (length == 0) return true;
     if (!key || !out || !input) return false;
@@ -132,9 +123,9 @@ bool ReadOpponentLeft(const uint8_t* data, size_t length, OpponentLeftNotice* ou
     return true;
 }
 
-bool HandleHallCopyData(HWND sender, const COPYDATASTRUCT* copy, const uint8_t* key,
-                        const HallCommandLine& line, TableRoster* roster, HallMessageSink* sink) {
-    if (!copy || !IsHallSender(sender, line.HallWindow())) return false;
+bool HandleHallCopyData(const COPYDATASTRUCT* copy, const uint8_t* key, const HallCommandLine& line,
+                        TableRoster* roster, HallMessageSink* sink) {
+    if (!copy) return false;
     if (copy->cbData > kMaxHallPayloadBytes) return false;
     ULONG_PTR code = copy->dwData;
     if (code != kHallCodeStartData && code != kHallCodeLookerJoined && code != kHallCodeOpponentLeft &&
@@ -175,6 +166,16 @@ bool HandleHallCopyData(HWND sender, const COPYDATASTRUCT* copy, const uint8_t* 
             break;
     }
     return true;
+}
+
+bool HandleHallSignAnswer(const COPYDATASTRUCT* copy, const uint8_t* key, HallSignRequests* requests) {
+    if (!copy || !key || !requests || copy->dwData != kHallCodeSignAnswer) return false;
+    if (copy->cbData < kSignAnswerBytes || copy->cbData > kMaxHallPayloadBytes || !copy->lpData) return false;
+    std::vector<uint8_t> plain;
+    if (!DecipherHallPayload(key, copy->lpData, copy->cbData, &plain)) return false;
+    bool taken = requests->TakeAnswer(plain.data(), copy->cbData);
+    SecureZeroMemory(plain.data(), plain.size());
+    return taken;
 }
 
 bool NotifyHallWindow(DWORD commThreadId, HWND hallWindow, HWND frame, int32_t myTable) {

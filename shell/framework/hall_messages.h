@@ -12,6 +12,8 @@
 #include "shell/framework/hall_command_line.h"
 #include "shell/framework/player_records.h"
 
+class HallSignRequests;
+
 // ---- private window messages
 // client -> hall (SendMessageTimeout): wparam frame window, lparam my table
 constexpr UINT WM_HALL_GAME_WINDOW = WM_APP + 4357;  // 37125
@@ -62,12 +64,6 @@ constexpr DWORD kSignWaitMs = 6000;
 // Smallest payload each hall code is taken with (0: not a hall code).
 size_t HallPayloadMinimum(ULONG_PTR code);
 
-// True when sender is the hall window or a window of the hall's process. The
-// sender is what the message's wparam claims: WM_COPYDATA says nothing of who
-// really sent it, so a process that names the hall's window is believed (the
-// protocol's limit); one that names any other window is refused.
-bool IsHallSender(HWND sender, HWND hallWindow);
-
 // Room for deciphering a payload of length bytes: whole blocks. Lengths
 // above kMaxHallPayloadBytes are never taken, so this cannot wrap.
 inline size_t HallDecipherRoom(size_t length) { return (length + 15) / 16 * 16; }
@@ -104,10 +100,16 @@ public:
     virtual void OnHallCode13(const uint8_t* data, size_t length) = 0;
 };
 
-// The frame's WM_COPYDATA from the hall (codes 1, 4, 6, 7, 13). True when
-// the message came from the hall with a known code and enough bytes.
-bool HandleHallCopyData(HWND sender, const COPYDATASTRUCT* copy, const uint8_t* key,
-                        const HallCommandLine& line, TableRoster* roster, HallMessageSink* sink);
+// The frame's WM_COPYDATA from the hall (codes 1, 4, 6, 7, 13). The hall's
+// wparam carries nothing, so it is not read: the code, the lengths, the
+// decipher under the hall-data key and each record's own checks are the
+// guard. True for a known code with enough bytes.
+bool HandleHallCopyData(const COPYDATASTRUCT* copy, const uint8_t* key, const HallCommandLine& line,
+                        TableRoster* roster, HallMessageSink* sink);
+// The wait dialog's WM_COPYDATA (code 14, the sign answer; wparam not read
+// either): deciphers it and hands it to the requests. True when it named the
+// waiting request.
+bool HandleHallSignAnswer(const COPYDATASTRUCT* copy, const uint8_t* key, HallSignRequests* requests);
 
 // Points the communication thread (when commThreadId is not 0) at the frame,
 // then tells the hall the frame window and my table (when the hall window

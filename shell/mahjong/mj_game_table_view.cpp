@@ -28,6 +28,18 @@ const UINT kActionButtonIds[kActionButtonCount] = {kPengButtonId, kHuButtonId, k
 
 }  // namespace
 
+bool PrepareTablePaneNextRound(CWnd* pane) {
+    if (auto* gdi = dynamic_cast<CMJGameTableView*>(pane)) {
+        gdi->PrepareNextRound();
+        return true;
+    }
+    if (auto* live = dynamic_cast<CMJGameTableView2*>(pane)) {
+        live->PrepareNextRound();
+        return true;
+    }
+    return false;
+}
+
 IMPLEMENT_DYNCREATE(CMJGameTableView, CGameTableView)
 
 BEGIN_MESSAGE_MAP(CMJGameTableView, CGameTableView)
@@ -88,7 +100,15 @@ void CMJGameTableView::OnTableAssigned() {
     if (SeatPlateServices* plates = GetSeatPlates()) plates->RefreshFromSeats();
 }
 
-void CMJGameTableView::EnableActionButton(CWnd* button, BOOL enable) { EnableControl(button, enable); }
+void CMJGameTableView::EnableActionButton(CWnd* button, BOOL enable) {
+    EnableTableActionButton(button, enable);
+}
+
+CImageButton* CMJGameTableView::GetActionButton(UINT id) {
+    for (int i = 0; i < kActionButtonCount; ++i)
+        if (kActionButtonIds[i] == id) return &actionButtons_[i];
+    return nullptr;
+}
 
 void CMJGameTableView::OnTableClosing() {}
 

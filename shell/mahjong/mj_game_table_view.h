@@ -3,6 +3,7 @@
 // window buttons. Created only for a scene of render mode 1.
 #pragma once
 #include "resources/resource_ids.h"
+#include "shell/controls/image_button.h"
 #include "shell/framework/game_table_view.h"
 #include "shell/framework/table_game_services.h"
 
@@ -27,6 +28,10 @@ constexpr int kStartButtonHeight = 30;
 constexpr int kStartButtonRise = 160;
 constexpr int kLookCardButtonWidth = 70;
 extern const char kTableClothBitmap[];  // "TableCloth"
+
+// The table pane's own PrepareNextRound, whichever of the two Mahjong panes
+// it is; false for any other window.
+bool PrepareTablePaneNextRound(CWnd* pane);
 
 class CMJGameTableView : public CGameTableView {
     DECLARE_DYNCREATE(CMJGameTableView)
@@ -62,6 +67,8 @@ public:
     bool IsRebuildPending() const { return rebuild_ != 0; }
     bool IsTableDrawn() const { return tableDrawn_ != 0; }
     CDC& MemoryDc() { return memoryDc_; }
+    // The image button of an action's control id (1810 to 1814); null for another id.
+    CImageButton* GetActionButton(UINT id);
 
 protected:
     LRESULT OnGameEntered(WPARAM, LPARAM);
@@ -86,7 +93,7 @@ protected:
     void RebuildMemoryDc(CDC* paintDc);
     void ReleaseMemoryDc();
 
-    CButton actionButtons_[kActionButtonCount];  // 1813, 1811, 1812, 1810, 1814
+    CImageButton actionButtons_[kActionButtonCount];  // 1813, 1811, 1812, 1810, 1814
     CButton lookCardButton_;
     CButton startButton_;
     CFont font1_;

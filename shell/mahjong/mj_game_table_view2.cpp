@@ -2,6 +2,7 @@
 
 #include "shell/mahjong/mj_game_table_view2.h"
 
+#include "shell/controls/image_button.h"
 #include "shell/framework/game_frame_messages.h"
 #include "shell/mahjong/advert_bet_view.h"
 #include "shell/mahjong/mj_game_app.h"
@@ -26,6 +27,19 @@ void CreateTableFonts(CFont* font1, CFont* font2) {
     lstrcpynA(font.lfFaceName, kTableFont2Face, LF_FACESIZE);
     font2->DeleteObject();
     font2->CreateFontIndirect(&font);
+}
+
+void EnableTableActionButton(CWnd* button, BOOL enable) {
+    if (!button) return;
+    if (auto* image = dynamic_cast<CImageButton*>(button)) {
+        if (enable) {
+            for (int slot : {CImageButton::kBackNormal, CImageButton::kBackHot, CImageButton::kBackFocus})
+                image->SetColor(slot, kActionButtonOnColor, FALSE);
+        } else {
+            image->SetDefaultColors(FALSE);
+        }
+    }
+    if (button->GetSafeHwnd()) button->EnableWindow(enable);
 }
 
 TableGameServices ResolveTableServices(const TableGameServices& own) {
@@ -92,7 +106,9 @@ void CMJGameTableView2::LayoutControls(int, int) {
     if (TableSceneServices* scene = GetScene()) scene->LayoutButtons();
 }
 
-void CMJGameTableView2::EnableActionButton(CWnd* button, BOOL enable) { EnableControl(button, enable); }
+void CMJGameTableView2::EnableActionButton(CWnd* button, BOOL enable) {
+    EnableTableActionButton(button, enable);
+}
 
 void CMJGameTableView2::OnTableClosing() {}
 

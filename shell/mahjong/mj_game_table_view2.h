@@ -14,6 +14,12 @@ extern const char kTableFont2Face[];  // "System"
 TableGameServices ResolveTableServices(const TableGameServices& own);
 // The two fonts of the Mahjong table panes.
 void CreateTableFonts(CFont* font1, CFont* font2);
+// Background colours of an enabled action button (hot, normal, focused): a red.
+constexpr COLORREF kActionButtonOnColor = RGB(214, 0, 0);
+// The Mahjong table panes' EnableActionButton: an image button gets the red
+// backgrounds when enabled and its default colours when disabled (neither
+// repainted), then the window is enabled or disabled.
+void EnableTableActionButton(CWnd* button, BOOL enable);
 
 class CMJGameTableView2 : public CVNGameTableView {
     DECLARE_DYNCREATE(CMJGameTableView2)

@@ -12,7 +12,7 @@
 #include "shell/mahjong/mj_game_chat_view.h"
 #include "shell/mahjong/mj_game_frame_wnd.h"
 #include "shell/mahjong/mj_game_player_view.h"
-#include "shell/mahjong/mj_game_table_view2.h"
+#include "shell/mahjong/mj_game_table_view.h"
 
 const char kLinkLostText[] = "网络连接中断，请重新登录大厅";
 const char kRefreshRankingText[] = "刷新排名";
@@ -179,8 +179,7 @@ int CMJMsgHandler::OnRoundResult(const uint8_t* body, size_t length) {
     auto* table = frame ? dynamic_cast<CGameTableView*>(frame->GetTableView()) : nullptr;
     if (table) table->OnRoundStopped();
     if (TableSceneServices* scene = Scene()) scene->OnRoundResult(body, length);
-    if (frame)
-        if (auto* live = dynamic_cast<CMJGameTableView2*>(frame->GetTableView())) live->PrepareNextRound();
+    if (frame && frame->GetSafeHwnd()) PrepareTablePaneNextRound(frame->GetTableView());
     ClickRefreshRanking();
     return 1;
 }

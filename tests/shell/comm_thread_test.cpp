@@ -262,17 +262,18 @@ TEST_F(CommThreadTest, SkinChangeSetsColoursAndBackground) {
 namespace {
 
 uint8_t g_key[kHallKeyBytes];
+uint8_t g_otherKey[kHallKeyBytes];
 HWND g_dialog = nullptr;
 HWND g_hallWindow = nullptr;
 bool g_forge = false;
 
-void SendAnswer(HWND from, int32_t user, const char* text, uint32_t id) {
+void SendAnswer(HWND from, const uint8_t* key, int32_t user, const char* text, uint32_t id) {
     std::vector<uint8_t> plain(kSignAnswerBytes, 0);
     std::memcpy(&plain[0], &user, 4);
     std::strncpy(reinterpret_cast<char*>(&plain[8]), text, 255);
     std::memcpy(&plain[268], &id, 4);
     AesCipher aes;
-    aes.SetKey(g_key, 128);
+    aes.SetKey(key, 128);
     std::vector<uint8_t> cipher(AesCipher::EcbOutputLength(plain.size()));
     aes.EncryptEcb(plain.data(), plain.size(), cipher.data(), nullptr);
     COPYDATASTRUCT copy{kHallCodeSignAnswer, DWORD(kSignAnswerBytes), cipher.data()};
@@ -283,9 +284,9 @@ LRESULT CALLBACK HallProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_HALL_GET_SIGN) {
         EXPECT_EQ(HWND(w), g_dialog);
         if (g_forge)
-            SendAnswer(GetDesktopWindow(), 42, "FORGED", uint32_t(l));  // not the hall: ignored
+            SendAnswer(h, g_otherKey, 42, "FORGED", uint32_t(l));  // not under the hall key: ignored
         else
-            SendAnswer(h, 42, "SIGNED", uint32_t(l));
+            SendAnswer(nullptr, g_key, 42, "SIGNED", uint32_t(l));  // the hall's wparam carries nothing
         return 0;
     }
     return DefWindowProcA(h, m, w, l);
@@ -295,6 +296,7 @@ LRESULT CALLBACK HallProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 TEST_F(CommThreadTest, WaitDialogTakesTheHallsSignAnswer) {
     for (size_t i = 0; i < sizeof g_key; ++i) g_key[i] = uint8_t(i ^ 0x5A);
+    for (size_t i = 0; i < sizeof g_otherKey; ++i) g_otherKey[i] = uint8_t(i ^ 0xA5);
     g_dialog = dialog_;
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     DWORD hallThreadId = 0;
@@ -318,7 +320,6 @@ TEST_F(CommThreadTest, WaitDialogTakesTheHallsSignAnswer) {
     CommSignContext ctx;
     ctx.requests = &requests;
     ctx.hallKey = g_key;
-    ctx.hallWindow = g_hallWindow;
     thread_->WaitDialog().SetSignContext(&ctx);
     requests.SetWaitMs(300);
     g_forge = true;

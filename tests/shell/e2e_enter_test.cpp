@@ -102,10 +102,27 @@ TEST_F(E2eEnterTest, HallStartsTheClientWhichEntersAndLeavesOnClose) {
         EXPECT_NE(log.find(pane), std::string::npos) << pane << "\n" << log;
 }
 
-// A client folder whose deployment key is missing or not 256 hex digits:
-// the box says so, the hall gets the report, and the server sees no
-// connection at all (nothing goes out unenciphered).
+// The hall's wparam carries nothing: a hall that sends its records with
+// wparam 0 still gets the client into the room.
+TEST_F(E2eEnterTest, AHallPassingNoWindowInWparamGetsTheClientIn) {
+    options_.hallArguments = "--zero-wparam";
+    std::string why;
+    ASSERT_TRUE(session_.Start(options_, &why)) << why;
+    ASSERT_TRUE(session_.WaitServer(" id=200110 ")) << session_.ServerLog() << session_.HallLog();
+    std::string hall = session_.HallLog();
+    EXPECT_EQ(FieldOf(hall, "SENT code=1 ", "from"), "0") << hall;
+    EXPECT_EQ(FieldOf(hall, "SENT code=1 ", "ok"), "1") << hall;
+    ASSERT_TRUE(session_.WaitHall("FORWARD ")) << session_.HallLog();
+    PostMessageA(session_.Frame(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(session_.WaitEnd(30000)) << "the client did not end";
+    EXPECT_NE(session_.HallLog().find("CLIENT exit=0"), std::string::npos) << session_.HallLog();
+}
+
+// A client folder whose deployment key is missing, not 256 hex digits or
+// all zeros: the box says so, the hall gets the report, and the server sees
+// no connection at all (nothing goes out unenciphered).
 TEST_F(E2eEnterTest, AMissingOrMalformedKeyEndsTheStartBeforeAnyConnection) {
+    const std::string zeros(256, '0');
     struct Case {
         const char* key;
         const char* value;  // null: the key is removed
@@ -113,7 +130,9 @@ TEST_F(E2eEnterTest, AMissingOrMalformedKeyEndsTheStartBeforeAnyConnection) {
     } cases[] = {
         {"ChannelKey", nullptr, "通信密钥缺失或有误"},
         {"ChannelKey", "00112233445566778899AABBCCDDEEFG", "通信密钥缺失或有误"},
+        {"ChannelKey", zeros.c_str(), "通信密钥缺失或有误"},
         {"HallKey", nullptr, "大厅密钥缺失或有误"},
+        {"HallKey", zeros.c_str(), "大厅密钥缺失或有误"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + (c.value ? c.value : "(none)"));

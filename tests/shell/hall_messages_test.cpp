@@ -10,6 +10,7 @@
 #include "net/aes_cipher.h"
 #include "shell/framework/hall_messages.h"
 #include "shell/framework/deploy_settings.h"
+#include "tests/fixtures/temp_folder.h"
 #include "tests/shell/e2e_session.h"
 
 namespace {
@@ -180,32 +181,32 @@ TEST(HallStartData, ChairsOutsideTheTableAndLevelNames) {
     EXPECT_EQ(roster.GetLevelName(0).GetLength(), 360);
 }
 
-TEST(HallCopyData, FromTheHallOnlyAndLengthCheckedPerCode) {
+TEST(HallCopyData, UnderTheHallKeyOnlyAndLengthCheckedPerCode) {
     auto key = TestKey();
     HWND hall = MakeWindow();
     ASSERT_NE(hall, nullptr);
-    HWND other = GetDesktopWindow();
-    DWORD ours = GetCurrentProcessId(), desktopProcess = 0;
-    GetWindowThreadProcessId(other, &desktopProcess);
-    ASSERT_NE(desktopProcess, ours) << "the desktop window must belong to another process";
+    std::vector<uint8_t> otherKey(key);
+    otherKey[0] ^= 1;
 
     StartData data;
     data.seats = {{42, 2, 0}};
-    auto payload = Encipher(key, data.Build());
     HallCommandLine line = MyLine(42, 2, 0, hall);
 
-    auto send = [&](HWND sender, ULONG_PTR code, std::vector<uint8_t>& bytes, size_t length,
-                    RecordingSink& sink, TableRoster& roster) {
+    auto send = [&](ULONG_PTR code, std::vector<uint8_t>& bytes, size_t length, RecordingSink& sink,
+                    TableRoster& roster) {
         COPYDATASTRUCT copy{code, DWORD(length), bytes.data()};
-        return HandleHallCopyData(sender, &copy, key.data(), line, &roster, &sink);
+        return HandleHallCopyData(&copy, key.data(), line, &roster, &sink);
     };
     {
+        // Start data under another key deciphers to nothing meant for me.
         RecordingSink sink;
         TableRoster roster;
-        EXPECT_FALSE(send(other, 1, payload, payload.size(), sink, roster));
-        EXPECT_FALSE(send(nullptr, 1, payload, payload.size(), sink, roster));
+        auto forged = Encipher(otherKey, data.Build());
+        send(1, forged, forged.size(), sink, roster);
+        EXPECT_EQ(sink.started, 0);
         EXPECT_EQ(roster.GetSeatUserId(2), 0);
-        EXPECT_TRUE(send(hall, 1, payload, payload.size(), sink, roster));
+        auto payload = Encipher(key, data.Build());
+        EXPECT_TRUE(send(1, payload, payload.size(), sink, roster));
         EXPECT_EQ(sink.started, 1);
         EXPECT_EQ(roster.GetSeatUserId(2), 42);
     }
@@ -224,7 +225,7 @@ TEST(HallCopyData, FromTheHallOnlyAndLengthCheckedPerCode) {
     for (const Case& c : cases) {
         RecordingSink sink;
         TableRoster roster;
-        EXPECT_EQ(send(hall, c.code, record, c.length, sink, roster), c.taken) << c.code << " " << c.length;
+        EXPECT_EQ(send(c.code, record, c.length, sink, roster), c.taken) << c.code << " " << c.length;
         int events = sink.started + sink.joined + sink.left + sink.details + sink.code13;
         EXPECT_EQ(events, c.taken ? 1 : 0) << c.code << " " << c.length;
     }
@@ -253,7 +254,7 @@ TEST(HallCopyData, OpponentLeftOnlyForMyTableAndHallWithAChairInRange) {
         COPYDATASTRUCT copy{6, DWORD(payload.size()), payload.data()};
         RecordingSink sink;
         TableRoster roster;
-        EXPECT_TRUE(HandleHallCopyData(hall, &copy, key.data(), line, &roster, &sink));
+        EXPECT_TRUE(HandleHallCopyData(&copy, key.data(), line, &roster, &sink));
         EXPECT_EQ(sink.left, c.reported ? 1 : 0) << c.handle << " " << c.table << " " << c.chair;
         if (c.reported) {
             EXPECT_EQ(sink.lastLeft.userId, 11);
@@ -290,7 +291,7 @@ TEST(HallCopyData, LengthsBeyondTheCapAreRefusedBeforeAnyArithmetic) {
             COPYDATASTRUCT copy{code, length, small.data()};
             RecordingSink sink;
             TableRoster roster;
-            EXPECT_FALSE(HandleHallCopyData(hall, &copy, key.data(), line, &roster, &sink)) << length;
+            EXPECT_FALSE(HandleHallCopyData(&copy, key.data(), line, &roster, &sink)) << length;
             EXPECT_EQ(sink.code13 + sink.joined + sink.started, 0);
         }
         std::vector<uint8_t> out;
@@ -300,7 +301,7 @@ TEST(HallCopyData, LengthsBeyondTheCapAreRefusedBeforeAnyArithmetic) {
     COPYDATASTRUCT copy{13, DWORD(largest.size()), largest.data()};
     RecordingSink sink;
     TableRoster roster;
-    EXPECT_TRUE(HandleHallCopyData(hall, &copy, key.data(), line, &roster, &sink));
+    EXPECT_TRUE(HandleHallCopyData(&copy, key.data(), line, &roster, &sink));
     EXPECT_EQ(sink.code13, 1);
     DestroyWindow(hall);
 }
@@ -317,8 +318,8 @@ struct CopyDataFrame {
     int taken = 0;
     static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         if (m == WM_COPYDATA && self) {
-            bool ok = HandleHallCopyData(reinterpret_cast<HWND>(w), reinterpret_cast<COPYDATASTRUCT*>(l),
-                                         self->key.data(), self->line, &self->roster, &self->sink);
+            bool ok = HandleHallCopyData(reinterpret_cast<COPYDATASTRUCT*>(l), self->key.data(), self->line,
+                                         &self->roster, &self->sink);
             self->taken += ok ? 1 : 0;
             return ok ? 1 : 0;
         }
@@ -329,10 +330,11 @@ CopyDataFrame* CopyDataFrame::self = nullptr;
 
 }  // namespace
 
-// WM_COPYDATA names its sender in wparam and nothing checks the claim: a
-// process that names any window but the hall's is refused, one that names
-// the hall's window is believed. That is the protocol's limit.
-TEST(HallCopyData, AnotherProcessClaimingAnotherWindowIsRefused) {
+// WM_COPYDATA from another process: whatever window its wparam names (the
+// sender itself, the desktop, none, the hall), the notice under the hall key
+// is taken; the same notice under another key is taken as a message and
+// reports nothing.
+TEST(HallCopyData, WhateverWparamNamesTheHallKeyDecides) {
     if (!E2eSession::HasPoster()) GTEST_SKIP() << "MessagePoster.exe not built";
     CopyDataFrame frame;
     CopyDataFrame::self = &frame;
@@ -351,18 +353,20 @@ TEST(HallCopyData, AnotherProcessClaimingAnotherWindowIsRefused) {
     PutWord(&notice[4], 11);
     PutWord(&notice[8], 6);
     PutWord(&notice[12], 1);
-    auto payload = Encipher(frame.key, notice);
-    std::string hex = HexOf(payload.data(), payload.size());
-    std::string to = Decimal(uintptr_t(window));
+    std::string hex = HexOf(Encipher(frame.key, notice).data(), 16);
+    std::vector<uint8_t> otherKey(frame.key);
+    otherKey[15] ^= 0x80;
+    std::string forged = HexOf(Encipher(otherKey, notice).data(), 16);
+    std::string to = "copydata " + Decimal(uintptr_t(window)) + " ";
     std::string log = E2eSession::Poster(
-        {"copydata " + to + " self 6 " + hex,
-         "copydata " + to + " " + Decimal(uintptr_t(GetDesktopWindow())) + " 6 " + hex,
-         "copydata " + to + " 0 6 " + hex, "copydata " + to + " " + Decimal(uintptr_t(hall)) + " 6 " + hex});
-    EXPECT_EQ(
-        log,
-        "COPYDATA ok=1 result=0\nCOPYDATA ok=1 result=0\nCOPYDATA ok=1 result=0\nCOPYDATA ok=1 result=1\n");
-    EXPECT_EQ(frame.taken, 1);
-    EXPECT_EQ(frame.sink.left, 1);
+        {to + "self 6 " + hex, to + Decimal(uintptr_t(GetDesktopWindow())) + " 6 " + hex, to + "0 6 " + hex,
+         to + Decimal(uintptr_t(hall)) + " 6 " + hex, to + Decimal(uintptr_t(hall)) + " 6 " + forged});
+    std::string taken;
+    for (int i = 0; i < 5; ++i) taken += "COPYDATA ok=1 result=1\n";
+    EXPECT_EQ(log, taken);
+    EXPECT_EQ(frame.taken, 5);
+    EXPECT_EQ(frame.sink.left, 4);
+    EXPECT_EQ(frame.sink.lastLeft.userId, 11);
     CopyDataFrame::self = nullptr;
     DestroyWindow(window);
     DestroyWindow(hall);
@@ -554,4 +558,59 @@ TEST(DeploySettings, KeyFromHexText) {
     EXPECT_FALSE(ParseDeployKey(hex.substr(2).c_str(), untouched));
     EXPECT_FALSE(ParseDeployKey((hex.substr(2) + "zz").c_str(), untouched));
     EXPECT_EQ(untouched[0], 0x11);
+}
+
+// A key is exactly 256 hex digits, not all zeros, in the text and in the INI
+// file alike; a longer text is no key, also when the INI read cuts it.
+TEST(DeploySettings, OnlyExactly256DigitsNotAllZerosAreAKey) {
+    std::string hex;
+    for (int i = 0; i < 128; ++i) {
+        char b[3];
+        std::snprintf(b, sizeof b, "%02X", (i * 5 + 1) & 0xFF);
+        hex += b;
+    }
+    const std::string zeros(256, '0');
+    struct Case {
+        std::string text;
+        bool taken;
+        bool onlyInIni;  // the profile function's own reading matters
+    } cases[] = {
+        {hex, true, false},
+        {"\t\"" + hex + "\" ", true, false},
+        {zeros.substr(1) + "1", true, false},
+        {hex.substr(1), false, false},
+        {hex + "0", false, false},
+        {hex + "00", false, false},
+        {hex + hex, false, false},
+        {"\"" + hex + "\"00", false, false},
+        {hex + " 00", false, false},
+        {zeros, false, false},
+        {"\"" + zeros + "\"", false, false},
+        // Cut by the read at 319 characters: what is left would pass.
+        {hex + std::string(63, ' ') + "00", false, true},
+    };
+    const std::string folder = FreshTempFolder("mrlk-deploy-");
+    const std::string ini = folder + "Mrlk.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        uint8_t expected[kDeployKeyBytes];
+        for (size_t i = 0; i < kDeployKeyBytes; ++i) {
+            const std::string digits =
+                c.taken ? c.text.substr(c.text.find_first_of("0123456789ABCDEF") + 2 * i, 2)
+                        : std::string("EE");
+            expected[i] = uint8_t(std::stoul(digits, nullptr, 16));
+        }
+        uint8_t key[kDeployKeyBytes];
+        std::memset(key, 0xEE, sizeof key);
+        if (!c.onlyInIni) {
+            EXPECT_EQ(ParseDeployKey(c.text.c_str(), key), c.taken);
+            EXPECT_EQ(std::memcmp(key, expected, sizeof key), 0);
+        }
+        std::memset(key, 0xEE, sizeof key);
+        ASSERT_TRUE(
+            WritePrivateProfileStringA(kDeploySection, kDeployChannelKey, c.text.c_str(), ini.c_str()));
+        EXPECT_EQ(ReadDeployKey(ini.c_str(), kDeployChannelKey, key), c.taken);
+        EXPECT_EQ(std::memcmp(key, expected, sizeof key), 0);
+    }
+    RemoveFolderTree(folder);
 }

@@ -169,8 +169,8 @@ TEST_F(HallStandInTest, StartDataSignAndExitReport) {
               10715996);
 }
 
-TEST_F(HallStandInTest, RefusedStartDataLaterRecordsForeignSenderAndVanish) {
-    StartHall("--user 42 --chair 1 --start mismatch --unquoted --fields 12", "stay");
+TEST_F(HallStandInTest, RefusedStartDataLaterRecordsWithoutSenderAndVanish) {
+    StartHall("--user 42 --chair 1 --start mismatch --unquoted --fields 12 --zero-wparam", "stay");
     HWND hall = HallWindow();
     ASSERT_NE(hall, nullptr);
     std::string line;
@@ -180,14 +180,15 @@ TEST_F(HallStandInTest, RefusedStartDataLaterRecordsForeignSenderAndVanish) {
     ASSERT_TRUE(WaitForLine(hallLog_, "GAMEWINDOW", &frameLine));
     HWND frame = reinterpret_cast<HWND>(LONG_PTR(std::atoi(Field(frameLine, "frame").c_str())));
 
-    // Start data from a window that is not the hall's: ignored.
+    // Zero bytes from another window as start data: read (wparam is not
+    // looked at), deciphered under the hall key to nothing meant for me.
     HWND stranger =
         CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     std::vector<uint8_t> junk(640, 0);
     COPYDATASTRUCT copy{1, DWORD(junk.size()), junk.data()};
     DWORD_PTR result = 0;
     SendMessageTimeoutA(frame, WM_COPYDATA, WPARAM(stranger), LPARAM(&copy), SMTO_NORMAL, 5000, &result);
-    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(result, 1u);
     DestroyWindow(stranger);
 
     Control(hall, "looker 77 1");
@@ -200,12 +201,18 @@ TEST_F(HallStandInTest, RefusedStartDataLaterRecordsForeignSenderAndVanish) {
     std::string probe = ReadAll(probeLog_);
     EXPECT_NE(probe.find("ARGS fields=12 "), std::string::npos) << probe;
     EXPECT_EQ(probe.find("START accepted"), std::string::npos) << probe;
-    EXPECT_NE(probe.find("COPYDATA code=1 len=640 taken=0"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("COPYDATA code=1 len=640 taken=1"), std::string::npos) << probe;
     EXPECT_NE(probe.find("LOOKER slot=0 user=77 chair=1"), std::string::npos) << probe;
     EXPECT_NE(probe.find("LEFT user=43 chair=0 name=玩家43"), std::string::npos) << probe;
     EXPECT_NE(probe.find("DETAILS user=43"), std::string::npos) << probe;
     EXPECT_NE(probe.find("HALLGONE"), std::string::npos) << probe;
-    EXPECT_NE(ReadAll(hallLog_).find("CLIENT exit=0 ended=1"), std::string::npos) << ReadAll(hallLog_);
+    std::string sent = ReadAll(hallLog_);
+    EXPECT_NE(sent.find("CLIENT exit=0 ended=1"), std::string::npos) << sent;
+    // Every record went with wparam 0, none with the hall's window.
+    EXPECT_NE(sent.find(" from=0 ok=1"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find(" from=" + std::to_string(int(reinterpret_cast<LONG_PTR>(hall))) + " ok="),
+              std::string::npos)
+        << sent;
 }
 
 TEST_F(HallStandInTest, EightFieldsAreNotTheHall) {

@@ -300,7 +300,8 @@ TEST(HallCopyDataMutation, MutatedPayloadsOfEveryCodeWithFlatMemory) {
                 ASSERT_NE(placed, nullptr);
                 COPYDATASTRUCT copy{code, DWORD(length), const_cast<void*>(placed)};
                 TableRoster roster;
-                HandleHallCopyData(hall, &copy, key.data(), line, &roster, &sink);
+                HandleHallCopyData(&copy, key.data(), line, &roster, &sink);
+                HandleHallSignAnswer(&copy, key.data(), &signs);
                 if (code == kHallCodeSignAnswer) {
                     Bytes answer;
                     if (DecipherHallPayload(key.data(), placed, length, &answer))

@@ -1,11 +1,18 @@
 // The GDI table pane with a fake scene: the memory bitmap follows the size,
-// the table is drawn through it, and the looker-on's look-card request.
+// the table is drawn through it, the looker-on's look-card request, the
+// action buttons' colours, and the round result reaching the pane in the
+// game window.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "game/profile/mj_game_profile.h"
+#include "shell/framework/game_doc.h"
+#include "shell/framework/game_view.h"
 #include "shell/mahjong/mj_game_app.h"
+#include "shell/mahjong/mj_game_frame_wnd.h"
 #include "shell/mahjong/mj_game_table_view.h"
+#include "shell/mahjong/mj_msg_handler.h"
 #include "tests/fixtures/engine/fake_app_services.h"
 #include "tests/shell/fake_table_game.h"
 #include "tests/shell/table_view_fixture.h"
@@ -171,6 +178,91 @@ TEST_F(GdiPaneTest, RightButtonReleaseOfALookerChangesNothing) {
     BecomeLooker(false);
     ::SendMessageA(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(pane->GetCursorMode(), kCursorHand);
+}
+
+// The action buttons are image buttons; enabled, their backgrounds (hot,
+// normal, focused) turn red 214 (0x0000D6) and the captions keep the system
+// colour; disabled, all six slots are the system colours again.
+TEST_F(GdiPaneTest, ActionButtonsAreImageButtonsLitRedWhileEnabled) {
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE), text = ::GetSysColor(COLOR_BTNTEXT);
+    const COLORREF red = 214;
+    const COLORREF lit[6] = {red, text, red, text, red, text};
+    const COLORREF plain[6] = {face, text, face, text, face, text};
+    auto expectSlots = [](CImageButton* button, const COLORREF(&colours)[6]) {
+        for (int slot = 0; slot < 6; ++slot) {
+            COLORREF colour = 0;
+            ASSERT_EQ(button->GetColor(slot, &colour), CImageButton::kOk);
+            EXPECT_EQ(colour, colours[slot]) << "slot " << slot;
+        }
+    };
+    for (UINT id : {kPassButtonId, kHuButtonId, kGangButtonId, kPengButtonId, kChiButtonId}) {
+        SCOPED_TRACE(id);
+        CImageButton* button = pane->GetActionButton(id);
+        ASSERT_NE(button, nullptr);
+        HWND window = ::GetDlgItem(hwnd, int(id));
+        ASSERT_EQ(button->GetSafeHwnd(), window);
+        EXPECT_EQ(::GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+        EXPECT_FALSE(::IsWindowEnabled(window));
+        pane->EnableActionButton(button, TRUE);
+        EXPECT_TRUE(::IsWindowEnabled(window));
+        expectSlots(button, lit);
+        pane->EnableActionButton(button, FALSE);
+        EXPECT_FALSE(::IsWindowEnabled(window));
+        expectSlots(button, plain);
+    }
+    EXPECT_EQ(pane->GetActionButton(kStartButtonId), nullptr);
+}
+
+// A scene drawn with GDI: the game window holds the GDI pane, and the
+// dispatcher's round result (211080) runs that pane's own preparation of the
+// next round.
+class GdiFrameApp : public CMJGameApp {
+public:
+    GdiFrameApp() : CMJGameApp("Mrlk", kDefaultGamePort, 5, 0) {
+        offline_ = true;
+        scene.getRenderModeResult = kSceneRenderGdi;
+    }
+    TableSceneServices* GetTableScene() override { return &scene; }
+    SeatPlateServices* GetSeatPlates() override { return &plates; }
+    GameProfileServices* GetProfileServices() override { return &profile; }
+    CGameMsgHandler* GetMsgHandler() override { return &handler; }
+    FakeTableScene scene;
+    FakeGameProfile profile;
+    FakeSeatPlates plates;
+    CMJMsgHandler handler;
+};
+
+TEST(GdiPaneInFrameTest, TheRoundResultPreparesTheNextRoundOnTheGdiPane) {
+    PaneSkinLibrary skin;
+    GdiFrameApp app;
+    app.SetTableViewStyle(app.scene.GetRenderMode());  // as the start-up does
+    auto* docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc),
+                                               RUNTIME_CLASS(CMJGameFrameWnd), RUNTIME_CLASS(CGameView));
+    ASSERT_TRUE(docTemplate->OpenDocumentFile(nullptr, FALSE));
+    auto* frame = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* pane = dynamic_cast<CMJGameTableView*>(frame->GetTableView());
+    ASSERT_NE(pane, nullptr);
+    HWND start = ::GetDlgItem(pane->GetSafeHwnd(), kStartButtonId);
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(::GetWindowLongA(start, GWL_STYLE) & WS_VISIBLE);
+    const int resets = app.scene.Count("ResetTableDisplay");
+
+    std::vector<uint8_t> result(kRoundResultSize, 0);
+    app.handler.Dispatch(211080, result.data(), result.size());
+    EXPECT_EQ(app.scene.Count("OnRoundResult"), 1);
+    EXPECT_EQ(app.profile.Count("SetRoundFlags"), 1);
+    EXPECT_EQ(app.scene.Count("ResetTableDisplay"), resets + 1);
+    EXPECT_EQ(app.plates.Count("SetRoundMarks"), 1);
+    EXPECT_EQ(app.scene.Count("ShowSceneControls 0"), 1);
+    EXPECT_TRUE(::GetWindowLongA(start, GWL_STYLE) & WS_VISIBLE);
+    // The engine pane's operation (the scene's) is not this pane's.
+    EXPECT_EQ(app.scene.Count("PrepareNextRound"), 0);
+
+    docTemplate->CloseAllDocuments(TRUE);
+    delete docTemplate;
+    app.m_pMainWnd = nullptr;
+    PumpPaneMessages();
 }
 
 }  // namespace

@@ -72,8 +72,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
         case WM_COPYDATA: {
             const COPYDATASTRUCT* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            bool taken =
-                HandleHallCopyData(reinterpret_cast<HWND>(wParam), copy, g_key, g_line, &g_roster, &g_sink);
+            bool taken = HandleHallCopyData(copy, g_key, g_line, &g_roster, &g_sink);
             Log("COPYDATA code=%d len=%u taken=%d", int(copy->dwData), unsigned(copy->cbData), taken ? 1 : 0);
             return taken;
         }
@@ -102,15 +101,8 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 LRESULT CALLBACK WaitProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        const COPYDATASTRUCT* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (copy->dwData != kHallCodeSignAnswer || copy->cbData < kSignAnswerBytes ||
-            !IsHallSender(reinterpret_cast<HWND>(wParam), g_line.HallWindow()))
-            return 0;
-        std::vector<uint8_t> plain;
-        if (!DecipherHallPayload(g_key, copy->lpData, copy->cbData, &plain)) return 0;
-        return g_signs->TakeAnswer(plain.data(), copy->cbData);
-    }
+    if (message == WM_COPYDATA)
+        return HandleHallSignAnswer(reinterpret_cast<const COPYDATASTRUCT*>(lParam), g_key, g_signs) ? 1 : 0;
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 

@@ -34,6 +34,7 @@ struct Options {
     int word14 = 308, enterValue = 304;
     int fieldCount = 15;  // fields written on the command line (9..15)
     bool quoted = true;
+    bool zeroWparam = false;     // WM_COPYDATA records with wparam 0 instead of the hall's window
     std::string start = "auto";  // auto | none | mismatch
     int others = 2, lookers = 0;
     std::string levels = "新手|入门|高手";
@@ -160,10 +161,11 @@ bool SendCode(HWND target, ULONG_PTR code, const std::vector<uint8_t>& plain) {
     std::vector<uint8_t> payload = Encipher(plain);
     COPYDATASTRUCT copy{code, DWORD(payload.size()), payload.data()};
     DWORD_PTR result = 0;
+    HWND from = g_opt.zeroWparam ? nullptr : g_hall;
     BOOL ok =
-        SendMessageTimeoutA(target, WM_COPYDATA, WPARAM(g_hall), LPARAM(&copy), SMTO_NORMAL, 5000, &result);
-    Log("SENT code=%d len=%u to=%d ok=%d", int(code), unsigned(payload.size()), HandleValue(target),
-        ok ? 1 : 0);
+        SendMessageTimeoutA(target, WM_COPYDATA, WPARAM(from), LPARAM(&copy), SMTO_NORMAL, 5000, &result);
+    Log("SENT code=%d len=%u to=%d from=%d ok=%d", int(code), unsigned(payload.size()), HandleValue(target),
+        HandleValue(from), ok ? 1 : 0);
     return ok != 0;
 }
 
@@ -362,6 +364,10 @@ bool ParseOptions(int argc, char** argv) {
         }
         if (name == "--unquoted") {
             g_opt.quoted = false;
+            continue;
+        }
+        if (name == "--zero-wparam") {
+            g_opt.zeroWparam = true;
             continue;
         }
         if (i + 1 >= argc) return false;

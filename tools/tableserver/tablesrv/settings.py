@@ -62,9 +62,11 @@ def key_table(sections, name):
     value = sections.get(SECTION.lower(), {}).get(name.lower())
     if value is None:
         raise SettingsError("[%s] %s is missing" % (SECTION, name))
-    if not _HEX.match(value):
-        raise SettingsError("[%s] %s must be %d hex digits" % (SECTION, name, KEY_HEX_DIGITS))
-    return bytes.fromhex(value)
+    table = bytes.fromhex(value) if _HEX.match(value) else b""
+    # All zeros is the placeholder of a key never set, as the client takes it.
+    if not any(table):
+        raise SettingsError("[%s] %s must be %d hex digits, not all zeros" % (SECTION, name, KEY_HEX_DIGITS))
+    return table
 
 
 def load_channel_key(path):

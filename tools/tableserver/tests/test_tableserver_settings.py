@@ -35,7 +35,7 @@ def test_keys_are_read_as_the_profile_functions_read_them(tmp_path):
     assert sections["gameset"]["名字"] == "张三"
 
 
-@pytest.mark.parametrize("value", ["", "00" * 127, "00" * 128 + "0", "zz" * 128])
+@pytest.mark.parametrize("value", ["", "00" * 127, "00" * 128 + "0", "zz" * 128, "00" * 128])
 def test_a_bad_key_is_refused_without_showing_it(tmp_path, value):
     ini = write(tmp_path / "Mrlk.ini", "[DEPLOY]\nChannelKey=%s\n" % value)
     with pytest.raises(settings.SettingsError) as e:
