@@ -60,7 +60,9 @@ bool TakeHandedOver(uint32_t kind, const void* block, const char* what)
 {
     if (HandOverRegistry::Instance().Take(kind, block, nullptr)) return true;
     // The values are numbers from outside; they are logged as such.
-    WriteLog("%s: dropped, it names no block handed over here (%p)", what ? what : "message", block);
+    const char* name = what ? what : "message";
+    // Anybody may post them as often as they like: lines bounded per message.
+    WriteDropLogOf(name, "%s: dropped, it names no block handed over here (%p)", name, block);
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "base/log_file.h"
 
@@ -30,30 +31,18 @@ LogState& State()
     return state;
 }
 
-}  // namespace
-
-void InitLog(const char* name, uint32_t flags)
+LogBound& DropBound()
 {
-    LogState& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
-    if (name) {
-        std::strncpy(s.prefix, name, kMaxLogPrefixChars);
-        s.prefix[kMaxLogPrefixChars] = '\0';
-    }
-    if (flags) s.flags = flags;
-    s.closed = false;
+    static LogBound bound;
+    return bound;
 }
 
-void WriteLog(const char* format, ...)
+void WriteLogV(const char* format, va_list args)
 {
-    if (!format) return;
     LogState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
     if (s.closed) return;
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(s.text, sizeof s.text, format, args);
-    va_end(args);
     // One line per call, whatever the arguments hold.
     ReplaceControlChars(s.text);
     LogTime t = LogNow();
@@ -71,8 +60,65 @@ void WriteLog(const char* format, ...)
     AppendLogLine(s.prefix, t, s.line, std::strlen(s.line));
 }
 
+void WriteCounts(const std::vector<LogBound::Count>& counts)
+{
+    for (const LogBound::Count& count : counts)
+        WriteLog("%lu more not logged one by one: %s", count.events, count.kind.c_str());
+}
+
+void WriteDropLogV(const char* kind, const char* format, va_list args)
+{
+    LogBound::Verdict verdict = DropBound().Note(kind);
+    WriteCounts(verdict.counts);
+    if (verdict.write) WriteLogV(format, args);
+}
+
+}  // namespace
+
+void InitLog(const char* name, uint32_t flags)
+{
+    LogState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (name) {
+        std::strncpy(s.prefix, name, kMaxLogPrefixChars);
+        s.prefix[kMaxLogPrefixChars] = '\0';
+    }
+    if (flags) s.flags = flags;
+    s.closed = false;
+}
+
+void WriteLog(const char* format, ...)
+{
+    if (!format) return;
+    va_list args;
+    va_start(args, format);
+    WriteLogV(format, args);
+    va_end(args);
+}
+
+void WriteDropLog(const char* format, ...)
+{
+    if (!format) return;
+    va_list args;
+    va_start(args, format);
+    WriteDropLogV(format, format, args);
+    va_end(args);
+}
+
+void WriteDropLogOf(const char* kind, const char* format, ...)
+{
+    if (!format) return;
+    va_list args;
+    va_start(args, format);
+    WriteDropLogV(kind ? kind : format, format, args);
+    va_end(args);
+}
+
+void SetDropLogClock(LogBound::MsClock clock) { DropBound().SetClock(clock); }
+
 void CloseLog()
 {
+    WriteCounts(DropBound().TakeCounts());
     LogState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
     s.closed = true;
@@ -86,6 +132,7 @@ void ResetLogState()
     s.prefix[kMaxLogPrefixChars] = '\0';
     s.flags = kDefaultLogFlags;
     s.closed = false;
+    DropBound().Reset();
 }
 
 const char* GetLogPrefix() { return State().prefix; }

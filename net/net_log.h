@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/log_bound.h"
+
 // Default prefix and flags before InitLog.
 constexpr const char* kDefaultLogPrefix = "PXNLog";
 constexpr uint32_t kDefaultLogFlags = 0x80008;
@@ -20,10 +22,29 @@ void WriteLog(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
-// Lines written afterwards are dropped.
+// A line about a message that was dropped and that anybody may forge as
+// often as they like (another process posting to the program's windows and
+// threads): bounded kind by kind (base/log_bound.h), the kind being the
+// format, or the kind given. A count line reads
+// "N more not logged one by one: <kind>".
+void WriteDropLog(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+void WriteDropLogOf(const char* kind, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+// The drop lines' clock (null: the steady clock), for tests.
+void SetDropLogClock(LogBound::MsClock clock);
+// Writes the counts of dropped messages not yet written; lines written
+// afterwards are dropped.
 void CloseLog();
 
-// Back to the state before InitLog: default prefix and flags (for tests).
+// Back to the state before InitLog: default prefix and flags, no drop
+// counted (for tests).
 void ResetLogState();
 // The prefix and flags in use (for tests).
 const char* GetLogPrefix();

@@ -48,8 +48,8 @@ bool TakeNetMessage(WPARAM wParam, LPARAM lParam, MessageEnvelope** envelope, Me
     auto* r = reinterpret_cast<MessageRecord*>(lParam);
     size_t bytes = 0;
     if (!HandOverRegistry::Instance().Take(kHandOverNetMessage, e, r, &bytes)) {
-        WriteLog("WM_NET_MESSAGE dropped: it names no message handed over here (%p, %p)",
-                 static_cast<void*>(e), static_cast<void*>(r));
+        WriteDropLog("WM_NET_MESSAGE dropped: it names no message handed over here (%p, %p)",
+                     static_cast<void*>(e), static_cast<void*>(r));
         return false;
     }
     g_pendingBytes.fetch_sub(bytes);

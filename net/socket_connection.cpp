@@ -369,6 +369,13 @@ DWORD SocketConnection::ThreadMain()
             }
         }
     }
+    // Anybody may post WM_QUIT to this thread or its window: a loop that ends
+    // without Close takes no notification of the socket any more, so the
+    // connection ends here as a server's close ends it.
+    if (WaitForSingleObject(exitEvent_, 0) != WAIT_OBJECT_0 && !peerClosed_.load()) {
+        WriteLog("socket: the worker's loop ended without Close (WM_QUIT): the connection ends");
+        OnClose();
+    }
     hiddenWindow_ = nullptr;
     DestroyWindow(window);
     return 0;
@@ -412,7 +419,7 @@ void SocketConnection::HandleSocketNotify(WPARAM wParam, LPARAM lParam)
     WORD event = WSAGETSELECTEVENT(lParam);
     if (WSAGETSELECTERROR(lParam) != 0) {
         if (!PassOnEndIfShown(true))
-            WriteLog("socket: error notification %u dropped, the socket is open", unsigned(lParam));
+            WriteDropLog("socket: error notification %u dropped, the socket is open", unsigned(lParam));
         return;
     }
     switch (event) {
@@ -429,7 +436,8 @@ void SocketConnection::HandleSocketNotify(WPARAM wParam, LPARAM lParam)
             break;
         case FD_CLOSE:
             // What waits is read first; an open socket with nothing left was never closed.
-            if (!PassOnEndIfShown(false)) WriteLog("socket: close notification dropped, the socket is open");
+            if (!PassOnEndIfShown(false))
+                WriteDropLog("socket: close notification dropped, the socket is open");
             break;
         default:
             break;

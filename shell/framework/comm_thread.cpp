@@ -1,9 +1,11 @@
 #include "shell/framework/comm_thread.h"
 
 #include <cstring>
+#include <new>
 
 #include "net/net_log.h"
 #include "net/net_message_hand_over.h"
+#include "net/socket_connection.h"
 #include "net/wire_format.h"
 
 namespace {
@@ -93,6 +95,7 @@ void CGameCommThread::OnQuit(WPARAM wParam, LPARAM) {
     auto* block = reinterpret_cast<CommQuit*>(wParam);
     if (!TakeHandedOver(kHandOverCommQuit, block, "WM_COMM_QUIT")) return;
     delete block;
+    m_quitAsked = true;
     if (m_waitDlg.m_hWnd) m_waitDlg.DestroyWindow();
     if (m_hiddenWnd.m_hWnd) m_hiddenWnd.DestroyWindow();
     m_pMainWnd = nullptr;
@@ -103,11 +106,41 @@ void CGameCommThread::OnNetMessage(WPARAM wParam, LPARAM lParam) {
     MessageEnvelope* envelope = nullptr;
     MessageRecord* record = nullptr;
     if (!TakeNetMessage(wParam, lParam, &envelope, &record)) return;
+    Relay(envelope, record);
+}
+
+bool CGameCommThread::Relay(MessageEnvelope* envelope, MessageRecord* record) {
     // Handed over again to the frame (or freed by PostNetMessage).
-    if (m_target && ::IsWindow(m_target))
-        PostNetMessage(m_target, 0, envelope, record);
-    else
+    if (m_target && ::IsWindow(m_target)) return PostNetMessage(m_target, 0, envelope, record);
+    FreeNetMessage(envelope, record);
+    return false;
+}
+
+BOOL CGameCommThread::PumpMessage() {
+    if (CWinThread::PumpMessage()) return TRUE;
+    if (m_quitAsked) return FALSE;
+    OnForeignQuit();
+    return TRUE;
+}
+
+void CGameCommThread::OnForeignQuit() {
+    SocketConnection* connection = m_connection.load();
+    LONG id = connection ? connection->GetConnId() : 0;
+    if (id == 0 || id == m_endedConnId) {
+        WriteDropLog("WM_QUIT dropped: no connection of this thread is open");
+        return;
+    }
+    // The frame takes it as it takes a server's close: the lost-connection box, then the close.
+    WriteLog("WM_QUIT not posted by this program: connection %ld ends", long(id));
+    auto* envelope = new (std::nothrow) MessageEnvelope();
+    auto* record = new (std::nothrow) MessageRecord();
+    if (!envelope || !record) {
         FreeNetMessage(envelope, record);
+        return;
+    }
+    envelope->connId = uint32_t(id);
+    record->id = kNetEventClosed;
+    if (Relay(envelope, record)) m_endedConnId = id;
 }
 
 void CGameCommThread::OnWaitText(WPARAM wParam, LPARAM) {

@@ -2,6 +2,7 @@
 // (it relays WM_NET_MESSAGE to the frame) and the wait dialog. It deletes
 // itself when it ends.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,10 @@ struct CommWaitText {
 
 constexpr DWORD kCommStopWaitMs = 1000;
 
+class SocketConnection;
+struct MessageEnvelope;
+struct MessageRecord;
+
 class CGameCommThread : public CWinThread {
     DECLARE_DYNCREATE(CGameCommThread)
 public:
@@ -52,6 +57,13 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // A WM_QUIT that WM_COMM_QUIT did not post (anybody may post one to the
+    // thread or its windows) ends no loop: it is taken as the end of the
+    // watched connection, relayed as a server's close is.
+    BOOL PumpMessage() override;
+
+    // The connection whose owner thread this is (null: none); any thread.
+    void WatchConnection(SocketConnection* connection) { m_connection.store(connection); }
 
     // Waits until InitInstance has made the windows (false after ms).
     bool WaitReady(DWORD ms);
@@ -66,6 +78,13 @@ protected:
     void OnWaitText(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
+    // Posts the message to the target (true), or frees it when there is none
+    // or the post fails.
+    bool Relay(MessageEnvelope* envelope, MessageRecord* record);
+    // A WM_QUIT of somebody else: the watched connection's end (kNetEventClosed)
+    // to the target, once per connection.
+    void OnForeignQuit();
+
 private:
     // The thread's main window. It has no parent, so an "end task" from
     // outside sends it WM_CLOSE; closing it would end the thread (and the
@@ -79,6 +98,9 @@ private:
     HWND m_target;
     CCommWaitDlg m_waitDlg;
     HANDLE m_ready;
+    std::atomic<SocketConnection*> m_connection{nullptr};
+    bool m_quitAsked = false;  // WM_COMM_QUIT came: the next WM_QUIT ends the loop
+    LONG m_endedConnId = 0;    // the connection whose end a foreign WM_QUIT relayed
 };
 
 // Posts WM_COMM_WAIT_TEXT with a heap copy of text (null hides); the copy is

@@ -228,6 +228,7 @@ bool CGameApp::ConnectGameServer() {
             return false;
         }
         requester->SetOwnerThread(commThreadId_);
+        if (commThread_) commThread_->WatchConnection(requester);
         int port = hallLine_.port > 0 ? hallLine_.port : defaultPort_;
         int proxyFailed = 0;
         if (!requester->OpenChannel("", hallLine_.serverAddress, port, &proxyFailed)) {

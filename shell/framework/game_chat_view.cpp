@@ -405,7 +405,7 @@ LRESULT CGameChatView::OnChatFace(WPARAM wParam, LPARAM) {
     // Only the face the picker's click is sending right now goes out.
     int face = facePicker_.GetPickedFace();
     if (face == 0 || WPARAM(face) != wParam) {
-        WriteLog("WM_CHAT_FACE: dropped, no face picked (%p)", reinterpret_cast<void*>(wParam));
+        WriteDropLog("WM_CHAT_FACE: dropped, no face picked (%p)", reinterpret_cast<void*>(wParam));
         return 0;
     }
     SendFace(face);

@@ -123,7 +123,7 @@ bool CMJGamePlayerView::TakeAsk(UINT answerMessage, int32_t asker, bool answer) 
         asks_.erase(asks_.begin() + std::ptrdiff_t(i));
         return true;
     }
-    WriteLog("answer %u dropped: no pending ask of %d answered so", answerMessage, asker);
+    WriteDropLog("answer %u dropped: no pending ask of %d answered so", answerMessage, asker);
     return false;
 }
 

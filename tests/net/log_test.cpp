@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/log_bound.h"
 #include "base/log_file.h"
 #include "net/net_log.h"
 #include "net/wire_format.h"
@@ -17,6 +18,8 @@ namespace {
 
 LogTime g_now;
 LogTime FakeClock() { return g_now; }
+uint64_t g_dropMs = 0;
+uint64_t FakeDropClock() { return g_dropMs; }
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -35,6 +38,8 @@ protected:
         SetLogFolder(folder_.c_str());
         g_now = LogTime{2012, 10, 22, 23, 59, 58};
         SetLogClock(FakeClock);
+        g_dropMs = 0;
+        SetDropLogClock(FakeDropClock);
         ResetLogState();
     }
     void TearDown() override {
@@ -42,6 +47,7 @@ protected:
         RemoveDirectoryA(folder_.c_str());
         SetLogFolder(nettest::TestLogFolder().c_str());
         SetLogClock(nullptr);
+        SetDropLogClock(nullptr);
         ResetLogState();
     }
     std::string Path(const std::string& name) {
@@ -145,6 +151,28 @@ TEST_F(LogTest, ConcurrentWritersGiveWholeLines) {
         EXPECT_TRUE(writer || engine) << line;
     }
     EXPECT_EQ(count, 250);
+}
+
+// A flood of dropped messages writes their first lines, then a count a
+// minute, and the count still open when the log closes.
+TEST_F(LogTest, DropLinesAreBoundedAndCounted) {
+    InitLog("Drops", 0);
+    const char* format = "WM_TEST dropped: %d";
+    for (int i = 0; i < 20000; ++i) WriteDropLog(format, i);
+    WriteDropLogOf("WM_OTHER", "%s: dropped (%d)", "WM_OTHER", 1);
+    g_dropMs += kBoundCountMs;
+    for (int i = 0; i < 7; ++i) WriteDropLog(format, i);
+    WriteLog("not bounded");
+    CloseLog();
+    std::string expected;
+    for (unsigned i = 0; i < kBoundFirstLines; ++i)
+        expected += "2012/10/22  23:59:58  WM_TEST dropped: " + std::to_string(i) + "\r\n";
+    expected += "2012/10/22  23:59:58  WM_OTHER: dropped (1)\r\n";
+    expected += "2012/10/22  23:59:58  " + std::to_string(20000 - kBoundFirstLines) +
+                " more not logged one by one: WM_TEST dropped: %d\r\n";
+    expected += "2012/10/22  23:59:58  not bounded\r\n";
+    expected += "2012/10/22  23:59:58  7 more not logged one by one: WM_TEST dropped: %d\r\n";
+    EXPECT_EQ(ReadFile(Path("Drops20121022.log")), expected);
 }
 
 }  // namespace

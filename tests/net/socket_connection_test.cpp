@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
+#include "base/log_file.h"
 #include "loopback_peer.h"
+#include "net/net_log.h"
 #include "net/net_message_hand_over.h"
+#include "net_test_environment.h"
 
 namespace {
 
@@ -728,6 +733,13 @@ void HandlePostedSoFar(HWND window) {
     CloseHandle(handled);
 }
 
+// The hidden window of this process's connection, once its worker is idle.
+HWND IdleHiddenWindow() {
+    HWND hidden = HiddenWindowOf();
+    if (hidden) HandlePostedSoFar(hidden);
+    return hidden;
+}
+
 // Another process posts the hidden window's socket message: for another
 // socket, or for this one claiming an end or an error that the socket does
 // not show. None of them ends the connection; the server's next
@@ -771,6 +783,56 @@ TEST_F(ConnectionTest, ForgedSocketNotificationsChangeNothing) {
     EXPECT_EQ(owner.Messages().size(), 2u);
 }
 
+LogTime FloodDay() { return LogTime{2013, 1, 2, 3, 4, 5}; }
+uint64_t g_floodMs = 0;
+uint64_t FloodClock() { return g_floodMs; }
+
+std::vector<std::string> LinesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A flood of forged notifications, each dropped: the log holds the first few
+// lines of each kind and then a count a minute, not a line each.
+TEST_F(ConnectionTest, AFloodOfForgedNotificationsWritesAFewLines) {
+    LoopbackPeer peer;
+    OwnerThread owner;
+    auto conn = OpenGreeted(peer, owner);
+    HWND hidden = IdleHiddenWindow();
+    ASSERT_NE(hidden, nullptr);
+    // A day of its own and a fresh bound.
+    ResetLogState();
+    SetLogClock(FloodDay);
+    g_floodMs = 0;
+    SetDropLogClock(FloodClock);
+    const WPARAM own = WPARAM(conn->GetSocket());
+    auto flood = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(PostMessageA(hidden, kMsgSocketNotify, own, FD_CLOSE));
+            ASSERT_TRUE(
+                PostMessageA(hidden, kMsgSocketNotify, own, WSAMAKESELECTREPLY(FD_READ, WSAECONNRESET)));
+        }
+        HandlePostedSoFar(hidden);
+    };
+    constexpr int kFlood = 2000;
+    flood(kFlood);
+    g_floodMs += kBoundCountMs;
+    flood(1);
+    std::vector<std::string> lines = LinesOf(nettest::TestLogFolder() + "PXNLog20130102.log");
+    SetLogClock(nullptr);
+    SetDropLogClock(nullptr);
+    ResetLogState();
+    EXPECT_TRUE(conn->IsAlive());
+    conn->Close();
+    const std::string count = "2013/01/02  03:04:05  " + std::to_string(kFlood - kBoundFirstLines) +
+                              " more not logged one by one: socket: ";
+    ASSERT_EQ(lines.size(), 2 * kBoundFirstLines + 2);
+    EXPECT_EQ(lines[2 * kBoundFirstLines], count + "close notification dropped, the socket is open\r");
+    EXPECT_EQ(lines[2 * kBoundFirstLines + 1], count + "error notification %u dropped, the socket is open\r");
+}
+
 // Holds the thread of a window (suspended) until released.
 class HeldThread {
 public:
@@ -809,9 +871,12 @@ bool IsEnd(const Received& r) { return r.id == kNetEventClosed || r.id == kNetEv
 // With the worker held, forged notifications are posted and the server's last
 // bytes and its end arrive, in each order; then the worker goes on. The bytes
 // reach the owner once, a real end reaches it once and last, and without one
-// the connection stays open until the server really ends it.
+// the connection stays open until the server really ends it. A forged error
+// taken once the socket shows the end is that end (under Wine a reset comes
+// as an orderly end, so this is the error's road here): the server's own
+// notifications after it add none.
 TEST_F(ConnectionTest, EndReachesTheOwnerOnceWhateverTheOrderOfNotifications) {
-    enum Step { kForgedRead, kForgedClose, kServerBytes, kServerEnds, kServerResets };
+    enum Step { kForgedRead, kForgedClose, kForgedError, kServerBytes, kServerEnds, kServerResets };
     struct Case {
         const char* name;
         std::vector<Step> steps;
@@ -830,18 +895,22 @@ TEST_F(ConnectionTest, EndReachesTheOwnerOnceWhateverTheOrderOfNotifications) {
         {"forged close, the bytes, a reset", {kForgedClose, kServerBytes, kServerResets}},
         {"the bytes, then a reset", {kServerBytes, kServerResets}},
         {"a reset, then a forged close", {kServerResets, kForgedClose}},
+        {"forged error, then the end", {kForgedError, kServerEnds}},
+        {"forged error, the bytes, the end", {kForgedError, kServerBytes, kServerEnds}},
+        {"forged error, then the bytes", {kForgedError, kServerBytes}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto has = [&c](Step s) { return std::find(c.steps.begin(), c.steps.end(), s) != c.steps.end(); };
         const bool reset = has(kServerResets);
         const bool ends = has(kServerEnds) || reset;
+        // (the forged error comes first in every case that has one)
+        const uint32_t endId = has(kForgedError) && ends ? kNetEventError : kNetEventClosed;
         LoopbackPeer peer;
         OwnerThread owner;
         auto conn = OpenGreeted(peer, owner);
-        HWND hidden = HiddenWindowOf();
+        HWND hidden = IdleHiddenWindow();
         ASSERT_NE(hidden, nullptr);
-        HandlePostedSoFar(hidden);  // the worker is idle
         const SOCKET own = conn->GetSocket();
         uint32_t serial = 0;
         const Bytes bytes = Join(MessageFrames(1, 1, 211025, Bytes{42, 0, 0, 0}, 4000, &serial));
@@ -855,6 +924,10 @@ TEST_F(ConnectionTest, EndReachesTheOwnerOnceWhateverTheOrderOfNotifications) {
                         break;
                     case kForgedClose:
                         ASSERT_TRUE(PostMessageA(hidden, kMsgSocketNotify, WPARAM(own), FD_CLOSE));
+                        break;
+                    case kForgedError:
+                        ASSERT_TRUE(PostMessageA(hidden, kMsgSocketNotify, WPARAM(own),
+                                                 WSAMAKESELECTREPLY(FD_READ, WSAECONNRESET)));
                         break;
                     case kServerBytes:
                         ASSERT_TRUE(peer.Send(bytes));
@@ -897,8 +970,49 @@ TEST_F(ConnectionTest, EndReachesTheOwnerOnceWhateverTheOrderOfNotifications) {
             EXPECT_EQ(notifications, has(kServerBytes) ? 1 : 0);
         }
         if (!reset) {
-            EXPECT_EQ(got.back().id, kNetEventClosed);
+            EXPECT_EQ(got.back().id, endId);
         }
+    }
+}
+
+// Anybody may post WM_QUIT to the worker's thread or to its window: the loop
+// ends, and with it the connection, as when the server closes: what waited
+// in the socket is passed on first, and the owner hears the end once.
+TEST_F(ConnectionTest, ForeignQuitOfTheWorkerEndsTheConnectionAsAClose) {
+    for (bool toWindow : {false, true}) {
+        SCOPED_TRACE(toWindow ? "to the window" : "to the thread");
+        LoopbackPeer peer;
+        OwnerThread owner;
+        auto conn = OpenGreeted(peer, owner);
+        HWND hidden = IdleHiddenWindow();
+        ASSERT_NE(hidden, nullptr);
+        const LONG id = conn->GetConnId();
+        const SOCKET own = conn->GetSocket();
+        {
+            HeldThread worker(hidden);
+            ASSERT_TRUE(worker.Held());
+            uint32_t serial = 0;
+            const Bytes bytes = Join(MessageFrames(1, 1, 211025, Bytes{42, 0, 0, 0}, 4000, &serial));
+            ASSERT_TRUE(peer.Send(bytes));
+            ASSERT_TRUE(WaitUnread(own, u_long(bytes.size())));
+            if (toWindow)
+                ASSERT_TRUE(PostMessageA(hidden, WM_QUIT, 0, 0));
+            else
+                ASSERT_TRUE(PostThreadMessageA(GetWindowThreadProcessId(hidden, nullptr), WM_QUIT, 0, 0));
+        }
+        ASSERT_TRUE(owner.WaitCount(2));
+        std::vector<Received> got = owner.Messages();
+        EXPECT_EQ(got[0].id, 211025u);
+        EXPECT_EQ(got[1].id, kNetEventClosed);
+        EXPECT_EQ(got[1].connId, uint32_t(id));
+        EXPECT_FALSE(conn->IsAlive());
+        // The worker has ended: its window goes with it.
+        const DWORD start = GetTickCount();
+        while (IsWindow(hidden) && GetTickCount() - start < 20000) Sleep(10);  // a bound for a loaded machine
+        EXPECT_FALSE(IsWindow(hidden));
+        peer.CloseClient();
+        conn->Close();
+        EXPECT_EQ(owner.Messages().size(), 2u);
     }
 }
 

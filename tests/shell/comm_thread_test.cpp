@@ -11,6 +11,7 @@
 
 #include "net/aes_cipher.h"
 #include "net/net_message_hand_over.h"
+#include "net/socket_connection.h"
 #include "net/wire_format.h"
 #include "shell/framework/comm_thread.h"
 #include "shell/framework/hall_messages.h"
@@ -165,6 +166,58 @@ TEST_F(CommThreadTest, ForgedMessagesFromAnotherProcessAreDropped) {
     EXPECT_TRUE(IsWindowVisible(dialog_));
     EXPECT_TRUE(IsWindow(thread_->m_pMainWnd->GetSafeHwnd()));
     DestroyWindow(intruder);
+    DestroyWindow(target);
+}
+
+// Anybody may post WM_QUIT to the thread or to its windows. It ends no loop:
+// the watched connection's end goes to the target as a server's close does,
+// once per connection, and the thread goes on until WM_COMM_QUIT (exit code
+// 0, in TearDown).
+TEST_F(CommThreadTest, ForeignQuitRelaysTheConnectionsEndAndTheThreadGoesOn) {
+    SocketConnection connection(nullptr, 0, 0, 0, 1, kMaxPayload);
+    HWND target = MakeTarget();
+    ASSERT_TRUE(PostCommTarget(id_, target));
+    HWND hidden = thread_->m_pMainWnd->GetSafeHwnd();
+    // Each case: the connection's id (0: none open), where WM_QUIT goes, how
+    // many times, and whether an end is relayed.
+    const struct {
+        bool watched;
+        LONG connId;
+        HWND window;  // null: the thread
+        int quits;
+        bool ends;
+    } cases[] = {
+        {false, 0, nullptr, 1, false}, {true, 0, nullptr, 1, false},
+        {true, 7, nullptr, 3, true},   {true, 7, nullptr, 1, false},  // that connection's end went already
+        {true, 8, hidden, 2, true},    {true, 9, dialog_, 1, true},
+    };
+    uint32_t marker = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.connId);
+        thread_->WatchConnection(c.watched ? &connection : nullptr);
+        connection.SetConnId(c.connId);
+        for (int i = 0; i < c.quits; ++i) {
+            if (c.window)
+                ASSERT_TRUE(PostMessageA(c.window, WM_QUIT, 0, 0));
+            else
+                ASSERT_TRUE(PostThreadMessageA(id_, WM_QUIT, 0, 0));
+        }
+        // Relayed behind them.
+        PostNet(id_, ++marker);
+        ASSERT_TRUE(PumpUntil([&] { return !g_relayed.empty() && g_relayed.back().second->id == marker; }));
+        ASSERT_EQ(g_relayed.size(), c.ends ? 2u : 1u);
+        if (c.ends) {
+            EXPECT_EQ(g_relayed[0].second->id, kNetEventClosed);
+            EXPECT_EQ(g_relayed[0].first->connId, uint32_t(c.connId));
+        }
+        for (auto& m : g_relayed) FreeNetMessage(m.first, m.second);
+        g_relayed.clear();
+    }
+    thread_->WatchConnection(nullptr);
+    // Its windows and its dialog still work.
+    EXPECT_TRUE(IsWindow(hidden));
+    ASSERT_TRUE(PostCommWaitText(id_, "还在", 0));
+    ASSERT_TRUE(PumpUntil([&] { return DialogText(dialog_) == "还在"; }));
     DestroyWindow(target);
 }
 

@@ -594,6 +594,38 @@ TEST_F(E2eFaultsTest, EveryPrivateMessageOfEveryWindowForgedChangesNothing) {
     EXPECT_TRUE(ReceivedAfter("201130", "201120")) << Logs();
 }
 
+// Another process posts WM_QUIT to the socket window's thread or to a window
+// of the communication thread. Either way the connection ends as when the
+// server closes it: the lost-connection box, then the closing sequence and
+// the report to the hall.
+class E2eForeignQuitTest : public E2eFaultsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(E2eForeignQuitTest, ShowsTheLostConnectionBoxAndReports) {
+    E2eOptions options;
+    options.scenario = Scenario(kEnterThenForward);
+    if (!Start(options) || !WaitEntered()) return;
+    HWND frame = session_.Frame();
+    DWORD pid = session_.ClientPid();
+    std::string command;
+    if (std::string(GetParam()) == "socket thread") {
+        HWND socket = FindPanes(frame, pid).socket;
+        ASSERT_NE(socket, nullptr);
+        command = "thread " + Decimal(GetWindowThreadProcessId(socket, nullptr));
+    } else {
+        HWND dialog = FindThreads(frame, pid).waitDialog;
+        ASSERT_NE(dialog, nullptr);
+        command = "post " + Decimal(uintptr_t(dialog));
+    }
+    std::string log = E2eSession::Poster({command + " 18 0 0"});  // WM_QUIT
+    EXPECT_EQ(log.find("ok=0"), std::string::npos) << log;
+    AnswerLostConnectionBox();
+    ExpectOrderlyEnd(true);
+    EXPECT_NE(session_.ClientLog().find("connection lost (in a round: 0)"), std::string::npos) << Logs();
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherThread, E2eForeignQuitTest,
+                         ::testing::Values("socket thread", "communication thread's window"));
+
 // A flood of every notification that opens a window: quit requests from a
 // player and from strangers, look-card asks, server texts and the other note
 // boxes. The client keeps one popup per asker, a few boxes of a kind, and
