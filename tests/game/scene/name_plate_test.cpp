@@ -13,8 +13,7 @@
 #include "game/scene/game_table_scene.h"
 #include "game/scene/seat_plates.h"
 #include "tests/fixtures/engine/engine_test_host.h"
-#include "tests/fixtures/engine/fake_app_services.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/game/scene_fixture.h"
 
 namespace {
 
@@ -88,13 +87,6 @@ TEST(EscapeTextMarkup, EveryByteOfTheNameIsDrawnInTheStyleItStartsIn) {
     EXPECT_EQ(EscapeTextMarkup(nullptr), "");
 }
 
-// Never the working folder: the scene writes its settings back.
-class PlateApp : public FakeAppServices {
-public:
-    std::string ini = FreshTempFolder("mrlk-plate-") + "Mrlk.ini";
-    void GetGameIniPath(std::string& out) override { out = ini; }
-};
-
 // The plate of a seat whose name spells a larger size and a red colour: the
 // real plate drawing, through the engine's own text renderer.
 class PlateScene : public GameTableScene {
@@ -109,7 +101,7 @@ public:
 };
 
 TEST(NamePlate, ANameSpellingTagsIsDrawnInThePlatesSizeAndColour) {
-    PlateApp app;
+    SceneTestApp app;  // its INI in a folder of its own: the scene writes its settings back
     PlateScene scene;
     EngineTestHost host(744, 600);
     ASSERT_TRUE(host.ok());
