@@ -214,12 +214,7 @@ void GameTableScene::AutoPlayStep() {
         return button && button->IsClickable();
     };
     if (QV_GetPointTo() != kClockAtOwnSeat && !offered(kClaimPass)) return;
-    // The pace counts from the start of each wait, whatever the ticks of
-    // the waits before it.
-    if (m_autoPlayCountedWait != m_clockWaits) {
-        m_autoPlayCountedWait = m_clockWaits;
-        m_autoPlayTicks = 0;
-    }
+    // The pace runs on over the clock's waits: every call here counts.
     if (++m_autoPlayTicks < m_autoPlayWait) return;
     m_autoPlayTicks = 0;
 

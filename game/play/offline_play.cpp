@@ -183,11 +183,10 @@ void GameTableScene::OnTurnTimeout() {
         FinishDragAtCursor();
         ClearRaisedAndLocked();
         m_claimPending = 0;
-        // In auto-play the tile is auto-play's choice, whether its step or
-        // the time-out comes first.
-        PlayOwnTile(IsAutoPlayOn() ? ChooseDiscard() : 0);
-        // Switches auto-play on; a further time-out never switches it off.
-        if (++m_timeoutCount >= kAutoPlayTimeouts && !IsAutoPlayOn()) ToggleAutoPlay();
+        PlayOwnTile(0);
+        // The third time-out in a row switches auto-play on; the toggle
+        // switches it off again on a further one while it is on.
+        if (++m_timeoutCount >= kAutoPlayTimeouts) ToggleAutoPlay();
         return;
     }
     if (ownSeat && IsBigTileShown(kViewNext)) {

@@ -58,10 +58,7 @@ int StepClockHand(Entity*, AnimParams* p, CoreManager* core, unsigned) {
 
 // --- countdown ----------------------------------------------------------------
 
-void MahjongTableScene::SetCountdown(int seconds) {
-    m_clock.countdown = seconds < 0 ? 0 : seconds;
-    ++m_clockWaits;
-}
+void MahjongTableScene::SetCountdown(int seconds) { m_clock.countdown = seconds < 0 ? 0 : seconds; }
 
 void MahjongTableScene::TickCountdown() {
     m_clock.countdown = m_clock.countdown > 0 ? m_clock.countdown - 1 : 0;

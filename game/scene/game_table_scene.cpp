@@ -429,6 +429,23 @@ void GameTableScene::DrawBaseSilverPlate() {
 
 // --- name plates ----------------------------------------------------------------------
 
+namespace {
+
+// A comment tag: drawn as nothing. Behind a '<' it makes the tag text that
+// opens there "<//", which is no tag.
+const char kEmptyComment[] = "<//>";
+
+}  // namespace
+
+std::string EscapeTextMarkup(const char* text) {
+    std::string out;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        out += *p;
+        if (*p == '<') out += kEmptyComment;
+    }
+    return out;
+}
+
 void GameTableScene::CreateNamePlates() {
     const FrameRect frame = GetImageFrameByName("BUFF", 0);
     for (int v = 0; v < kSceneViews; ++v) {
@@ -465,8 +482,9 @@ void GameTableScene::DrawNamePlate(int view) {
     const std::string name = record ? record->userName : "";
     SetTextColour(record && record->active ? kPlateActiveColour : kPlateIdleColour);
     const int size = GetFontSize();
+    // Placed by the name's own length; drawn escaped, as the text it is.
     WritePlane(m_plates[view].planeId, kPlateW / 2 - (size * static_cast<int>(name.size()) / 2) / 2,
-               kPlateH / 2 - size / 2, name.c_str(), nullptr);
+               kPlateH / 2 - size / 2, EscapeTextMarkup(name.c_str()).c_str(), nullptr);
     RECT r;
     GetHandRect(view, &r);
     const int midX = (r.left + r.right) / 2;

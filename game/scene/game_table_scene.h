@@ -368,6 +368,12 @@ int StepWallTail(int start, int wallSize, int* counter, int* skip);
 // text after an escaped '<' goes on in the format of resumeTag.
 std::string ChatSafeSeatName(int chair, const char* resumeTag);
 
+// Outside text (a seat's user name) for the engine's text mark-up, which
+// has no escape of its own: each '<' is followed by an empty comment tag, so
+// that the text up to the next '>' never parses as a tag and the '<' is
+// drawn as it stands.
+std::string EscapeTextMarkup(const char* text);
+
 // bass.dll's entry points, taken when the scene loads it (null without it).
 using BassSampleGetChannelFn = DWORD(WINAPI*)(DWORD sample, BOOL onlyNew);
 using BassChannelSetAttributeFn = BOOL(WINAPI*)(DWORD channel, DWORD attribute, float value);

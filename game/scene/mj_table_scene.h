@@ -442,8 +442,7 @@ public:
     // --- turn clock: countdown, hand and start (turn_clock.cpp) ---
     virtual int IsClockWarning() { return m_clock.warning; }
     virtual int GetCountdown() { return m_clock.countdown; }
-    // Never below 0. Each setting starts a new wait of the clock; a tick
-    // goes on with the same wait.
+    // Never below 0.
     virtual void SetCountdown(int seconds);
     virtual void TickCountdown();
     // Points the hand at nEnd (0..7) and turns it there from `from`, one
@@ -606,10 +605,6 @@ protected:
     int m_timeoutCount = 0;
     int m_autoPlayWait = 0;
     int m_autoPlayTicks = 0;
-    // Waits the clock has started (countdowns set), and the one auto-play's
-    // tick count belongs to.
-    int m_clockWaits = 0;
-    int m_autoPlayCountedWait = 0;
     // Buttons: control ids (0 = none); the bars by their own controls.
     int m_startControlId = 0;
     int m_seeHandControlId = 0;

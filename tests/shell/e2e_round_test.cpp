@@ -135,10 +135,10 @@ constexpr int kPengSeed = 3;
 constexpr int kPengDealer = 2;
 constexpr int kPengTile = 112;
 // Seeds whose rounds, with the client in auto-play from the deal on, end in
-// a win: seed 2 by chair 1 on a discard of chair 0, seed 7 by chair 0 on its
-// own draw.
+// a win: seed 2 by chair 0 on a discard of chair 2; seed 7, in which the
+// client claims 碰 and 吃 and lays 韶, by chair 2 on a discard of chair 0.
 constexpr int kWonSeed = 2;
-constexpr int kSelfDrawnSeed = 7;
+constexpr int kClaimingSeed = 7;
 
 constexpr DWORD kRoundMs = 240000;  // a whole round's ceiling
 constexpr DWORD kShortRequestMs = 1500;
@@ -150,6 +150,7 @@ constexpr int kWholeDealMs = 8000;  // twice the client's deal
 
 // The client's texts (GBK).
 const char kAutoPlayOnText[] = "游戏已进入系统托管状态";
+const char kAutoPlayOffText[] = "系统托管终止";
 const char kTanFengStartText[] = "三家摊风";
 const char kDisconnectedInRoundText[] = "断线了！请尽快重入房间续玩。";
 const char kDrawnText[] = "流局";
@@ -169,8 +170,13 @@ constexpr int kPlayerColumns = 5;     // name, 垒, points, silver, how the roun
 struct RoundSettings {
     int seed = kWonSeed;
     int dealer = 0;
+    // Auto-play decides on every second tick of the turn clock, counting
+    // on from one wait to the next; the tick that brings a wait to 0 times
+    // it out first. A wait of 3 s or more holds two ticks before that one,
+    // so auto-play decides in every wait (and the same way) whichever tick
+    // count it comes in with.
     int discardSeconds = 3;
-    int claimSeconds = 2;
+    int claimSeconds = 3;
     // The server's pause before the 摊风 phase. The client's dice, deal and
     // flower round take about 4 s: a round whose claims are clicked gives the
     // client the whole deal, so that its clicks fall in the play.
@@ -411,7 +417,7 @@ TEST_F(E2eRoundTest, AutoPlayedRoundEndsInTheResultTheServerLogged) {
 
 TEST_F(E2eRoundTest, SameSeedGivesTheSameMoves) {
     RoundSettings round;
-    round.seed = kSelfDrawnSeed;
+    round.seed = kClaimingSeed;
     std::vector<std::string> moves[2];
     std::vector<std::string> results[2];
     for (int run = 0; run < 2; ++run) {
@@ -431,13 +437,24 @@ TEST_F(E2eRoundTest, SameSeedGivesTheSameMoves) {
         // The server's moves for the client's seat (its time ran out) are not the client's choices.
         for (const std::string& move : moves[run])
             EXPECT_EQ(move.find(" by=timeout"), std::string::npos) << move << "\n" << Logs(session);
+        // Nor is a discard of the client's own time-out, which would also have
+        // switched auto-play off.
+        const std::string chat = E2eSession::WindowText(ChatHistory(session));
+        EXPECT_EQ(chat.find(kAutoPlayOffText), std::string::npos) << chat << Logs(session);
     }
     ASSERT_FALSE(moves[0].empty());
     size_t clientMoves = 0;
-    for (const std::string& move : moves[0])
+    size_t clientClaims = 0;
+    for (const std::string& move : moves[0]) {
         if (move.find(" chair=0 ") != std::string::npos && move.find(" by=client") != std::string::npos)
             ++clientMoves;
+        if (move.find(" chair=0 act=peng ") != std::string::npos ||
+            move.find(" chair=0 act=chi ") != std::string::npos)
+            ++clientClaims;
+    }
     EXPECT_GT(clientMoves, 0u);
+    // Auto-play's claims in the claim windows are the same too.
+    EXPECT_GT(clientClaims, 0u);
     EXPECT_EQ(results[0], results[1]);
     for (size_t i = 0; i < moves[0].size() && i < moves[1].size(); ++i)
         ASSERT_EQ(moves[0][i], moves[1][i]) << "the first move that differs";
@@ -598,7 +615,7 @@ constexpr int kLeastRoundSounds = 20;
 constexpr int kHeardShare = 5;
 
 // Seed 2 in auto-play: the start control's sound, the tiles' voices of the
-// discards, chair 1's 胡 and the result, each where the client's log puts it.
+// discards, chair 0's 胡 and the result, each where the client's log puts it.
 TEST_F(E2eRoundTest, TheRoundsSoundsAreHeardWhenTheClientLogsThem) {
     std::string why = SoundRecorder::Unavailable();
     if (!why.empty()) GTEST_SKIP() << why;

@@ -160,17 +160,23 @@ TEST_F(AutoPlayStepTest, TheFirstOfferedActionIsTakenOnEverySecondTick) {
     EXPECT_EQ(TwoTicks(), (Acts{"discard flower 0"}));
 }
 
-// Each wait of the clock (a countdown set) starts the pace again: a tick
-// counted in the wait before does not bring the next decision forward.
-TEST_F(AutoPlayStepTest, ThePaceCountsFromTheStartOfEachWait) {
-    scene.PointAt(kClockAtOwnSeat);
+// The pace counts every call, whatever wait of the clock it falls in: a tick
+// of the wait before brings the next decision forward. A call on another
+// seat's turn with no 过 offered looks at nothing and counts nothing.
+TEST_F(AutoPlayStepTest, ThePaceCountsEveryCallAcrossTheClocksWaits) {
     scene.Stand(1, Wan(1));
+    scene.PointAt(0);
+    scene.Offer({});
+    scene.OnTimer(10000);
+    scene.PointAt(kClockAtOwnSeat);
     scene.Offer({kClaimPass});
     scene.OnTimer(10000);
     EXPECT_TRUE(scene.acts.empty());
     scene.SetCountdown(5);
-    EXPECT_EQ(TwoTicks(), (Acts{"pass"}));
-    // Within one wait the count goes on from the last decision.
+    scene.OnTimer(10000);
+    EXPECT_EQ(scene.acts, (Acts{"pass"}));
+    scene.acts.clear();
+    // From the decision on, every second call again.
     EXPECT_EQ(TwoTicks(), (Acts{"pass"}));
 }
 

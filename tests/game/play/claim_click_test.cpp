@@ -80,9 +80,10 @@ protected:
         host->Send(message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(x, y));
     }
     // A click at the 碰 button's centre, the mouse moved there first.
-    void ClickPeng(bool moveFirst) {
-        Entity* button = EntityOf(scene.GetButtonControl(kClaimPeng));
-        ASSERT_NE(nullptr, button);
+    void ClickPeng(bool moveFirst) { ClickButton(kClaimPeng, moveFirst); }
+    void ClickButton(int number, bool moveFirst) {
+        Entity* button = EntityOf(scene.GetButtonControl(number));
+        ASSERT_NE(nullptr, button) << number;
         if (moveFirst) Mouse(WM_MOUSEMOVE, button->GetX(), button->GetY());
         Mouse(WM_LBUTTONDOWN, button->GetX(), button->GetY());
         Mouse(WM_LBUTTONUP, button->GetX(), button->GetY());
@@ -139,6 +140,28 @@ TEST_F(ClaimClickTest, ClicksQueuedBehindTheClaimClaimOnce) {
         std::vector<int> ids = requester.Ids();
         EXPECT_EQ(1, std::count(ids.begin(), ids.end(), 229025)) << clicks << " clicks";
         EXPECT_FALSE(Sent(229000)) << clicks << " clicks";
+    }
+}
+
+// Each claim button lit alone takes its click: the guard against queued
+// clicks looks at the clicked button's own state, whatever the others' is.
+TEST_F(ClaimClickTest, EachClaimButtonLitAloneTakesItsClick) {
+    struct Case {
+        int number;
+        const char* action;
+    };
+    const Case cases[] = {
+        {kClaimChi, "chi"}, {kClaimPeng, "peng"}, {kClaimKong, "gang"},
+        {kClaimHu, "hu"},   {kClaimPass, "pass"},
+    };
+    for (const Case& c : cases) {
+        scene.DisableAllButtons();
+        scene.EnableButton(c.number, 1);
+        Run(100);
+        scene.actions.clear();
+        ClickButton(c.number, true);
+        RunWithClock(kFrameMs * 3);
+        EXPECT_EQ(scene.actions, std::vector<std::string>{c.action}) << "button " << c.number;
     }
 }
 

@@ -369,8 +369,10 @@ public:
     const TurnClockState& Clock() const { return m_clock; }
 
     int IsAutoPlayOn() override { return autoPlay; }
+    // The counter as the toggle sets it.
     void ToggleAutoPlay() override {
         autoPlay = !autoPlay;
+        m_timeoutCount = autoPlay ? 3 : 0;
         acts.push_back(autoPlay ? "auto-play on" : "auto-play off");
     }
     void DisableAllButtons() override { acts.push_back("buttons off"); }
@@ -422,7 +424,7 @@ protected:
 
 using Acts = std::vector<std::string>;
 
-TEST_F(TurnTimeoutTest, TheThirdOwnTimeOutSwitchesAutoPlayOnAndNoneSwitchesItOff) {
+TEST_F(TurnTimeoutTest, TheThirdOwnTimeOutSwitchesAutoPlayOnAndAFurtherOneOff) {
     scene.PointAt(kViewOwn);
     scene.SetDrawnTile(40);
     EXPECT_EQ(TimeOut(), (Acts{"buttons off", "discard 0"}));
@@ -433,36 +435,30 @@ TEST_F(TurnTimeoutTest, TheThirdOwnTimeOutSwitchesAutoPlayOnAndNoneSwitchesItOff
     EXPECT_EQ(TimeOut(), (Acts{"buttons off", "discard 0"}));
     EXPECT_EQ(TimeOut(), (Acts{"buttons off", "discard 0", "auto-play on"}));
     EXPECT_EQ(scene.Counter(), 3);
-    EXPECT_EQ(TimeOut(), (Acts{"buttons off", "discard 0"}));
-    EXPECT_EQ(scene.autoPlay, 1);
-    // The flower tile 一条 goes as a flower.
+    // The time-out toggles: one more while auto-play is on switches it off.
+    EXPECT_EQ(TimeOut(), (Acts{"buttons off", "discard 0", "auto-play off"}));
+    EXPECT_EQ(scene.autoPlay, 0);
+    // The flower tile 一条 goes as a flower; the count starts again.
     scene.SetDrawnTile(36);
     EXPECT_EQ(TimeOut(), (Acts{"buttons off", "flower 0"}));
+    EXPECT_EQ(scene.Counter(), 1);
 }
 
-// In auto-play the time-out plays the tile auto-play chooses, so that the
-// discard is the same whether its step or the time-out comes first.
-TEST_F(TurnTimeoutTest, InAutoPlayTheTimeOutDiscardsAutoPlaysChoice) {
+// In auto-play the time-out plays hand place 0 too, not the tile auto-play
+// would choose.
+TEST_F(TurnTimeoutTest, InAutoPlayTheTimeOutPlaysPlaceZero) {
     scene.LoadAiWeights();  // the defaults
     scene.PointAt(kViewOwn);
-    // 五万 drawn beside 四万 六万 (a run) and a lone 九筒 at place 3.
+    // 五万 drawn beside 四万 六万 (a run) and a lone 九筒 at place 3, which
+    // auto-play would discard.
     scene.SetDrawnTile(4);
     scene.Stand(1, 3);
     scene.Stand(2, 5);
     scene.Stand(3, 80);
-    struct Case {
-        int autoPlay;
-        Acts acts;
-    };
-    const Case cases[] = {
-        {0, {"buttons off", "discard 0"}},  // the drawn tile
-        {1, {"buttons off", "discard 3"}},
-    };
-    for (const Case& c : cases) {
-        scene.autoPlay = c.autoPlay;
-        scene.SetCounter(c.autoPlay ? 3 : 0);
-        EXPECT_EQ(TimeOut(), c.acts) << "auto-play " << c.autoPlay;
-    }
+    ASSERT_EQ(scene.ChooseDiscard(), 3);
+    scene.autoPlay = 1;
+    scene.SetCounter(3);
+    EXPECT_EQ(TimeOut(), (Acts{"buttons off", "discard 0", "auto-play off"}));
 }
 
 TEST_F(TurnTimeoutTest, AChosenClaimIsCompleted) {

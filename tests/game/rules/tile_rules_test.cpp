@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -398,10 +399,21 @@ TEST(SuitedRun, WindowsByTheLastDigitOfAnyKey) {
         {{61, 62}, 63, 1}, {{}, 63, 0},  // nothing past the last counter is read
         {{1, 2}, -10, 0},                // nor anything before the first
     };
+    // One window at a time by digit: below (k-2, k-1), around (k-1, k+1) and
+    // above (k+1, k+2).
+    const Case windows[] = {
+        {{7, 8}, 9, 1},    {{8, 10}, 9, 0},   {{10, 11}, 9, 0},  {{48, 50}, 49, 0},  // 9
+        {{9, 10}, 11, 0},  {{10, 12}, 11, 0}, {{12, 13}, 11, 1},                     // 1
+        {{10, 11}, 12, 0}, {{11, 13}, 12, 1}, {{13, 14}, 12, 1},                     // 2
+        {{16, 17}, 18, 1}, {{17, 19}, 18, 1}, {{19, 20}, 18, 0},                     // 8
+        {{3, 4}, 5, 1},    {{4, 6}, 5, 1},    {{6, 7}, 5, 1},                        // 5
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(windows), std::end(windows));
     // The count array sits between guard areas that would make runs.
     int area[16 + kTileKeyCount + 16];
     int* counts = area + 16;
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
         for (int& v : area) v = 1;
         for (int k = 0; k < kTileKeyCount; ++k) counts[k] = 0;
         for (TileKey k : c.held) counts[k] = 1;
