@@ -25,8 +25,6 @@ const UINT kStaggerStepMs = 3000;    // per seat before this one in view order
 const UINT kSlowSeatExtraMs = 2000;  // an online seat whose time ran out
 // The clock warns in its last seconds: sound 29000 + the countdown.
 const int kWarningSeconds = 6;
-// Own time-outs in a row after which auto-play runs.
-const int kAutoPlayTimeouts = 3;
 
 // The 摊 confirm sent when its wait runs out: a single tile.
 const size_t kTanKindOffset = 156;

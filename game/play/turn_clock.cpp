@@ -27,8 +27,6 @@ const int kMaxShownSeconds = 99;
 const int kClockInset = 10;
 // Warning sounds IDSND_CLOCK_0 + n for the countdowns n = 5 .. 0.
 const int kWarningBelow = IDSND_CLOCK_5 - IDSND_CLOCK_0 + 1;
-// Own time-outs in a row that keep auto-play on.
-const int kAutoPlayTimeouts = 3;
 const int kClockGroup = 0, kClockHand = 1, kClockTens = 2, kClockUnits = 3;
 
 bool ValidPosition(int position) { return position >= 0 && position < kClockPositions; }

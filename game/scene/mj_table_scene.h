@@ -603,6 +603,8 @@ protected:
     char m_styleNames[kSkinStyles][kStyleNameSize] = {};
     int m_clockHandMoved = 0;
     int m_timeoutCount = 0;
+    // Own time-outs in a row after which auto-play runs; the one that reaches it switches it on.
+    static constexpr int kAutoPlayTimeouts = 3;
     int m_autoPlayWait = 0;
     int m_autoPlayTicks = 0;
     // Buttons: control ids (0 = none); the bars by their own controls.

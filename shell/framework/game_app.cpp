@@ -26,6 +26,7 @@ const char kChannelKeyFailedText[] =
 const char kHallKeyFailedText[] = "游戏配置中的大厅密钥缺失或有误，无法与游戏大厅通信，请重新下载游戏!";
 
 const char kRequestTimeoutVariable[] = "MRLK_REQUEST_TIMEOUT_MS";
+const char kRequestTimeoutIdsVariable[] = "MRLK_REQUEST_TIMEOUT_IDS";
 const char kFailurePauseVariable[] = "MRLK_FAILURE_PAUSE_MS";
 
 namespace {
@@ -98,8 +99,19 @@ DWORD ReadTimingVariable(const char* name) {
 
 void CGameApp::ApplyTimingVariables() {
     if (DWORD ms = ReadTimingVariable(kRequestTimeoutVariable)) {
-        if (CGameRequester* requester = GetRequester()) requester->SetRequestTimeoutMs(ms);
-        WriteLog("request time-outs: %lu ms (%s)", static_cast<unsigned long>(ms), kRequestTimeoutVariable);
+        CGameRequester* requester = GetRequester();
+        if (requester) requester->SetRequestTimeoutMs(ms);
+        char ids[128] = {};
+        DWORD n = ::GetEnvironmentVariableA(kRequestTimeoutIdsVariable, ids, sizeof ids);
+        if (n >= sizeof ids) ids[0] = 0;
+        for (const char* at = ids; requester && *at;) {
+            char* end = nullptr;
+            unsigned long id = std::strtoul(at, &end, 10);
+            if (end == at || !requester->ShortenRequest(uint32_t(id))) break;
+            at = *end == ',' ? end + 1 : end;
+        }
+        WriteLog("request time-outs: %lu ms (%s) for %s", static_cast<unsigned long>(ms),
+                 kRequestTimeoutVariable, ids[0] ? ids : "every request");
     }
     if (DWORD ms = ReadTimingVariable(kFailurePauseVariable)) {
         g_failurePauseMs.store(ms);

@@ -43,10 +43,13 @@ void AppSleep(DWORD ms);
 
 // The same seams for the program run as a real process by the end-to-end
 // tests, read once at start from the environment (unset in play):
-// MRLK_REQUEST_TIMEOUT_MS replaces every request's time-out and
-// MRLK_FAILURE_PAUSE_MS the pauses of kFailurePauseMs (each 1..600000 ms).
-extern const char kRequestTimeoutVariable[];  // "MRLK_REQUEST_TIMEOUT_MS"
-extern const char kFailurePauseVariable[];    // "MRLK_FAILURE_PAUSE_MS"
+// MRLK_REQUEST_TIMEOUT_MS replaces the time-out of the requests that
+// MRLK_REQUEST_TIMEOUT_IDS lists (ids separated by commas), of every one
+// when it is unset, and MRLK_FAILURE_PAUSE_MS the pauses of kFailurePauseMs
+// (each 1..600000 ms).
+extern const char kRequestTimeoutVariable[];     // "MRLK_REQUEST_TIMEOUT_MS"
+extern const char kRequestTimeoutIdsVariable[];  // "MRLK_REQUEST_TIMEOUT_IDS"
+extern const char kFailurePauseVariable[];       // "MRLK_FAILURE_PAUSE_MS"
 // The variable's value in ms, or 0 when it is unset or out of range.
 DWORD ReadTimingVariable(const char* name);
 

@@ -166,6 +166,19 @@ int CGameRequester::GetRequestTimeout(uint32_t id) {
     }
 }
 
+bool CGameRequester::ShortenRequest(uint32_t id) {
+    if (shortenedCount_ >= kMaxShortenedRequests) return false;
+    shortenedIds_[shortenedCount_++] = id;
+    return true;
+}
+
+DWORD CGameRequester::GetRequestTimeoutMs(uint32_t id) {
+    bool shortened = timeoutOverrideMs_ != 0 && shortenedCount_ == 0;
+    for (int i = 0; i < shortenedCount_ && timeoutOverrideMs_; ++i)
+        shortened = shortened || shortenedIds_[i] == id;
+    return shortened ? timeoutOverrideMs_ : DWORD(GetRequestTimeout(id)) * 1000;
+}
+
 void CGameRequester::GetErrorText(CString* text, uint32_t code) {
     if (!text) return;
     for (const ErrorText& entry : kErrorTexts) {
@@ -199,7 +212,7 @@ BOOL CGameRequester::SendRequest(CString* text, uint32_t id, int* length, const 
     message.data = const_cast<uint8_t*>(static_cast<const uint8_t*>(body));
     MessageRecord answer;
     int timedOut = 0;
-    DWORD timeoutMs = timeoutOverrideMs_ ? timeoutOverrideMs_ : DWORD(GetRequestTimeout(id)) * 1000;
+    DWORD timeoutMs = GetRequestTimeoutMs(id);
 
     BOOL ok = SocketConnection::SendRequest(&envelope, &message, &answer, &timedOut, timeoutMs, 0, 0, 1,
                                             nullptr, 0);

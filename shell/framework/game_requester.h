@@ -121,8 +121,14 @@ public:
     void SetChannelKeyTable(const uint8_t table[kDeployKeyBytes]);
     bool HasChannelKey() const { return hasKey_; }
 
-    // Tests shorten every request's wait (0: the per-id time-outs).
+    // Tests shorten the wait of the requests named by ShortenRequest, or of
+    // every one when none is named (0: the per-id time-outs).
     void SetRequestTimeoutMs(DWORD ms) { timeoutOverrideMs_ = ms; }
+    // False when kMaxShortenedRequests are named already.
+    bool ShortenRequest(uint32_t id);
+    DWORD GetRequestTimeoutMs(uint32_t id);
+    // A fault test withholds the replies of one or two requests.
+    static constexpr int kMaxShortenedRequests = 8;
     const HallProxySettings& GetProxySettings() const { return proxy_; }
     int GetChannelPort() const { return channelPort_; }
     const char* GetChannelHost() const { return channelHost_; }
@@ -178,6 +184,8 @@ private:
     bool hasKey_ = false;
     DWORD ownerThread_ = 0;
     DWORD timeoutOverrideMs_ = 0;
+    uint32_t shortenedIds_[kMaxShortenedRequests] = {};
+    int shortenedCount_ = 0;
     HallProxySettings proxy_;
     // Opens the channel through the proxy; the connection then owns the socket.
     BlockingProxySocket proxyChannel_;

@@ -118,6 +118,7 @@ TEST_F(E2eFaultsTest, VersionReplyWithheldEndsTheStartWithItsText) {
     E2eOptions options;
     options.scenario = Scenario(R"({"id": 201001, "steps": []})");
     options.requestTimeoutMs = kShortRequestMs;
+    options.shortenedRequests = "201001";
     options.failurePauseMs = kShortPauseMs;
     if (!Start(options)) return;
     ExpectOrderlyEnd(false);
@@ -130,6 +131,7 @@ TEST_F(E2eFaultsTest, EnterReplyWithheldClosesTheFrameInOrder) {
     E2eOptions options;
     options.scenario = Scenario(R"({"id": 200110, "steps": []})");
     options.requestTimeoutMs = kShortRequestMs;
+    options.shortenedRequests = "200110";
     options.failurePauseMs = kShortPauseMs;
     if (!Start(options)) return;
     ExpectOrderlyEnd(true);
@@ -143,6 +145,7 @@ TEST_F(E2eFaultsTest, IsRunningReplyWithheldStillLeavesAndReports) {
     E2eOptions options;
     options.scenario = Scenario(std::string(kEnterThenForward) + R"(, {"id": 201130, "steps": []})");
     options.requestTimeoutMs = kShortRequestMs;
+    options.shortenedRequests = "201130";
     if (!Start(options) || !WaitEntered()) return;
     PostMessageA(session_.Frame(), WM_CLOSE, 0, 0);
     ExpectOrderlyEnd(true);

@@ -472,6 +472,7 @@ TEST_F(E2eRoundTest, WithheldDiscardReplyIsRecoveredThroughTheGameState) {
     round.faults = R"([{"request": 221080, "chair": 0, "nth": 2, "withhold": true}])";
     E2eOptions options;
     options.requestTimeoutMs = kShortRequestMs;
+    options.shortenedRequests = "221080";
     options.failurePauseMs = kShortPauseMs;
     if (!Start(session, round, options) || !PlayRoundInAutoPlay(session)) return;
     ExpectNoIllegalRequest(session);

@@ -176,9 +176,12 @@ bool E2eSession::Start(const E2eOptions& options, std::string* why) {
     if (port <= 0) return false;
     logsBefore_ = LogSizes(client_);
     SetVariable("MRLK_REQUEST_TIMEOUT_MS", options.requestTimeoutMs);
+    SetEnvironmentVariableA("MRLK_REQUEST_TIMEOUT_IDS",
+                            options.shortenedRequests.empty() ? nullptr : options.shortenedRequests.c_str());
     SetVariable("MRLK_FAILURE_PAUSE_MS", options.failurePauseMs);
     bool started = StartHall(port, options);
     SetVariable("MRLK_REQUEST_TIMEOUT_MS", 0);
+    SetEnvironmentVariableA("MRLK_REQUEST_TIMEOUT_IDS", nullptr);
     SetVariable("MRLK_FAILURE_PAUSE_MS", 0);
     if (!started || !WaitHall("LAUNCH ok=1")) {
         if (why) *why = "the hall did not start the client:\n" + HallLog();

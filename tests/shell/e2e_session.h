@@ -24,6 +24,10 @@ struct E2eOptions {
     std::string hallArguments;
     // The client's timing variables (0: unset); see shell/framework/game_app.h.
     DWORD requestTimeoutMs = 0;
+    // The requests whose time-out requestTimeoutMs replaces ("201001,201140");
+    // empty: every one. A loaded machine may answer any request late, so a test
+    // shortens only those whose replies it withholds.
+    std::string shortenedRequests;
     DWORD failurePauseMs = 0;
     // The folder the client runs from (ending in a backslash); empty: the
     // process's copy of the program folder. The server and the hall read

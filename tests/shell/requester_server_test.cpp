@@ -487,6 +487,27 @@ TEST_F(RequesterTest, TimeoutsPerRequestId) {
         EXPECT_EQ(requester.GetRequestTimeout(entry.first), entry.second) << entry.first;
 }
 
+// A shortened wait replaces every request's time-out, or only those of the
+// requests named; the others keep their own.
+TEST_F(RequesterTest, ShortenedTimeoutsReachTheNamedRequestsOnly) {
+    CGameRequester requester;
+    EXPECT_EQ(requester.GetRequestTimeoutMs(201001), 15000u);
+    requester.SetRequestTimeoutMs(1500);
+    EXPECT_EQ(requester.GetRequestTimeoutMs(201001), 1500u);
+    EXPECT_EQ(requester.GetRequestTimeoutMs(200110), 1500u);
+    EXPECT_TRUE(requester.ShortenRequest(221080));
+    EXPECT_TRUE(requester.ShortenRequest(201130));
+    const std::pair<uint32_t, DWORD> table[] = {
+        {221080, 1500}, {201130, 1500}, {201001, 15000}, {200110, 30000}, {201140, 10000}};
+    for (auto& entry : table)
+        EXPECT_EQ(requester.GetRequestTimeoutMs(entry.first), entry.second) << entry.first;
+    for (int i = 2; i < CGameRequester::kMaxShortenedRequests; ++i) EXPECT_TRUE(requester.ShortenRequest(1));
+    EXPECT_FALSE(requester.ShortenRequest(201001));
+    EXPECT_EQ(requester.GetRequestTimeoutMs(201001), 15000u);
+    requester.SetRequestTimeoutMs(0);
+    EXPECT_EQ(requester.GetRequestTimeoutMs(221080), 10000u);
+}
+
 TEST_F(RequesterTest, ErrorTextsOfServerCodes) {
     CGameRequester requester;
     const std::pair<uint32_t, const char*> table[] = {{1000, "对象不存在。"},
