@@ -5,9 +5,11 @@
 // byte for byte, and the server's echo of it shows in the pane too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "net/machine_identity.h"
+#include "shell/controls/chat_markup.h"
 #include "tests/shell/e2e_fixture.h"
 
 namespace {
@@ -151,6 +153,62 @@ TEST_F(E2eChatTest, ChatLinesFromTheServerShowInThePaneAndATypedLineReachesTheSe
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_EQ(WaitForSingleObject(hall_.hProcess, 30000), WAIT_OBJECT_0) << "the client did not end";
     EXPECT_NE(ReadAll(hallLog_).find("CLIENT exit=0"), std::string::npos) << ReadAll(hallLog_);
+}
+
+// Four chat lines of 5,000 '<' each from another player, then a plain one:
+// the running client's pane shows the plain line soon after, keeps a bounded
+// part of each flooded line, and its log names the bound the lines met.
+class E2eChatFloodTest : public E2eClientTest {
+protected:
+    std::string Scenario() override {
+        std::vector<uint8_t> body(48 + kFloodBrackets + 1, 0);
+        Put32(body, 0, kOtherPlayer);
+        std::memset(body.data() + 48, '<', kFloodBrackets);
+        const std::string flood = Hex(body);
+        std::string steps = R"({"default": true})";
+        for (int i = 0; i < kFloodLines; ++i)
+            steps += R"(, {"notify": 201210, "delay_ms": 300, "body": ")" + flood + R"("})";
+        steps += R"(, {"notify": 201210, "body": ")" + Hex(ChatBody(kOtherPlayer, kAfterFlood, false, "")) +
+                 R"("})";
+        return R"({"rules": [{"id": 200110, "steps": [)" + steps + "]}]}";
+    }
+    const char* FolderPrefix() override { return "mrlk-e2e-chat-flood-"; }
+    static constexpr int kFloodLines = 4;
+    static constexpr size_t kFloodBrackets = 5000;
+    static constexpr const char* kAfterFlood = "洪水过后";
+};
+
+TEST_F(E2eChatFloodTest, FloodedChatLinesLeaveThePaneTakingTheNext) {
+    int port = StartServer();
+    ASSERT_GT(port, 0) << ReadAll(serverLog_);
+    auto logsBefore = LogSizes(program_);
+    ASSERT_TRUE(StartHall(port));
+    ASSERT_TRUE(WaitForText(hallLog_, "GAMEWINDOW ")) << ReadAll(hallLog_);
+    HWND frame = reinterpret_cast<HWND>(
+        LONG_PTR(std::atoll(FieldOf(ReadAll(hallLog_), "GAMEWINDOW ", "frame").c_str())));
+    ASSERT_TRUE(IsWindow(frame));
+    ChildSearch history = {1005, nullptr};
+    EnumChildWindows(frame, FindById, reinterpret_cast<LPARAM>(&history));
+    ASSERT_NE(history.found, nullptr) << "no chat history in the client's window";
+
+    // (the client that froze took minutes per flooded line)
+    std::string text;
+    ASSERT_TRUE(
+        WaitForWindowText(history.found, std::string("<<\n 玩家1002说：") + kAfterFlood + "\n", &text, 60000))
+        << text.size() << " bytes shown: " << text.substr(0, 300);
+    size_t floodLines = 0, brackets = 0;
+    for (size_t at = 0; (at = text.find(" 玩家1002说：<", at)) != std::string::npos; ++at) {
+        ++floodLines;
+        size_t end = text.find('\n', at);
+        brackets = std::max(brackets, end - text.find('<', at));
+    }
+    EXPECT_EQ(floodLines, size_t(kFloodLines));
+    EXPECT_LE(brackets, kChatTextBytes);
+    EXPECT_GT(brackets, kChatTextBytes / 2);
+    EXPECT_NE(Appended(program_, logsBefore).find("cut at kChatTextBytes"), std::string::npos);
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(hall_.hProcess, 30000), WAIT_OBJECT_0) << "the client did not end";
 }
 
 }  // namespace
