@@ -1,11 +1,12 @@
 // One received chat line made to cost: 16 KB of mark-up in which every byte
-// pair is a piece of its own ('<' alone, colour tags that change at every
+// or few begin a piece ('<' alone, colour tags that change at every
 // character, face tags), appended to the real rich-edit history (CChatRichEdit
-// as the chat pane has it, in a window on the screen) and painted, beside a
-// plain line of the same bytes appended and painted in the same run, and
-// their ratio. A flood of such lines, one after another into one history, is
-// timed beside a flood of plain lines. The goal: no line costs more than
-// kGoalRatio times the plain line of its bytes.
+// as the chat pane has it, in a window on the screen) and painted, beside its
+// reference appended and painted in the same run, and their ratio: a plain
+// line of the same bytes, or for the faces the most faces a player's client
+// sends in one line. Then a flood: such lines one after another into one
+// history, beside as many reference lines. The goal: no received line costs
+// more than kGoalRatio times its reference.
 //
 // Arguments: the line sizes in bytes (default 16384); --flood=N lines in a
 // flood (default 40, 0: none).
@@ -32,8 +33,9 @@ constexpr size_t kDefaultLineBytes = 16384;  // the size of the report's hostile
 constexpr int kMaxRounds = 5;                // best of, while the rounds stay short
 constexpr double kRoundBudgetS = 2.0;        // no further round once the rounds took this long
 constexpr int kFloodLines = 40;              // lines of a flood into one history
-constexpr double kGoalRatio = 4.0;
-constexpr int kFace = 1;  // the face the face tags show
+constexpr double kGoalRatio = 3.0;
+constexpr int kFace = 1;                 // the face the face tags show
+constexpr size_t kPlayerTextBytes = 61;  // what a player's client sends at most
 // The speech of another player's line, as the chat pane prints a 201210.
 const char kSpeechHead[] = " 阿强说：<c=8421440>";
 const char kLineEnd[] = "\r\n";
@@ -88,9 +90,12 @@ double Time(CWnd* parent, const std::string& faces, const std::function<void(His
     return best;
 }
 
-struct Kind {
+// A received line and the line it is held against.
+struct Row {
     const char* name;
-    std::string unit;  // repeated to make the line
+    std::string line;
+    const char* referenceName;
+    std::string reference;
 };
 
 }  // namespace
@@ -120,57 +125,45 @@ int main(int argc, char** argv) {
     CWnd* parent = PaneTestParent();
     PumpPaneMessages();
 
-    const Kind kinds[] = {
-        {"'<' alone", "<"},
-        {"colour at every char", "<c=255>a<c=65280>b"},
-        {"face tags", "<z=" + std::to_string(kFace) + ">"},
-    };
+    const std::string faceTag = "<z=" + std::to_string(kFace) + ">";
+    std::string playersFaces;  // the most faces the 61 bytes of a player's client hold
+    while (playersFaces.size() + faceTag.size() <= kPlayerTextBytes) playersFaces += faceTag;
     std::printf(
-        "A received line appended to the chat history (a fresh control each round) and painted;\n"
-        "best of up to %d rounds. Reference: a plain line of the same bytes, this run.\n",
+        "A received line appended to the chat history (a fresh control each round) and painted, beside\n"
+        "its reference appended in the same run; best of up to %d rounds.\n",
         kMaxRounds);
     bool goal = true;
     for (size_t bytes : sizes) {
-        const std::string plainLine = Line(bytes, "abcd ");
-        long plainKept = 0;
-        double plain = Time(parent, faces, [&](History& h) {
-            h.Append(plainLine);
-            plainKept = h.Length();
-        });
-        std::printf("%-22s %6zu B  %10.2f ms  (%ld characters kept)\n", "plain line", plainLine.size(),
-                    plain * 1e3, plainKept);
-        for (const Kind& kind : kinds) {
-            const std::string line = Line(bytes, kind.unit);
-            long kept = 0;
-            double t = Time(parent, faces, [&](History& h) {
-                h.Append(line);
-                kept = h.Length();
-            });
-            double ratio = t / plain;
-            goal = goal && ratio <= kGoalRatio;
-            std::printf("%-22s %6zu B  %10.2f ms  (%ld characters kept)  %8.2fx the plain line\n", kind.name,
-                        line.size(), t * 1e3, kept, ratio);
-        }
-        if (floodLines <= 0) continue;
-        // A flood: the lines one after another into one history.
-        double plainFlood = Time(parent, faces, [&](History& h) {
-            for (int i = 0; i < floodLines; ++i) h.Append(plainLine);
-        });
-        std::printf("%3d plain lines in a row     %10.2f ms\n", floodLines, plainFlood * 1e3);
-        for (const Kind& kind : kinds) {
-            const std::string line = Line(bytes, kind.unit);
-            long kept = 0;
-            double t = Time(parent, faces, [&](History& h) {
-                for (int i = 0; i < floodLines; ++i) h.Append(line);
-                kept = h.Length();
-            });
-            double ratio = t / plainFlood;
-            goal = goal && ratio <= kGoalRatio;
-            std::printf("%3d lines of %-16s %10.2f ms  (%ld characters kept)  %8.2fx the plain lines\n",
-                        floodLines, kind.name, t * 1e3, kept, ratio);
+        const std::string plain = Line(bytes, "abcd ");
+        const Row rows[] = {
+            {"'<' alone", Line(bytes, "<"), "plain line", plain},
+            {"colour at every char", Line(bytes, "<c=255>a<c=65280>b"), "plain line", plain},
+            {"face tags", Line(bytes, faceTag), "a player's most faces",
+             kSpeechHead + playersFaces + kLineEnd},
+        };
+        for (int lines : {1, floodLines}) {
+            if (lines <= 0) continue;
+            if (lines > 1) std::printf("%d lines in a row into one history:\n", lines);
+            for (const Row& row : rows) {
+                long kept = 0, referenceKept = 0;
+                auto run = [&](const std::string& line, long* left) {
+                    return Time(parent, faces, [&](History& h) {
+                        for (int i = 0; i < lines; ++i) h.Append(line);
+                        *left = h.Length();
+                    });
+                };
+                const double reference = run(row.reference, &referenceKept);
+                const double t = run(row.line, &kept);
+                const double ratio = t / reference;
+                goal = goal && ratio <= kGoalRatio;
+                std::printf("  %-21s %6zu B %10.2f ms (%5ld chars kept) | %-21s %6zu B %10.2f ms | %6.2fx\n",
+                            row.name, row.line.size(), t * 1e3, kept, row.referenceName, row.reference.size(),
+                            reference * 1e3, ratio);
+            }
         }
     }
-    std::printf("goal: every line within %.1fx its plain line: %s\n", kGoalRatio, goal ? "met" : "NOT met");
+    std::printf("goal: every received line within %.1fx its reference: %s\n", kGoalRatio,
+                goal ? "met" : "NOT met");
     parent->DestroyWindow();
     RemoveFolderTree(faces);
     return 0;

@@ -71,6 +71,19 @@ BOOL CALLBACK FindById(HWND child, LPARAM param) {
     return TRUE;
 }
 
+// The client's main frame, as the hall stand-in logged it.
+HWND ClientFrame(const std::string& hallLog) {
+    return reinterpret_cast<HWND>(
+        LONG_PTR(std::atoll(FieldOf(ReadAll(hallLog), "GAMEWINDOW ", "frame").c_str())));
+}
+
+// The chat history (control 1005, a rich-edit control) in the client's frame, or null.
+HWND ChatHistory(HWND frame) {
+    ChildSearch search = {1005, nullptr};
+    EnumChildWindows(frame, FindById, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // The text of a window of the client, through WM_GETTEXT (marshalled between
 // processes). The rich-edit control answers WM_GETTEXTLENGTH with 0 across
 // processes here, so the buffer is a generous one.
@@ -112,22 +125,20 @@ TEST_F(E2eChatTest, ChatLinesFromTheServerShowInThePaneAndATypedLineReachesTheSe
     ASSERT_TRUE(StartHall(port));
     ASSERT_TRUE(WaitForText(hallLog_, "GAMEWINDOW ")) << ReadAll(hallLog_);
     ASSERT_TRUE(WaitForText(serverLog_, " id=200110 ")) << ReadAll(serverLog_) << ReadAll(hallLog_);
-    HWND frame = reinterpret_cast<HWND>(
-        LONG_PTR(std::atoll(FieldOf(ReadAll(hallLog_), "GAMEWINDOW ", "frame").c_str())));
+    HWND frame = ClientFrame(hallLog_);
     ASSERT_TRUE(IsWindow(frame));
 
-    ChildSearch history = {1005, nullptr};
-    EnumChildWindows(frame, FindById, reinterpret_cast<LPARAM>(&history));
-    ASSERT_NE(history.found, nullptr) << "no chat history in the client's window";
-    HWND pane = GetParent(history.found);
+    HWND history = ChatHistory(frame);
+    ASSERT_NE(history, nullptr) << "no chat history in the client's window";
+    HWND pane = GetParent(history);
     HWND input = GetDlgItem(pane, 1);
     ASSERT_NE(input, nullptr);
 
     // the welcome line, then the server's chat line: the player's tag is read as mark-up
     std::string text;
-    EXPECT_TRUE(WaitForWindowText(history.found, " 欢迎来到三人麻将\n 您的位置：测试房间 第7桌\n", &text))
+    EXPECT_TRUE(WaitForWindowText(history, " 欢迎来到三人麻将\n 您的位置：测试房间 第7桌\n", &text))
         << text;  // table 6, shown from 1
-    EXPECT_TRUE(WaitForWindowText(history.found, " 玩家1002说：大家好红\n", &text)) << text;
+    EXPECT_TRUE(WaitForWindowText(history, " 玩家1002说：大家好红\n", &text)) << text;
 
     // a line typed and sent with Enter (the dialog's IDOK), as a player does
     ASSERT_TRUE(IsWindowVisible(input));
@@ -147,7 +158,7 @@ TEST_F(E2eChatTest, ChatLinesFromTheServerShowInThePaneAndATypedLineReachesTheSe
               Hex(ChatBody(kHallUser, typed, true, machine)));
     EXPECT_EQ(FieldOf(ReadAll(serverLog_), " id=201211 ", "len"), "128");
     // the input is empty again, and the server's echo shows the line, its tag read
-    EXPECT_TRUE(WaitForWindowText(history.found, " 玩家1001说：测试一下\n", &text)) << text;
+    EXPECT_TRUE(WaitForWindowText(history, " 玩家1001说：测试一下\n", &text)) << text;
     EXPECT_EQ(WindowText(input), "");
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
@@ -184,17 +195,15 @@ TEST_F(E2eChatFloodTest, FloodedChatLinesLeaveThePaneTakingTheNext) {
     auto logsBefore = LogSizes(program_);
     ASSERT_TRUE(StartHall(port));
     ASSERT_TRUE(WaitForText(hallLog_, "GAMEWINDOW ")) << ReadAll(hallLog_);
-    HWND frame = reinterpret_cast<HWND>(
-        LONG_PTR(std::atoll(FieldOf(ReadAll(hallLog_), "GAMEWINDOW ", "frame").c_str())));
+    HWND frame = ClientFrame(hallLog_);
     ASSERT_TRUE(IsWindow(frame));
-    ChildSearch history = {1005, nullptr};
-    EnumChildWindows(frame, FindById, reinterpret_cast<LPARAM>(&history));
-    ASSERT_NE(history.found, nullptr) << "no chat history in the client's window";
+    HWND history = ChatHistory(frame);
+    ASSERT_NE(history, nullptr) << "no chat history in the client's window";
 
     // (the client that froze took minutes per flooded line)
     std::string text;
     ASSERT_TRUE(
-        WaitForWindowText(history.found, std::string("<<\n 玩家1002说：") + kAfterFlood + "\n", &text, 60000))
+        WaitForWindowText(history, std::string("<<\n 玩家1002说：") + kAfterFlood + "\n", &text, 60000))
         << text.size() << " bytes shown: " << text.substr(0, 300);
     size_t floodLines = 0, brackets = 0;
     for (size_t at = 0; (at = text.find(" 玩家1002说：<", at)) != std::string::npos; ++at) {
