@@ -373,17 +373,20 @@ TEST_F(ChatRichEditTest, AHostileLineIsBoundedAndTheNextLineArrives) {
 }
 
 // Lines numbered "第0001行" on, every fifth with a face: the history stays
-// within kChatHistoryChars, it begins with a whole line, it holds the newest
-// lines without a gap, and the faces of exactly those lines.
+// within kChatHistoryChars, it begins with a whole line (also where a line
+// came in two texts), it holds the newest lines without a gap, and the faces
+// of exactly those lines.
 TEST_F(ChatRichEditTest, TheHistoryKeepsItsNewestWholeLinesAndTheirFaces) {
     CChatRichEdit* h = Make(new CChatRichEdit);
     const std::string filler(300, 'x');
     const int lines = 2 * kChatHistoryChars / 300;
     for (int i = 1; i <= lines; ++i) {
-        char line[400];
-        std::snprintf(line, sizeof line, "<c=%d>第%04d行%s%s\r\n", i, i, filler.c_str(),
-                      i % 5 ? "" : "<z=7>");
-        h->AppendMarkup(line);
+        // each line in two texts, as a system line and its continuation: only the second ends the line
+        char head[40], rest[400];
+        std::snprintf(head, sizeof head, "<c=%d>第%04d行", i, i);
+        std::snprintf(rest, sizeof rest, "<c=%d>%s%s\r\n", i, filler.c_str(), i % 5 ? "" : "<z=7>");
+        h->AppendMarkup(head);
+        h->AppendMarkup(rest);
         ASSERT_LE(h->GetCharCount(), kChatHistoryChars) << "line " << i;
     }
     EXPECT_GT(h->GetCharCount(), kChatHistoryKeepChars / 2);
