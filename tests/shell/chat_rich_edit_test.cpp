@@ -382,9 +382,9 @@ TEST_F(ChatRichEditTest, TheHistoryKeepsItsNewestWholeLinesAndTheirFaces) {
     const int lines = 2 * kChatHistoryChars / 300;
     for (int i = 1; i <= lines; ++i) {
         // each line in two texts, as a system line and its continuation: only the second ends the line
-        char head[40], rest[400];
-        std::snprintf(head, sizeof head, "<c=%d>第%04d行", i, i);
-        std::snprintf(rest, sizeof rest, "<c=%d>%s%s\r\n", i, filler.c_str(), i % 5 ? "" : "<z=7>");
+        char head[400], rest[40];
+        std::snprintf(head, sizeof head, "<c=%d>第%04d行%s", i, i, filler.c_str());
+        std::snprintf(rest, sizeof rest, "<c=%d>。%s\r\n", i, i % 5 ? "" : "<z=7>");
         h->AppendMarkup(head);
         h->AppendMarkup(rest);
         ASSERT_LE(h->GetCharCount(), kChatHistoryChars) << "line " << i;
