@@ -29,10 +29,11 @@
 
 namespace {
 
-constexpr size_t kDefaultLineBytes = 16384;  // the size of the report's hostile lines
+constexpr size_t kDefaultLineBytes = 16384;  // four received lines of 4,000 '<' each
 constexpr int kMaxRounds = 5;                // best of, while the rounds stay short
 constexpr double kRoundBudgetS = 2.0;        // no further round once the rounds took this long
-constexpr int kFloodLines = 40;              // lines of a flood into one history
+constexpr int kFloodLines = 40;              // lines of a flood: enough to pass the history's bounds
+// A received line costs about what its reference costs; the rest is room for a loaded machine.
 constexpr double kGoalRatio = 3.0;
 constexpr int kFace = 1;                 // the face the face tags show
 constexpr size_t kPlayerTextBytes = 61;  // what a player's client sends at most
