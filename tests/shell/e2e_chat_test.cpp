@@ -166,7 +166,7 @@ TEST_F(E2eChatTest, ChatLinesFromTheServerShowInThePaneAndATypedLineReachesTheSe
     EXPECT_NE(ReadAll(hallLog_).find("CLIENT exit=0"), std::string::npos) << ReadAll(hallLog_);
 }
 
-// Four chat lines of 5,000 '<' each from another player, then a plain one:
+// Four chat lines of 16,000 '<' each from another player, then a plain one:
 // the running client's pane shows the plain line soon after, keeps a bounded
 // part of each flooded line, and its log names the bound the lines met.
 class E2eChatFloodTest : public E2eClientTest {
@@ -185,7 +185,7 @@ protected:
     }
     const char* FolderPrefix() override { return "mrlk-e2e-chat-flood-"; }
     static constexpr int kFloodLines = 4;
-    static constexpr size_t kFloodBrackets = 5000;
+    static constexpr size_t kFloodBrackets = 16000;
     static constexpr const char* kAfterFlood = "洪水过后";
 };
 
@@ -200,7 +200,7 @@ TEST_F(E2eChatFloodTest, FloodedChatLinesLeaveThePaneTakingTheNext) {
     HWND history = ChatHistory(frame);
     ASSERT_NE(history, nullptr) << "no chat history in the client's window";
 
-    // (the client that froze took minutes per flooded line)
+    // (a client that appends every '<' as a piece of its own takes minutes for these lines)
     std::string text;
     ASSERT_TRUE(
         WaitForWindowText(history, std::string("<<\n 玩家1002说：") + kAfterFlood + "\n", &text, 60000))
