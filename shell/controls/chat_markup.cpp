@@ -38,6 +38,19 @@ void CopyCut(char* out, size_t size, const std::string& value) {
     out[n] = '\0';
 }
 
+// The length of text's first at most limit bytes, never ending inside a double-byte character.
+size_t CutLength(const char* text, size_t length, size_t limit) {
+    if (length <= limit) return length;
+    size_t n = 0;
+    while (n < limit) {
+        unsigned char c = static_cast<unsigned char>(text[n]);
+        size_t step = c >= 0x81 && c <= 0xFE ? 2 : 1;
+        if (n + step > limit) break;
+        n += step;
+    }
+    return n;
+}
+
 }  // namespace
 
 void StartChatFormat(ChatCharFormat* format, const CHARFORMATA& controlDefault) {
@@ -105,6 +118,69 @@ int ParseChatTag(const char* tagText, size_t length, const ChatTagOptions& optio
         face = std::atoi(digits.c_str());
     }
     return face > 0 ? face : 0;
+}
+
+bool SameChatFormat(const ChatCharFormat& a, const ChatCharFormat& b) {
+    const CHARFORMATA &x = a.cf, &y = b.cf;
+    return x.dwMask == y.dwMask && x.dwEffects == y.dwEffects && x.yHeight == y.yHeight &&
+           x.yOffset == y.yOffset && x.crTextColor == y.crTextColor && x.bCharSet == y.bCharSet &&
+           x.bPitchAndFamily == y.bPitchAndFamily &&
+           std::strncmp(x.szFaceName, y.szFaceName, sizeof x.szFaceName) == 0 &&
+           std::strncmp(a.linkTarget, b.linkTarget, sizeof a.linkTarget) == 0 && a.signFlag == b.signFlag;
+}
+
+ChatRunList CutChatRuns(const char* text, const CHARFORMATA& controlDefault, const ChatTagOptions& options) {
+    ChatRunList list;
+    if (!text) return list;
+    list.textBytes = std::strlen(text);
+    const size_t end =
+        CutLength(text, list.textBytes, options.linksEnabled ? kChatLinkTextBytes : kChatTextBytes);
+    list.bytesCut = end < list.textBytes;
+    // The pieces run from one '<' to the next; the first one from the start.
+    size_t at = 0, faces = 0;
+    while (at < end) {
+        const void* found = std::memchr(text + at + 1, '<', end - at - 1);
+        size_t next = found ? size_t(static_cast<const char*>(found) - text) : end;
+        const char* piece = text + at;
+        size_t length = next - at;
+        at = next;
+        ChatRun run;
+        StartChatFormat(&run.format, controlDefault);
+        size_t tag = 0;
+        if (piece[0] == '<') {
+            const void* close = std::memchr(piece, '>', length);
+            if (close) tag = size_t(static_cast<const char*>(close) - piece) + 1;
+        }
+        if (tag) run.face = ParseChatTag(piece, tag, options, &run.format);
+        if (run.face > 0 && ++faces > kChatTextFaces) {
+            list.facesCut = true;
+            run.face = 0;
+        }
+        if (length == tag && run.face == 0) continue;
+        ChatRun* last = list.runs.empty() ? nullptr : &list.runs.back();
+        if (last && run.face == 0 && SameChatFormat(last->format, run.format)) {
+            last->text.append(piece + tag, length - tag);
+            continue;
+        }
+        if (list.runs.size() == kChatTextRuns) {
+            list.runsCut = true;
+            break;
+        }
+        run.text.assign(piece + tag, length - tag);
+        list.runs.push_back(std::move(run));
+    }
+    const bool lineEnd = list.textBytes > 0 && text[list.textBytes - 1] == '\n';
+    if ((list.bytesCut || list.runsCut) && lineEnd) {
+        ChatRun run;
+        StartChatFormat(&run.format, controlDefault);
+        ParseChatTag("<>", 2, options, &run.format);
+        run.text = "\r\n";
+        if (!list.runs.empty() && SameChatFormat(list.runs.back().format, run.format))
+            list.runs.back().text += run.text;
+        else
+            list.runs.push_back(std::move(run));
+    }
+    return list;
 }
 
 size_t ChatTagLength(const std::string& piece) {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "net/net_log.h"
 #include "net/system_utils.h"
@@ -172,38 +174,142 @@ IRichEditOle* CChatRichEdit::GetOleInterface() { return m_hWnd ? GetIRichEditOle
 void CChatRichEdit::AppendMarkup(const char* text) {
     if (!m_hWnd) return;
     int linesBefore = GetLineCount();
-    for (const std::string& piece : SplitChatPieces(text ? text : "")) AppendPiece(piece);
+    const long before = GetCharCount();
+    if (before != textChars_) {
+        // Changed outside (the pane's clear): what is there counts as one text.
+        texts_.clear();
+        textChars_ = before;
+        textRuns_ = 0;
+        textPictures_ = GetPictureCount();
+        if (before > 0) texts_.push_back({textChars_, textRuns_, textPictures_, true});
+    }
+    CHARFORMATA controlDefault = {};
+    GetDefaultCharFormat(controlDefault);
+    ChatTagOptions options;
+    options.sizeCeiling = sizeCeiling_;
+    options.linksEnabled = linksEnabled_;
+    const char* markup = text ? text : "";
+    const ChatRunList list = CutChatRuns(markup, controlDefault, options);
+    if (list.bytesCut || list.runsCut || list.facesCut) {
+        std::string bounds;
+        if (list.bytesCut && linksEnabled_)
+            bounds += " kChatLinkTextBytes (" + std::to_string(kChatLinkTextBytes) + " bytes)";
+        else if (list.bytesCut)
+            bounds += " kChatTextBytes (" + std::to_string(kChatTextBytes) + " bytes)";
+        if (list.runsCut) bounds += " kChatTextRuns (" + std::to_string(kChatTextRuns) + " insertions)";
+        if (list.facesCut) bounds += " kChatTextFaces (" + std::to_string(kChatTextFaces) + " faces)";
+        WriteLog("chat: a text of %u bytes cut at%s", unsigned(list.textBytes), bounds.c_str());
+    }
+    // No painting while the runs go in (each would lay the line out again on the screen).
+    const bool shown = (GetStyle() & WS_VISIBLE) != 0;
+    if (shown) SetRedraw(FALSE);
+    const long pictures = AppendRuns(list.runs);
+    int linesAdded = GetLineCount() - linesBefore;
+    // (a text that was cut still ends with its line break)
+    HistoryText added = {GetCharCount() - before, long(list.runs.size()), pictures,
+                         list.textBytes > 0 && markup[list.textBytes - 1] == '\n'};
+    if (added.chars > 0) {
+        texts_.push_back(added);
+        textChars_ += added.chars;
+        textRuns_ += added.runs;
+        textPictures_ += added.pictures;
+    }
+    TrimHistory();
+    if (shown) {
+        SetRedraw(TRUE);
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    }
     uint32_t os = 0;
     if (!GetOsVersionFlags(&os) || os < kNtFamilyFlags)
-        LineScroll(GetLineCount() - linesBefore);
+        LineScroll(linesAdded);
     else
         SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
 }
 
-void CChatRichEdit::AppendPiece(const std::string& piece) {
-    if (piece.empty()) return;
-    CHARFORMATA controlDefault = {};
-    GetDefaultCharFormat(controlDefault);
-    ChatCharFormat format;
-    StartChatFormat(&format, controlDefault);
-    std::string text = piece;
-    size_t tag = ChatTagLength(piece);
-    if (tag) {
-        ChatTagOptions options;
-        options.sizeCeiling = sizeCeiling_;
-        options.linksEnabled = linksEnabled_;
-        int face = ParseChatTag(piece.data(), tag, options, &format);
-        if (face > 0) InsertFace(face);
-        text = piece.substr(tag);
+long CChatRichEdit::AppendRuns(const std::vector<ChatRun>& runs) {
+    // The texts go in one after another at the end, and each gets its format
+    // before the next face: every run ends up as if inserted and formatted alone.
+    struct Placed {
+        long start, end;
+        const ChatRun* run;
+    };
+    std::vector<Placed> placed;
+    auto format = [&] {
+        for (const Placed& p : placed) {
+            SetSel(p.start, p.end);
+            CHARFORMATA cf = p.run->format.cf;
+            SetSelectionCharFormat(cf);
+        }
+        if (!placed.empty()) HideSelection(TRUE, FALSE);
+        placed.clear();
+    };
+    bool atEnd = false;
+    long pictures = 0;
+    for (const ChatRun& run : runs) {
+        if (run.face > 0) {
+            format();
+            pictures += InsertFace(run.face) ? 1 : 0;
+            atEnd = false;
+        }
+        if (run.text.empty()) continue;
+        if (!atEnd) SetSel(-1, -1);
+        long start = 0, end = 0;
+        GetSel(start, end);
+        ReplaceSel(run.text.c_str(), FALSE);
+        GetSel(end, end);
+        atEnd = true;
+        if (run.format.cf.dwEffects & CFE_LINK) links_.SetAt(run.text.c_str(), run.format);
+        placed.push_back({start, end, &run});
     }
+    format();
+    return pictures;
+}
+
+long CChatRichEdit::GetCharCount() const {
+    if (!m_hWnd) return 0;
+    GETTEXTLENGTHEX length = {GTL_NUMCHARS | GTL_PRECISE, 1200};
+    return long(SendMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0));
+}
+
+long CChatRichEdit::GetPictureCount() {
+    IRichEditOle* ole = GetOleInterface();
+    if (!ole) return 0;
+    long n = ole->GetObjectCount();
+    ole->Release();
+    return n;
+}
+
+void CChatRichEdit::TrimHistory() {
+    const char* bound = nullptr;
+    long limit = 0;
+    if (textChars_ > kChatHistoryChars)
+        bound = "kChatHistoryChars", limit = kChatHistoryChars;
+    else if (textRuns_ > kChatHistoryRuns)
+        bound = "kChatHistoryRuns", limit = kChatHistoryRuns;
+    else if (textPictures_ > kChatHistoryPictures)
+        bound = "kChatHistoryPictures", limit = kChatHistoryPictures;
+    if (!bound) return;
+    long drop = 0;
+    bool lineEnded = true;
+    while (texts_.size() > 1) {
+        bool over = textChars_ > kChatHistoryKeepChars || textRuns_ > kChatHistoryKeepRuns ||
+                    textPictures_ > kChatHistoryKeepPictures;
+        if (!over && lineEnded) break;
+        const HistoryText& oldest = texts_.front();
+        drop += oldest.chars;
+        textChars_ -= oldest.chars;
+        textRuns_ -= oldest.runs;
+        textPictures_ -= oldest.pictures;
+        lineEnded = oldest.endsLine;
+        texts_.pop_front();
+    }
+    if (drop == 0) return;
+    SetSel(0, drop);
+    ReplaceSel("", FALSE);
     SetSel(-1, -1);
-    long start = 0, end = 0;
-    GetSel(start, end);
-    ReplaceSel(text.c_str(), FALSE);
-    if (format.cf.dwEffects & CFE_LINK) links_.SetAt(text.c_str(), format);
-    SetSel(start, -1);
-    SetSelectionCharFormat(format.cf);
     HideSelection(TRUE, FALSE);
+    WriteLog("chat: history past %s (%ld): its oldest %ld characters dropped, %ld kept", bound, limit, drop,
+             textChars_);
 }
 
 bool CChatRichEdit::FindLink(const char* text, CString* target, int32_t* signFlag) const {

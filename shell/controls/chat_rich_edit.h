@@ -11,7 +11,9 @@
 #include <richole.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/classlib/classlib.h"
 #include "shell/controls/chat_markup.h"
@@ -64,6 +66,23 @@ constexpr LONG kChatLinkSizeCeiling = 3000;  // texts appended with links
 extern const char kChatFontFace[];           // "宋体"
 constexpr int kChatFontHeight = -12;
 
+// The history's bounds: past any of them its oldest texts go, whole and up
+// to the end of a line, down to the kept sizes (a third or a quarter at once,
+// so that the drop is rare); a text's pictures go with it.
+// kChatHistoryChars and one text's kChatLinkTextBytes stay below the
+// control's default text limit of 32767 characters; 16384 kept are hundreds
+// of lines.
+constexpr long kChatHistoryChars = 24576;
+constexpr long kChatHistoryKeepChars = 16384;
+// Every run in the history makes each later insertion and format dearer: a
+// line makes 2 to 6, so 768 kept are well over a hundred lines.
+constexpr long kChatHistoryRuns = 1024;
+constexpr long kChatHistoryKeepRuns = 768;
+// Every picture is an OLE object with a copy of its bitmap, and it too makes
+// later insertions dearer: 128 are many screens of faces.
+constexpr long kChatHistoryPictures = 128;
+constexpr long kChatHistoryKeepPictures = 96;
+
 class CChatRichEdit : public CRichEditCtrl {
     DECLARE_DYNAMIC(CChatRichEdit)
 public:
@@ -85,8 +104,12 @@ public:
     void SetLinksEnabled(BOOL on) { linksEnabled_ = on != FALSE; }
     bool AreLinksEnabled() const { return linksEnabled_; }
 
-    // Appends a mark-up text at the end and scrolls to it.
+    // Appends a mark-up text at the end (within the bounds of one text,
+    // chat_markup.h), keeps the history within its bounds and scrolls to the end.
     void AppendMarkup(const char* text);
+    // The history's length in the control's positions (a face is one) and its pictures.
+    long GetCharCount() const;
+    long GetPictureCount();
     // The link record of a displayed text: its target and sign flag. False
     // (target empty, sign flag untouched) when there is none.
     bool FindLink(const char* text, CString* target, int32_t* signFlag) const;
@@ -99,7 +122,10 @@ public:
     int GetPictureFailures() const { return pictureFailures_; }
 
 protected:
-    void AppendPiece(const std::string& piece);
+    // Appends the runs at the end; the pictures inserted.
+    long AppendRuns(const std::vector<ChatRun>& runs);
+    // Drops the oldest texts when the history is past a bound; the newest stays.
+    void TrimHistory();
     // The control's OLE interface (one reference), or null; tests replace it.
     virtual IRichEditOle* GetOleInterface();
 
@@ -109,4 +135,13 @@ protected:
     bool linksEnabled_ = true;
     CMap<CString, const char*, ChatCharFormat, const ChatCharFormat&> links_;
     int pictureFailures_ = 0;
+    // What each text appended added to the history, oldest first, and the sums.
+    struct HistoryText {
+        long chars;
+        long runs;
+        long pictures;
+        bool endsLine;
+    };
+    std::deque<HistoryText> texts_;
+    long textChars_ = 0, textRuns_ = 0, textPictures_ = 0;
 };

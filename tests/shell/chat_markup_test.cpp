@@ -142,6 +142,136 @@ TEST(ChatMarkup, TextIsCutAtEveryOpeningBracket) {
     EXPECT_EQ(ChatTagLength("text"), 0u);
 }
 
+// The runs a text is appended as, against a control default of 240 twips in
+// Arial, so that an untagged piece (240) and one after "<>" (180) differ.
+ChatRunList Runs(const std::string& text) {
+    CHARFORMATA controlDefault = {};
+    controlDefault.cbSize = sizeof controlDefault;
+    controlDefault.yHeight = 240;
+    std::strcpy(controlDefault.szFaceName, "Arial");
+    return CutChatRuns(text.c_str(), controlDefault, ChatTagOptions{});
+}
+
+struct RunCase {
+    int face;
+    std::string text;
+    LONG height;
+    COLORREF colour;
+};
+
+void ExpectRuns(const ChatRunList& list, const std::vector<RunCase>& expected) {
+    ASSERT_EQ(list.runs.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.runs[i].face, expected[i].face);
+        EXPECT_EQ(list.runs[i].text, expected[i].text);
+        EXPECT_EQ(list.runs[i].format.cf.yHeight, expected[i].height);
+        EXPECT_EQ(list.runs[i].format.cf.crTextColor, expected[i].colour);
+    }
+}
+
+TEST(ChatMarkup, NeighbouringPiecesOfOneFormatAreOneRun) {
+    const struct {
+        const char* text;
+        std::vector<RunCase> runs;
+    } cases[] = {
+        {" 欢迎<c=255>红色<>黑色\r\n",
+         {{0, " 欢迎", 240, 0}, {0, "红色", 180, 255}, {0, "黑色\r\n", 180, 0}}},
+        // a '<' without '>' in its piece is text in the control's format, as the text before it
+        {"a<b<c>d", {{0, "a<b", 240, 0}, {0, "d", 180, 0}}},
+        {"<c=255>x<c=255>y<c=1>z", {{0, "xy", 180, 255}, {0, "z", 180, 1}}},
+        // a face starts a run; text of the face's format joins it
+        {"<c=255>x<c=255,z=7>y<z=8><>t", {{0, "x", 180, 255}, {7, "y", 180, 255}, {8, "t", 180, 0}}},
+        {"<z=7>", {{7, "", 180, 0}}},
+        {"<z=7><z=7>", {{7, "", 180, 0}, {7, "", 180, 0}}},
+        // tags without text or face add nothing
+        {"<c=1><c=2><>", {}},
+        {"", {}},
+        {"<c=1><c=2>x", {{0, "x", 180, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ChatRunList list = Runs(c.text);
+        ExpectRuns(list, c.runs);
+        EXPECT_FALSE(list.bytesCut);
+        EXPECT_FALSE(list.runsCut);
+        EXPECT_EQ(list.textBytes, std::strlen(c.text));
+    }
+    // formats differ by any attribute, the link target and the sign flag included
+    ChatTagOptions links;
+    links.linksEnabled = true;
+    CHARFORMATA controlDefault = {};
+    ChatRunList list = CutChatRuns("<e=l,l=a>x<e=l,l=b>y<e=lp,l=b>z<e=lp,l=b>w", controlDefault, links);
+    ASSERT_EQ(list.runs.size(), 3u);
+    EXPECT_EQ(list.runs[2].text, "zw");
+}
+
+TEST(ChatMarkup, ATextIsHeldToItsBytesAndRuns) {
+    const std::string head = " 阿强说：<c=8421440>";
+    const std::string name = " 阿强说：";
+    // a received line of '<' only: one run of the line's first kChatTextBytes bytes, then its line end
+    std::string line = head + std::string(16384, '<') + "\r\n";
+    ChatRunList list = Runs(line);
+    EXPECT_TRUE(list.bytesCut);
+    EXPECT_FALSE(list.runsCut);
+    EXPECT_EQ(list.textBytes, line.size());
+    ExpectRuns(list,
+               {{0, name + std::string(kChatTextBytes - head.size(), '<'), 240, 0}, {0, "\r\n", 180, 0}});
+
+    // a colour at every character: kChatTextRuns runs, then the line end in the plain format
+    std::string unit = "<c=1>a<c=2>b";
+    std::string colours;
+    while (colours.size() < 16384) colours += unit;
+    list = Runs(colours + "\r\n");
+    EXPECT_TRUE(list.runsCut);
+    ASSERT_EQ(list.runs.size(), kChatTextRuns + 1);
+    for (size_t i = 0; i < kChatTextRuns; ++i) {
+        EXPECT_EQ(list.runs[i].text, i % 2 ? "b" : "a");
+        EXPECT_EQ(list.runs[i].format.cf.crTextColor, i % 2 ? 2u : 1u);
+    }
+    EXPECT_EQ(list.runs.back().text, "\r\n");
+    EXPECT_EQ(list.runs.back().format.cf.yHeight, 180);
+    // without a line end at the end, none is added
+    list = Runs(colours.substr(0, 50 * unit.size()));
+    EXPECT_TRUE(list.runsCut);
+    EXPECT_FALSE(list.bytesCut);
+    EXPECT_EQ(list.runs.size(), kChatTextRuns);
+
+    // faces: kChatTextFaces of them; the text after further face tags stays
+    std::string faces;
+    for (int i = 0; i < 40; ++i) faces += "<z=7>";
+    list = Runs(faces + "<z=7>x<z=7>y");
+    EXPECT_TRUE(list.facesCut);
+    EXPECT_FALSE(list.runsCut);
+    ASSERT_EQ(list.runs.size(), kChatTextFaces);
+    for (size_t i = 0; i < kChatTextFaces; ++i) EXPECT_EQ(list.runs[i].face, 7);
+    EXPECT_EQ(list.runs.back().text, "xy");  // in the faces' format: it joins the last face's run
+
+    // the bytes: exactly kChatTextBytes stay whole; a cut never ends inside a double-byte character
+    EXPECT_FALSE(Runs(std::string(kChatTextBytes, 'x')).bytesCut);
+    list = Runs(std::string(kChatTextBytes + 1, 'x'));
+    EXPECT_TRUE(list.bytesCut);
+    ExpectRuns(list, {{0, std::string(kChatTextBytes, 'x'), 240, 0}});
+    std::string wide;
+    while (wide.size() < 2 * kChatTextBytes) wide += "中";
+    list = Runs("a" + wide);
+    ASSERT_EQ(list.runs.size(), 1u);
+    EXPECT_EQ(list.runs[0].text, "a" + wide.substr(0, kChatTextBytes - 2));
+    list = Runs(wide);
+    ASSERT_EQ(list.runs.size(), 1u);
+    EXPECT_EQ(list.runs[0].text, wide.substr(0, kChatTextBytes));
+
+    // a text appended with links carries kChatLinkTextBytes
+    ChatTagOptions links;
+    links.linksEnabled = true;
+    CHARFORMATA controlDefault = {};
+    const std::string notice(2 * kChatLinkTextBytes, 'n');
+    list = CutChatRuns(notice.c_str(), controlDefault, links);
+    EXPECT_TRUE(list.bytesCut);
+    ASSERT_EQ(list.runs.size(), 1u);
+    EXPECT_EQ(list.runs[0].text.size(), kChatLinkTextBytes);
+}
+
 // Every tag in a line that holds escaped text must be one the caller wrote.
 void ExpectOnlyTags(const CString& line, const std::vector<std::string>& allowed,
                     const char* faceTagPattern) {

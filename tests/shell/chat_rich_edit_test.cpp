@@ -71,6 +71,31 @@ protected:
     }
 };
 
+// Counts the insertions (EM_REPLACESEL) and selection formats that reach the
+// control's window procedure while it lives.
+class EditCalls {
+public:
+    explicit EditCalls(HWND window) : window_(window) {
+        replaces = formats = 0;
+        next_ = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+    }
+    ~EditCalls() { ::SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next_)); }
+    static int replaces, formats;
+
+private:
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == EM_REPLACESEL) ++replaces;
+        if (m == EM_SETCHARFORMAT && (wp & SCF_SELECTION)) ++formats;
+        return ::CallWindowProcA(next_, w, m, wp, lp);
+    }
+    HWND window_;
+    static WNDPROC next_;
+};
+int EditCalls::replaces = 0;
+int EditCalls::formats = 0;
+WNDPROC EditCalls::next_ = nullptr;
+
 class ChatRichEditTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ::OleInitialize(nullptr); }
@@ -294,6 +319,153 @@ TEST_F(ChatRichEditTest, TheHistoryIsScrolledToItsEnd) {
     h->GetClientRect(&client);
     EXPECT_GE(last.y, 0);
     EXPECT_LT(last.y, client.bottom);
+}
+
+// A received line made to cost (16 KB in which every byte or few begins a
+// piece) is appended as a bounded number of insertions, and the line after
+// it arrives whole, on a line of its own, in its colour.
+TEST_F(ChatRichEditTest, AHostileLineIsBoundedAndTheNextLineArrives) {
+    CChatRichEdit* h = Make(new CChatRichEdit);
+    const std::string head = " 阿强说：<c=8421440>";
+    auto flood = [&](const std::string& unit) {
+        std::string body;
+        while (body.size() < 16384) body += unit;
+        return head + body + "\r\n";
+    };
+    const struct {
+        const char* what;
+        std::string line;
+        int insertions;  // at most; neighbouring pieces of one format are one insertion
+        LONG pictures;
+    } cases[] = {
+        // every '<' a piece in the control's format, as the name: one run, then the line end
+        {"'<' alone", flood("<"), 2, 0},
+        // the name and kChatTextRuns - 1 runs of one character each, then the line end
+        {"a colour at every character", flood("<c=255>a<c=65280>b"), int(kChatTextRuns) + 1, 0},
+        // the name, then kChatTextFaces faces (pictures, not insertions), then the line end
+        {"face tags", flood("<z=7>"), 2, LONG(kChatTextFaces)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        long before = h->GetCharCount();
+        LONG picturesBefore = Objects();
+        {
+            EditCalls calls(h->m_hWnd);
+            h->AppendMarkup(c.line.c_str());
+            EXPECT_GE(calls.replaces, 1);
+            EXPECT_LE(calls.replaces, c.insertions);
+            EXPECT_LE(calls.formats, c.insertions);
+        }
+        EXPECT_EQ(Objects() - picturesBefore, c.pictures);
+        EXPECT_LE(h->GetCharCount() - before, long(kChatTextBytes) + 2);
+        // the next line
+        CString next;
+        next.Format(" 阿强说：<c=8421440>你好%d\r\n", ++n);
+        h->AppendMarkup(next);
+        CString shown;
+        shown.Format("\r\r 阿强说：你好%d\r\r", n);  // (Find's form of "\r\n")
+        long at = Find(shown);
+        ASSERT_NE(at, -1) << Text().Right(200).GetString();
+        EXPECT_EQ(FormatAt(at + 7).crTextColor, COLORREF(0x808040));
+        EXPECT_EQ(at + long(Wide(shown).size()), h->GetCharCount()) << "not the history's last line";
+    }
+}
+
+// Lines numbered "第0001行" on, every fifth with a face: the history stays
+// within kChatHistoryChars, it begins with a whole line (also where a line
+// came in two texts), it holds the newest lines without a gap, and the faces
+// of exactly those lines.
+TEST_F(ChatRichEditTest, TheHistoryKeepsItsNewestWholeLinesAndTheirFaces) {
+    CChatRichEdit* h = Make(new CChatRichEdit);
+    const std::string filler(300, 'x');
+    const int lines = 2 * kChatHistoryChars / 300;
+    for (int i = 1; i <= lines; ++i) {
+        // each line in two texts, as a system line and its continuation: only the second ends the line
+        char head[400], rest[40];
+        std::snprintf(head, sizeof head, "<c=%d>第%04d行%s", i, i, filler.c_str());
+        std::snprintf(rest, sizeof rest, "<c=%d>。%s\r\n", i, i % 5 ? "" : "<z=7>");
+        h->AppendMarkup(head);
+        h->AppendMarkup(rest);
+        ASSERT_LE(h->GetCharCount(), kChatHistoryChars) << "line " << i;
+    }
+    EXPECT_GT(h->GetCharCount(), kChatHistoryKeepChars / 2);
+    CString text = Text();
+    EXPECT_EQ(text.Find("第"), 0) << text.Left(40).GetString();
+    int first = 0;
+    for (int i = 1; i <= lines && !first; ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, "第%04d行", i);
+        if (text.Find(number) >= 0) first = i;
+    }
+    ASSERT_GT(first, 1);
+    LONG faces = 0;
+    for (int i = first; i <= lines; ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, "第%04d行", i);
+        EXPECT_GE(text.Find(number), 0) << "line " << i << " is missing";
+        faces += i % 5 == 0;
+    }
+    EXPECT_EQ(Objects(), faces);
+    EXPECT_EQ(h->GetPictureCount(), faces);
+    // the kept lines keep their formats
+    char number[16];
+    std::snprintf(number, sizeof number, "第%04d行", first);
+    EXPECT_EQ(FormatAt(Find(number)).crTextColor, COLORREF(first));
+    // and the history still takes a line
+    h->AppendMarkup("<c=255>最后一行\r\n");
+    EXPECT_NE(Find("最后一行"), -1);
+}
+
+// Lines that make many runs, or many pictures: the history keeps at most
+// kChatHistoryRuns runs and kChatHistoryPictures pictures, those of its whole
+// newest lines, and drops down to the kept sizes at once.
+TEST_F(ChatRichEditTest, TheHistoryKeepsAtMostItsRunsAndPictures) {
+    const struct {
+        const char* what;
+        const char* unit;
+        int units;
+        long runs;      // of a line, by the rule: one per format change or face
+        long pictures;  // of a line
+        long chars;     // of a line: a face is one, "行1001" five, the line break two
+        long bound, kept;
+    } cases[] = {
+        // 30 colour runs, then the number in the plain format
+        {"runs", "<c=1>a<c=2>b", 15, 31, 0, 37, kChatHistoryRuns, kChatHistoryKeepRuns},
+        // 8 faces, the last one's run carrying the number (the faces' format is the plain one)
+        {"pictures", "<z=7>", 8, 8, 8, 15, kChatHistoryPictures, kChatHistoryKeepPictures},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (history_) {
+            history_->DestroyWindow();
+            delete history_;
+        }
+        CChatRichEdit* h = Make(new CChatRichEdit);
+        const long perLine = c.pictures ? c.pictures : c.runs;
+        const int lines = int(3 * c.bound / perLine);
+        for (int i = 1; i <= lines; ++i) {
+            std::string line;
+            for (int u = 0; u < c.units; ++u) line += c.unit;
+            line += "<>行" + std::to_string(1000 + i) + "\r\n";
+            h->AppendMarkup(line.c_str());
+            ASSERT_LE(Objects(), kChatHistoryPictures) << "line " << i;
+        }
+        CString text = Text();
+        int first = 0;
+        for (int i = lines; i >= 1 && text.Find(("行" + std::to_string(1000 + i)).c_str()) >= 0; --i)
+            first = i;
+        ASSERT_GT(first, 1);
+        for (int i = 1; i < first; ++i)
+            EXPECT_LT(text.Find(("行" + std::to_string(1000 + i)).c_str()), 0) << "line " << i << " is left";
+        const long kept = lines - first + 1;
+        EXPECT_LE(kept * perLine, c.bound);
+        EXPECT_GT(kept * perLine, c.kept - perLine);
+        EXPECT_EQ(Objects(), LONG(kept * c.pictures));
+        // whole lines only: the characters of the kept lines, no more
+        EXPECT_EQ(h->GetCharCount(), kept * c.chars) << text.Left(40).GetString();
+    }
+    EXPECT_EQ(CImageDataObject::LiveCount(), 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/core/clock.h"
 #include "game/profile/game_profile.h"
 #include "net/machine_identity.h"
+#include "net/packet_codec.h"
 #include "net/socket_connection.h"
 #include "requester_test_server.h"
 #include "shell/final/game_chat_view_ex.h"
@@ -672,6 +673,22 @@ TEST_F(ChatViewTest, EveryChatLineOfTheDispatcherShowsInThePane) {
     ASSERT_NE(ole, nullptr);
     EXPECT_EQ(ole->GetObjectCount(), 1);  // the face the player sent
     ole->Release();
+}
+
+// A chat notification of a whole message's bytes, every one a '<', then a
+// plain one: the pane keeps a bounded part of the first and shows the second
+// on a line of its own.
+TEST_F(ChatViewTest, AFloodedChatLineLeavesThePaneTakingTheNext) {
+    std::vector<uint8_t> flood;
+    Put32(flood, 0, 1002);
+    PutText(flood, 48, std::string(kMaxMessageBytes - 49, '<'));
+    EXPECT_EQ(Run(201210, flood), 1);
+    std::vector<uint8_t> chat;
+    Put32(chat, 0, 1002);
+    PutText(chat, 48, "你好");
+    EXPECT_EQ(Run(201210, chat), 1);
+    EXPECT_TRUE(HistoryHas("<<<\n 阿强说：你好\n")) << History().Right(100).GetString();
+    EXPECT_LE(pane->History().GetCharCount(), long(kChatTextBytes) + 16);
 }
 
 // Another player's line as the pane paints it: the speech in 0x808040, the

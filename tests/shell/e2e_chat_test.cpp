@@ -5,9 +5,11 @@
 // byte for byte, and the server's echo of it shows in the pane too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "net/machine_identity.h"
+#include "shell/controls/chat_markup.h"
 #include "tests/shell/e2e_fixture.h"
 
 namespace {
@@ -69,6 +71,19 @@ BOOL CALLBACK FindById(HWND child, LPARAM param) {
     return TRUE;
 }
 
+// The client's main frame, as the hall stand-in logged it.
+HWND ClientFrame(const std::string& hallLog) {
+    return reinterpret_cast<HWND>(
+        LONG_PTR(std::atoll(FieldOf(ReadAll(hallLog), "GAMEWINDOW ", "frame").c_str())));
+}
+
+// The chat history (control 1005, a rich-edit control) in the client's frame, or null.
+HWND ChatHistory(HWND frame) {
+    ChildSearch search = {1005, nullptr};
+    EnumChildWindows(frame, FindById, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // The text of a window of the client, through WM_GETTEXT (marshalled between
 // processes). The rich-edit control answers WM_GETTEXTLENGTH with 0 across
 // processes here, so the buffer is a generous one.
@@ -110,22 +125,20 @@ TEST_F(E2eChatTest, ChatLinesFromTheServerShowInThePaneAndATypedLineReachesTheSe
     ASSERT_TRUE(StartHall(port));
     ASSERT_TRUE(WaitForText(hallLog_, "GAMEWINDOW ")) << ReadAll(hallLog_);
     ASSERT_TRUE(WaitForText(serverLog_, " id=200110 ")) << ReadAll(serverLog_) << ReadAll(hallLog_);
-    HWND frame = reinterpret_cast<HWND>(
-        LONG_PTR(std::atoll(FieldOf(ReadAll(hallLog_), "GAMEWINDOW ", "frame").c_str())));
+    HWND frame = ClientFrame(hallLog_);
     ASSERT_TRUE(IsWindow(frame));
 
-    ChildSearch history = {1005, nullptr};
-    EnumChildWindows(frame, FindById, reinterpret_cast<LPARAM>(&history));
-    ASSERT_NE(history.found, nullptr) << "no chat history in the client's window";
-    HWND pane = GetParent(history.found);
+    HWND history = ChatHistory(frame);
+    ASSERT_NE(history, nullptr) << "no chat history in the client's window";
+    HWND pane = GetParent(history);
     HWND input = GetDlgItem(pane, 1);
     ASSERT_NE(input, nullptr);
 
     // the welcome line, then the server's chat line: the player's tag is read as mark-up
     std::string text;
-    EXPECT_TRUE(WaitForWindowText(history.found, " 欢迎来到三人麻将\n 您的位置：测试房间 第7桌\n", &text))
+    EXPECT_TRUE(WaitForWindowText(history, " 欢迎来到三人麻将\n 您的位置：测试房间 第7桌\n", &text))
         << text;  // table 6, shown from 1
-    EXPECT_TRUE(WaitForWindowText(history.found, " 玩家1002说：大家好红\n", &text)) << text;
+    EXPECT_TRUE(WaitForWindowText(history, " 玩家1002说：大家好红\n", &text)) << text;
 
     // a line typed and sent with Enter (the dialog's IDOK), as a player does
     ASSERT_TRUE(IsWindowVisible(input));
@@ -145,12 +158,66 @@ TEST_F(E2eChatTest, ChatLinesFromTheServerShowInThePaneAndATypedLineReachesTheSe
               Hex(ChatBody(kHallUser, typed, true, machine)));
     EXPECT_EQ(FieldOf(ReadAll(serverLog_), " id=201211 ", "len"), "128");
     // the input is empty again, and the server's echo shows the line, its tag read
-    EXPECT_TRUE(WaitForWindowText(history.found, " 玩家1001说：测试一下\n", &text)) << text;
+    EXPECT_TRUE(WaitForWindowText(history, " 玩家1001说：测试一下\n", &text)) << text;
     EXPECT_EQ(WindowText(input), "");
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_EQ(WaitForSingleObject(hall_.hProcess, 30000), WAIT_OBJECT_0) << "the client did not end";
     EXPECT_NE(ReadAll(hallLog_).find("CLIENT exit=0"), std::string::npos) << ReadAll(hallLog_);
+}
+
+// Four chat lines of 16,000 '<' each from another player, then a plain one:
+// the running client's pane shows the plain line soon after, keeps a bounded
+// part of each flooded line, and its log names the bound the lines met.
+class E2eChatFloodTest : public E2eClientTest {
+protected:
+    std::string Scenario() override {
+        std::vector<uint8_t> body(48 + kFloodBrackets + 1, 0);
+        Put32(body, 0, kOtherPlayer);
+        std::memset(body.data() + 48, '<', kFloodBrackets);
+        const std::string flood = Hex(body);
+        std::string steps = R"({"default": true})";
+        for (int i = 0; i < kFloodLines; ++i)
+            steps += R"(, {"notify": 201210, "delay_ms": 300, "body": ")" + flood + R"("})";
+        steps += R"(, {"notify": 201210, "body": ")" + Hex(ChatBody(kOtherPlayer, kAfterFlood, false, "")) +
+                 R"("})";
+        return R"({"rules": [{"id": 200110, "steps": [)" + steps + "]}]}";
+    }
+    const char* FolderPrefix() override { return "mrlk-e2e-chat-flood-"; }
+    static constexpr int kFloodLines = 4;
+    static constexpr size_t kFloodBrackets = 16000;
+    static constexpr const char* kAfterFlood = "洪水过后";
+};
+
+TEST_F(E2eChatFloodTest, FloodedChatLinesLeaveThePaneTakingTheNext) {
+    int port = StartServer();
+    ASSERT_GT(port, 0) << ReadAll(serverLog_);
+    auto logsBefore = LogSizes(program_);
+    ASSERT_TRUE(StartHall(port));
+    ASSERT_TRUE(WaitForText(hallLog_, "GAMEWINDOW ")) << ReadAll(hallLog_);
+    HWND frame = ClientFrame(hallLog_);
+    ASSERT_TRUE(IsWindow(frame));
+    HWND history = ChatHistory(frame);
+    ASSERT_NE(history, nullptr) << "no chat history in the client's window";
+
+    // (a client that appends every '<' as a piece of its own takes minutes for these lines)
+    std::string text;
+    ASSERT_TRUE(
+        WaitForWindowText(history, std::string("<<\n 玩家1002说：") + kAfterFlood + "\n", &text, 60000))
+        << text.size() << " bytes shown: " << text.substr(0, 300);
+    size_t floodLines = 0, brackets = 0;
+    for (size_t at = 0; (at = text.find(" 玩家1002说：<", at)) != std::string::npos; ++at) {
+        ++floodLines;
+        size_t end = text.find('\n', at);
+        brackets = std::max(brackets, end - text.find('<', at));
+    }
+    EXPECT_EQ(floodLines, size_t(kFloodLines));
+    EXPECT_LE(brackets, kChatTextBytes);
+    EXPECT_GT(brackets, kChatTextBytes / 2);
+    EXPECT_NE(Appended(program_, logsBefore).find("cut at kChatTextBytes"), std::string::npos);
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(hall_.hProcess, 30000), WAIT_OBJECT_0) << "the client did not end";
 }
 
 }  // namespace
