@@ -102,7 +102,7 @@ for _ in 1 2 3 4 5 6; do
   wait_log 'event=start' 4 && { started=1; break; }
 done
 [ "$started" = 1 ] || { echo "[play] the round did not start"; exit 1; }
-echo "[play] the round runs; the client switches to auto-play at its first own time-out"
+echo "[play] the round runs; the client switches to auto-play at its third own time-out in a row"
 # a click on the table, as a player's: the settlement dialog must still come out in front
 sleep 2; xdotool mousemove 60 160 click 1
 for _ in $(seq 600); do
