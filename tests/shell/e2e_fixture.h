@@ -31,14 +31,19 @@ inline bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
+inline std::string WithoutCarriageReturns(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
 }
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::string ReadAll(const std::string& path) { return WithoutCarriageReturns(ReadBytes(path)); }
 
 inline bool WaitForText(const std::string& path, const std::string& text, DWORD ceilingMs = 30000) {
     DWORD start = GetTickCount();
@@ -80,9 +85,10 @@ inline std::string Appended(const std::string& folder, const std::map<std::strin
     std::string text;
     for (const auto& file : LogSizes(folder)) {
         auto old = before.find(file.first);
-        std::string all = ReadAll(file.first);
+        // the sizes count bytes, carriage returns among them
+        std::string all = ReadBytes(file.first);
         size_t from = old == before.end() ? 0 : std::min(old->second, all.size());
-        text += all.substr(from);
+        text += WithoutCarriageReturns(all.substr(from));
     }
     return text;
 }

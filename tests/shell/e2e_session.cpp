@@ -13,7 +13,13 @@
 #include "tests/fixtures/program_folder.h"
 #include "tests/fixtures/temp_folder.h"
 #include "tests/fixtures/unix_program.h"
+#include "tests/shell/e2e_fixture.h"
 #include "tools/hall/hall_control.h"
+
+using e2e::LogSizes;
+using e2e::ReadAll;
+using e2e::ReadBytes;
+using e2e::WithoutCarriageReturns;
 
 namespace {
 
@@ -31,20 +37,6 @@ std::string ExeFolder() {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string WithoutCr(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
-std::string ReadAll(const std::string& path) { return WithoutCr(ReadBytes(path)); }
-
 template <typename Done>
 bool Poll(Done done, DWORD ms) {
     DWORD start = GetTickCount();
@@ -56,17 +48,6 @@ bool Poll(Done done, DWORD ms) {
 }
 
 std::string UnixPath(const std::string& windowsPath) { return WineUnixPath(windowsPath); }
-
-std::map<std::string, size_t> LogSizes(const std::string& folder) {
-    std::map<std::string, size_t> sizes;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder + "Game*.log").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return sizes;
-    do sizes[folder + found.cFileName] = found.nFileSizeLow;
-    while (FindNextFileA(h, &found));
-    FindClose(h);
-    return sizes;
-}
 
 struct WindowQuery {
     DWORD pid;
@@ -142,7 +123,7 @@ E2eSession::~E2eSession() {
         CloseHandle(hall_.hThread);
     }
     // The server's pid is read here: the folder goes before the kill runs.
-    std::string pid = pidFile_.empty() ? "" : WithoutCr(ReadBytes(pidFile_));
+    std::string pid = pidFile_.empty() ? "" : WithoutCarriageReturns(ReadBytes(pidFile_));
     while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
     if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos)
         KillUnixProcessTree(std::atoi(pid.c_str()), "tableserver");
@@ -227,7 +208,7 @@ std::string E2eSession::ClientLog() const {
         // The sizes count the bytes of the file, '\r' included.
         std::string all = ReadBytes(file.first);
         size_t from = old == logsBefore_.end() ? 0 : std::min(old->second, all.size());
-        text += WithoutCr(all.substr(from));
+        text += WithoutCarriageReturns(all.substr(from));
     }
     return text;
 }

@@ -16,7 +16,7 @@ DIR=${MRLK_FUZZ_DIR:-$ROOT/build/fuzz}
 TARGETS=(frame_cutter message_codec pps quad script_compiler text_layout
          bmp gif jpeg png ico tiff tga wbmp)
 # What the cross build compiles with -fexec-charset=GBK is copied here as GBK.
-SOURCES=(net engine script platform/imaging tests/fixtures/imaging tests/fixtures/pps tools/fuzz)
+SOURCES=(base net engine script platform/imaging tests/fixtures/imaging tests/fixtures/pps tools/fuzz)
 
 log() { printf '[fuzz] %s\n' "$*" >&2; }
 
