@@ -26,11 +26,13 @@
 namespace {
 
 constexpr int kW = 1024, kH = 768;
-constexpr int kRounds = 11;      // each figure: the median of the rounds, with the quartiles
+constexpr int kRounds = 31;      // each figure: the median of the rounds, with the quartiles
+constexpr int kReps = 5;         // calls per round in the cache: memcpy and the row a moment apart
 constexpr int kPlainRounds = 3;  // the plain loops, shown beside only
 // Frames of the from-memory ring: 48 sources and 48 destinations of 3 MB,
 // 288 MB, past the last-level caches of current processors (up to 128 MB).
 constexpr int kRingFrames = 48;
+constexpr int kRingReps = 8;  // calls per round from memory; the ring turns on from round to round
 
 // Mean time of one call in one round of `reps` calls (`before` runs untimed before each).
 double Round(const std::function<void()>& fn, int reps, const std::function<void()>& before = nullptr) {
@@ -182,7 +184,7 @@ int main() {
                 AlphaBlend(dst_dc, 0, 0, kW, kH, src_dc, 0, 0, kW, kH, bf);
                 GdiFlush();
             },
-            10, [&] { std::memcpy(dst_bits, dst.data(), n * 4); });
+            kReps, [&] { std::memcpy(dst_bits, dst.data(), n * 4); });
     }
     const double gdi_s = gdi.row.empty() ? 0 : gdi.Seconds();
 
@@ -216,7 +218,7 @@ int main() {
         kW, kH, kRounds);
     std::printf("Vector levels this processor runs (CPUID): up to %s; chosen at start-up: %s\n",
                 BlitSimdName(best_level), chosen_text);
-    Timed memcpy_alone = TimeBeside(copy, copy, 10);
+    Timed memcpy_alone = TimeBeside(copy, copy, kReps);
     std::printf("%-30s %9.1f Mpx/s  %7.3f ms\n", "memcpy (same bytes)", n / 1e6 / memcpy_alone.Seconds(),
                 memcpy_alone.Seconds() * 1e3);
     if (gdi_s > 0) Print("GDI AlphaBlend (msimg32)", static_cast<double>(n), gdi, 0, 0);
@@ -234,7 +236,7 @@ int main() {
             if (level != chosen) levels.push_back(level);
         for (int level : levels) {
             SetBlitSimdLevel(level);
-            const Timed t = TimeBeside(copy, c.fn, 10, reset);
+            const Timed t = TimeBeside(copy, c.fn, kReps, reset);
             reset();
             c.fn();
             if (Hash(work) != h_plain) exact = false;
@@ -261,7 +263,7 @@ int main() {
     };
     std::printf("\nFrom memory: a ring of %d frames (%d MB), each drawn once a lap.\n", kRingFrames,
                 static_cast<int>(2 * kRingFrames * n * 4 >> 20));
-    const Timed ring_memcpy = TimeBeside(ring_copy, ring_copy, kRingFrames);
+    const Timed ring_memcpy = TimeBeside(ring_copy, ring_copy, kRingReps);
     std::printf("%-30s %9.1f Mpx/s  %7.3f ms\n", "memcpy (same bytes)", n / 1e6 / ring_memcpy.Seconds(),
                 ring_memcpy.Seconds() * 1e3);
     std::vector<EngineImage> ring_img(kRingFrames);
@@ -279,7 +281,7 @@ int main() {
         if (level != chosen) levels.push_back(level);
     for (int level : levels) {
         SetBlitSimdLevel(level);
-        const Timed t = TimeBeside(ring_copy, ring_blend, kRingFrames);
+        const Timed t = TimeBeside(ring_copy, ring_blend, kRingReps);
         Print(RowName("per-pixel alpha", level, chosen).c_str(), static_cast<double>(n), t, 0,
               0);  // GDI was timed in cache only
         PrintGoal(level, t.Times(), "from memory");

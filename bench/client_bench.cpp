@@ -11,8 +11,9 @@
 // Each skin style is loaded by a run of its own: [SKIN] Default of a private
 // copy of the program folder selects the style the client loads at start.
 // The idle figures come in rounds: each round measures the references, then
-// each style; each figure is the median of the rounds with their range, and
-// the client's ratio to the bare timer is taken round by round.
+// each style; each figure is the median of the rounds with their range. The
+// program with the bare timer runs through all of them and is measured in the
+// clients' windows too: a client's ratio to it is taken window by window.
 // A process's figures are those of its Wine process in /proc: VmHWM (what Wine
 // reports as the peak working set), smaps, utime + stime for the start-up and
 // the threads' run time in nanoseconds (task/T/schedstat) for the idle windows.
@@ -520,7 +521,8 @@ struct StyleRun {
     std::string failure;
 };
 
-// others: processes whose CPU is taken in the same window (the wineserver);
+// others: processes whose CPU is taken in the same window (the wineserver,
+// the bare timer);
 // round: the idle round, which names the logs of the run.
 StyleRun RunStyle(const Paths& paths, int style, int round, const std::vector<int>& others) {
     StyleRun run;
@@ -667,8 +669,9 @@ int main() {
         viaHall.push_back(ReferenceStart(paths, true, i + 1));
     }
 
-    // Idle references, in a window of their own before each round's clients: the loop's
-    // window covers the screen, and nothing covers it (made last, it is on top).
+    // Idle references. The bare timer runs through all the rounds and is measured in every
+    // window, beside each client too; the others in a window of their own before each round's
+    // clients: the loop's window covers the screen, and nothing covers it (made last, it is on top).
     const int wineServerPid = LinuxPidOfWineServer();
     struct Reference {
         const char* exe;
@@ -681,40 +684,45 @@ int main() {
                                     {"ref-timer.exe", timerMs.c_str(), nullptr},
                                     {"ref-loop.exe", timerMs.c_str(), repaintMs.c_str()}};
     constexpr size_t kIdleRef = 0, kTimerRef = 1, kLoopRef = 2, kServer = 3;  // CPU figures of a round
+    PROCESS_INFORMATION processes[3] = {};
+    int referencePids[3] = {};
+    auto startReference = [&](size_t k) {
+        const Reference& r = references[k];
+        ReadyEvent ready;
+        SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", r.timerMs);
+        SetEnvironmentVariableA("MRLK_BENCH_REPAINT_MS", r.repaintMs);
+        Start("\"" + paths.work + r.exe + "\"", &processes[k]);
+        SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", nullptr);
+        SetEnvironmentVariableA("MRLK_BENCH_REPAINT_MS", nullptr);
+        ready.Wait(kStartLimitMs);
+        referencePids[k] = LinuxPidOfProgram(paths.work + r.exe);
+    };
+    startReference(kTimerRef);
     double idlePeak = -1;
     Resident idleResident;
     // Percent of one core per round: the three references, then the wineserver.
     std::vector<std::vector<double>> referencePercent;
     std::vector<std::vector<StyleRun>> runs(kStyles);
     for (int round = 0; round < kIdleRounds; ++round) {
-        PROCESS_INFORMATION processes[3] = {};
-        std::vector<int> measured;
-        for (size_t k = 0; k < 3; ++k) {
-            const Reference& r = references[k];
-            ReadyEvent ready;
-            SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", r.timerMs);
-            SetEnvironmentVariableA("MRLK_BENCH_REPAINT_MS", r.repaintMs);
-            Start("\"" + paths.work + r.exe + "\"", &processes[k]);
-            SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", nullptr);
-            SetEnvironmentVariableA("MRLK_BENCH_REPAINT_MS", nullptr);
-            ready.Wait(kStartLimitMs);
-            measured.push_back(LinuxPidOfProgram(paths.work + r.exe));
-        }
+        startReference(kIdleRef);
+        startReference(kLoopRef);
         Sleep(kSettleMs);
         CpuWindow referenceCpu;
-        measured.push_back(wineServerPid);
-        referenceCpu.Begin(measured);
+        referenceCpu.Begin(
+            {referencePids[kIdleRef], referencePids[kTimerRef], referencePids[kLoopRef], wineServerPid});
         Sleep(kIdleMs);
         referencePercent.push_back(referenceCpu.End());
-        const double peak = StatusMb(measured[kIdleRef], "VmHWM:");
+        const double peak = StatusMb(referencePids[kIdleRef], "VmHWM:");
         if (peak > idlePeak) {
             idlePeak = peak;
-            idleResident = ResidentByKind(measured[kIdleRef], paths.work + "ref-idle.exe");
+            idleResident = ResidentByKind(referencePids[kIdleRef], paths.work + "ref-idle.exe");
         }
-        for (PROCESS_INFORMATION& process : processes) End(&process);
+        End(&processes[kIdleRef]);
+        End(&processes[kLoopRef]);
         for (int style = 0; style < kStyles; ++style)
-            runs[style].push_back(RunStyle(paths, style, round, {wineServerPid}));
+            runs[style].push_back(RunStyle(paths, style, round, {wineServerPid, referencePids[kTimerRef]}));
     }
+    End(&processes[kTimerRef]);
 
     std::printf(
         "client_bench: Mrlk.exe started by the hall stand-in against the test game server on 127.0.0.1;\n"
@@ -812,28 +820,33 @@ int main() {
         return Range(v);
     };
     std::printf(
-        "  CPU while nothing moves at the table, %% of one core (the threads' run time in ns), the median "
-        "of\n"
-        "  %d windows of %.0f s with their range, beside this run's wineserver, which serves every program;\n"
-        "  in each round, before the client runs: the trivial window program alone %s %%; with a %u ms\n"
-        "  window timer like the table pane's (the bare timer) %s %%; with that timer repainting all of a\n"
-        "  1024 x 768 window every %u ms like the pane's frame loop %s %% (wineserver %s %%)\n",
-        kIdleRounds, kIdleMs / 1e3, spreadText(referenceSpread(kIdleRef), "%.3f").c_str(), kFrameTimerMs,
+        "  CPU while nothing moves at the table, %% of one core (the threads' run time in ns), the\n"
+        "  median of %d windows of %.0f s with their range, beside this run's wineserver, which serves\n"
+        "  every program; the trivial window program with a %u ms window timer like the table pane's (the\n"
+        "  bare timer) runs throughout, and each client's ratio to it is taken in the client's own windows;\n"
+        "  in each round, before the clients run: the trivial window program alone %s %%; the bare timer\n"
+        "  %s %%; with that timer repainting all of a 1024 x 768 window every %u ms like the pane's frame\n"
+        "  loop %s %% (wineserver %s %%)\n",
+        kIdleRounds, kIdleMs / 1e3, kFrameTimerMs, spreadText(referenceSpread(kIdleRef), "%.3f").c_str(),
         spreadText(referenceSpread(kTimerRef), "%.3f").c_str(), kEngineAnimInterval,
         spreadText(referenceSpread(kLoopRef), "%.3f").c_str(),
         spreadText(referenceSpread(kServer), "%.3f").c_str());
     int met = 0, notMet = 0;
     Spread worst;
     for (size_t i = 0; i < runs.size(); ++i) {
-        std::vector<double> cpu, overTimer, overLoop, server;
+        std::vector<double> cpu, timer, overTimer, overLoop, server;
         for (size_t round = 0; round < runs[i].size(); ++round) {
             const StyleRun& r = runs[i][round];
             const std::vector<double>& ref = referencePercent[round];
             if (r.clientCpu < 0) continue;
             cpu.push_back(r.clientCpu);
-            if (ref[kTimerRef] > 0) overTimer.push_back(r.clientCpu / ref[kTimerRef]);
+            // others: the wineserver, then the bare timer in the client's own window.
+            if (r.othersCpu.size() > 0 && r.othersCpu[0] >= 0) server.push_back(r.othersCpu[0]);
+            if (r.othersCpu.size() > 1 && r.othersCpu[1] > 0) {
+                timer.push_back(r.othersCpu[1]);
+                overTimer.push_back(r.clientCpu / r.othersCpu[1]);
+            }
             if (ref[kLoopRef] > 0) overLoop.push_back(r.clientCpu / ref[kLoopRef]);
-            if (!r.othersCpu.empty() && r.othersCpu[0] >= 0) server.push_back(r.othersCpu[0]);
         }
         const Spread timesTimer = Range(overTimer);
         const char* verdict = AtMost(timesTimer, kIdleGoalOverTimer);
@@ -841,11 +854,11 @@ int main() {
         if (std::strcmp(verdict, "NOT met") == 0 || timesTimer.median < 0) ++notMet;
         if (timesTimer.median > worst.median) worst = timesTimer;
         std::printf(
-            "    style %zu \"%s\": %s %%, %s x the bare timer, %s x the timer repainting   (wineserver %s "
-            "%%)\n",
+            "    style %zu \"%s\": %s %%, the bare timer beside it %s %%: %s x the bare timer, %s x the\n"
+            "      timer repainting   (wineserver %s %%)\n",
             i, runs[i][0].name.c_str(), spreadText(Range(cpu), "%.3f").c_str(),
-            spreadText(timesTimer, "%.2f").c_str(), spreadText(Range(overLoop), "%.2f").c_str(),
-            spreadText(Range(server), "%.3f").c_str());
+            spreadText(Range(timer), "%.3f").c_str(), spreadText(timesTimer, "%.2f").c_str(),
+            spreadText(Range(overLoop), "%.2f").c_str(), spreadText(Range(server), "%.3f").c_str());
     }
     const int styles = static_cast<int>(runs.size());
     std::printf("  goal: at most %.1fx the bare timer with every style: %s (the largest %s x)\n",
