@@ -2,42 +2,69 @@
 // and GDI's AlphaBlend (msimg32) of the same surfaces, measured in this run.
 // Twice: with the surfaces in the caches (one frame over and over), and from
 // memory (a ring of frames larger than any last-level cache, each drawn once
-// a lap), each beside memcpy under the same condition.
+// a lap), each beside memcpy under the same condition. Each figure is the
+// median of its rounds, printed with its quartiles; each round times memcpy
+// just before the row, and a row's memcpy times are those of its own rounds.
+// The vector level is chosen as the client chooses it at start-up; the rows
+// of the per-pixel blend show every level the processor runs.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/bench_stats.h"
 #include "engine/render/blit.h"
 #include "engine/render/blit_draw_image.h"
 
 namespace {
 
 constexpr int kW = 1024, kH = 768;
-constexpr int kRounds = 7;  // best of
+constexpr int kRounds = 31;      // each figure: the median of the rounds, with the quartiles
+constexpr int kReps = 5;         // calls per round in the cache: memcpy and the row a moment apart
+constexpr int kPlainRounds = 3;  // the plain loops, shown beside only
 // Frames of the from-memory ring: 48 sources and 48 destinations of 3 MB,
 // 288 MB, past the last-level caches of current processors (up to 128 MB).
 constexpr int kRingFrames = 48;
+constexpr int kRingReps = 8;  // calls per round from memory; the ring turns on from round to round
 
-// Best time of one call, in seconds (each round runs `reps` calls).
-double Time(const std::function<void()>& fn, int reps, const std::function<void()>& before = nullptr) {
-    double best = 1e9;
-    for (int r = 0; r < kRounds; ++r) {
-        double total = 0;
-        for (int i = 0; i < reps; ++i) {
-            if (before) before();
-            const double t0 = Now();
-            fn();
-            total += Now() - t0;
-        }
-        if (total / reps < best) best = total / reps;
+// Mean time of one call in one round of `reps` calls (`before` runs untimed before each).
+double Round(const std::function<void()>& fn, int reps, const std::function<void()>& before = nullptr) {
+    double total = 0;
+    for (int i = 0; i < reps; ++i) {
+        if (before) before();
+        const double t0 = Now();
+        fn();
+        total += Now() - t0;
     }
-    return best;
+    return total / reps;
+}
+
+// A row's rounds beside its reference's (memcpy of the same bytes) in the same rounds.
+struct Timed {
+    std::vector<double> row, ref;
+    double Seconds() const { return Quartiles(row).median; }
+    Spread Times() const {  // row / reference, round by round
+        std::vector<double> times;
+        for (size_t i = 0; i < row.size(); ++i) times.push_back(row[i] / ref[i]);
+        return Quartiles(times);
+    }
+};
+
+Timed TimeBeside(const std::function<void()>& ref, const std::function<void()>& fn, int reps,
+                 const std::function<void()>& before = nullptr) {
+    Timed t;
+    for (int r = 0; r < kRounds; ++r) {
+        t.ref.push_back(Round(ref, reps));
+        t.row.push_back(Round(fn, reps, before));
+    }
+    return t;
 }
 
 uint64_t Hash(const std::vector<uint32_t>& v) {
@@ -46,28 +73,29 @@ uint64_t Hash(const std::vector<uint32_t>& v) {
     return h;
 }
 
-struct Row {
-    const char* name;
-    double pixels;
-    double fast, plain;
-};
-
-// One row beside memcpy, and beside GDI's AlphaBlend when gdi_s is above 0.
-void Print(const Row& r, double memcpy_s, double gdi_s) {
-    const double mp = r.pixels / 1e6;
-    std::printf("%-28s %9.1f Mpx/s  %7.3f ms", r.name, mp / r.fast, r.fast * 1e3);
-    if (r.plain > 0) std::printf("  (plain loops %7.1f Mpx/s)", mp / r.plain);
-    std::printf("  %.2fx memcpy time", r.fast / memcpy_s);
-    if (gdi_s > 0) std::printf(", %.2fx GDI AlphaBlend speed", gdi_s / r.fast);
+// One row beside memcpy (median and quartiles), beside the plain loops when
+// plain_s is above 0 and GDI's AlphaBlend when gdi_s is above 0.
+void Print(const char* name, double pixels, const Timed& t, double plain_s, double gdi_s) {
+    const double mp = pixels / 1e6, s = t.Seconds();
+    const Spread times = t.Times();
+    std::printf("%-30s %9.1f Mpx/s  %7.3f ms", name, mp / s, s * 1e3);
+    if (plain_s > 0) std::printf("  (plain loops %7.1f Mpx/s)", mp / plain_s);
+    std::printf("  %.2fx memcpy time (%.2f-%.2f)", times.median, times.low, times.high);
+    if (gdi_s > 0) std::printf(", %.2fx GDI AlphaBlend speed", gdi_s / s);
     std::printf("\n");
 }
 
 // The per-pixel blend's goal at each vector level, in memcpy times of the
 // same bytes: SSE2 (the 32-bit baseline) 3.0x, the wider paths 2.5x.
-void PrintGoal(int level, double times, const char* where) {
+void PrintGoal(int level, const Spread& times, const char* where) {
     const double goal = level == 1 ? 3.0 : 2.5;
-    std::printf("    goal (%s, %s): within %.2fx memcpy time: %s (%.2fx)\n", BlitSimdName(level), where, goal,
-                times <= goal ? "met" : "NOT met", times);
+    std::printf("    goal (%s, %s): within %.2fx memcpy time: %s (%.2fx, quartiles %.2f-%.2f)\n",
+                BlitSimdName(level), where, goal, AtMost(times, goal), times.median, times.low, times.high);
+}
+
+// A row's name: the case, and the level when it is not the chosen one.
+std::string RowName(const char* what, int level, int chosen) {
+    return std::string(what) + ", " + BlitSimdName(level) + (level == chosen ? " (chosen)" : "");
 }
 
 // The w x h picture drawn pw x ph at the surface's centre, turned by angle degrees.
@@ -123,7 +151,13 @@ int main() {
     };
 
     std::vector<uint32_t> copy_dst(n);
-    const double memcpy_s = Time([&] { std::memcpy(copy_dst.data(), opaque.data(), n * 4); }, 20);
+    auto copy = [&] { std::memcpy(copy_dst.data(), opaque.data(), n * 4); };
+
+    // As the client at start-up: the fastest vector level of this processor.
+    const BlitPathChoice choice = ChooseBlitPath();
+    char chosen_text[160];
+    BlitPathText(choice, chosen_text, sizeof chosen_text);
+    const int chosen = choice.level, best_level = BlitSimdSupported();
 
     // GDI AlphaBlend: per-pixel alpha (premultiplied by contract; the cost is the same).
     HDC screen = GetDC(nullptr);
@@ -138,19 +172,21 @@ int main() {
     void* dst_bits = nullptr;
     HBITMAP src_bm = CreateDIBSection(src_dc, &bi, DIB_RGB_COLORS, &src_bits, nullptr, 0);
     HBITMAP dst_bm = CreateDIBSection(dst_dc, &bi, DIB_RGB_COLORS, &dst_bits, nullptr, 0);
-    double gdi_s = 0;
+    Timed gdi;
     if (src_bm && dst_bm) {
         std::memcpy(src_bits, alpha.data(), n * 4);
         SelectObject(src_dc, src_bm);
         SelectObject(dst_dc, dst_bm);
         BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        gdi_s = Time(
+        gdi = TimeBeside(
+            copy,
             [&] {
                 AlphaBlend(dst_dc, 0, 0, kW, kH, src_dc, 0, 0, kW, kH, bf);
                 GdiFlush();
             },
-            10, [&] { std::memcpy(dst_bits, dst.data(), n * 4); });
+            kReps, [&] { std::memcpy(dst_bits, dst.data(), n * 4); });
     }
+    const double gdi_s = gdi.row.empty() ? 0 : gdi.Seconds();
 
     EngineImage img_opaque = picture(opaque, kW, kH, 0);
     EngineImage img_keyed = picture(keyed, kW, kH, IMAGE_COLOR_KEY);
@@ -164,7 +200,7 @@ int main() {
     struct Case {
         const char* name;
         std::function<void()> fn;
-        bool levels;  // also each narrower vector path, with its goal
+        bool levels;  // also each other vector level, with its goal
     };
     const Case cases[] = {
         {"opaque copy", draw(img_opaque, kW, kH, kW, kH, 0), false},
@@ -176,42 +212,37 @@ int main() {
         {"rotated 37 deg keyed", draw(img_keyed, kW, kH, kW, kH, 37.0), false},
     };
 
-    const int best_level = BlitSimdSupported();
-    std::printf("Surfaces %d x %d, 32-bit; best of %d rounds; one core; vector paths: %s (by CPUID).\n", kW,
-                kH, kRounds, BlitSimdName(best_level));
-    std::printf("%-28s %9.1f Mpx/s  %7.3f ms\n", "memcpy (same bytes)", n / 1e6 / memcpy_s, memcpy_s * 1e3);
-    if (gdi_s > 0)
-        std::printf("%-28s %9.1f Mpx/s  %7.3f ms\n", "GDI AlphaBlend (msimg32)", n / 1e6 / gdi_s,
-                    gdi_s * 1e3);
+    std::printf(
+        "Surfaces %d x %d, 32-bit; one core; each figure the median of %d rounds, memcpy times with\n"
+        "their quartiles (each round times memcpy just before the row).\n",
+        kW, kH, kRounds);
+    std::printf("Vector levels this processor runs (CPUID): up to %s; chosen at start-up: %s\n",
+                BlitSimdName(best_level), chosen_text);
+    Timed memcpy_alone = TimeBeside(copy, copy, kReps);
+    std::printf("%-30s %9.1f Mpx/s  %7.3f ms\n", "memcpy (same bytes)", n / 1e6 / memcpy_alone.Seconds(),
+                memcpy_alone.Seconds() * 1e3);
+    if (gdi_s > 0) Print("GDI AlphaBlend (msimg32)", static_cast<double>(n), gdi, 0, 0);
     bool exact = true;
     for (const Case& c : cases) {
-        SetBlitFastPaths(true);
-        Row r = {c.name, static_cast<double>(n), 0, 0};
-        r.fast = Time(c.fn, 10, reset);
-        reset();
-        c.fn();
-        const uint64_t h_fast = Hash(work);
         SetBlitFastPaths(false);
-        r.plain = Time(c.fn, 3, reset);
+        double plain_s = 1e9;
+        for (int r = 0; r < kPlainRounds; ++r) plain_s = std::min(plain_s, Round(c.fn, 3, reset));
         reset();
         c.fn();
         const uint64_t h_plain = Hash(work);
-        SetBlitFastPaths(true);
-        if (h_fast != h_plain) exact = false;
-        Print(r, memcpy_s, gdi_s);
-        if (!c.levels) continue;
-        PrintGoal(best_level, r.fast / memcpy_s, "in cache");
-        // The narrower vector paths of the same blend, each checked against the plain loops.
-        for (int level = best_level - 1; level >= 1; --level) {
+        // The chosen level first, then (the blends) every other level, the widest first.
+        std::vector<int> levels = {chosen};
+        for (int level = best_level; c.levels && level >= 1; --level)
+            if (level != chosen) levels.push_back(level);
+        for (int level : levels) {
             SetBlitSimdLevel(level);
-            char name[64];
-            std::snprintf(name, sizeof name, "  the same, %s only", BlitSimdName(level));
-            Row lower = {name, static_cast<double>(n), Time(c.fn, 10, reset), 0};
+            const Timed t = TimeBeside(copy, c.fn, kReps, reset);
             reset();
             c.fn();
             if (Hash(work) != h_plain) exact = false;
-            Print(lower, memcpy_s, gdi_s);
-            PrintGoal(level, lower.fast / memcpy_s, "in cache");
+            const std::string name = c.levels ? RowName(c.name, level, chosen) : std::string(c.name);
+            Print(name.c_str(), static_cast<double>(n), t, level == chosen ? plain_s : 0, gdi_s);
+            if (c.levels) PrintGoal(level, t.Times(), "in cache");
         }
         SetBlitFastPaths(true);
     }
@@ -226,16 +257,15 @@ int main() {
         ring_dst[k] = dst;
     }
     int next = 0;
-    const double ring_memcpy_s = Time(
-        [&] {
-            std::memcpy(ring_dst[next].data(), ring_src[(next + 1) % kRingFrames].data(), n * 4);
-            next = (next + 1) % kRingFrames;
-        },
-        kRingFrames);
+    auto ring_copy = [&] {
+        std::memcpy(ring_dst[next].data(), ring_src[(next + 1) % kRingFrames].data(), n * 4);
+        next = (next + 1) % kRingFrames;
+    };
     std::printf("\nFrom memory: a ring of %d frames (%d MB), each drawn once a lap.\n", kRingFrames,
                 static_cast<int>(2 * kRingFrames * n * 4 >> 20));
-    std::printf("%-28s %9.1f Mpx/s  %7.3f ms\n", "memcpy (same bytes)", n / 1e6 / ring_memcpy_s,
-                ring_memcpy_s * 1e3);
+    const Timed ring_memcpy = TimeBeside(ring_copy, ring_copy, kRingReps);
+    std::printf("%-30s %9.1f Mpx/s  %7.3f ms\n", "memcpy (same bytes)", n / 1e6 / ring_memcpy.Seconds(),
+                ring_memcpy.Seconds() * 1e3);
     std::vector<EngineImage> ring_img(kRingFrames);
     std::vector<PixelBuffer> ring_buf(kRingFrames);
     for (int k = 0; k < kRingFrames; ++k) {
@@ -246,13 +276,15 @@ int main() {
         DrawCentred(&ring_buf[next], ring_img[next], kW, kH, kW, kH, 0);
         next = (next + 1) % kRingFrames;
     };
-    for (int level = best_level; level >= 1; --level) {
+    std::vector<int> levels = {chosen};
+    for (int level = best_level; level >= 1; --level)
+        if (level != chosen) levels.push_back(level);
+    for (int level : levels) {
         SetBlitSimdLevel(level);
-        char name[64];
-        std::snprintf(name, sizeof name, "per-pixel alpha, %s", BlitSimdName(level));
-        Row r = {name, static_cast<double>(n), Time(ring_blend, kRingFrames), 0};
-        Print(r, ring_memcpy_s, 0);  // GDI was timed in cache only
-        PrintGoal(level, r.fast / ring_memcpy_s, "from memory");
+        const Timed t = TimeBeside(ring_copy, ring_blend, kRingReps);
+        Print(RowName("per-pixel alpha", level, chosen).c_str(), static_cast<double>(n), t, 0,
+              0);  // GDI was timed in cache only
+        PrintGoal(level, t.Times(), "from memory");
     }
     SetBlitFastPaths(true);
     DeleteDC(src_dc);

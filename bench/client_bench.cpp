@@ -2,16 +2,21 @@
 // game server on 127.0.0.1: the time from starting the hall stand-in to the
 // first table frame shown, with the client's CPU time at each step on the way;
 // the client's peak working set with each skin style; and the CPU it uses over
-// 10 s while nothing moves at the table. References measured in this run: Wine
+// 20 s while nothing moves at the table. References measured in this run: Wine
 // starting a trivial window program (to its first paint), directly and through
-// the same hall stand-in; that program's working set; and its CPU over 10 s
+// the same hall stand-in; that program's working set; and its CPU over 20 s
 // alone, with a window timer of the table pane's frame-timer period, and with
 // that timer repainting a whole 1024 x 768 window at the engine's frame interval.
 //
 // Each skin style is loaded by a run of its own: [SKIN] Default of a private
 // copy of the program folder selects the style the client loads at start.
+// The idle figures come in rounds: each round measures the references, then
+// each style; each figure is the median of the rounds with their range. The
+// program with the bare timer runs through all of them and is measured in the
+// clients' windows too: a client's ratio to it is taken window by window.
 // A process's figures are those of its Wine process in /proc: VmHWM (what Wine
-// reports as the peak working set), smaps and utime + stime.
+// reports as the peak working set), smaps, utime + stime for the start-up and
+// the threads' run time in nanoseconds (task/T/schedstat) for the idle windows.
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
@@ -28,6 +33,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/bench_stats.h"
 #include "engine/core/engine_system.h"           // kEngineAnimInterval
 #include "shell/framework/vn_game_table_view.h"  // kFrameTimerMs
 #include "tests/fixtures/program_folder.h"
@@ -40,7 +46,8 @@ constexpr int kStyles = 3;              // [SKIN] Style0..Style2
 constexpr int kReferenceStarts = 3;     // best of
 constexpr DWORD kStartLimitMs = 60000;  // a start that takes longer is reported as failed
 constexpr DWORD kSettleMs = 2000;       // after the first frame, before the idle window
-constexpr DWORD kIdleMs = 10000;        // the idle window
+constexpr DWORD kIdleMs = 20000;        // the idle window: one stray wake-up is a small part of it
+constexpr int kIdleRounds = 3;          // idle windows of each program
 constexpr DWORD kPollMs = 2;
 constexpr double kClockTicks = 100;    // Linux's USER_HZ: the unit of utime and stime
 constexpr double kStartGoalMs = 1000;  // beyond the reference
@@ -48,6 +55,7 @@ constexpr double kPeakGoalMb = 70;
 constexpr double kProgramGoalMb = 8;        // Mrlk.exe as shipped, without its debug information
 constexpr double kIdleGoalOverTimer = 1.5;  // the idle table's CPU over the bare window timer's
 constexpr char kFirstFrameLine[] = "table: first frame shown";  // shell/framework/vn_game_table_view.cpp
+constexpr char kBlitPathLine[] = "blit: vector path ";          // engine/core/engine_system.cpp
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -158,6 +166,27 @@ double CpuSeconds(int pid) {
     return ticks / kClockTicks;
 }
 
+// Run time of each thread of the process in seconds, by thread id: the first
+// figure of /proc/N/task/T/schedstat, the scheduler's nanoseconds (empty when
+// unreadable).
+std::map<int, double> ThreadRunSeconds(int pid) {
+    std::map<int, double> threads;
+    if (pid <= 0) return threads;
+    const std::string tasks = "Z:\\proc\\" + std::to_string(pid) + "\\task\\";
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((tasks + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return threads;
+    do {
+        const char* name = found.cFileName;
+        if (name[0] < '1' || name[0] > '9' || std::strspn(name, "0123456789") != std::strlen(name)) continue;
+        const std::string stat = ReadAll(tasks + name + "\\schedstat");
+        if (!stat.empty() && stat[0] >= '0' && stat[0] <= '9')
+            threads[std::atoi(name)] = std::strtoull(stat.c_str(), nullptr, 10) / 1e9;
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return threads;
+}
+
 // A "VmHWM:" or "VmRSS:" figure of /proc/N/status in MB (-1 when unreadable).
 double StatusMb(int pid, const char* key) {
     if (pid <= 0) return -1;
@@ -226,15 +255,18 @@ Resident ResidentByKind(int pid, const std::string& windowsExe) {
     return r;
 }
 
+// The processes' run time over a window, thread by thread: a thread started
+// in the window counts from 0, one ended in it is not counted (an idle
+// program's threads last).
 struct CpuWindow {
     std::vector<int> pids;
-    std::vector<double> startCpu;
+    std::vector<std::map<int, double>> startRun;
     double start = 0;
 
     void Begin(const std::vector<int>& of) {
         pids = of;
-        startCpu.clear();
-        for (int pid : pids) startCpu.push_back(CpuSeconds(pid));
+        startRun.clear();
+        for (int pid : pids) startRun.push_back(ThreadRunSeconds(pid));
         start = Now();
     }
     // Per process: percent of one core since Begin (-1 when unreadable).
@@ -242,8 +274,13 @@ struct CpuWindow {
         const double wall = Now() - start;
         std::vector<double> percent;
         for (size_t i = 0; i < pids.size(); ++i) {
-            const double cpu = CpuSeconds(pids[i]);
-            percent.push_back(cpu < 0 || startCpu[i] < 0 ? -1 : 100 * (cpu - startCpu[i]) / wall);
+            const std::map<int, double> now = ThreadRunSeconds(pids[i]);
+            double run = 0;
+            for (const auto& thread : now) {
+                auto before = startRun[i].find(thread.first);
+                run += thread.second - (before == startRun[i].end() ? 0 : before->second);
+            }
+            percent.push_back(now.empty() || startRun[i].empty() ? -1 : 100 * run / wall);
         }
         return percent;
     }
@@ -339,6 +376,16 @@ public:
                 std::string::npos)
                 return true;
         return false;
+    }
+    // The rest of the first line from the mark on that holds text, after it ("" when none).
+    std::string LineAfter(const char* text) const {
+        for (const auto& log : logs_) {
+            const size_t at = log.second.text.find(text, std::min(log.second.from, log.second.text.size()));
+            if (at == std::string::npos) continue;
+            const size_t from = at + std::strlen(text);
+            return log.second.text.substr(from, log.second.text.find_first_of("\r\n", from) - from);
+        }
+        return "";
     }
     std::string Tail(size_t bytes) const {
         std::string all;
@@ -470,11 +517,14 @@ struct StyleRun {
     Resident resident;
     double clientCpu = -1;
     std::vector<double> othersCpu;  // as RunStyle's others
+    std::string blitPath;           // the vector path the client's log names
     std::string failure;
 };
 
-// others: processes whose CPU is taken in the same window (the wineserver).
-StyleRun RunStyle(const Paths& paths, int style, const std::vector<int>& others) {
+// others: processes whose CPU is taken in the same window (the wineserver,
+// the bare timer);
+// round: the idle round, which names the logs of the run.
+StyleRun RunStyle(const Paths& paths, int style, int round, const std::vector<int>& others) {
     StyleRun run;
     const std::string ini = paths.program + "Mrlk.ini";
     char name[64] = {};
@@ -483,7 +533,7 @@ StyleRun RunStyle(const Paths& paths, int style, const std::vector<int>& others)
     run.name = name;
     WritePrivateProfileStringA("SKIN", "Default", std::to_string(style).c_str(), ini.c_str());
 
-    const std::string tag = "style" + std::to_string(style);
+    const std::string tag = "style" + std::to_string(style) + "-round" + std::to_string(round);
     TableServer server(paths, tag);
     const int port = server.Start();
     if (!port) {
@@ -517,6 +567,8 @@ StyleRun RunStyle(const Paths& paths, int style, const std::vector<int>& others)
         return run;
     }
     run.start.ms = run.start.steps.back().ms;
+    client.Refresh();
+    run.blitPath = client.LineAfter(kBlitPathLine);
     run.start.cpuSeconds = CpuSeconds(clientLinuxPid);
 
     Sleep(kSettleMs);
@@ -617,47 +669,60 @@ int main() {
         viaHall.push_back(ReferenceStart(paths, true, i + 1));
     }
 
-    // Idle references, in a window of their own before the client runs: the loop's
-    // window covers the screen, and nothing covers it (made last, it is on top).
+    // Idle references. The bare timer runs through all the rounds and is measured in every
+    // window, beside each client too; the others in a window of their own before each round's
+    // clients: the loop's window covers the screen, and nothing covers it (made last, it is on top).
     const int wineServerPid = LinuxPidOfWineServer();
-    PROCESS_INFORMATION idle = {}, timer = {}, loop = {};
     struct Reference {
         const char* exe;
-        PROCESS_INFORMATION* process;
         const char* timerMs;
         const char* repaintMs;
     };
     const std::string timerMs = std::to_string(kFrameTimerMs),
                       repaintMs = std::to_string(kEngineAnimInterval);
-    const Reference references[] = {{"ref-idle.exe", &idle, nullptr, nullptr},
-                                    {"ref-timer.exe", &timer, timerMs.c_str(), nullptr},
-                                    {"ref-loop.exe", &loop, timerMs.c_str(), repaintMs.c_str()}};
-    std::vector<int> referencePids;
-    for (const Reference& r : references) {
+    const Reference references[] = {{"ref-idle.exe", nullptr, nullptr},
+                                    {"ref-timer.exe", timerMs.c_str(), nullptr},
+                                    {"ref-loop.exe", timerMs.c_str(), repaintMs.c_str()}};
+    constexpr size_t kIdleRef = 0, kTimerRef = 1, kLoopRef = 2, kServer = 3;  // CPU figures of a round
+    PROCESS_INFORMATION processes[3] = {};
+    int referencePids[3] = {};
+    auto startReference = [&](size_t k) {
+        const Reference& r = references[k];
         ReadyEvent ready;
         SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", r.timerMs);
         SetEnvironmentVariableA("MRLK_BENCH_REPAINT_MS", r.repaintMs);
-        Start("\"" + paths.work + r.exe + "\"", r.process);
+        Start("\"" + paths.work + r.exe + "\"", &processes[k]);
         SetEnvironmentVariableA("MRLK_BENCH_TIMER_MS", nullptr);
         SetEnvironmentVariableA("MRLK_BENCH_REPAINT_MS", nullptr);
         ready.Wait(kStartLimitMs);
-        referencePids.push_back(LinuxPidOfProgram(paths.work + r.exe));
+        referencePids[k] = LinuxPidOfProgram(paths.work + r.exe);
+    };
+    startReference(kTimerRef);
+    double idlePeak = -1;
+    Resident idleResident;
+    // Percent of one core per round: the three references, then the wineserver.
+    std::vector<std::vector<double>> referencePercent;
+    std::vector<std::vector<StyleRun>> runs(kStyles);
+    for (int round = 0; round < kIdleRounds; ++round) {
+        startReference(kIdleRef);
+        startReference(kLoopRef);
+        Sleep(kSettleMs);
+        CpuWindow referenceCpu;
+        referenceCpu.Begin(
+            {referencePids[kIdleRef], referencePids[kTimerRef], referencePids[kLoopRef], wineServerPid});
+        Sleep(kIdleMs);
+        referencePercent.push_back(referenceCpu.End());
+        const double peak = StatusMb(referencePids[kIdleRef], "VmHWM:");
+        if (peak > idlePeak) {
+            idlePeak = peak;
+            idleResident = ResidentByKind(referencePids[kIdleRef], paths.work + "ref-idle.exe");
+        }
+        End(&processes[kIdleRef]);
+        End(&processes[kLoopRef]);
+        for (int style = 0; style < kStyles; ++style)
+            runs[style].push_back(RunStyle(paths, style, round, {wineServerPid, referencePids[kTimerRef]}));
     }
-    Sleep(kSettleMs);
-    CpuWindow referenceCpu;
-    std::vector<int> measured = referencePids;
-    measured.push_back(wineServerPid);
-    referenceCpu.Begin(measured);
-    Sleep(kIdleMs);
-    const std::vector<double> referencePercent = referenceCpu.End();
-    const double idlePeak = StatusMb(referencePids[0], "VmHWM:");
-    const Resident idleResident = ResidentByKind(referencePids[0], paths.work + "ref-idle.exe");
-    End(&idle);
-    End(&timer);
-    End(&loop);
-
-    std::vector<StyleRun> runs;
-    for (int style = 0; style < kStyles; ++style) runs.push_back(RunStyle(paths, style, {wineServerPid}));
+    End(&processes[kTimerRef]);
 
     std::printf(
         "client_bench: Mrlk.exe started by the hall stand-in against the test game server on 127.0.0.1;\n"
@@ -665,14 +730,15 @@ int main() {
     std::vector<const StartFigures*> directs, halls, clients;
     for (const StartFigures& s : direct) directs.push_back(&s);
     for (const StartFigures& s : viaHall) halls.push_back(&s);
-    for (const StyleRun& r : runs) clients.push_back(&r.start);
+    for (const std::vector<StyleRun>& style : runs)
+        for (const StyleRun& r : style) clients.push_back(&r.start);
     const StartFigures* bestDirect = Best(directs, false);
     const StartFigures* bestHall = Best(halls, true);
     const StartFigures* bestClient = Best(clients, true);
     std::printf(
         "  start-up (ms from starting the program, or the hall stand-in that starts it; the started\n"
-        "  program's own CPU time by then), references best of %d:\n",
-        kReferenceStarts);
+        "  program's own CPU time by then), references best of %d, each style best of its %d runs:\n",
+        kReferenceStarts, kIdleRounds);
     std::printf("    Wine starts a trivial window program, to its first paint  %7s ms  (CPU %s s)\n",
                 Figure(bestDirect ? bestDirect->ms : -1, "%.0f").c_str(),
                 Figure(bestDirect ? bestDirect->cpuSeconds : -1, "%.2f").c_str());
@@ -681,18 +747,31 @@ int main() {
                 Figure(bestHall ? bestHall->cpuSeconds : -1, "%.2f").c_str(),
                 bestHall ? Steps(bestHall->steps).c_str() : "");
     bool failed = false;
-    double worstPeak = -1, worstCpu = -1;
+    double worstPeak = -1;
+    std::vector<const StyleRun*> peakRuns;  // per style, its run of the largest peak working set
+    std::map<std::string, int> blitPaths;   // the client's vector path by name: runs
+    std::string blitPathExample;
     for (size_t i = 0; i < runs.size(); ++i) {
-        const StyleRun& r = runs[i];
-        std::printf("    the hall stand-in starts Mrlk.exe, style %zu \"%s\"      %7s ms  (CPU %s s; %s)\n",
-                    i, r.name.c_str(), Figure(r.start.ms, "%.0f").c_str(),
-                    Figure(r.start.cpuSeconds, "%.2f").c_str(), Steps(r.start.steps).c_str());
-        if (!r.failure.empty()) {
-            std::printf("      FAILED: %s\n", r.failure.c_str());
-            failed = true;
+        std::vector<const StartFigures*> starts;
+        const StyleRun* peakRun = &runs[i][0];
+        for (const StyleRun& r : runs[i]) {
+            starts.push_back(&r.start);
+            if (!r.failure.empty()) {
+                std::printf("      FAILED (style %zu): %s\n", i, r.failure.c_str());
+                failed = true;
+            }
+            if (r.peakMb > peakRun->peakMb) peakRun = &r;
+            worstPeak = std::max(worstPeak, r.peakMb);
+            const std::string path = r.blitPath.substr(0, r.blitPath.find(' '));
+            ++blitPaths[path.empty() ? "(none logged)" : path];
+            if (blitPathExample.empty()) blitPathExample = r.blitPath;
         }
-        worstPeak = std::max(worstPeak, r.peakMb);
-        worstCpu = std::max(worstCpu, r.clientCpu);
+        peakRuns.push_back(peakRun);
+        const StartFigures* best = Best(starts, true);
+        std::printf("    the hall stand-in starts Mrlk.exe, style %zu \"%s\"      %7s ms  (CPU %s s; %s)\n",
+                    i, runs[i][0].name.c_str(), Figure(best ? best->ms : -1, "%.0f").c_str(),
+                    Figure(best ? best->cpuSeconds : -1, "%.2f").c_str(),
+                    best ? Steps(best->steps).c_str() : "");
     }
     if (bestClient && bestHall) {
         // From the hall's LAUNCH line: what the hall itself takes to start varies from run to run.
@@ -705,13 +784,19 @@ int main() {
         std::printf("  goal: the first table frame under %.0f ms beyond the reference: %.0f ms beyond, %s\n",
                     kStartGoalMs, client - reference, client - reference < kStartGoalMs ? "met" : "NOT met");
     }
+    std::string pathCounts;
+    for (const auto& path : blitPaths)
+        pathCounts += (pathCounts.empty() ? "" : ", ") + path.first + " in " + std::to_string(path.second);
     std::printf(
-        "  peak working set (VmHWM) at the table, per style; the trivial window program: %s MB (image %s,\n"
-        "  other mapped files %s, anonymous %s MB)\n",
+        "  the blitters' vector path the client chose at start (its log): %s of %d runs; as in \"%s\"\n",
+        pathCounts.c_str(), kStyles * kIdleRounds, blitPathExample.c_str());
+    std::printf(
+        "  peak working set (VmHWM) at the table, per style the largest of its runs; the trivial window\n"
+        "  program: %s MB (image %s, other mapped files %s, anonymous %s MB)\n",
         Figure(idlePeak, "%.1f").c_str(), Figure(idleResident.image, "%.1f").c_str(),
         Figure(idleResident.files, "%.1f").c_str(), Figure(idleResident.anonymous, "%.1f").c_str());
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const StyleRun& r = runs[i];
+    for (size_t i = 0; i < peakRuns.size(); ++i) {
+        const StyleRun& r = *peakRuns[i];
         std::printf(
             "    style %zu \"%s\": %s MB (Wine's PeakWorkingSetSize %s MB); resident at the end %s MB: the\n"
             "      program image %s MB, other mapped files %s MB, anonymous %s MB\n",
@@ -721,33 +806,67 @@ int main() {
     }
     std::printf("  goal: peak working set under %.0f MB with every style: %s\n", kPeakGoalMb,
                 worstPeak >= 0 && worstPeak < kPeakGoalMb ? "met" : "NOT met");
-    auto percent = [](const std::vector<double>& v, size_t k) {
-        return Figure(k < v.size() ? v[k] : -1, "%.2f");
+
+    // Idle CPU: medians of the rounds with their range; a ratio is taken round by round, the
+    // client's window beside the references' of the same round.
+    auto spreadText = [](const Spread& s, const char* format) {
+        if (s.median < 0) return std::string("n/a");
+        return Figure(s.median, format) + " (" + Figure(s.low, format) + "-" + Figure(s.high, format) + ")";
+    };
+    auto referenceSpread = [&](size_t k) {
+        std::vector<double> v;
+        for (const std::vector<double>& round : referencePercent)
+            if (k < round.size() && round[k] >= 0) v.push_back(round[k]);
+        return Range(v);
     };
     std::printf(
-        "  CPU over %.0f s while nothing moves at the table, %% of one core, beside this run's wineserver, "
-        "which\n"
-        "  serves every program; before the client runs, over %.0f s: the trivial window program alone %s "
-        "%%;\n"
-        "  with a %u ms window timer like the table pane's %s %%; with that timer repainting all of a\n"
-        "  1024 x 768 window every %u ms like the pane's frame loop %s %% (wineserver %s %%)\n",
-        kIdleMs / 1e3, kIdleMs / 1e3, percent(referencePercent, 0).c_str(), kFrameTimerMs,
-        percent(referencePercent, 1).c_str(), kEngineAnimInterval, percent(referencePercent, 2).c_str(),
-        percent(referencePercent, 3).c_str());
-    const double bareTimer = referencePercent.size() > 1 ? referencePercent[1] : -1;
-    const double repaintLoop = referencePercent.size() > 2 ? referencePercent[2] : -1;
-    auto times = [](double value, double reference) {
-        return value >= 0 && reference > 0 ? Figure(value / reference, "%.2fx") : std::string("n/a");
-    };
-    for (size_t i = 0; i < runs.size(); ++i)
+        "  CPU while nothing moves at the table, %% of one core (the threads' run time in ns), the\n"
+        "  median of %d windows of %.0f s with their range, beside this run's wineserver, which serves\n"
+        "  every program; the trivial window program with a %u ms window timer like the table pane's (the\n"
+        "  bare timer) runs throughout, and each client's ratio to it is taken in the client's own windows;\n"
+        "  in each round, before the clients run: the trivial window program alone %s %%; the bare timer\n"
+        "  %s %%; with that timer repainting all of a 1024 x 768 window every %u ms like the pane's frame\n"
+        "  loop %s %% (wineserver %s %%)\n",
+        kIdleRounds, kIdleMs / 1e3, kFrameTimerMs, spreadText(referenceSpread(kIdleRef), "%.3f").c_str(),
+        spreadText(referenceSpread(kTimerRef), "%.3f").c_str(), kEngineAnimInterval,
+        spreadText(referenceSpread(kLoopRef), "%.3f").c_str(),
+        spreadText(referenceSpread(kServer), "%.3f").c_str());
+    int met = 0, notMet = 0;
+    Spread worst;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        std::vector<double> cpu, timer, overTimer, overLoop, server;
+        for (size_t round = 0; round < runs[i].size(); ++round) {
+            const StyleRun& r = runs[i][round];
+            const std::vector<double>& ref = referencePercent[round];
+            if (r.clientCpu < 0) continue;
+            cpu.push_back(r.clientCpu);
+            // others: the wineserver, then the bare timer in the client's own window.
+            if (r.othersCpu.size() > 0 && r.othersCpu[0] >= 0) server.push_back(r.othersCpu[0]);
+            if (r.othersCpu.size() > 1 && r.othersCpu[1] > 0) {
+                timer.push_back(r.othersCpu[1]);
+                overTimer.push_back(r.clientCpu / r.othersCpu[1]);
+            }
+            if (ref[kLoopRef] > 0) overLoop.push_back(r.clientCpu / ref[kLoopRef]);
+        }
+        const Spread timesTimer = Range(overTimer);
+        const char* verdict = AtMost(timesTimer, kIdleGoalOverTimer);
+        if (std::strcmp(verdict, "met") == 0) ++met;
+        if (std::strcmp(verdict, "NOT met") == 0 || timesTimer.median < 0) ++notMet;
+        if (timesTimer.median > worst.median) worst = timesTimer;
         std::printf(
-            "    style %zu \"%s\": %s %%, %s the bare timer, %s the timer repainting   (wineserver %s %%)\n",
-            i, runs[i].name.c_str(), Figure(runs[i].clientCpu, "%.2f").c_str(),
-            times(runs[i].clientCpu, bareTimer).c_str(), times(runs[i].clientCpu, repaintLoop).c_str(),
-            percent(runs[i].othersCpu, 0).c_str());
-    std::printf(
-        "  goal: at most %.1fx the bare timer with every style: %s\n", kIdleGoalOverTimer,
-        worstCpu >= 0 && bareTimer > 0 && worstCpu <= kIdleGoalOverTimer * bareTimer ? "met" : "NOT met");
+            "    style %zu \"%s\": %s %%, the bare timer beside it %s %%: %s x the bare timer, %s x the\n"
+            "      timer repainting   (wineserver %s %%)\n",
+            i, runs[i][0].name.c_str(), spreadText(Range(cpu), "%.3f").c_str(),
+            spreadText(Range(timer), "%.3f").c_str(), spreadText(timesTimer, "%.2f").c_str(),
+            spreadText(Range(overLoop), "%.2f").c_str(), spreadText(Range(server), "%.3f").c_str());
+    }
+    const int styles = static_cast<int>(runs.size());
+    std::printf("  goal: at most %.1fx the bare timer with every style: %s (the largest %s x)\n",
+                kIdleGoalOverTimer,
+                notMet > 0      ? "NOT met"
+                : met == styles ? "met"
+                                : "undecided (the goal lies within the spread)",
+                spreadText(worst, "%.2f").c_str());
     const double programMb = FileMb(built + "Mrlk.exe"), debugMb = FileMb(built + "Mrlk.debug");
     std::printf("  Mrlk.exe on disk %s MB, its debug information beside it (Mrlk.debug) %s MB\n",
                 Figure(programMb, "%.1f").c_str(), Figure(debugMb, "%.1f").c_str());

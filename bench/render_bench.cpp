@@ -18,6 +18,7 @@
 #include "bench/bench_clock.h"
 #include "engine/core/core_manager.h"
 #include "engine/entities/picture_entity.h"
+#include "engine/render/blit.h"
 #include "engine/render/render_layer_kind_data.h"
 #include "engine/render/scene_renderer.h"
 
@@ -95,6 +96,10 @@ int main(int argc, char** argv) {
     long profileFrames = 0;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--profile-move") == 0) profileFrames = std::atol(argv[i + 1]);
+
+    // As the client at start-up: the fastest vector level of the blitters.
+    char blitPath[160];
+    BlitPathText(ChooseBlitPath(), blitPath, sizeof blitPath);
 
     // Table picture and tile faces.
     AddPicture(1, kW, kH, 0, [](int x, int y, int) { return 0xFF000000u | ((x ^ y) & 0xFF) << 8 | 0x2010; });
@@ -213,6 +218,7 @@ int main(int argc, char** argv) {
     std::printf(
         "render_bench: %d x %d, %d tile sprites (%d x %d, keyed and alpha), table picture pre-drawn\n", kW,
         kH, spriteCount, kTileW, kTileH);
+    std::printf("  blitters' vector path, chosen as the client chooses it: %s\n", blitPath);
     std::printf("  full redraw (whole view dirty)   %8.3f ms  (%.1fx memcpy; %zu items drawn)\n", fullMs,
                 fullMs / memcpyMs, fullDrawn);
     std::printf(

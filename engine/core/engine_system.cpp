@@ -9,6 +9,7 @@
 #include "engine/ui/mouse_controller.h"
 #include "engine/media/resource_manager.h"
 #include "engine/core/script_interpreter.h"
+#include "engine/render/blit.h"
 #include "engine/render/render_layer.h"
 
 namespace {
@@ -51,6 +52,15 @@ void EngineSystem::Log(const char* text) {
 
 void EngineSystem::Init() {
     Log("Lumbra系统初始化开始...");
+    // Once per process: the blitters' fastest vector path on this processor.
+    static const int blitLevel = [] {
+        const BlitPathChoice choice = ChooseBlitPath();
+        char text[160];
+        BlitPathText(choice, text, sizeof text);
+        WriteGameLogF("blit: vector path %s", text);
+        return choice.level;
+    }();
+    (void)blitLevel;
     SetCore(&coreManager_);
 
     MouseController* mouse = new MouseController;

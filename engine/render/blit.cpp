@@ -2,15 +2,20 @@
 
 #include "engine/render/blit_simd.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
 namespace {
 
-// Vector paths in use: 0 the plain loops, 1 SSE2, 2 AVX2, 3 AVX-512.
+// Vector paths in use: 0 the plain loops, 1 SSE2, 2 AVX2, 3 AVX-512; the one
+// SetBlitFastPaths(true) takes: the widest until ChooseBlitPath has measured.
 int g_level = BlitCpuLevel();
+int g_fast_level = BlitCpuLevel();
+int g_forced_choice = -1;
 
 constexpr double kPi = 3.14159;  // the engine's angle constant
 // Largest radius the 10-bit mapping turns (keeps dx * C + ey * S inside 32 bits).
@@ -435,7 +440,7 @@ void Alpha32(const BlitArgs& a, bool over_opaque) {
 
 }  // namespace
 
-void SetBlitFastPaths(bool on) { g_level = on ? BlitCpuLevel() : 0; }
+void SetBlitFastPaths(bool on) { g_level = on ? g_fast_level : 0; }
 bool BlitFastPaths() { return g_level > 0; }
 
 void SetBlitSimdLevel(int level) {
@@ -455,6 +460,108 @@ const char* BlitSimdName(int level) {
         default:
             return "AVX-512";
     }
+}
+
+namespace {
+
+// The chooser's rows, in the first-level data cache: 256 x 8 pixels of an
+// alpha source, a keyed source and a destination, 8 KB each.
+constexpr int kChoiceW = 256, kChoiceH = 8;
+constexpr int kChoiceCalls = 16;   // blends and masked copies per sample
+constexpr int kChoiceSamples = 7;  // per level, the best taken
+// A wider level is taken only when it beats the narrower choice by more than
+// this share: within the measurement's noise the narrower one serves as well.
+constexpr double kChoiceMargin = 0.03;
+
+double Seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Best time of each level from 1 to `supported` over the chooser's rows, in
+// ns per pixel drawn. The levels take turns, so a busy moment hits them alike.
+void TimeLevels(int supported, double* ns_per_px) {
+    const int n = kChoiceW * kChoiceH;
+    std::vector<uint32_t> alpha(n), keyed(n), dst(n);
+    uint32_t x = 2463534242u;  // xorshift32
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    for (int i = 0; i < n; ++i) {
+        // The top half per-pixel alpha (a quarter clear, a quarter opaque, the
+        // rest any); the bottom half sprites of 48 pixels: a clear margin, soft
+        // edges, an opaque inside. The keyed source a quarter clear. The
+        // destination opaque, as a frame is: blending keeps it so.
+        const uint32_t c = next() & 0xFFFFFF, pick = next() % 4, col = static_cast<uint32_t>(i % 48);
+        const uint32_t any = pick == 0 ? 0 : pick == 1 ? 255 : next() & 0xFF;
+        const uint32_t sprite = col < 8 || col >= 40 ? 0 : col < 12 || col >= 36 ? 60 + 40 * (col % 4) : 255;
+        alpha[i] = ((i < n / 2 ? any : sprite) << 24) | c;
+        keyed[i] = (pick == 0 ? 0 : 0xFF000000u) | c;
+        dst[i] = 0xFF000000u | (next() & 0xFFFFFF);
+    }
+    BlitArgs a = {};
+    a.dst = dst.data();
+    a.dst_width = a.src_width = a.width = kChoiceW;
+    a.dst_height = a.src_height = a.height = kChoiceH;
+    a.clip = {0, 0, kChoiceW, kChoiceH};
+    a.alpha = 1.0;
+    a.back_color = kNoBackColor;
+    double best[4] = {1e9, 1e9, 1e9, 1e9};
+    for (int sample = -1; sample < kChoiceSamples; ++sample) {  // the first warms each level up
+        for (int level = 1; level <= supported; ++level) {
+            g_level = level;
+            const double t0 = Seconds();
+            for (int k = 0; k < kChoiceCalls; ++k) {
+                a.src = reinterpret_cast<const uint8_t*>(alpha.data());
+                BlitAlpha32(a);
+                a.src = reinterpret_cast<const uint8_t*>(keyed.data());
+                BlitMasked32(a);
+            }
+            const double t = Seconds() - t0;
+            if (sample >= 0 && t < best[level]) best[level] = t;
+        }
+    }
+    for (int level = 1; level <= supported; ++level)
+        ns_per_px[level] = best[level] * 1e9 / (2.0 * kChoiceCalls * n);
+}
+
+}  // namespace
+
+void ForceBlitPathChoice(int level) { g_forced_choice = level < 0 ? -1 : level < 1 ? 1 : level; }
+
+BlitPathChoice ChooseBlitPath() {
+    const double t0 = Seconds();
+    const int supported = BlitCpuLevel();
+    BlitPathChoice c = {};
+    if (g_forced_choice > 0) {
+        c.level = g_forced_choice < supported ? g_forced_choice : supported;
+        c.forced = true;
+    } else {
+        TimeLevels(supported, c.ns_per_px);
+        c.level = 1;
+        for (int level = 2; level <= supported; ++level)
+            if (c.ns_per_px[level] < c.ns_per_px[c.level] * (1 - kChoiceMargin)) c.level = level;
+    }
+    g_level = g_fast_level = c.level;
+    c.ms = (Seconds() - t0) * 1e3;
+    return c;
+}
+
+void BlitPathText(const BlitPathChoice& c, char* out, size_t size) {
+    if (size == 0) return;
+    if (c.forced) {
+        std::snprintf(out, size, "%s (forced)", BlitSimdName(c.level));
+        return;
+    }
+    char levels[96] = "";
+    for (int level = 1; level < 4 && c.ns_per_px[level] > 0; ++level) {
+        const size_t at = std::strlen(levels);
+        std::snprintf(levels + at, sizeof levels - at, "%s%s %.3f", level == 1 ? "" : ", ",
+                      BlitSimdName(level), c.ns_per_px[level]);
+    }
+    std::snprintf(out, size, "%s (ns per pixel: %s; %.1f ms)", BlitSimdName(c.level), levels, c.ms);
 }
 
 void BlendPixel32(uint32_t* dp, uint32_t s, uint8_t a) {

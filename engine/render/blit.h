@@ -88,13 +88,32 @@ void DrawPointList(uint32_t* dst, int dst_width, int dst_height, int origin_x, i
                    const BlitRect& area, const BlitPoint* points, size_t count, double alpha);
 
 // Seam: whether the vector fast paths are used (tests compare them with the
-// plain loops). On: the widest the processor runs.
+// plain loops). On: the level ChooseBlitPath chose, before it the widest the
+// processor runs.
 void SetBlitFastPaths(bool on);
 bool BlitFastPaths();
 // The vector level in use: 0 the plain loops, 1 SSE2 (the baseline), 2 AVX2,
-// 3 AVX-512 (F and BW), the last two chosen by CPUID. A level above what the
-// processor runs is lowered to it. Every level draws the same bits.
+// 3 AVX-512 (F and BW), the last two when CPUID has them. A level above what
+// the processor runs is lowered to it. Every level draws the same bits.
 void SetBlitSimdLevel(int level);
 int BlitSimdLevel();
 int BlitSimdSupported();
 const char* BlitSimdName(int level);
+
+// The start-up choice of the vector level (the engine's initialisation, once
+// per process): the fastest on this processor, the widest not always being
+// it. Each level the processor runs blends and copies rows in the cache a few
+// times (about a millisecond in all); the best time of each counts, and a
+// wider level is taken only when clearly faster. The chosen level is put in use.
+struct BlitPathChoice {
+    int level;            // 1 to BlitSimdSupported()
+    bool forced;          // ForceBlitPathChoice's level, nothing measured
+    double ns_per_px[4];  // best time per pixel at each level measured, 0 for the others
+    double ms;            // what choosing took
+};
+BlitPathChoice ChooseBlitPath();
+// Seam: the level ChooseBlitPath takes without measuring (lowered to what the
+// processor runs, raised to 1); -1 measures again.
+void ForceBlitPathChoice(int level);
+// "AVX2 (ns per pixel: SSE2 0.61, AVX2 0.35, AVX-512 0.52; 1.2 ms)".
+void BlitPathText(const BlitPathChoice& choice, char* out, size_t size);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,61 @@ TEST(BlitRules, KeyIndex256NeverSkips) {
     BlitPlacement p = Place(128, 1, 256, 1);  // corner row 1 - (1 + 1) / 2 = 0
     DrawImage(&s.buffer, &p, &img, 0, 0, 256, 1, 1.0, kNoBackColor);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(s.at(i, 0), PalColor(i) | 0xFF000000) << i;
+}
+
+// The start-up choice of the vector level. Each test leaves the widest level
+// chosen, as the process starts.
+class BlitPathChoiceTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ForceBlitPathChoice(BlitSimdSupported());
+        ChooseBlitPath();
+        ForceBlitPathChoice(-1);
+    }
+};
+
+// Measured: a level this processor runs, each of those levels timed, put in
+// use, and the level SetBlitFastPaths(true) comes back to.
+TEST_F(BlitPathChoiceTest, MeasuredChoiceIsALevelThisProcessorRuns) {
+    const int supported = BlitSimdSupported();
+    ForceBlitPathChoice(-1);
+    SetBlitFastPaths(false);
+    const BlitPathChoice c = ChooseBlitPath();
+    EXPECT_FALSE(c.forced);
+    EXPECT_GE(c.level, 1);
+    EXPECT_LE(c.level, supported);
+    for (int level = 1; level <= 3; ++level)
+        EXPECT_EQ(c.ns_per_px[level] > 0, level <= supported) << BlitSimdName(level);
+    EXPECT_EQ(BlitSimdLevel(), c.level);
+    SetBlitFastPaths(false);
+    SetBlitFastPaths(true);
+    EXPECT_EQ(BlitSimdLevel(), c.level);
+    char text[160];
+    BlitPathText(c, text, sizeof text);
+    EXPECT_EQ(std::string(text).rfind(BlitSimdName(c.level), 0), 0u) << text;
+}
+
+// Forced: that level without measuring, lowered to what the processor runs
+// and raised to SSE2, in use and kept by SetBlitFastPaths(true).
+TEST_F(BlitPathChoiceTest, ForcedChoiceIsHonoured) {
+    const int supported = BlitSimdSupported();
+    struct Case {
+        int forced, expected;
+    };
+    const Case cases[] = {
+        {1, 1}, {2, std::min(2, supported)}, {3, std::min(3, supported)}, {0, 1}, {9, supported}};
+    for (const Case& k : cases) {
+        ForceBlitPathChoice(k.forced);
+        SetBlitFastPaths(false);
+        const BlitPathChoice c = ChooseBlitPath();
+        EXPECT_TRUE(c.forced) << k.forced;
+        EXPECT_EQ(c.level, k.expected) << k.forced;
+        for (double ns : c.ns_per_px) EXPECT_EQ(ns, 0) << k.forced;
+        EXPECT_EQ(BlitSimdLevel(), k.expected) << k.forced;
+        SetBlitFastPaths(false);
+        SetBlitFastPaths(true);
+        EXPECT_EQ(BlitSimdLevel(), k.expected) << k.forced;
+    }
 }
 
 }  // namespace
