@@ -34,18 +34,6 @@ constexpr int kPlainRounds = 3;  // the plain loops, shown beside only
 constexpr int kRingFrames = 48;
 constexpr int kRingReps = 8;  // calls per round from memory; the ring turns on from round to round
 
-// Mean time of one call in one round of `reps` calls (`before` runs untimed before each).
-double Round(const std::function<void()>& fn, int reps, const std::function<void()>& before = nullptr) {
-    double total = 0;
-    for (int i = 0; i < reps; ++i) {
-        if (before) before();
-        const double t0 = Now();
-        fn();
-        total += Now() - t0;
-    }
-    return total / reps;
-}
-
 // A row's rounds beside its reference's (memcpy of the same bytes) in the same rounds.
 struct Timed {
     std::vector<double> row, ref;
@@ -61,8 +49,8 @@ Timed TimeBeside(const std::function<void()>& ref, const std::function<void()>& 
                  const std::function<void()>& before = nullptr) {
     Timed t;
     for (int r = 0; r < kRounds; ++r) {
-        t.ref.push_back(Round(ref, reps));
-        t.row.push_back(Round(fn, reps, before));
+        t.ref.push_back(MeanCallSeconds(ref, reps));
+        t.row.push_back(MeanCallSeconds(fn, reps, before));
     }
     return t;
 }
@@ -226,7 +214,7 @@ int main() {
     for (const Case& c : cases) {
         SetBlitFastPaths(false);
         double plain_s = 1e9;
-        for (int r = 0; r < kPlainRounds; ++r) plain_s = std::min(plain_s, Round(c.fn, 3, reset));
+        for (int r = 0; r < kPlainRounds; ++r) plain_s = std::min(plain_s, MeanCallSeconds(c.fn, 3, reset));
         reset();
         c.fn();
         const uint64_t h_plain = Hash(work);

@@ -35,16 +35,7 @@ constexpr int kReps = 20;
 // Best mean time of one call, in seconds.
 double Time(const std::function<void()>& fn, const std::function<void()>& before = nullptr) {
     double best = 1e9;
-    for (int r = 0; r < kRounds; ++r) {
-        double total = 0;
-        for (int i = 0; i < kReps; ++i) {
-            if (before) before();
-            const double t0 = Now();
-            fn();
-            total += Now() - t0;
-        }
-        best = std::min(best, total / kReps);
-    }
+    for (int r = 0; r < kRounds; ++r) best = std::min(best, MeanCallSeconds(fn, kReps, before));
     return best;
 }
 
