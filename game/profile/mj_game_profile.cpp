@@ -212,3 +212,5 @@ int CMJGameProfile::GetPlayerViewHeight() const {
 int CMJGameProfile::GetPlayerRowsHeight() const {
     return IsSmallScreen() ? GetPlayerCount() * 16 + 68 : GetPlayerCount() * 24 + 68;
 }
+
+int CMJGameProfile::GetLookCardButtonHeight() const { return kLookCardButtonHeight; }

@@ -50,6 +50,9 @@ const int kResultBit24 = 0x1000000;
 const int kResultWinningTileApart = 0x2000000;
 const int kResultBit26 = 0x4000000;
 
+// The GDI table pane's look-card button is this high in every layout.
+const int kLookCardButtonHeight = 24;
+
 // Reads a little-endian 32-bit int.
 int32_t ReadLE32(const uint8_t* p);
 
@@ -141,6 +144,8 @@ public:
     virtual int GetOperateViewHeight() const;
     virtual int GetPlayerViewHeight() const;
     virtual int GetPlayerRowsHeight() const;
+    // The GDI table pane's look-card button height, the same in every layout.
+    virtual int GetLookCardButtonHeight() const;
 
 protected:
     int HeaderInt(size_t offset) const;

@@ -28,6 +28,8 @@ int GameProfileAdapter::GetPlayerListHeight() const { return profile_->GetPlayer
 
 int GameProfileAdapter::GetAdvertHeight() const { return profile_->GetPlayerRowsHeight(); }
 
+int GameProfileAdapter::GetLookCardButtonHeight() const { return profile_->GetLookCardButtonHeight(); }
+
 int GameProfileAdapter::GetRoundNumber() const { return profile_->GetRoundNumber(); }
 
 bool GameProfileAdapter::IsSilverStake() const { return profile_->IsSilverGame() != 0; }

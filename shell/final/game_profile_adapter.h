@@ -5,9 +5,6 @@
 
 class CGameProfile;
 
-// The GDI table pane's look-card button is this high in every layout.
-constexpr int kLookCardButtonHeight = 24;
-
 class GameProfileAdapter : public GameProfileServices {
 public:
     explicit GameProfileAdapter(CGameProfile* profile) : profile_(profile) {}
@@ -26,7 +23,7 @@ public:
     int GetOperateHeight() const override;
     int GetPlayerListHeight() const override;
     int GetAdvertHeight() const override;
-    int GetLookCardButtonHeight() const override { return kLookCardButtonHeight; }
+    int GetLookCardButtonHeight() const override;
     int GetRoundNumber() const override;
     bool IsSilverStake() const override;
     int GetRoundFlags() const override;

@@ -82,6 +82,8 @@ int CMainAppServices::IsLookingOn() { return app_->IsLooker() ? 1 : 0; }
 
 int CMainAppServices::IsSmallScreen() { return app_->IsSmallScreen() ? 1 : 0; }
 
+int CMainAppServices::IsStandAloneMode() { return app_->IsStandAloneMode(); }
+
 int CMainAppServices::IsInRunningGame() { return app_->IsInRunningGame() ? 1 : 0; }
 
 int CMainAppServices::IsNoStartButtonRoom() { return app_->Roster().IsNoStartButtonRoom() ? 1 : 0; }

@@ -37,7 +37,7 @@ public:
     int IsInRunningGame() override;
     int IsNoStartButtonRoom() override;
     int GetRestartFlag() override;
-    int IsStandAloneMode() override { return 0; }
+    int IsStandAloneMode() override;
     void GetAppName(std::string& out) override;
     void GetExeFolder(std::string& out) override;
     void GetGameIniPath(std::string& out) override;

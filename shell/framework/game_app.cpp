@@ -126,6 +126,7 @@ CGameApp::CGameApp(const char* codeName, int defaultPort, int versionMajor, int 
       defaultPort_(defaultPort),
       versionMajor_(versionMajor),
       versionMinor_(versionMinor),
+      standAlone_(false),
       services_(codeName, nullptr) {
     smallScreen_ = ::GetSystemMetrics(SM_CYSCREEN) <= kSmallScreenHeight;
     hallLine_ = HallCommandLine();

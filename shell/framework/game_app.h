@@ -101,6 +101,8 @@ public:
 
     // ---- state
     bool IsSmallScreen() const { return smallScreen_; }
+    // 1 when the application runs without the hall and the server.
+    int IsStandAloneMode() const { return standAlone_ ? 1 : 0; }
     bool IsOffline() const { return offline_; }
     bool IsRelaunchPending() const { return relaunchPending_; }
     void SetKeepStatusText(bool keep) { keepStatusText_ = keep; }
@@ -166,6 +168,7 @@ protected:
     int versionMajor_, versionMinor_;
     int requiredMajor_ = 0, requiredMinor_ = 0;
     bool smallScreen_ = false;
+    const bool standAlone_;  // set by the constructor only: this game always has a hall and a server
     bool offline_ = false;
     bool relaunchPending_ = false;
     bool keepStatusText_ = false;

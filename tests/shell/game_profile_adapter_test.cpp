@@ -68,6 +68,7 @@ TEST(GameProfileAdapterTest, TheApplicationsProfileAnswersTheTablePanes) {
     profile->SetRoundFlags(0);
     EXPECT_EQ(own->GetStateFlags(), 0);
     EXPECT_FALSE(profile->IsPlayPhase());
+    EXPECT_EQ(own->GetLookCardButtonHeight(), 24);
     EXPECT_EQ(profile->GetLookCardButtonHeight(), 24);
 
     // A drawn round's result line names the stored round.

@@ -74,6 +74,9 @@ TEST(HostingFrameTest, TheApplicationRegistersItsServices) {
         EXPECT_EQ(services->GetGameSnapshot(), app.GetGameSnapshot());
         EXPECT_EQ(&services->GetGameSettings(), app.Settings());
         EXPECT_EQ(services->IsSmallScreen(), app.IsSmallScreen() ? 1 : 0);
+        // This game always runs with the hall and the server.
+        EXPECT_EQ(app.IsStandAloneMode(), 0);
+        EXPECT_EQ(services->IsStandAloneMode(), 0);
         app.CommandLine().myChair = 2;
         app.CommandLine().myUserId = 4711;
         app.CommandLine().lookerFlag = 1;

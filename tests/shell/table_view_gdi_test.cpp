@@ -232,37 +232,43 @@ public:
     CMJMsgHandler handler;
 };
 
+// The start button comes back for a player; a looker-on's stays hidden while
+// the rest of the preparation runs the same.
 TEST(GdiPaneInFrameTest, TheRoundResultPreparesTheNextRoundOnTheGdiPane) {
-    PaneSkinLibrary skin;
-    GdiFrameApp app;
-    app.SetTableViewStyle(app.scene.GetRenderMode());  // as the start-up does
-    auto* docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc),
-                                               RUNTIME_CLASS(CMJGameFrameWnd), RUNTIME_CLASS(CGameView));
-    ASSERT_TRUE(docTemplate->OpenDocumentFile(nullptr, FALSE));
-    auto* frame = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    auto* pane = dynamic_cast<CMJGameTableView*>(frame->GetTableView());
-    ASSERT_NE(pane, nullptr);
-    HWND start = ::GetDlgItem(pane->GetSafeHwnd(), kStartButtonId);
-    ASSERT_NE(start, nullptr);
-    EXPECT_FALSE(::GetWindowLongA(start, GWL_STYLE) & WS_VISIBLE);
-    const int resets = app.scene.Count("ResetTableDisplay");
+    for (bool looker : {false, true}) {
+        SCOPED_TRACE(looker ? "looker-on" : "player");
+        PaneSkinLibrary skin;
+        GdiFrameApp app;
+        app.CommandLine().lookerFlag = looker ? 1 : 0;
+        app.SetTableViewStyle(app.scene.GetRenderMode());  // as the start-up does
+        auto* docTemplate = new CSingleDocTemplate(kGameDocTemplateId, RUNTIME_CLASS(CGameDoc),
+                                                   RUNTIME_CLASS(CMJGameFrameWnd), RUNTIME_CLASS(CGameView));
+        ASSERT_TRUE(docTemplate->OpenDocumentFile(nullptr, FALSE));
+        auto* frame = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        auto* pane = dynamic_cast<CMJGameTableView*>(frame->GetTableView());
+        ASSERT_NE(pane, nullptr);
+        HWND start = ::GetDlgItem(pane->GetSafeHwnd(), kStartButtonId);
+        ASSERT_NE(start, nullptr);
+        EXPECT_FALSE(::GetWindowLongA(start, GWL_STYLE) & WS_VISIBLE);
+        const int resets = app.scene.Count("ResetTableDisplay");
 
-    std::vector<uint8_t> result(kRoundResultSize, 0);
-    app.handler.Dispatch(211080, result.data(), result.size());
-    EXPECT_EQ(app.scene.Count("OnRoundResult"), 1);
-    EXPECT_EQ(app.profile.Count("SetRoundFlags"), 1);
-    EXPECT_EQ(app.scene.Count("ResetTableDisplay"), resets + 1);
-    EXPECT_EQ(app.plates.Count("SetRoundMarks"), 1);
-    EXPECT_EQ(app.scene.Count("ShowSceneControls 0"), 1);
-    EXPECT_TRUE(::GetWindowLongA(start, GWL_STYLE) & WS_VISIBLE);
-    // The engine pane's operation (the scene's) is not this pane's.
-    EXPECT_EQ(app.scene.Count("PrepareNextRound"), 0);
+        std::vector<uint8_t> result(kRoundResultSize, 0);
+        app.handler.Dispatch(211080, result.data(), result.size());
+        EXPECT_EQ(app.scene.Count("OnRoundResult"), 1);
+        EXPECT_EQ(app.profile.Count("SetRoundFlags"), 1);
+        EXPECT_EQ(app.scene.Count("ResetTableDisplay"), resets + 1);
+        EXPECT_EQ(app.plates.Count("SetRoundMarks"), 1);
+        EXPECT_EQ(app.scene.Count("ShowSceneControls 0"), 1);
+        EXPECT_EQ((::GetWindowLongA(start, GWL_STYLE) & WS_VISIBLE) != 0, !looker);
+        // The engine pane's operation (the scene's) is not this pane's.
+        EXPECT_EQ(app.scene.Count("PrepareNextRound"), 0);
 
-    docTemplate->CloseAllDocuments(TRUE);
-    delete docTemplate;
-    app.m_pMainWnd = nullptr;
-    PumpPaneMessages();
+        docTemplate->CloseAllDocuments(TRUE);
+        delete docTemplate;
+        app.m_pMainWnd = nullptr;
+        PumpPaneMessages();
+    }
 }
 
 }  // namespace
