@@ -292,6 +292,7 @@ TEST_F(FrameWindowTest, ForgedMessagesFromAnotherProcessAreDropped) {
     EXPECT_EQ(app.handler.ids, std::vector<uint32_t>{211030});
     app.requester.SetConnId(0);
     SendGameEntered(frame->m_hWnd);
+    Pump();  // the advert pane takes its copy
     chat->History().GetTextRange(0, -1, history);
     EXPECT_GE(history.Find("欢迎来到"), 0) << history.GetString();
     EXPECT_EQ(player->List().GetHeaderCtrl()->GetItemCount(), 5);
