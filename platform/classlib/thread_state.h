@@ -22,6 +22,7 @@ struct ThreadState {
     void (*release[kMaxMapKinds])(void* map);
     POINT lastMovePoint;  // idle detection: the last mouse move seen
     UINT lastMoveMessage;
+    BOOL quitPosted;  // AfxPostQuitMessage ran on this thread; its WM_QUIT is not yet taken
 };
 
 // The calling thread's state, made on first use.

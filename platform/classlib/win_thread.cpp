@@ -26,7 +26,20 @@ CWnd* AfxGetMainWnd()
     return thread ? thread->GetMainWnd() : nullptr;
 }
 
-void AfxPostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
+void AfxPostQuitMessage(int exitCode)
+{
+    // Any program may post WM_QUIT to the thread as well: the loop tells this one by the flag.
+    afx_detail::GetThreadState()->quitPosted = TRUE;
+    ::PostQuitMessage(exitCode);
+}
+
+BOOL AfxTakeOwnQuit()
+{
+    afx_detail::ThreadState* state = afx_detail::GetThreadState();
+    BOOL own = state->quitPosted;
+    state->quitPosted = FALSE;
+    return own;
+}
 
 void CWinThread::CommonConstruct()
 {
@@ -175,6 +188,8 @@ BOOL CWinThread::InitInstance() { return FALSE; }
 
 int CWinThread::ExitInstance() { return (int)m_msgCur.wParam; }
 
+BOOL CWinThread::OnForeignQuit(const MSG*) { return FALSE; }
+
 void CWinThread::Delete() { delete this; }
 
 BOOL CWinThread::IsIdleMessage(MSG* msg)
@@ -293,7 +308,10 @@ int CWinThread::Run()
             if (!more) idle = false;
         }
         do {
-            if (!PumpMessage()) return ExitInstance();
+            if (!PumpMessage()) {
+                if (AfxTakeOwnQuit() || !OnForeignQuit(&m_msgCur)) return ExitInstance();
+                continue;  // the thread goes on: its own quit ends the loop later
+            }
             if (IsIdleMessage(&m_msgCur)) {
                 idle = true;
                 idleCount = 0;

@@ -44,6 +44,10 @@ public:
     virtual BOOL OnIdle(LONG count);
     virtual BOOL IsIdleMessage(MSG* msg);
     virtual int ExitInstance();
+    // The loop got a WM_QUIT that AfxPostQuitMessage did not post on this
+    // thread (any program may post one to any thread or window): TRUE keeps
+    // the loop going. By default the loop ends as on its own quit.
+    virtual BOOL OnForeignQuit(const MSG* quit);
     virtual void Delete();
     virtual CWnd* GetMainWnd();
     // A handler threw while this thread dispatched a message: log and go on.
@@ -91,7 +95,11 @@ void AfxEndThread(UINT exitCode, BOOL deleteObject = TRUE);
 CWinThread* AfxGetThread();  // the calling thread's object, null for a thread the library did not start
 class CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();  // the calling thread's main window (the application's on the main thread)
+// Posts the thread's quit (::PostQuitMessage) and marks it as the program's own.
 void AfxPostQuitMessage(int exitCode);
+// Whether AfxPostQuitMessage posted a quit on this thread since the last call;
+// clears the mark. The loop asks it when WM_QUIT arrives.
+BOOL AfxTakeOwnQuit();
 // Calls the thread's PreTranslateMessage chain: target window up to the thread's main window.
 BOOL AfxPreTranslateMessage(MSG* msg);
 // Walks from msg->hwnd through its parents up to (and including) stop, asking each

@@ -314,6 +314,18 @@ BOOL CGameApp::IsIdleMessage(MSG* msg) {
     return CWinApp::IsIdleMessage(msg);
 }
 
+BOOL CGameApp::OnForeignQuit(const MSG* quit) {
+    HWND main = GetMainWindow();
+    const void* to = quit ? static_cast<const void*>(quit->hwnd) : nullptr;
+    if (!main || !::IsWindow(main)) {
+        WriteDropLog("WM_QUIT not posted by this program (to %p): no frame to close, the program ends", to);
+        return FALSE;
+    }
+    WriteDropLog("WM_QUIT not posted by this program (to %p): taken as a close of the frame", to);
+    ::SendMessageA(main, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
 bool CGameApp::IsGamePlaying() {
     CGameFrameWnd* frame = LiveGameFrame(m_pMainWnd);
     auto* pane = frame ? dynamic_cast<CGameTableView*>(frame->GetTableView()) : nullptr;

@@ -64,6 +64,10 @@ public:
     // The table pane's ticks do not restart idle work (the command UI update
     // and the temporary objects' clean-up a hundred times a second).
     BOOL IsIdleMessage(MSG* msg) override;
+    // A WM_QUIT the program did not post (another program's) is taken as a
+    // close of the frame: its closing sequence runs (leave, exit report), and
+    // the loop ends on the quit the frame's end posts.
+    BOOL OnForeignQuit(const MSG* quit) override;
 
     // ---- the application's own virtual operations
     virtual bool IsGamePlaying();

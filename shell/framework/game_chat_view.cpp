@@ -372,12 +372,16 @@ void CGameChatView::SendFace(int face) {
 
 // ---- messages
 
-LRESULT CGameChatView::OnGameEntered(WPARAM, LPARAM) {
+LRESULT CGameChatView::OnGameEntered(WPARAM wParam, LPARAM) {
+    if (!IsGameEntry(wParam, GetRuntimeClass()->m_lpszClassName)) return 0;
     if (input_.m_hWnd) input_.ShowWindow(SW_SHOW);
     if (CGameApp* app = GetApp())
         AppendLine(
             ChatLines::Welcome(app->Roster().GetGameName(), app->Roster().GetRoomName(), app->GetMyTable()));
-    if (CGameFrameWnd* frame = MainFrame()) frame->StartNoticeDownload();
+    CGameFrameWnd* frame = MainFrame();
+    WriteLog("%s: game entered, notice download %s", GetRuntimeClass()->m_lpszClassName,
+             frame ? "started" : "not started (no frame)");
+    if (frame) frame->StartNoticeDownload();
     return 0;
 }
 

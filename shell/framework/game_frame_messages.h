@@ -15,7 +15,9 @@ constexpr UINT WM_ENTER_GAME = WM_APP + 1558;  // 34326
 // download thread -> frame (posted): wparam the thread's NotifyDownloadRequest
 // (kHandOverNoticeDownload), which the frame frees
 constexpr UINT WM_NOTIFY_DOWNLOADED = WM_APP + 1559;  // 34327
-// frame -> itself (sent) and on to the panes: the game has been entered.
+// frame -> itself (sent) and on to the panes: the game has been entered,
+// once per entry; wparam a token handed over for the call
+// (kHandOverGameEntered, SendGameEntered): a frame or pane enters only on it.
 // To the advert pane it is posted with wparam a new[] copy of the advert
 // address (kHandOverPaneText; the pane frees it).
 constexpr UINT WM_GAME_ENTERED = WM_APP + 1457;  // 34225
@@ -26,6 +28,15 @@ constexpr UINT WM_ADVERT_URL = WM_APP + 1466;  // 34234
 constexpr uint32_t kHandOverNoticeDownload = 0x4E4F5449;  // "NOTI"
 constexpr uint32_t kHandOverPaneText = 0x50545854;        // "PTXT"
 constexpr uint32_t kHandOverPlayerRecord = 0x50524543;    // "PREC": valid during the sent message only
+constexpr uint32_t kHandOverGameEntered = 0x47454E54;     // "GENT": valid during the sent message only
+
+// The entry as the frame passes it on: sends WM_GAME_ENTERED to window with a
+// token of its own handed over for the call; returns the window's answer.
+LRESULT SendGameEntered(HWND window);
+// True when a WM_GAME_ENTERED's wparam is the token of an entry being sent
+// (it stays valid for the whole call: a handler and the base handlers it calls
+// may each ask). Otherwise false, with a bounded log line naming who dropped it.
+bool IsGameEntry(WPARAM wParam, const char* who);
 
 // ---- frame timers
 constexpr UINT_PTR kHallWatchTimer = 1;

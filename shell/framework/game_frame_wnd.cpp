@@ -49,6 +49,22 @@ DWORD WINAPI NoticeThreadMain(void* parameter) {
 
 }  // namespace
 
+LRESULT SendGameEntered(HWND window) {
+    // The token is only its address, held in the registry for the call.
+    char token = 0;
+    bool taken = false;
+    return SendHandedOver(window, WM_GAME_ENTERED, kHandOverGameEntered, &token, 0, &taken);
+}
+
+bool IsGameEntry(WPARAM wParam, const char* who) {
+    if (HandOverRegistry::Instance().Holds(kHandOverGameEntered, reinterpret_cast<const void*>(wParam),
+                                           nullptr))
+        return true;
+    WriteDropLogOf("WM_GAME_ENTERED", "WM_GAME_ENTERED dropped by %s: it is no entry of the frame (%p)",
+                   who ? who : "a window", reinterpret_cast<const void*>(wParam));
+    return false;
+}
+
 bool IsNoticeStart(const char* bytes, size_t length) {
     return bytes && length >= kNoticeMarkerChars && _strnicmp(bytes, kNoticeMarker, kNoticeMarkerChars) == 0;
 }
@@ -307,7 +323,7 @@ LRESULT CGameFrameWnd::OnEnterGame(WPARAM, LPARAM) {
     CString text;
     if (requester && requester->EnterGame(&text)) {
         WriteLog("game entered");
-        ::SendMessageA(m_hWnd, WM_GAME_ENTERED, 0, 0);
+        SendGameEntered(m_hWnd);
         StartDefaultKeepAlive();
         return 1;
     }

@@ -128,7 +128,8 @@ void CGamePlayerView::SetupColumns() {
     colourMarking_ = false;
 }
 
-LRESULT CGamePlayerView::OnGameEntered(WPARAM, LPARAM) {
+LRESULT CGamePlayerView::OnGameEntered(WPARAM wParam, LPARAM) {
+    if (!IsGameEntry(wParam, GetRuntimeClass()->m_lpszClassName)) return 0;
     SetupColumns();
     list_.DeleteAllItems();
     if (CGameApp* app = GetApp()) {

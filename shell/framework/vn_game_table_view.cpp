@@ -65,7 +65,8 @@ void CVNGameTableView::OnInitialUpdate() {
     if (initOnFirstUpdate_ == 1) InitEngineScreen();
 }
 
-LRESULT CVNGameTableView::OnGameEntered(WPARAM, LPARAM) {
+LRESULT CVNGameTableView::OnGameEntered(WPARAM wParam, LPARAM) {
+    if (!IsGameEntry(wParam, GetRuntimeClass()->m_lpszClassName)) return 0;
     if (!engine_ || !m_hWnd) return 0;
     if (started_) return 0;  // entered once
     if (initOnFirstUpdate_ == 0) InitEngineScreen();

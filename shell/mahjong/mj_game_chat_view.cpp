@@ -34,6 +34,7 @@ void CMJGameChatView::MahjongInitialSteps() {
 }
 
 LRESULT CMJGameChatView::OnGameEntered(WPARAM wParam, LPARAM lParam) {
+    if (!IsGameEntry(wParam, GetRuntimeClass()->m_lpszClassName)) return 0;
     CGameChatView::OnGameEntered(wParam, lParam);
     CMJGameApp* app = MJApp(GetApp());
     CGameProfile* profile = app ? app->GetGameProfile() : nullptr;

@@ -149,9 +149,11 @@ void CMJGameFrameWnd::ResetTablePane() {
     if (auto* table = dynamic_cast<CGameTableView*>(GetTableView())) table->OnRoundStopped();
 }
 
-LRESULT CMJGameFrameWnd::OnGameEntered(WPARAM, LPARAM) {
+LRESULT CMJGameFrameWnd::OnGameEntered(WPARAM wParam, LPARAM) {
+    // Another program may post 34225 to the frame: only the frame's own entry is passed on.
+    if (!IsGameEntry(wParam, "the frame")) return 0;
     for (CWnd* pane : {GetChatView(), GetPlayerView(), GetTableView()})
-        if (pane && pane->m_hWnd) ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
+        if (pane && pane->m_hWnd) SendGameEntered(pane->m_hWnd);
     CWnd* advert = GetAdvertPane();
     CGameApp* app = App();
     if (advert && advert->m_hWnd && app) {

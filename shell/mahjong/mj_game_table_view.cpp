@@ -173,7 +173,8 @@ void CMJGameTableView::OnInitialUpdate() {
     }
 }
 
-LRESULT CMJGameTableView::OnGameEntered(WPARAM, LPARAM) {
+LRESULT CMJGameTableView::OnGameEntered(WPARAM wParam, LPARAM) {
+    if (!IsGameEntry(wParam, GetRuntimeClass()->m_lpszClassName)) return 0;
     CGameApp* app = GetApp();
     const bool looker = app && app->IsLooker();
     const bool inRunningGame = app && app->IsInRunningGame();

@@ -168,6 +168,80 @@ TEST(ClasslibThread, ShortLivedSelfDeletingThreadsStartCleanly) {
     }
 }
 
+const UINT WM_TEST_OWN_QUIT = WM_APP + 24;  // the thread posts its own quit (wParam: the exit code)
+
+// Counts the quits it did not post itself and goes on after each.
+class ForeignQuitThread : public CWinThread {
+    DECLARE_DYNCREATE(ForeignQuitThread)
+public:
+    static std::vector<MSG> foreign;  // read once the thread has ended
+    static HANDLE ready;              // set once the window is made
+    BOOL InitInstance() override {
+        BOOL made = m_window.CreateEx(0, nullptr, "quit", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+        ::SetEvent(ready);
+        return made;
+    }
+    int ExitInstance() override {
+        m_window.DestroyWindow();
+        return CWinThread::ExitInstance();
+    }
+    BOOL OnForeignQuit(const MSG* quit) override {
+        foreign.push_back(*quit);
+        return TRUE;
+    }
+    HWND Window() const { return m_window.m_hWnd; }
+
+protected:
+    void OnOwnQuit(WPARAM wParam, LPARAM) { AfxPostQuitMessage(int(wParam)); }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CWnd m_window;
+};
+std::vector<MSG> ForeignQuitThread::foreign;
+HANDLE ForeignQuitThread::ready = nullptr;
+
+IMPLEMENT_DYNCREATE(ForeignQuitThread, CWinThread)
+
+BEGIN_MESSAGE_MAP(ForeignQuitThread, CWinThread)
+    ON_THREAD_MESSAGE(WM_TEST_OWN_QUIT, OnOwnQuit)
+END_MESSAGE_MAP()
+
+// WM_QUIT posted to the thread or to its window by somebody else reaches
+// OnForeignQuit, and the loop goes on; the thread's own quit ends it.
+TEST(ClasslibThread, OnlyTheThreadsOwnQuitEndsItsLoop) {
+    ForeignQuitThread::foreign.clear();
+    ForeignQuitThread::ready = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CWinThread* thread =
+        AfxBeginThread(RUNTIME_CLASS(ForeignQuitThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(nullptr, thread);
+    thread->m_bAutoDelete = FALSE;  // keep the object to read the exit code
+    thread->ResumeThread();
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ForeignQuitThread::ready, 20000));
+    ::CloseHandle(ForeignQuitThread::ready);
+    HWND window = static_cast<ForeignQuitThread*>(thread)->Window();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(thread->PostThreadMessage(WM_QUIT, 7, 0));
+    ASSERT_TRUE(::PostMessageA(window, WM_QUIT, 8, 0));
+    ASSERT_TRUE(thread->PostThreadMessage(WM_QUIT, 9, 0));
+    ASSERT_TRUE(thread->PostThreadMessage(WM_TEST_OWN_QUIT, 3, 0));
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread->m_hThread, 20000));
+    DWORD code = 0;
+    ::GetExitCodeThread(thread->m_hThread, &code);
+    EXPECT_EQ(3u, code);
+    const struct {
+        WPARAM exitCode;
+        HWND to;
+    } expected[] = {{7, nullptr}, {8, window}, {9, nullptr}};
+    ASSERT_EQ(ForeignQuitThread::foreign.size(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < ForeignQuitThread::foreign.size(); ++i) {
+        EXPECT_EQ(ForeignQuitThread::foreign[i].message, UINT(WM_QUIT)) << i;
+        EXPECT_EQ(ForeignQuitThread::foreign[i].wParam, expected[i].exitCode) << i;
+        EXPECT_EQ(ForeignQuitThread::foreign[i].hwnd, expected[i].to) << i;
+    }
+    delete thread;
+}
+
 TEST(ClasslibThread, BeginThreadRefusesNonThreadClasses) {
     EXPECT_EQ(nullptr, AfxBeginThread(RUNTIME_CLASS(CWnd)));
 }

@@ -580,7 +580,7 @@ TEST(AdvertPaneInFrameTest, TheDispatcherReachesThePane) {
     FakeWebHost* host = FakeWebHostFactory::Last();
     ASSERT_NE(host, nullptr);
     host->links = {"刷新排名"};
-    ::SendMessageA(frame->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    SendGameEntered(frame->m_hWnd);
     PumpPaneMessages();
     EXPECT_EQ(host->asked, std::vector<std::string>{"http://qivara.example/advert/window/5/vn.htm"});
     ASSERT_EQ(advert->ScoreList().GetItemCount(), 1);
@@ -649,7 +649,7 @@ TEST(AdvertPaneInFrameTest, EntryNavigatesToTheGamesAdvertPage) {
         ASSERT_NE(frame, nullptr);
         FakeWebHost* host = FakeWebHostFactory::Last();
         ASSERT_NE(host, nullptr);
-        ::SendMessageA(frame->m_hWnd, WM_GAME_ENTERED, 0, 0);
+        SendGameEntered(frame->m_hWnd);
         PumpPaneMessages();
         EXPECT_EQ(host->asked, std::vector<std::string>{c.page});
         docTemplate->CloseAllDocuments(TRUE);

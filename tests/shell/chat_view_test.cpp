@@ -297,7 +297,7 @@ TEST_F(ChatViewTest, TheHistoryTakesAllButTheInputRow) {
 }
 
 TEST_F(ChatViewTest, EnteringShowsTheInputAndTheWelcomeLine) {
-    ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    SendGameEntered(pane->m_hWnd);
     EXPECT_TRUE(pane->Input().IsWindowVisible());
     EXPECT_TRUE(HistoryHas(" 欢迎来到三人麻将\n 您的位置：测试房间 第6桌\n")) << History().GetString();
     long at = CharOf("三人麻将");
@@ -317,12 +317,12 @@ TEST_F(ChatViewTest, EnteringShowsTheInputAndTheWelcomeLine) {
 TEST_F(ChatViewTest, EnteringAppendsTheProfilesWelcomeText) {
     CGameProfile plain;
     app.profile = &plain;
-    ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    SendGameEntered(pane->m_hWnd);
     EXPECT_STREQ(History(), " 欢迎来到三人麻将\n 您的位置：测试房间 第6桌\n");
     ::SendMessageA(pane->m_hWnd, WM_CHAT_CLEAR, 0, 0);
     WelcomeProfile welcome;
     app.profile = &welcome;
-    ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    SendGameEntered(pane->m_hWnd);
     EXPECT_STREQ(History(), " 欢迎来到三人麻将\n 您的位置：测试房间 第6桌\n本桌欢迎词\n");
     long at = CharOf("本桌");
     pane->History().SetSel(at, at + 1);
@@ -696,7 +696,7 @@ TEST_F(ChatViewTest, AFloodedChatLineLeavesThePaneTakingTheNext) {
 // set, the painted history is also saved there (a BMP) to look at.
 TEST_F(ChatViewTest, AnotherPlayersColouredLineIsPaintedInColour) {
     ::SetWindowPos(pane->m_hWnd, HWND_TOP, 0, 0, 360, 240, SWP_SHOWWINDOW);
-    ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    SendGameEntered(pane->m_hWnd);
     std::vector<uint8_t> chat;
     Put32(chat, 0, 1002);
     PutText(chat, 48, "大家好，<c=255>红色的字红色的字");
@@ -844,7 +844,7 @@ TEST_F(ChatViewTest, ThePaneIsPaintedWithColoursFacesAndLinks) {
     ASSERT_TRUE(WriteSmileyBmp(faces_ + "1.bmp", RGB(255, 214, 40)));
     ASSERT_TRUE(WriteSmileyBmp(faces_ + "2.bmp", RGB(120, 200, 255)));
     ::SetWindowPos(pane->m_hWnd, HWND_TOP, 0, 0, 420, 300, SWP_NOMOVE | SWP_SHOWWINDOW);
-    ::SendMessageA(pane->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    SendGameEntered(pane->m_hWnd);
     std::vector<uint8_t> chat;
     Put32(chat, 0, 1002);
     PutText(chat, 48, "大家好！<><z=1>");

@@ -35,6 +35,7 @@ const char kBusyText[] = "服务器繁忙，请稍候再试。";  // the version
 const char kTimedOutText[] = "请求处理超时。";
 const char kDisconnectedText[] = "与服务器连接断开。";
 const char kExitQuestionText[] = "游戏还没有结束";  // the question while a game runs
+const char kExitForbiddenText[] = "生命不息";       // a room that forbids leaving while a game runs
 
 // After entering, the server sends a notification for the hall (211025 with
 // 42), which the hall logs as FORWARD: the sign that the client is in.
@@ -429,6 +430,7 @@ TEST_F(E2eFaultsTest, EndTaskStillSeesTheIsRunningReplyAndSaysGoodbye) {
 struct ClientPanes {
     HWND chat = nullptr, player = nullptr, advert = nullptr, web = nullptr, operate = nullptr;
     HWND socket = nullptr;
+    HWND history = nullptr;  // the chat's lines
 };
 
 BOOL CALLBACK FindPaneChild(HWND child, LPARAM parameter) {
@@ -436,7 +438,10 @@ BOOL CALLBACK FindPaneChild(HWND child, LPARAM parameter) {
     char name[64] = {};
     GetClassNameA(child, name, sizeof name);
     int id = GetDlgCtrlID(child);
-    if (id == 1005 && _strnicmp(name, "RichEdit", 8) == 0) panes->chat = GetParent(child);
+    if (id == IDC_CHAT_HISTORY && _strnicmp(name, "RichEdit", 8) == 0) {
+        panes->history = child;
+        panes->chat = GetParent(child);
+    }
     if (id == 135) {
         panes->web = child;
         panes->advert = GetParent(child);
@@ -497,15 +502,31 @@ ClientPanes FindPanes(HWND frame, DWORD pid) {
     return panes;
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 // Every private message id of every window class of the client, posted and
 // sent by another process with forged values (pointers, -1, huge indexes):
 // the client stays up, sends nothing to the server for any of them, keeps its
-// connection and ends in order. The skin menu's message (1828) opens that
-// menu whatever it carries and is left out.
+// connection and ends in order. No pane enters the game again: no welcome
+// line in the chat, the player list as it was, no further entry of a pane
+// (the advert's navigation and the chat's notice download come with theirs).
+// The skin menu's message (1828) opens that menu whatever it carries and is
+// left out.
 TEST_F(E2eFaultsTest, EveryPrivateMessageOfEveryWindowForgedChangesNothing) {
+    // The first close finds a game running in a room that forbids leaving:
+    // its box shows once every message posted before the close was taken.
     E2eOptions options;
-    options.scenario = Scenario(kEnterThenForward);
+    options.scenario = Scenario(std::string(kEnterThenForward) +
+                                R"(, {"id": 201130, "nth": 1, "steps": [{"reply": 210030}]})");
+    options.hallArguments = "--options-a 16384";  // kRoomANoLeave
     if (!Start(options) || !WaitEntered()) return;
+    // The advert pane's entry is posted: it is the last of the entry.
+    ASSERT_TRUE(session_.WaitClientLog("CGameAdvertisingView: game entered")) << Logs();
     HWND frame = session_.Frame();
     DWORD pid = session_.ClientPid();
     ClientThreads threads = FindThreads(frame, pid);
@@ -519,11 +540,22 @@ TEST_F(E2eFaultsTest, EveryPrivateMessageOfEveryWindowForgedChangesNothing) {
     ASSERT_NE(panes.socket, nullptr);
     ASSERT_NE(table, nullptr);
     ASSERT_NE(threads.commThread, 0u);
+    ASSERT_NE(panes.history, nullptr);
+    HWND playerList = FindWindowExA(panes.player, nullptr, "SysListView32", nullptr);
+    ASSERT_NE(playerList, nullptr);
+    constexpr int kPlayerColumns = 5;
+    const char kWelcome[] = "欢迎来到";
+    const size_t welcomes = Occurrences(E2eSession::WindowText(panes.history), kWelcome);
+    ASSERT_EQ(welcomes, 1u) << E2eSession::WindowText(panes.history);
+    const std::vector<std::vector<std::string>> players = session_.ListRows(playerList, kPlayerColumns);
+    ASSERT_FALSE(players.empty());
+    const size_t entries = Occurrences(session_.ClientLog(), ": game entered");
     const struct {
         HWND window;  // null: the thread below
         DWORD thread;
         unsigned message;
     } targets[] = {
+        {panes.chat, 0, 34227},                // WM_CHAT_CLEAR (first: a line added later stays)
         {frame, 0, 2025},                      // WM_NET_MESSAGE
         {frame, 0, 34225},                     // WM_GAME_ENTERED
         {frame, 0, 34325},                     // WM_HALL_START
@@ -536,7 +568,6 @@ TEST_F(E2eFaultsTest, EveryPrivateMessageOfEveryWindowForgedChangesNothing) {
         {panes.player, 0, 34225},              // WM_GAME_ENTERED
         {table, 0, 34225},                     // WM_GAME_ENTERED
         {panes.operate, 0, 34225},             // WM_GAME_ENTERED
-        {panes.chat, 0, 34227},                // WM_CHAT_CLEAR
         {panes.chat, 0, 34229},                // WM_CHAT_APPEND
         {panes.chat, 0, 34230},                // WM_CHAT_SET_INPUT
         {panes.chat, 0, 34231},                // WM_CHAT_FACE
@@ -590,11 +621,24 @@ TEST_F(E2eFaultsTest, EveryPrivateMessageOfEveryWindowForgedChangesNothing) {
                                 "WM_CHAT_LINK: dropped", "WM_CHAT_FACE: dropped", "answer 34426 dropped"})
         EXPECT_NE(client.find(dropped), std::string::npos) << dropped << "\n" << client;
     EXPECT_EQ(client.find("connection lost"), std::string::npos) << client;
+    EXPECT_NE(client.find("WM_GAME_ENTERED dropped by"), std::string::npos) << client;
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    HWND box = session_.WaitBox(kExitForbiddenText);
+    ASSERT_NE(box, nullptr) << "the first close was not refused\n" << Logs();
+    // (A forged WM_CHAT_CLEAR may have emptied the chat: it adds no line.)
+    EXPECT_LE(Occurrences(E2eSession::WindowText(panes.history), kWelcome), welcomes)
+        << E2eSession::WindowText(panes.history);
+    EXPECT_EQ(session_.ListRows(playerList, kPlayerColumns), players);
+    E2eSession::Press(box, kBoxOk);  // the window stays, whether pressed or counted out
+    for (DWORD start = GetTickCount(); IsWindow(box) && GetTickCount() - start < kE2eWaitMs;) Sleep(20);
+    ASSERT_FALSE(IsWindow(box));
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ExpectOrderlyEnd(true);
     for (const char* answer : {"221052", "400007", "201210", "201211"})
         EXPECT_FALSE(HasReceived(answer)) << answer << "\n" << Logs();
     EXPECT_TRUE(ReceivedAfter("201130", "201120")) << Logs();
+    // Every forged message came before the close: the whole log tells of no second entry.
+    EXPECT_EQ(Occurrences(session_.ClientLog(), ": game entered"), entries) << session_.ClientLog();
 }
 
 // Another process posts WM_QUIT to the socket window's thread or to a window
@@ -628,6 +672,30 @@ TEST_P(E2eForeignQuitTest, ShowsTheLostConnectionBoxAndReports) {
 
 INSTANTIATE_TEST_SUITE_P(EitherThread, E2eForeignQuitTest,
                          ::testing::Values("socket thread", "communication thread's window"));
+
+// Another process posts WM_QUIT to the UI thread itself, or to the frame:
+// the client takes it as a close of the frame and runs its closing sequence
+// (the question whether a game runs, the leave, the report to the hall)
+// instead of ending on the spot.
+class E2eForeignUiQuitTest : public E2eFaultsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(E2eForeignUiQuitTest, ClosesTheFrameInOrder) {
+    E2eOptions options;
+    options.scenario = Scenario(kEnterThenForward);
+    if (!Start(options) || !WaitEntered()) return;
+    HWND frame = session_.Frame();
+    std::string to = std::string(GetParam()) == "UI thread"
+                         ? "thread " + Decimal(GetWindowThreadProcessId(frame, nullptr))
+                         : "post " + Decimal(uintptr_t(frame));
+    std::string log = E2eSession::Poster({to + " 18 0 0"});  // WM_QUIT
+    EXPECT_EQ(log.find("ok=0"), std::string::npos) << log;
+    ExpectOrderlyEnd(true);
+    EXPECT_TRUE(ReceivedAfter("201130", "201120")) << Logs();
+    EXPECT_NE(session_.ClientLog().find("WM_QUIT not posted by this program"), std::string::npos) << Logs();
+    EXPECT_NE(session_.ClientLog().find("the frame closes"), std::string::npos) << Logs();
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreadOrFrame, E2eForeignUiQuitTest, ::testing::Values("UI thread", "frame window"));
 
 // A flood of every notification that opens a window: quit requests from a
 // player and from strangers, look-card asks, server texts and the other note

@@ -177,7 +177,7 @@ TEST_F(FrameWindowTest, GameEnteredReachesThePanesAndTheFallbackChatPane) {
     auto* fallback = dynamic_cast<CMJChatView2*>(frame->InnerSplitter().GetPane(kChatRow, 0));
     ASSERT_NE(fallback, nullptr);
 
-    SendMessageA(frame->m_hWnd, WM_GAME_ENTERED, 0, 0);
+    SendGameEntered(frame->m_hWnd);
     Pump();  // the advert pane's copy is posted
     auto* player = dynamic_cast<CGamePlayerView*>(frame->GetPlayerView());
     auto* advert = dynamic_cast<CGameAdvertisingView*>(frame->GetAdvertView());
@@ -211,16 +211,51 @@ TEST_F(FrameWindowTest, MessagesOfAnOlderConnectionAreNotDispatched) {
     app.requester.SetConnId(0);
 }
 
+// A notice host that takes connections and never answers: a download to it
+// stays open (its record in the frame's list) until the host goes.
+class SilentNoticeHost {
+public:
+    SilentNoticeHost() {
+        WSADATA wsa;
+        ::WSAStartup(MAKEWORD(1, 1), &wsa);
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sin = {};
+        sin.sin_family = AF_INET;
+        sin.sin_addr.s_addr = ::inet_addr("127.0.0.1");
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&sin), sizeof sin);
+        ::listen(listener_, 4);
+        int len = sizeof sin;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&sin), &len);
+        host_ = "127.0.0.1:" + std::to_string(ntohs(sin.sin_port));
+    }
+    ~SilentNoticeHost() {
+        ::closesocket(listener_);  // the waiting connections end with it
+        ::WSACleanup();
+    }
+    const std::string& host() const { return host_; }
+
+private:
+    SOCKET listener_ = INVALID_SOCKET;
+    std::string host_;
+};
+
 // Another process posts and sends the frame's messages with forged values
 // (PostMessage(frame, 2025, 0x41414141, 0x42424242) once ended the client
 // with 0xC0000005): each is dropped, and a message handed over still works.
+// A forged game entry to the frame or a pane enters nothing: no chat line,
+// no player columns, no score board, no notice download.
 TEST_F(FrameWindowTest, ForgedMessagesFromAnotherProcessAreDropped) {
     if (!E2eSession::HasPoster()) GTEST_SKIP() << "MessagePoster.exe not built";
     CMJGameFrameWnd* frame = Make(RUNTIME_CLASS(CMainFrame));
     ASSERT_NE(frame, nullptr);
+    SilentNoticeHost notices;
+    SetFieldText(app.Roster().Room().noticeHost, sizeof app.Roster().Room().noticeHost,
+                 notices.host().c_str());
     app.requester.SetConnId(7);
     auto* advert = dynamic_cast<CGameAdvertisingView*>(frame->GetAdvertView());
-    ASSERT_NE(advert, nullptr);
+    auto* chat = dynamic_cast<CGameChatViewEx*>(frame->GetChatView());
+    auto* player = dynamic_cast<CGamePlayerView*>(frame->GetPlayerView());
+    ASSERT_TRUE(advert && chat && player);
     std::string to = Decimal(uintptr_t(frame->m_hWnd)) + " ";
     std::string pane = Decimal(uintptr_t(advert->m_hWnd)) + " ";
     std::vector<std::string> commands;
@@ -231,6 +266,10 @@ TEST_F(FrameWindowTest, ForgedMessagesFromAnotherProcessAreDropped) {
         commands.push_back(how + to + Decimal(WM_SHOW_PLAYER_DETAILS) + " 0x41414141 0x41414141");
         commands.push_back(how + pane + Decimal(WM_GAME_ENTERED) + " 0x41414141 0");
         commands.push_back(how + pane + Decimal(WM_ADVERT_URL) + " 0x41414141 0");
+        for (HWND entered : {frame->m_hWnd, chat->m_hWnd, player->m_hWnd})
+            for (const char* wParam : {" 0 0", " 0x41414141 0"})
+                commands.push_back(how + Decimal(uintptr_t(entered)) + " " + Decimal(WM_GAME_ENTERED) +
+                                   wParam);
     }
     std::string log = E2eSession::Poster(commands);
     EXPECT_EQ(log.find("ok=0"), std::string::npos) << log;
@@ -238,6 +277,11 @@ TEST_F(FrameWindowTest, ForgedMessagesFromAnotherProcessAreDropped) {
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
     EXPECT_TRUE(app.handler.ids.empty());
     EXPECT_EQ(advert->ScoreList().GetHeaderCtrl()->GetItemCount(), 0);  // no game entry reached the pane
+    CString history;
+    chat->History().GetTextRange(0, -1, history);
+    EXPECT_TRUE(history.IsEmpty()) << history.GetString();
+    EXPECT_EQ(player->List().GetHeaderCtrl()->GetItemCount(), 0);
+    EXPECT_EQ(frame->GetNoticeRequestCount(), 0u);
     // The real thing still gets through.
     auto* envelope = new MessageEnvelope();
     envelope->connId = 7;
@@ -247,6 +291,12 @@ TEST_F(FrameWindowTest, ForgedMessagesFromAnotherProcessAreDropped) {
     Pump();
     EXPECT_EQ(app.handler.ids, std::vector<uint32_t>{211030});
     app.requester.SetConnId(0);
+    SendGameEntered(frame->m_hWnd);
+    Pump();  // the advert pane takes its copy
+    chat->History().GetTextRange(0, -1, history);
+    EXPECT_GE(history.Find("欢迎来到"), 0) << history.GetString();
+    EXPECT_EQ(player->List().GetHeaderCtrl()->GetItemCount(), 5);
+    EXPECT_EQ(frame->GetNoticeRequestCount(), 1u);  // waiting on the silent host
 }
 
 // A notice download's record leaves the frame's list when the download

@@ -149,7 +149,7 @@ TEST_F(GdiPaneProfileTest, EnteringARunningRoundAsALookerResyncsTheTable) {
         plates.calls.clear();
         app.SetLooker(c.looker);
         StoreRoundStart(c.flags);
-        ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);
+        SendGameEntered(hwnd);
         EXPECT_EQ(scene.Count("ResetRound"), c.resyncs) << c.looker << " " << c.flags;
         EXPECT_EQ(plates.Count("RefreshRound"), c.resyncs) << c.looker << " " << c.flags;
         EXPECT_EQ(::IsWindowVisible(::GetDlgItem(hwnd, kLookCardButtonId)) != FALSE, c.looker);
@@ -275,7 +275,7 @@ TEST_F(RoundStartChatTest, EnteringARunningRoundPrintsItsRoundStartText) {
         Put32(body, 40, 6);
         Put32(body, 44, 1);
         app.GetGameProfile()->SetRoundStart(body.data(), body.size());
-        ::SendMessageA(chat->m_hWnd, WM_GAME_ENTERED, 0, 0);
+        SendGameEntered(chat->m_hWnd);
         const std::string history = History();
         const std::string line = "【第3局】庄：乙 \n         番：6 分\n";
         EXPECT_EQ(history.find(" 欢迎来到"), 0u) << history;

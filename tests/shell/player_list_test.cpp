@@ -122,7 +122,7 @@ protected:
         ASSERT_TRUE(CreatePaneIn(view->chat, RECT{0, 200, 400, 400}));
         ::SendMessageA(view->chat->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
         ::SendMessageA(view->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
-        ::SendMessageA(view->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);
+        SendGameEntered(view->GetSafeHwnd());
     }
     void TearDown() override {
         if (view && view->chat) ::DestroyWindow(view->chat->GetSafeHwnd());
@@ -374,7 +374,7 @@ TEST_F(PlayerListTest, MenuResourceLoadsOwnerDrawnPopups) {
 
 TEST_F(PlayerListTest, ContextMenuTextsOrderAndGrayedItems) {
     app.Roster().Room().optionsA = int32_t(kRoomASilverFirst);
-    ::SendMessageA(view->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);
+    SendGameEntered(view->GetSafeHwnd());
     app.Roster().AddLooker(Record(201, "戊", 0, 5, 50, "新手"));
     view->AddLooker(*app.Roster().Looker(0));
     app.Roster().AddLooker(Record(202, "己", 2, 6, 60, "新手"));

@@ -110,7 +110,7 @@ protected:
     void Start() {
         ASSERT_TRUE(pane->AttachEngine(&engine));
         ::SendMessageA(hwnd, WM_INITIALUPDATE, 0, 0);
-        ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);
+        SendGameEntered(hwnd);
     }
 
     FakeAppServices services;
@@ -138,8 +138,8 @@ TEST_F(TablePaneTest, HostSequenceFromAttachToGameEntered) {
     EXPECT_EQ(engine.GetDeviceWidth(), 302);
     EXPECT_EQ(engine.GetDeviceHeight(), 202);
     EXPECT_FALSE(::KillTimer(hwnd, kFrameTimerId));  // no frame loop before entering
-    ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);
-    ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);  // entered once
+    SendGameEntered(hwnd);
+    SendGameEntered(hwnd);  // entered once
     const std::vector<std::string> expected = {"CanAttach",     "Reset",         "OnAttach",
                                                "OnScreenReady", "LoadResources", "InitGameData",
                                                "OnGameStart",   "Relayout"};
@@ -153,7 +153,7 @@ TEST_F(TablePaneTest, RefusedEngineIsNeitherInitialisedNorDriven) {
     engine.canAttach = 0;
     EXPECT_FALSE(pane->AttachEngine(&engine));
     ::SendMessageA(hwnd, WM_INITIALUPDATE, 0, 0);
-    ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);
+    SendGameEntered(hwnd);
     ::SendMessageA(hwnd, WM_TIMER, 10000, 0);
     EXPECT_EQ(engine.calls, std::vector<std::string>{"CanAttach"});
     EXPECT_TRUE(engine.timers.empty());
@@ -260,7 +260,7 @@ TEST_F(TablePaneTest, ResizeReachesTheEngineAndRelaysOutOnlyOnceStarted) {
     EXPECT_EQ(engine.GetDeviceWidth(), 202);
     EXPECT_EQ(engine.GetDeviceHeight(), 102);
     EXPECT_EQ(engine.Count("Relayout"), 0);
-    ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);
+    SendGameEntered(hwnd);
     ::SetWindowPos(hwnd, nullptr, 10, 20, 400, 300, SWP_NOZORDER);
     EXPECT_EQ(engine.GetDeviceWidth(), 402);
     EXPECT_EQ(engine.Count("Relayout"), 2);  // the start's and the resize's
@@ -407,7 +407,7 @@ TEST_F(TablePaneTest, DestroyKillsTheTimersAndCleansTheEngineUp) {
 
 TEST_F(TablePaneTest, WithoutAnEngineThePanePaintsItsBackgroundAndIgnoresTheRest) {
     ::SendMessageA(hwnd, WM_INITIALUPDATE, 0, 0);
-    ::SendMessageA(hwnd, WM_GAME_ENTERED, 0, 0);
+    SendGameEntered(hwnd);
     ::SendMessageA(hwnd, WM_TIMER, kFrameTimerId, 0);
     ::SendMessageA(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
     ::SendMessageA(hwnd, WM_KEYDOWN, 'A', 1);
