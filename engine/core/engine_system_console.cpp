@@ -94,7 +94,7 @@ int EngineSystem::OnConsoleCommand(const char* text) {
             SetShowDirtyRects(0);
             break;
         case CONSOLE_END_GAME:
-            if (HWND main = GetMainWindowHandle()) PostMessageA(main, WM_QUIT, 0, 0);
+            if (GetMainWindowHandle()) PostMainWindowQuit();
             break;
         case CONSOLE_SHOW_GAME_SET:
             ShowGameSet();

@@ -72,6 +72,13 @@ HWND GetMainWindowHandle() {
     return main ? main->GetSafeHwnd() : nullptr;
 }
 
+void PostMainWindowQuit() {
+    if (HWND main = GetMainWindowHandle())
+        AfxPostQuitMessageTo(main, 0);
+    else
+        AfxPostQuitMessage(0);
+}
+
 bool IsMainWindowVisible() {
     HWND main = GetMainWindowHandle();
     return main && IsWindowVisible(main);

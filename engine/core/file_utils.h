@@ -23,6 +23,9 @@ void ShowLastErrorBox(const char* operation);
 
 // The calling thread's main window (the class library's), null when none.
 HWND GetMainWindowHandle();
+// Ends the message loop as the program's own quit: WM_QUIT posted to the main
+// window, or the thread's quit when there is none.
+void PostMainWindowQuit();
 bool IsMainWindowVisible();
 
 // The program file's folder with its trailing backslash, asked for once.

@@ -559,10 +559,7 @@ void* ResourceManager::NewMemRes(int size, MemReleaseFn release) {
     if (!block) {
         WriteGameLog("ResourceManager::NewMemRes,内存申请失败");
         ShowMessageBox(nullptr, "系统内存不足!请重新启动您的电脑。", nullptr, MB_OK);
-        if (HWND main = GetMainWindowHandle())
-            PostMessageA(main, WM_QUIT, 0, 0);
-        else
-            PostQuitMessage(0);
+        PostMainWindowQuit();
         return nullptr;
     }
     MemBlock& entry = memBlocks_.front();

@@ -33,6 +33,12 @@ void AfxPostQuitMessage(int exitCode)
     ::PostQuitMessage(exitCode);
 }
 
+BOOL AfxPostQuitMessageTo(HWND window, int exitCode)
+{
+    afx_detail::GetThreadState()->quitPosted = TRUE;
+    return ::PostMessageA(window, WM_QUIT, WPARAM(exitCode), 0);
+}
+
 BOOL AfxTakeOwnQuit()
 {
     afx_detail::ThreadState* state = afx_detail::GetThreadState();

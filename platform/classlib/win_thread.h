@@ -97,6 +97,8 @@ class CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();  // the calling thread's main window (the application's on the main thread)
 // Posts the thread's quit (::PostQuitMessage) and marks it as the program's own.
 void AfxPostQuitMessage(int exitCode);
+// Posts WM_QUIT to a window of the calling thread and marks it as the program's own.
+BOOL AfxPostQuitMessageTo(HWND window, int exitCode);
 // Whether AfxPostQuitMessage posted a quit on this thread since the last call;
 // clears the mark. The loop asks it when WM_QUIT arrives.
 BOOL AfxTakeOwnQuit();

@@ -192,7 +192,13 @@ public:
     HWND Window() const { return m_window.m_hWnd; }
 
 protected:
-    void OnOwnQuit(WPARAM wParam, LPARAM) { AfxPostQuitMessage(int(wParam)); }
+    // lParam 1: the quit posted to the thread's window, as the engine posts its own.
+    void OnOwnQuit(WPARAM wParam, LPARAM lParam) {
+        if (lParam)
+            AfxPostQuitMessageTo(m_window.m_hWnd, int(wParam));
+        else
+            AfxPostQuitMessage(int(wParam));
+    }
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -208,38 +214,42 @@ BEGIN_MESSAGE_MAP(ForeignQuitThread, CWinThread)
 END_MESSAGE_MAP()
 
 // WM_QUIT posted to the thread or to its window by somebody else reaches
-// OnForeignQuit, and the loop goes on; the thread's own quit ends it.
+// OnForeignQuit, and the loop goes on; the thread's own quit ends it, posted
+// to the thread or to its window.
 TEST(ClasslibThread, OnlyTheThreadsOwnQuitEndsItsLoop) {
-    ForeignQuitThread::foreign.clear();
-    ForeignQuitThread::ready = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    CWinThread* thread =
-        AfxBeginThread(RUNTIME_CLASS(ForeignQuitThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-    ASSERT_NE(nullptr, thread);
-    thread->m_bAutoDelete = FALSE;  // keep the object to read the exit code
-    thread->ResumeThread();
-    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ForeignQuitThread::ready, 20000));
-    ::CloseHandle(ForeignQuitThread::ready);
-    HWND window = static_cast<ForeignQuitThread*>(thread)->Window();
-    ASSERT_NE(nullptr, window);
-    ASSERT_TRUE(thread->PostThreadMessage(WM_QUIT, 7, 0));
-    ASSERT_TRUE(::PostMessageA(window, WM_QUIT, 8, 0));
-    ASSERT_TRUE(thread->PostThreadMessage(WM_QUIT, 9, 0));
-    ASSERT_TRUE(thread->PostThreadMessage(WM_TEST_OWN_QUIT, 3, 0));
-    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread->m_hThread, 20000));
-    DWORD code = 0;
-    ::GetExitCodeThread(thread->m_hThread, &code);
-    EXPECT_EQ(3u, code);
-    const struct {
-        WPARAM exitCode;
-        HWND to;
-    } expected[] = {{7, nullptr}, {8, window}, {9, nullptr}};
-    ASSERT_EQ(ForeignQuitThread::foreign.size(), sizeof expected / sizeof expected[0]);
-    for (size_t i = 0; i < ForeignQuitThread::foreign.size(); ++i) {
-        EXPECT_EQ(ForeignQuitThread::foreign[i].message, UINT(WM_QUIT)) << i;
-        EXPECT_EQ(ForeignQuitThread::foreign[i].wParam, expected[i].exitCode) << i;
-        EXPECT_EQ(ForeignQuitThread::foreign[i].hwnd, expected[i].to) << i;
+    for (LPARAM toWindow : {0, 1}) {
+        SCOPED_TRACE(toWindow ? "own quit to the window" : "own quit to the thread");
+        ForeignQuitThread::foreign.clear();
+        ForeignQuitThread::ready = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        CWinThread* thread =
+            AfxBeginThread(RUNTIME_CLASS(ForeignQuitThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+        ASSERT_NE(nullptr, thread);
+        thread->m_bAutoDelete = FALSE;  // keep the object to read the exit code
+        thread->ResumeThread();
+        ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ForeignQuitThread::ready, 20000));
+        ::CloseHandle(ForeignQuitThread::ready);
+        HWND window = static_cast<ForeignQuitThread*>(thread)->Window();
+        ASSERT_NE(nullptr, window);
+        ASSERT_TRUE(thread->PostThreadMessage(WM_QUIT, 7, 0));
+        ASSERT_TRUE(::PostMessageA(window, WM_QUIT, 8, 0));
+        ASSERT_TRUE(thread->PostThreadMessage(WM_QUIT, 9, 0));
+        ASSERT_TRUE(thread->PostThreadMessage(WM_TEST_OWN_QUIT, 3, toWindow));
+        ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread->m_hThread, 20000));
+        DWORD code = 0;
+        ::GetExitCodeThread(thread->m_hThread, &code);
+        EXPECT_EQ(3u, code);
+        const struct {
+            WPARAM exitCode;
+            HWND to;
+        } expected[] = {{7, nullptr}, {8, window}, {9, nullptr}};
+        ASSERT_EQ(ForeignQuitThread::foreign.size(), sizeof expected / sizeof expected[0]);
+        for (size_t i = 0; i < ForeignQuitThread::foreign.size(); ++i) {
+            EXPECT_EQ(ForeignQuitThread::foreign[i].message, UINT(WM_QUIT)) << i;
+            EXPECT_EQ(ForeignQuitThread::foreign[i].wParam, expected[i].exitCode) << i;
+            EXPECT_EQ(ForeignQuitThread::foreign[i].hwnd, expected[i].to) << i;
+        }
+        delete thread;
     }
-    delete thread;
 }
 
 TEST(ClasslibThread, BeginThreadRefusesNonThreadClasses) {
