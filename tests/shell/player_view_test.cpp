@@ -232,7 +232,7 @@ protected:
             *grayed = (popup->GetMenuState(kCmdPlayerAllowLook, MF_BYCOMMAND) & MF_GRAYED) != 0;
             for (int i = 0; i < popup->GetRecordCount(); ++i)
                 if (popup->GetRecord(i)->command == kCmdPlayerAllowLook)
-                    text = popup->GetRecord(i)->GetText();
+                    text = popup->GetRecord(i)->GetText().GetString();
         }
         menu.DestroyMenu();
         return text;
@@ -294,6 +294,7 @@ TEST_F(PlayerViewTest, AnswersLooksAndQuitsOutsideARound) {
     Post(WM_LOOKCARD_ANSWER, kLooker, 0);
     Post(WM_QUIT_REQUEST_ANSWER, kAsker, 1);
     PumpPaneMessages();
+    EXPECT_TRUE(pane->IsAllowedToLook(kLooker));
     EXPECT_EQ(History(), entered + " 甲允许丁看牌 \n");
 
     ShowLookCardPopup(pane, kLooker);
