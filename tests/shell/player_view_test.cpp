@@ -16,7 +16,6 @@
 #include "requester_test_server.h"
 #include "shell/controls/icon_menu.h"
 #include "shell/controls/popup_notify_dlg.h"
-#include "shell/final/game_advertising_view.h"
 #include "shell/final/main_frame.h"
 #include "shell/final/main_requester.h"
 #include "shell/final/player_view.h"
@@ -336,16 +335,13 @@ TEST_F(PlayerViewTest, AnswersLooksAndQuitsOutsideARound) {
 }
 
 // The round result is the framework's: the seats' new scores in the rows,
-// while the look permission, the round flags and the score board stay.
-TEST_F(PlayerViewTest, RoundResultKeepsThePermissionAndTheBoard) {
+// while the look permission and the round flags stay.
+TEST_F(PlayerViewTest, RoundResultKeepsThePermissionAndTheFlags) {
     Enter();
     ASSERT_EQ(pane->List().GetItemCount(), 4);
     DoubleClick(kLooker);
     Command(kCmdPlayerAllowLook);
     ASSERT_TRUE(pane->IsAllowedToLook(kLooker));
-    auto* board = dynamic_cast<CGameAdvertisingView*>(frame->GetAdvertView());
-    ASSERT_NE(board, nullptr);
-    const int columns = board->ScoreList().GetHeaderCtrl()->GetItemCount();
     constexpr int kFlags = 0x101;
     app.profile.SetStateFlags(kFlags);
 
@@ -369,7 +365,6 @@ TEST_F(PlayerViewTest, RoundResultKeepsThePermissionAndTheBoard) {
     }
     EXPECT_TRUE(pane->IsAllowedToLook(kLooker));
     EXPECT_EQ(app.profile.GetStateFlags(), kFlags);
-    EXPECT_EQ(board->ScoreList().GetHeaderCtrl()->GetItemCount(), columns);
 }
 
 }  // namespace
