@@ -16,10 +16,13 @@ public:
     // The framework's: the Mahjong layer's advert, round flags and
     // permission clearing are not this pane's.
     void UpdateRoundResult(const uint8_t* body, size_t length) override;
+    // Item 1906 as the Mahjong layer offers it.
     void CustomizeContextMenu(int row, CIconMenu* menu) override;
 
 protected:
+    // Always: this pane's 1906 has no play-phase test.
     bool MayToggleLook() override;
+    // The framework's entry, then the list's colours of the pane's background.
     LRESULT OnGameEntered(WPARAM wParam, LPARAM lParam);
     // WM_QUIT_REQUEST_ANSWER of the quit popup the pane opened for the asker.
     LRESULT OnQuitRequestAnswer(WPARAM wParam, LPARAM lParam);
