@@ -3,6 +3,7 @@
 // file is empty.
 #ifdef MRLK_PROGRAM
 #include "shell/final/main_app.h"
+#include "shell/final/player_view.h"
 #include "shell/final/skin_library_import.h"
 #include "script/script_run_time.h"
 
@@ -20,6 +21,11 @@ const ScriptInterpreterFactory g_scriptFactory = SetScriptInterpreterFactory(New
 }  // namespace
 
 CMainApp theApp;
+
+// The classes kept for creation by their runtime class that no window of the
+// program names: named here, they are linked into the program.
+extern const CRuntimeClass* const g_dynamicClasses[];
+const CRuntimeClass* const g_dynamicClasses[] = {RUNTIME_CLASS(CPlayerView)};
 
 // The C runtime looks for WinMain after the libraries have been searched, so
 // the program names its entry itself.

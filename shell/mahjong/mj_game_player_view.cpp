@@ -82,24 +82,20 @@ void CMJGamePlayerView::OnMenuAllowLook() {
 bool CMJGamePlayerView::MayAsk(UINT answerMessage, int32_t asker) {
     CMJGameApp* app = MJApp();
     if (!app) return false;
-    // A look-card ask from anybody gets its popup (an unknown asker shows no
-    // name); a quit ask only from a player at the table.
-    const bool look = answerMessage == WM_LOOKCARD_ANSWER;
-    if (!look && !app->Roster().FindPlayerRecord(asker)) {
-        WriteLog("ask %u dropped: %d is nobody at the table", answerMessage, asker);
-        return false;
-    }
+    // An ask from anybody gets its popup (an asker without a record shows no
+    // name): one per asker, and a bound on each kind.
     size_t open = 0;
     for (const Ask& ask : asks_) {
         if (ask.answerMessage != answerMessage || !::IsWindow(ask.popup)) continue;
         if (ask.asker == asker) {
-            WriteLog("ask %u dropped: a popup for %d is open", answerMessage, asker);
+            WriteDropLog("ask %u dropped: a popup for %d is open", answerMessage, asker);
             return false;
         }
         ++open;
     }
-    if (look && open >= kMaxLookCardPopups) {
-        WriteLog("ask %u dropped: %u popups are open", answerMessage, unsigned(open));
+    if (open >= kMaxLookCardPopups) {
+        WriteDropLog("ask %u dropped: %u popups are open (kMaxLookCardPopups)", answerMessage,
+                     unsigned(open));
         return false;
     }
     return true;

@@ -16,6 +16,8 @@ constexpr int kLookCardPopupWidth = 160;
 constexpr int kLookCardPopupHeight = 80;
 constexpr int kLookCardPopupMargin = 10;
 constexpr int kLookCardPopupSeconds = 30;
+// Open popups of one kind (look-card or quit): one for each looker-on slot,
+// so that a flood of askers nobody knows cannot open windows without end.
 constexpr size_t kMaxLookCardPopups = kLookerSlots;
 
 class CMJGamePlayerView : public CGamePlayerView {
@@ -29,10 +31,10 @@ public:
     void CustomizeContextMenu(int row, CIconMenu* menu) override;
 
     // The asks whose popup is open: one look-card popup (WM_LOOKCARD_ANSWER)
-    // per asker, at most kMaxLookCardPopups of them, and one quit popup
-    // (WM_QUIT_REQUEST_ANSWER) per asker in the roster. A look-card answer is
-    // taken once, while its popup shows it as clicked, whatever became of the
-    // round meanwhile; the pane has no handler for the quit answer.
+    // and one quit popup (WM_QUIT_REQUEST_ANSWER) per asker, at most
+    // kMaxLookCardPopups of each. An answer is taken once, while its popup
+    // shows it as clicked, whatever became of the round meanwhile; this pane
+    // has no handler for the quit answer (CPlayerView has).
     // False (logged) when the ask may not open a popup now.
     bool MayAsk(UINT answerMessage, int32_t asker);
     void AddAsk(UINT answerMessage, int32_t asker, HWND popup);

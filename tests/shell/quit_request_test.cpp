@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/client_helpers.h"
+#include "net/machine_identity.h"
 #include "requester_test_server.h"
 #include "shell/controls/popup_notify_dlg.h"
 #include "shell/final/main_requester.h"
@@ -20,6 +21,8 @@
 #include "shell/mahjong/mj_game_app.h"
 #include "shell/mahjong/mj_game_player_view.h"
 #include "shell/mahjong/quit_request_popup.h"
+#include "tests/fixtures/temp_folder.h"
+#include "tests/shell/chat_fixtures.h"
 #include "tests/shell/chat_pane_frame.h"
 #include "tests/shell/table_view_fixture.h"
 
@@ -427,9 +430,9 @@ TEST_F(QuitRequestTest, TheAskingDialogSendsTheReason) {
     ::DestroyWindow(main);
 }
 
-// Asks in a flood: one quit popup per asker at the table (none for anybody
-// else) and one look-card popup per asker, whoever asks, up to one for each
-// looker-on slot.
+// Asks in a flood: one popup per asker of each kind, whoever asks (an asker
+// without a record shows no name), up to one of each kind for each looker-on
+// slot.
 TEST_F(QuitRequestTest, AFloodOfAsksOpensOnePopupPerAsker) {
     constexpr int32_t kLooker = 7009;
     PlayerRecord looker = Seat(kLooker, "丁", 0);
@@ -446,31 +449,94 @@ TEST_F(QuitRequestTest, AFloodOfAsksOpensOnePopupPerAsker) {
             ShowLookCardPopup(view, 9000 + i);
         }
     }
-    EXPECT_EQ(CPopupNotifyDlg::GetOpenCount() - before, 2 + kLookerSlots);
-    EXPECT_EQ(view->OpenAsks(), size_t(2 + kLookerSlots));
+    EXPECT_EQ(CPopupNotifyDlg::GetOpenCount() - before, 2 * kLookerSlots);
+    EXPECT_EQ(view->OpenAsks(), size_t(2 * kLookerSlots));
+    auto namesOf = [](const std::vector<HWND>& popups, UINT nameId) {
+        std::vector<std::string> names;
+        for (HWND popup : popups) {
+            char name[64] = {};
+            ::GetDlgItemTextA(popup, int(nameId), name, sizeof name);
+            names.push_back(name);
+        }
+        return names;
+    };
+    auto count = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::count(names.begin(), names.end(), name);
+    };
     std::vector<HWND> looks = AllPopups(&FindLookCardPopup);
     ASSERT_EQ(looks.size(), size_t(kLookerSlots));
-    char name[64] = {};
-    std::vector<std::string> names;
-    for (HWND popup : looks) {
-        ::GetDlgItemTextA(popup, kLookCardNameId, name, sizeof name);
-        names.push_back(name);
-    }
-    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("丁")), 1);
-    EXPECT_EQ(std::count(names.begin(), names.end(), std::string()), kLookerSlots - 1);
+    std::vector<std::string> names = namesOf(looks, kLookCardNameId);
+    EXPECT_EQ(count(names, "丁"), 1);
+    EXPECT_EQ(count(names, ""), kLookerSlots - 1);
+    std::vector<HWND> quits = AllPopups(&FindQuitPopup);
+    ASSERT_EQ(quits.size(), size_t(kLookerSlots));
+    std::vector<std::string> quitNames = namesOf(quits, kQuitPopupNameId);
+    EXPECT_EQ(count(quitNames, "丙"), 1);
+    EXPECT_EQ(count(quitNames, "乙"), 1);
+    EXPECT_EQ(count(quitNames, ""), kLookerSlots - 2);
     // Once a popup has gone, another asker may ask.
-    auto nameless = std::find(names.begin(), names.end(), std::string()) - names.begin();
-    ::DestroyWindow(looks[size_t(nameless)]);
-    looks.erase(looks.begin() + nameless);
+    for (auto* kind : {&looks, &quits}) {
+        std::vector<std::string> shown = namesOf(*kind, kind == &looks ? kLookCardNameId : kQuitPopupNameId);
+        auto nameless = std::find(shown.begin(), shown.end(), std::string()) - shown.begin();
+        ::DestroyWindow((*kind)[size_t(nameless)]);
+        kind->erase(kind->begin() + nameless);
+    }
     ShowLookCardPopup(view, kLooker);  // still open: nothing
+    AskToQuit(kAsker);
     ShowLookCardPopup(view, 8000);
-    EXPECT_EQ(CPopupNotifyDlg::GetOpenCount() - before, 2 + kLookerSlots);
-    EXPECT_EQ(view->OpenAsks(), size_t(2 + kLookerSlots));
-    for (HWND popup : looks) ::DestroyWindow(popup);
+    AskToQuit(8000);
+    EXPECT_EQ(CPopupNotifyDlg::GetOpenCount() - before, 2 * kLookerSlots);
+    EXPECT_EQ(view->OpenAsks(), size_t(2 * kLookerSlots));
     for (HWND popup = FindPopup(&FindQuitPopup); popup; popup = FindPopup(&FindQuitPopup))
         ::DestroyWindow(popup);
     for (HWND popup = FindPopup(&FindLookCardPopup); popup; popup = FindPopup(&FindLookCardPopup))
         ::DestroyWindow(popup);
+}
+
+// An asker nobody at the table knows: the popup shows an empty name and the
+// portrait of picture id 0, or the fallback portrait without that file.
+TEST_F(QuitRequestTest, AnUnknownAskersPopupShowsNoNameAndAPortrait) {
+    const std::string hall = FreshTempFolder("quit-hall-");
+    const std::string identity = hall + "wdqh.ini";
+    ASSERT_TRUE(
+        ::WritePrivateProfileStringA("SYSTEM", "ExePath", (hall + "hall.exe").c_str(), identity.c_str()));
+    SetPlatformIniPath(identity.c_str());
+    struct Restore {
+        ~Restore() { SetPlatformIniPath(nullptr); }
+    } restore;
+    const std::string portraits = hall + "Share\\Image\\portrait\\";
+    for (const std::string& dir : {hall + "Share\\", hall + "Share\\Image\\", portraits})
+        ::CreateDirectoryA(dir.c_str(), nullptr);
+    // A size no other portrait has.
+    constexpr int kWidth = 21, kHeight = 19;
+    ASSERT_TRUE(WriteBmp24(portraits + "0_0.bmp", kWidth, kHeight, [](int, int) { return RGB(1, 2, 3); }));
+    auto sizeOf = [](HWND popup) {
+        auto bitmap = reinterpret_cast<HBITMAP>(
+            ::SendDlgItemMessageA(popup, kQuitPopupPortraitId, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        BITMAP info = {};
+        if (!bitmap || !::GetObjectA(bitmap, sizeof info, &info)) return SIZE{0, 0};
+        return SIZE{info.bmWidth, info.bmHeight};
+    };
+    for (bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile);
+        if (!withFile) ::DeleteFileA((portraits + "0_0.bmp").c_str());
+        AskToQuit(0x41414141);
+        HWND popup = FindPopup(&FindQuitPopup);
+        ASSERT_NE(popup, nullptr);
+        char name[64] = "unset";
+        ::GetDlgItemTextA(popup, kQuitPopupNameId, name, sizeof name);
+        EXPECT_STREQ(name, "");
+        SIZE shown = sizeOf(popup);
+        if (withFile) {
+            EXPECT_EQ(shown.cx, kWidth);
+            EXPECT_EQ(shown.cy, kHeight);
+        } else {
+            EXPECT_GT(shown.cx, 0);
+            EXPECT_FALSE(shown.cx == kWidth && shown.cy == kHeight);
+        }
+        ::DestroyWindow(popup);
+    }
+    RemoveFolderTree(hall);
 }
 
 }  // namespace
