@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kDomainKeyBits = 128;
+static_assert(kDomainKeyBits == 8 * int(kDeployKeyCipherBytes), "the key check reads what the cipher uses");
 const char kHttpPrefix[] = "http://";
 
 bool StartsWithNoCase(const char* text, const char* prefix) {

@@ -42,10 +42,14 @@ bool ParseDeployKey(const char* text, uint8_t out[kDeployKeyBytes]) {
             return false;
         }
         bytes[i] = uint8_t(hi << 4 | lo);
-        any |= bytes[i];
+        if (i < kDeployKeyCipherBytes) any |= bytes[i];
     }
-    // All zeros is the placeholder of a key never set, not a key.
-    if (!any) return false;
+    // Zeros where the cipher reads (the placeholder of a key never set) are
+    // no key, whatever the unused tail holds.
+    if (!any) {
+        SecureZeroMemory(bytes, sizeof bytes);
+        return false;
+    }
     std::memcpy(out, bytes, sizeof bytes);
     // No copy of the key stays on the stack.
     SecureZeroMemory(bytes, sizeof bytes);

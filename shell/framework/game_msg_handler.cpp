@@ -322,11 +322,11 @@ int CGameMsgHandler::OnPlayerSeated(const uint8_t* body, size_t) {
     if (!app || app->IsGamePlaying()) return 0;
     NetPlayerRecord net;
     std::memcpy(&net, body, sizeof net);
-    PlayerRecord* seat = app->Roster().Seat(net.chair);
-    if (!seat) {
-        WriteLog("player seated dropped: chair %d", net.chair);
+    if (const char* fault = PlayerRecordFault(net)) {
+        WriteLog("player seated dropped: %s (chair %d)", fault, net.chair);
         return 0;
     }
+    PlayerRecord* seat = app->Roster().Seat(net.chair);
     std::memset(seat, 0, sizeof *seat);
     PlayerFromNet(seat, net, app->Roster().LevelNames());
     app->Services().LoadPortrait(seat->pictureId);

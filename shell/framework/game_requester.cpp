@@ -7,6 +7,8 @@
 #include "net/packet_codec.h"
 #include "platform/classlib/controls.h"
 
+static_assert(kChannelKeyBits == 8 * int(kDeployKeyCipherBytes), "the key check reads what the cipher uses");
+
 namespace {
 
 const char kTextNotConnected[] = "与服务器连接断开。";

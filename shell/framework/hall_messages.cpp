@@ -2,9 +2,13 @@
 
 #include <cstring>
 
+#include "net/net_log.h"
 #include "net/packet_codec.h"
 #include "shell/controls/domain_filter.h"
 #include "shell/framework/comm_thread.h"
+#include "shell/framework/deploy_settings.h"
+
+static_assert(kHallKeyBits == 8 * int(kDeployKeyCipherBytes), "the key check reads what the cipher uses");
 
 namespace {
 
@@ -44,6 +48,16 @@ void StoreLevelNames(const uint8_t* data, LevelNameMap* levels) {
         if (!bar) break;
         p = bar + 1;
     }
+}
+
+// A deciphered player record of code 4 or 7, taken only when in range: a
+// payload that deciphered under another key (or none) is random bytes.
+bool TakeHallPlayerRecord(ULONG_PTR code, const uint8_t* plain, PlayerRecord* record) {
+    std::memcpy(record, plain, sizeof *record);
+    const char* fault = PlayerRecordFault(*record);
+    if (!fault) return true;
+    WriteDropLog("hall record of code %u dropped: %s", unsigned(code), fault);
+    return false;
 }
 
 }  // namespace
@@ -142,7 +156,7 @@ bool HandleHallCopyData(const COPYDATASTRUCT* copy, const uint8_t* key, const Ha
             break;
         case kHallCodeLookerJoined: {
             PlayerRecord record;
-            std::memcpy(&record, plain.data(), sizeof record);
+            if (!TakeHallPlayerRecord(code, plain.data(), &record)) return false;
             int slot = roster->AddLooker(record);
             if (slot >= 0) sink->OnLookerJoined(slot, *roster->Looker(slot));
             break;
@@ -157,7 +171,7 @@ bool HandleHallCopyData(const COPYDATASTRUCT* copy, const uint8_t* key, const Ha
         }
         case kHallCodePlayerDetails: {
             PlayerRecord record;
-            std::memcpy(&record, plain.data(), sizeof record);
+            if (!TakeHallPlayerRecord(code, plain.data(), &record)) return false;
             sink->OnPlayerDetails(record);
             break;
         }

@@ -103,7 +103,9 @@ public:
 // The frame's WM_COPYDATA from the hall (codes 1, 4, 6, 7, 13). The hall's
 // wparam carries nothing, so it is not read: the code, the lengths, the
 // decipher under the hall-data key and each record's own checks are the
-// guard. True for a known code with enough bytes.
+// guard. True for a known code with enough bytes; a player record (codes 4
+// and 7) also only when it is in range (PlayerRecordFault), else it is
+// dropped with a bounded log line.
 bool HandleHallCopyData(const COPYDATASTRUCT* copy, const uint8_t* key, const HallCommandLine& line,
                         TableRoster* roster, HallMessageSink* sink);
 // The wait dialog's WM_COPYDATA (code 14, the sign answer; wparam not read

@@ -53,7 +53,21 @@ void CopySharedPlayerFields(To* out, const From& in) {
     out->playSeconds = in.playSeconds;
 }
 
+// The checks the two forms share.
+template <typename Record>
+const char* FaultOf(const Record& r) {
+    if (r.userId <= 0) return "user id not above 0";
+    if (r.chair < 0 || r.chair >= kSeatSlots) return "chair outside the table";
+    if (r.table < 0 || r.table > kMaxTableNumber) return "table number out of range";
+    if (!std::memchr(r.userName, 0, sizeof r.userName)) return "user name not ended in its field";
+    if (!std::memchr(r.nickName, 0, sizeof r.nickName)) return "nickname not ended in its field";
+    return nullptr;
+}
+
 }  // namespace
+
+const char* PlayerRecordFault(const PlayerRecord& record) { return FaultOf(record); }
+const char* PlayerRecordFault(const NetPlayerRecord& record) { return FaultOf(record); }
 
 void PlayerFromNet(PlayerRecord* out, const NetPlayerRecord& in, const LevelNameMap& levels) {
     CopySharedPlayerFields(out, in);

@@ -15,6 +15,8 @@ constexpr int kUserNameBytes = 32;
 constexpr int kNickNameBytes = 16;
 constexpr int kLevelTextBytes = 16;
 constexpr int kRoomTextBytes = 64;
+// Tables are numbered from 0 and shown as number + 1; no room has more.
+constexpr int32_t kMaxTableNumber = 0xFFFF;
 
 // All integers little-endian 32-bit; texts NUL-terminated GBK in fixed fields.
 struct PlayerRecord {
@@ -138,6 +140,13 @@ using LevelNameMap = std::map<int, std::string>;
 CString FieldText(const char* field, size_t size);
 // Writes text into a fixed field of size bytes (at most size - 1, NUL-filled).
 void SetFieldText(char* field, size_t size, const char* text);
+
+// Why a player record from another program (the hall's form or the
+// server's) is not taken, null when it is: a user id above 0, a chair of
+// 0..7, a table of 0..kMaxTableNumber, and the user name and the nickname
+// ended inside their fields.
+const char* PlayerRecordFault(const PlayerRecord& record);
+const char* PlayerRecordFault(const NetPlayerRecord& record);
 
 void PlayerFromNet(PlayerRecord* out, const NetPlayerRecord& in, const LevelNameMap& levels);
 void NetFromPlayer(NetPlayerRecord* out, const PlayerRecord& in);

@@ -119,10 +119,13 @@ TEST_F(E2eEnterTest, AHallPassingNoWindowInWparamGetsTheClientIn) {
 }
 
 // A client folder whose deployment key is missing, not 256 hex digits or
-// all zeros: the box says so, the hall gets the report, and the server sees
-// no connection at all (nothing goes out unenciphered).
+// zero where its cipher reads (all of it, or the first 16 bytes before a set
+// tail): the box says so, the hall gets the report, and the server sees no
+// connection at all (nothing goes out unenciphered or under a zero key).
 TEST_F(E2eEnterTest, AMissingOrMalformedKeyEndsTheStartBeforeAnyConnection) {
     const std::string zeros(256, '0');
+    std::string zeroCipherBytes(256, 'A');
+    zeroCipherBytes.replace(0, 32, 32, '0');
     struct Case {
         const char* key;
         const char* value;  // null: the key is removed
@@ -131,8 +134,10 @@ TEST_F(E2eEnterTest, AMissingOrMalformedKeyEndsTheStartBeforeAnyConnection) {
         {"ChannelKey", nullptr, "通信密钥缺失或有误"},
         {"ChannelKey", "00112233445566778899AABBCCDDEEFG", "通信密钥缺失或有误"},
         {"ChannelKey", zeros.c_str(), "通信密钥缺失或有误"},
+        {"ChannelKey", zeroCipherBytes.c_str(), "通信密钥缺失或有误"},
         {"HallKey", nullptr, "大厅密钥缺失或有误"},
         {"HallKey", zeros.c_str(), "大厅密钥缺失或有误"},
+        {"HallKey", zeroCipherBytes.c_str(), "大厅密钥缺失或有误"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + (c.value ? c.value : "(none)"));

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "shell/framework/deploy_settings.h"
 #include "tests/fixtures/temp_folder.h"
 #include "tests/shell/e2e_session.h"
+#include "tests/shell/freed_text_watch.h"
 
 namespace {
 
@@ -230,6 +232,52 @@ TEST(HallCopyData, UnderTheHallKeyOnlyAndLengthCheckedPerCode) {
         EXPECT_EQ(events, c.taken ? 1 : 0) << c.code << " " << c.length;
     }
     DestroyWindow(hall);
+}
+
+// A looker-on's or a user's record (codes 4 and 7) out of range after
+// deciphering is dropped: no slot taken, nothing reported, not taken. Random
+// bytes (a sender without the key) decipher to such records.
+TEST(HallCopyData, PlayerRecordsOutOfRangeAreDropped) {
+    auto key = TestKey();
+    HallCommandLine line = MyLine(42, 2, 0);
+    auto record = [](int32_t userId, int32_t table, int32_t chair, size_t nameLength) {
+        std::vector<uint8_t> p(320, 0);
+        PutWord(&p[0], uint32_t(userId));
+        std::memset(&p[20], 'n', nameLength);
+        PutWord(&p[140], uint32_t(table));
+        PutWord(&p[144], uint32_t(chair));
+        PutWord(&p[148], 1);
+        return p;
+    };
+    struct Case {
+        std::vector<uint8_t> plain;
+        bool taken;
+    };
+    std::vector<Case> cases = {
+        {record(60, 6, 1, 31), true},          {record(0, 6, 1, 5), false},   {record(-60, 6, 1, 5), false},
+        {record(60, 6, 8, 5), false},          {record(60, 6, -1, 5), false}, {record(60, -1, 1, 5), false},
+        {record(60, 0x7FFFFFFF, 1, 5), false}, {record(60, 6, 1, 32), false},
+    };
+    const size_t crafted = cases.size();  // enciphered as the hall does
+    std::mt19937 rng(4711);
+    for (int i = 0; i < 8; ++i) {
+        std::vector<uint8_t> random(320);
+        for (uint8_t& b : random) b = uint8_t(rng());
+        cases.push_back({random, false});  // sent as they are, not enciphered
+    }
+    for (ULONG_PTR code : {kHallCodeLookerJoined, kHallCodePlayerDetails}) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "code " << code << ", case " << i);
+            const Case& c = cases[i];
+            std::vector<uint8_t> payload = i < crafted ? Encipher(key, c.plain) : c.plain;
+            COPYDATASTRUCT copy{code, DWORD(payload.size()), payload.data()};
+            RecordingSink sink;
+            TableRoster roster;
+            EXPECT_EQ(HandleHallCopyData(&copy, key.data(), line, &roster, &sink), c.taken);
+            EXPECT_EQ(sink.joined + sink.details, c.taken ? 1 : 0);
+            EXPECT_EQ(roster.Looker(0)->userId, c.taken && code == kHallCodeLookerJoined ? 60 : 0);
+        }
+    }
 }
 
 TEST(HallCopyData, OpponentLeftOnlyForMyTableAndHallWithAChairInRange) {
@@ -543,6 +591,39 @@ TEST(HallSign, TextIsBoundedToTwoHundredFiftyFiveCharacters) {
     EXPECT_EQ(requests.Request(hall.hwnd, nullptr, 42), CString(std::string(255, 'z').c_str()));
 }
 
+// The deciphered sign answer goes back to the heap wiped, whether it names
+// the waiting request or not; the hall's bytes are made on the stack so that
+// only the client's copies are watched.
+TEST(HallSign, TheDecipheredAnswerLeavesNoSignTextInTheHeap) {
+    static const char kSign[] = "Zx8qHallSignText";
+    const auto key = TestKey();
+    auto send = [&](uint32_t id, HallSignRequests* requests) {
+        uint8_t plain[kSignAnswerBytes] = {};
+        PutWord(plain, 42);
+        std::memcpy(plain + kSignAnswerTextOffset, kSign, sizeof kSign);
+        PutWord(plain + kSignAnswerIdOffset, id);
+        uint8_t cipher[kSignAnswerBytes + AesCipher::kBlockBytes];
+        AesCipher aes;
+        aes.SetKey(key.data(), kHallKeyBits);
+        aes.EncryptEcb(plain, sizeof plain, cipher, nullptr);
+        SecureZeroMemory(plain, sizeof plain);
+        COPYDATASTRUCT copy{kHallCodeSignAnswer, DWORD(kSignAnswerBytes), cipher};
+        return HandleHallSignAnswer(&copy, key.data(), requests);
+    };
+    HallSignRequests requests;
+    SignHall hall;
+    hall.onAsk = [&](LPARAM id) { send(uint32_t(id), &requests); };
+    hall.Start();
+    {
+        FreedTextWatch watch(kSign);
+        EXPECT_FALSE(send(0, &requests));  // no request waits
+        CString got = requests.Request(hall.hwnd, nullptr, 42);
+        EXPECT_STREQ(got.GetString(), kSign);  // no copy of the text is made
+        WipeText(&got);
+        EXPECT_EQ(watch.Hits(), 0);
+    }
+}
+
 TEST(DeploySettings, KeyFromHexText) {
     std::string hex;
     for (int i = 0; i < 128; ++i) {
@@ -560,8 +641,9 @@ TEST(DeploySettings, KeyFromHexText) {
     EXPECT_EQ(untouched[0], 0x11);
 }
 
-// A key is exactly 256 hex digits, not all zeros, in the text and in the INI
-// file alike; a longer text is no key, also when the INI read cuts it.
+// A key is exactly 256 hex digits, not zero in all of the 16 bytes the
+// cipher uses, in the text and in the INI file alike; a longer text is no
+// key, also when the INI read cuts it.
 TEST(DeploySettings, OnlyExactly256DigitsNotAllZerosAreAKey) {
     std::string hex;
     for (int i = 0; i < 128; ++i) {
@@ -570,6 +652,8 @@ TEST(DeploySettings, OnlyExactly256DigitsNotAllZerosAreAKey) {
         hex += b;
     }
     const std::string zeros(256, '0');
+    const std::string cipherZeros(2 * kDeployKeyCipherBytes, '0');
+    const std::string tail = zeros.substr(cipherZeros.size());
     struct Case {
         std::string text;
         bool taken;
@@ -577,7 +661,13 @@ TEST(DeploySettings, OnlyExactly256DigitsNotAllZerosAreAKey) {
     } cases[] = {
         {hex, true, false},
         {"\t\"" + hex + "\" ", true, false},
-        {zeros.substr(1) + "1", true, false},
+        {hex.substr(0, 254) + "00", true, false},
+        // One byte set where the cipher reads, first or last of the 16.
+        {"01" + cipherZeros.substr(2) + tail, true, false},
+        {cipherZeros.substr(2) + "01" + tail, true, false},
+        // Zero where the cipher reads: whatever the tail holds, no key.
+        {zeros.substr(1) + "1", false, false},
+        {cipherZeros + hex.substr(cipherZeros.size()), false, false},
         {hex.substr(1), false, false},
         {hex + "0", false, false},
         {hex + "00", false, false},
@@ -610,6 +700,34 @@ TEST(DeploySettings, OnlyExactly256DigitsNotAllZerosAreAKey) {
         ASSERT_TRUE(
             WritePrivateProfileStringA(kDeploySection, kDeployChannelKey, c.text.c_str(), ini.c_str()));
         EXPECT_EQ(ReadDeployKey(ini.c_str(), kDeployChannelKey, key), c.taken);
+        EXPECT_EQ(std::memcmp(key, expected, sizeof key), 0);
+    }
+    RemoveFolderTree(folder);
+}
+
+// The three keys share the rule: a table whose first 16 bytes are zero is no
+// key, whichever key it is and however its tail is set.
+TEST(DeploySettings, EveryKeyIsRefusedWithZerosWhereItsCipherReads) {
+    const std::string folder = FreshTempFolder("mrlk-deploy-");
+    const std::string ini = folder + "Mrlk.ini";
+    const std::string cipherZeros(2 * kDeployKeyCipherBytes, '0');
+    const std::string tail = std::string(256 - cipherZeros.size(), 'C');
+    for (const char* name : {kDeployChannelKey, kDeployHallKey, kDeployAdvertKey}) {
+        SCOPED_TRACE(name);
+        uint8_t key[kDeployKeyBytes];
+        std::memset(key, 0xEE, sizeof key);
+        ASSERT_TRUE(
+            WritePrivateProfileStringA(kDeploySection, name, (cipherZeros + tail).c_str(), ini.c_str()));
+        EXPECT_FALSE(ReadDeployKey(ini.c_str(), name, key));
+        EXPECT_EQ(key[0], 0xEE);
+        // Byte 15 set, the last the cipher reads; the tail's bytes are 0xCC.
+        const std::string taken = cipherZeros.substr(0, cipherZeros.size() - 2) + "01" + tail;
+        ASSERT_TRUE(WritePrivateProfileStringA(kDeploySection, name, taken.c_str(), ini.c_str()));
+        ASSERT_TRUE(ReadDeployKey(ini.c_str(), name, key));
+        uint8_t expected[kDeployKeyBytes];
+        std::memset(expected, 0xCC, sizeof expected);
+        std::memset(expected, 0, kDeployKeyCipherBytes);
+        expected[kDeployKeyCipherBytes - 1] = 1;
         EXPECT_EQ(std::memcmp(key, expected, sizeof key), 0);
     }
     RemoveFolderTree(folder);

@@ -197,3 +197,78 @@ TEST(PlayerRecords, SetTableFromRecord) {
             EXPECT_EQ(roster.GetSeatUserId(i), i < c.seats ? c.ids[i] : 0) << i;
     }
 }
+
+// A record from the hall (320 bytes) or the server (136 bytes) is taken only
+// with its user id, chair and table in range and its names ended inside
+// their fields; both forms are judged alike, edge by edge.
+TEST(PlayerRecords, OutsideRecordsAreCheckedAlikeInBothForms) {
+    struct Form {
+        size_t size, userId, table, chair, name, nick;
+    };
+    const Form forms[] = {{320, 0, 140, 144, 20, 52}, {136, 0, 12, 16, 36, 68}};
+    enum Field { kNone, kUserId, kTable, kChair, kNameFull, kNickFull };
+    const struct {
+        Field field;
+        uint32_t value;
+        bool taken;
+    } cases[] = {
+        {kNone, 0, true},
+        {kUserId, 1, true},
+        {kUserId, 0x7FFFFFFFu, true},
+        {kUserId, 0, false},
+        {kUserId, 0xFFFFFFFFu, false},
+        {kUserId, 0x80000000u, false},
+        {kChair, 0, true},
+        {kChair, 7, true},
+        {kChair, 8, false},
+        {kChair, 0xFFFFFFFFu, false},
+        {kTable, 0, true},
+        {kTable, uint32_t(kMaxTableNumber), true},
+        {kTable, uint32_t(kMaxTableNumber) + 1, false},
+        {kTable, 0x7FFFFFFFu, false},  // shown as table + 1
+        {kTable, 0xFFFFFFFFu, false},
+        {kNameFull, 0, false},
+        {kNickFull, 0, false},
+    };
+    for (const Form& form : forms) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << form.size << " bytes, field " << c.field << " = " << c.value);
+            std::vector<uint8_t> bytes(form.size, 0);
+            PutWord(bytes.data(), form.userId, 1001);
+            PutWord(bytes.data(), form.table, 6);
+            PutWord(bytes.data(), form.chair, 2);
+            std::memset(&bytes[form.name], 'n', 31);  // the longest names that end in their fields
+            std::memset(&bytes[form.nick], 'k', 15);
+            switch (c.field) {
+                case kUserId:
+                    PutWord(bytes.data(), form.userId, c.value);
+                    break;
+                case kTable:
+                    PutWord(bytes.data(), form.table, c.value);
+                    break;
+                case kChair:
+                    PutWord(bytes.data(), form.chair, c.value);
+                    break;
+                case kNameFull:
+                    bytes[form.name + 31] = 'n';
+                    break;
+                case kNickFull:
+                    bytes[form.nick + 15] = 'k';
+                    break;
+                case kNone:
+                    break;
+            }
+            const char* fault = nullptr;
+            if (form.size == sizeof(PlayerRecord)) {
+                PlayerRecord r;
+                std::memcpy(&r, bytes.data(), sizeof r);
+                fault = PlayerRecordFault(r);
+            } else {
+                NetPlayerRecord r;
+                std::memcpy(&r, bytes.data(), sizeof r);
+                fault = PlayerRecordFault(r);
+            }
+            EXPECT_EQ(fault == nullptr, c.taken) << (fault ? fault : "");
+        }
+    }
+}

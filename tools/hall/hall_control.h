@@ -3,7 +3,9 @@
 #include <windows.h>
 
 // WM_COPYDATA code of a control command: the text "start", "looker UID CHAIR",
-// "left UID CHAIR", "details UID CHAIR", "code13" or "vanish".
+// "left UID CHAIR", "details UID CHAIR", "random CODE COUNT SEED" (COUNT
+// records of random bytes, not enciphered, with that code), "code13" or
+// "vanish".
 constexpr ULONG_PTR kControlCode = 0x4C4C4148;  // "HALL"
 constexpr char kHallStandInClass[] = "MrlkHallStandIn";
 // Environment of the probe client: its log file and the game INI with the keys.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,18 @@ struct Options {
     std::string domains = "127.0.0.1";  // names of Share\advert\domain.dat, comma-separated
 };
 
+// Posted to itself by "random": the flood runs after the command's sender has its answer.
+constexpr UINT kRunFloodMessage = WM_APP + 2;
+
+// The payloads of "random CODE COUNT SEED".
+struct Flood {
+    ULONG_PTR code = 0;
+    int count = 0;
+    unsigned seed = 0;
+};
+
 Options g_opt;
+Flood g_flood;
 uint8_t g_key[kDeployKeyBytes];
 HWND g_hall = nullptr;
 HWND g_frame = nullptr;
@@ -184,11 +196,34 @@ void AnswerSign(HWND dialog, LPARAM id) {
     SendCode(dialog, kHallCodeSignAnswer, a);
 }
 
+// COUNT player records of random bytes, not enciphered (a sender without the
+// key), one after another to the frame: how long the frame takes them and
+// how many it took.
+void RunFlood() {
+    std::mt19937 rng(g_flood.seed);
+    HWND from = g_opt.zeroWparam ? nullptr : g_hall;
+    int taken = 0, failed = 0;
+    DWORD start = GetTickCount();
+    for (int i = 0; i < g_flood.count; ++i) {
+        std::vector<uint8_t> bytes(sizeof(PlayerRecord));
+        for (uint8_t& b : bytes) b = uint8_t(rng());
+        COPYDATASTRUCT copy{g_flood.code, DWORD(bytes.size()), bytes.data()};
+        DWORD_PTR result = 0;
+        if (!IsWindow(g_frame) || !SendMessageTimeoutA(g_frame, WM_COPYDATA, WPARAM(from), LPARAM(&copy),
+                                                       SMTO_NORMAL, 5000, &result))
+            ++failed;
+        else if (result)
+            ++taken;
+    }
+    Log("RANDOM code=%d count=%d taken=%d failed=%d ms=%lu", int(g_flood.code), g_flood.count, taken, failed,
+        GetTickCount() - start);
+}
+
 void RunControl(const std::string& command) {
     Log("CONTROL %s", command.c_str());
     char verb[32] = {};
-    int a = 0, b = 0;
-    std::sscanf(command.c_str(), "%31s %d %d", verb, &a, &b);
+    int a = 0, b = 0, c = 0;
+    std::sscanf(command.c_str(), "%31s %d %d %d", verb, &a, &b, &c);
     std::string v = verb;
     if (v == "start") {
         SendCode(g_frame, kHallCodeStartData, StartData());
@@ -203,6 +238,11 @@ void RunControl(const std::string& command) {
         SendCode(g_frame, kHallCodeOpponentLeft, n);
     } else if (v == "details") {
         SendCode(g_frame, kHallCodePlayerDetails, PlayerBytes(a, b, 0));
+    } else if (v == "random") {
+        g_flood.code = ULONG_PTR(a);
+        g_flood.count = b;
+        g_flood.seed = unsigned(c);
+        PostMessageA(g_hall, kRunFloodMessage, 0, 0);
     } else if (v == "code13") {
         SendCode(g_frame, kHallCode13, std::vector<uint8_t>(16, 0));
     } else if (v == "vanish") {
@@ -220,6 +260,9 @@ LRESULT CALLBACK HallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 1;
         case WM_APP + 1:
             SendCode(g_frame, kHallCodeStartData, StartData());
+            return 0;
+        case kRunFloodMessage:
+            RunFlood();
             return 0;
         case WM_HALL_GET_SIGN:
             AnswerSign(reinterpret_cast<HWND>(wParam), lParam);

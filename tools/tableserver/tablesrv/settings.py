@@ -12,6 +12,8 @@ ADVERT_KEY = "AdvertKey"
 SITE_ROOT = "SiteRoot"
 KEY_TABLE_BYTES = 128
 KEY_HEX_DIGITS = 2 * KEY_TABLE_BYTES
+# The ciphers are AES-128: they use a table's first 16 bytes.
+KEY_CIPHER_BYTES = 16
 MAX_INI_BYTES = 1 << 20
 
 _HEX = re.compile(r"[0-9A-Fa-f]{%d}\Z" % KEY_HEX_DIGITS)
@@ -63,9 +65,10 @@ def key_table(sections, name):
     if value is None:
         raise SettingsError("[%s] %s is missing" % (SECTION, name))
     table = bytes.fromhex(value) if _HEX.match(value) else b""
-    # All zeros is the placeholder of a key never set, as the client takes it.
-    if not any(table):
-        raise SettingsError("[%s] %s must be %d hex digits, not all zeros" % (SECTION, name, KEY_HEX_DIGITS))
+    # Zeros where the cipher reads are the placeholder of a key never set, as the client takes it.
+    if not any(table[:KEY_CIPHER_BYTES]):
+        raise SettingsError("[%s] %s must be %d hex digits, not zero in the first %d bytes"
+                            % (SECTION, name, KEY_HEX_DIGITS, KEY_CIPHER_BYTES))
     return table
 
 
@@ -77,7 +80,10 @@ def deploy_section_text(site_root="http://127.0.0.1/"):
     """Text of a [DEPLOY] section with fresh random keys, for a test deployment."""
     lines = ["[%s]" % SECTION]
     for name in (CHANNEL_KEY, HALL_KEY, ADVERT_KEY):
-        lines.append("%s=%s" % (name, os.urandom(KEY_TABLE_BYTES).hex().upper()))
+        table = os.urandom(KEY_TABLE_BYTES)
+        while not any(table[:KEY_CIPHER_BYTES]):
+            table = os.urandom(KEY_TABLE_BYTES)
+        lines.append("%s=%s" % (name, table.hex().upper()))
     lines.append("%s=%s" % (SITE_ROOT, site_root))
     return "\r\n".join(lines) + "\r\n"
 

@@ -35,13 +35,21 @@ def test_keys_are_read_as_the_profile_functions_read_them(tmp_path):
     assert sections["gameset"]["名字"] == "张三"
 
 
-@pytest.mark.parametrize("value", ["", "00" * 127, "00" * 128 + "0", "zz" * 128, "00" * 128])
+@pytest.mark.parametrize("value", ["", "00" * 127, "00" * 128 + "0", "zz" * 128, "00" * 128,
+                                   "00" * 16 + "5A" * 112, "00" * 16 + "01" + "00" * 111])
 def test_a_bad_key_is_refused_without_showing_it(tmp_path, value):
     ini = write(tmp_path / "Mrlk.ini", "[DEPLOY]\nChannelKey=%s\n" % value)
     with pytest.raises(settings.SettingsError) as e:
         settings.load_channel_key(ini)
     assert "256 hex digits" in str(e.value)
     assert not value or value not in str(e.value)
+
+
+@pytest.mark.parametrize("first", ["01" + "00" * 15, "00" * 15 + "01"])
+def test_a_key_with_one_byte_set_where_the_cipher_reads_is_taken(tmp_path, first):
+    value = first + "00" * 112
+    ini = write(tmp_path / "Mrlk.ini", "[DEPLOY]\nHallKey=%s\n" % value)
+    assert settings.key_table(settings.read_ini(ini), settings.HALL_KEY) == bytes.fromhex(value)
 
 
 def test_a_missing_key_is_refused(tmp_path):
