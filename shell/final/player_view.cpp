@@ -30,6 +30,7 @@ void CPlayerView::CustomizeContextMenu(int row, CIconMenu* menu) {
 bool CPlayerView::MayToggleLook() { return true; }
 
 LRESULT CPlayerView::OnGameEntered(WPARAM wParam, LPARAM lParam) {
+    if (!IsGameEntry(wParam, GetRuntimeClass()->m_lpszClassName)) return 0;
     LRESULT result = CGamePlayerView::OnGameEntered(wParam, lParam);
     list_.SetBkColor(kPaneBackColor);
     list_.SetTextBkColor(kPaneBackColor);

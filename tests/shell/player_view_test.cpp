@@ -259,6 +259,10 @@ TEST_F(PlayerViewTest, MadeByItsRuntimeClassInTheFrame) {
     // On the player pane's template, filling the pane.
     EXPECT_EQ(::GetDlgCtrlID(pane->List().m_hWnd), int(kPlayerListId));
     EXPECT_EQ(pane->List().GetBkColor(), kInitialBack);
+    // An entry another program posts is not the frame's: nothing changes.
+    ::SendMessageA(pane->GetSafeHwnd(), WM_GAME_ENTERED, 0, 0);
+    EXPECT_EQ(pane->List().GetBkColor(), kInitialBack);
+    EXPECT_EQ(pane->List().GetItemCount(), 0);
 
     Enter();
     ASSERT_TRUE(frame->IsEntered());
