@@ -440,10 +440,10 @@ TEST_P(TipRoute, APumpedTipFreesItsCaptionOnce) {
     if (gone != TipGone::NoteBoard) {
         ASSERT_NE(nullptr, scene.NoteBoard());
         EXPECT_TRUE(scene.NoteBoard()->IsVisible());
+        // Over its button; at the cursor, which rests on the button's centre
+        // too, when the button has gone.
+        EXPECT_EQ(buttonX, scene.NoteBoard()->GetX());
     }
-    // Over its button; at the cursor, which rests on the button's centre too,
-    // when the button has gone.
-    if (gone != TipGone::NoteBoard) EXPECT_EQ(buttonX, scene.NoteBoard()->GetX());
     Run(300);
     EXPECT_EQ(foreign, CommandDataForeignFreeCount());
     EXPECT_TRUE(HeapsValid());
