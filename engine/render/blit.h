@@ -100,13 +100,14 @@ int BlitSimdLevel();
 int BlitSimdSupported();
 const char* BlitSimdName(int level);
 
+// Levels 0 (the plain loops) to 3, one slot each.
+constexpr int kBlitLevelSlots = 4;
+
 // The start-up choice of the vector level (the engine's initialisation, once
 // per process): the fastest on this processor, the widest not always being
 // it. Each level the processor runs blends and copies rows in the cache a few
 // times (about a millisecond in all); the best time of each counts, and a
 // wider level is taken only when clearly faster. The chosen level is put in use.
-// Levels 0 (the plain loops) to 3, one slot each.
-constexpr int kBlitLevelSlots = 4;
 struct BlitPathChoice {
     int level;                          // 1 to BlitSimdSupported()
     bool forced;                        // ForceBlitPathChoice's level, nothing measured
