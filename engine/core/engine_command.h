@@ -26,7 +26,11 @@ struct EngineCommand {
 void* AllocCommandData(size_t size);  // zeroed
 void* CopyCommandData(const void* source, size_t size);
 char* CopyCommandText(const char* text);
-void FreeCommandData(void* data);  // null is ignored
+// Null is ignored; a pointer these functions did not hand out (or one freed
+// already) is logged and left alone.
+void FreeCommandData(void* data);
 
 // Blocks made and not yet freed (for leak checks).
 long CommandDataLiveCount();
+// Pointers FreeCommandData refused because no block of its own was behind them.
+long CommandDataForeignFreeCount();

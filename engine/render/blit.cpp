@@ -508,7 +508,7 @@ void TimeLevels(int supported, double* ns_per_px) {
     a.clip = {0, 0, kChoiceW, kChoiceH};
     a.alpha = 1.0;
     a.back_color = kNoBackColor;
-    double best[4] = {1e9, 1e9, 1e9, 1e9};
+    double best[kBlitLevelSlots] = {1e9, 1e9, 1e9, 1e9};
     for (int sample = -1; sample < kChoiceSamples; ++sample) {  // the first warms each level up
         for (int level = 1; level <= supported; ++level) {
             g_level = level;
@@ -529,6 +529,13 @@ void TimeLevels(int supported, double* ns_per_px) {
 
 }  // namespace
 
+int PickBlitLevel(const double* ns_per_px, int supported) {
+    int chosen = 1;
+    for (int level = 2; level <= supported && level < kBlitLevelSlots; ++level)
+        if (ns_per_px[level] < ns_per_px[chosen] * (1 - kChoiceMargin)) chosen = level;
+    return chosen;
+}
+
 void ForceBlitPathChoice(int level) { g_forced_choice = level < 0 ? -1 : level < 1 ? 1 : level; }
 
 BlitPathChoice ChooseBlitPath() {
@@ -540,9 +547,7 @@ BlitPathChoice ChooseBlitPath() {
         c.forced = true;
     } else {
         TimeLevels(supported, c.ns_per_px);
-        c.level = 1;
-        for (int level = 2; level <= supported; ++level)
-            if (c.ns_per_px[level] < c.ns_per_px[c.level] * (1 - kChoiceMargin)) c.level = level;
+        c.level = PickBlitLevel(c.ns_per_px, supported);
     }
     g_level = g_fast_level = c.level;
     c.ms = (Seconds() - t0) * 1e3;
@@ -556,7 +561,7 @@ void BlitPathText(const BlitPathChoice& c, char* out, size_t size) {
         return;
     }
     char levels[96] = "";
-    for (int level = 1; level < 4 && c.ns_per_px[level] > 0; ++level) {
+    for (int level = 1; level < kBlitLevelSlots && c.ns_per_px[level] > 0; ++level) {
         const size_t at = std::strlen(levels);
         std::snprintf(levels + at, sizeof levels - at, "%s%s %.3f", level == 1 ? "" : ", ",
                       BlitSimdName(level), c.ns_per_px[level]);

@@ -100,18 +100,25 @@ int BlitSimdLevel();
 int BlitSimdSupported();
 const char* BlitSimdName(int level);
 
+// Levels 0 (the plain loops) to 3, one slot each.
+constexpr int kBlitLevelSlots = 4;
+
 // The start-up choice of the vector level (the engine's initialisation, once
 // per process): the fastest on this processor, the widest not always being
 // it. Each level the processor runs blends and copies rows in the cache a few
 // times (about a millisecond in all); the best time of each counts, and a
 // wider level is taken only when clearly faster. The chosen level is put in use.
 struct BlitPathChoice {
-    int level;            // 1 to BlitSimdSupported()
-    bool forced;          // ForceBlitPathChoice's level, nothing measured
-    double ns_per_px[4];  // best time per pixel at each level measured, 0 for the others
-    double ms;            // what choosing took
+    int level;                          // 1 to BlitSimdSupported()
+    bool forced;                        // ForceBlitPathChoice's level, nothing measured
+    double ns_per_px[kBlitLevelSlots];  // best time per pixel at each level measured, 0 for the others
+    double ms;                          // what choosing took
 };
 BlitPathChoice ChooseBlitPath();
+// The choice from measured times (ns per pixel, indexed by level, levels 1
+// to `supported` read): from SSE2 up, each wider level replaces the choice
+// when it beats the chosen one's time by more than the margin.
+int PickBlitLevel(const double* ns_per_px, int supported);
 // Seam: the level ChooseBlitPath takes without measuring (lowered to what the
 // processor runs, raised to 1); -1 measures again.
 void ForceBlitPathChoice(int level);

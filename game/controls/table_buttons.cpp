@@ -88,8 +88,11 @@ public:
     SystemButton() : AdvancedButton(BUTTON_STYLE_PICTURE) {}
     int OnCommand(EngineCommand* command) override {
         if (command && command->code == kHoverRestCode) {
-            if (EngineSystem* engine = GetEngine())
-                engine->SendCommand(kEventShowTip, const_cast<char*>(GetRecord().tipText), 0, 0);
+            // The tip's handler frees its own copy of the caption.
+            if (EngineSystem* engine = GetEngine()) {
+                char* caption = CopyCommandText(GetRecord().tipText);
+                if (!engine->SendCommand(kEventShowTip, caption, 0, 0)) FreeCommandData(caption);
+            }
             return 1;
         }
         if (command && command->code == kHoverEndCode) {

@@ -488,9 +488,10 @@ void MahjongTableScene::StartJokerHighlight() {
                             kSceneNoColour);
         sprite->Commit();
     }
+    // No data: the end is about the own drawn-tile place, and a request
+    // frees the data of an end it never sends.
     EngineCommand end;
     end.code = kEventJokerHighlightDone;
-    end.data = slot;
     AnimateDelay(kJokerHighlightMs, end, 0);
 }
 

@@ -98,8 +98,10 @@ int MahjongTableScene::OnMiscEvent(EngineCommand command) {
             QV_Moveing(static_cast<int*>(command.data));
             return 1;
         case kEventShowTip:
-            // The caption stays the button's: 0 keeps the data.
+            // The caption is the command's copy, taken over and freed here
+            // whether or not the tip could be shown.
             ShowButtonTip(static_cast<const char*>(command.data));
+            FreeCommandData(command.data);
             return 0;
         case kEventHideTip:
             ShowEntity(Sprite(m_noteBoardId), 0);
@@ -131,7 +133,7 @@ int MahjongTableScene::OnMiscEvent(EngineCommand command) {
             RefreshSeatHand(kViewOwn);
             return 1;
         case kEventJokerHighlightDone:
-            // The data is a pool slot, not a block of the command.
+            // The own drawn-tile place; the command carries no data.
             UnbindRecord(&m_hands[kViewOwn][0]);
             RefreshSeatHand(kViewOwn);
             return 0;

@@ -66,12 +66,21 @@ void TableTest::SetUp() {
     SetProcessExitHook(&KeepRunning);
 }
 
-void TableTest::TearDown() {
+void TableTest::ClosePane() {
     if (host) {
         scene.Cleanup();
         app.tableView = nullptr;
         host.reset();
     }
+}
+
+void TableTest::DestroyTable() {
+    ClosePane();
+    ownedScene.reset();
+}
+
+void TableTest::TearDown() {
+    ClosePane();
     SetSndPlaySoundHook(nullptr);
     SetMciHook(nullptr);
     SetMessageBoxHook(nullptr);

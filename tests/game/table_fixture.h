@@ -148,6 +148,11 @@ protected:
     // A control's event delivered with a mouse state.
     int Fire(int code, int x, int y, int dx = 0, int dy = 0, int controlId = 0);
     Entity* EntityOf(Control* control) { return control ? control->GetEntity() : nullptr; }
+    // The pane closed and the scene deleted, as the application ends a
+    // table; `scene` is not used after it.
+    void DestroyTable();
+    // The pane's clean-up and its window gone (the scene kept).
+    void ClosePane();
 
     // Before Enter: the styles and the settings the INI holds.
     std::string iniText = "[SKIN]\r\nStyle0=Classic\r\nStyle1=Ocean\r\nStyle2=Sunset\r\nDefault=0\r\n";
@@ -156,6 +161,8 @@ protected:
     TableApp app;
     CGameProfile profile;
     ManualClock clock{1000};
-    RecordingScene scene;
+    // Owned here, so that a test can delete it before the fixture goes.
+    std::unique_ptr<RecordingScene> ownedScene{new RecordingScene};
+    RecordingScene& scene = *ownedScene;
     std::unique_ptr<EngineTestHost> host;
 };

@@ -298,4 +298,31 @@ TEST_F(BlitPathChoiceTest, ForcedChoiceIsHonoured) {
     }
 }
 
+// The choice from given per-level times: a wider level is taken only when it
+// beats the chosen one by more than the margin (3 %), and never above what
+// the processor runs.
+TEST(PickBlitLevel, AWiderLevelMustBeClearlyFaster) {
+    struct Case {
+        const char* name;
+        double ns[kBlitLevelSlots];  // by level; slot 0 unused
+        int supported;
+        int expected;
+    };
+    const Case cases[] = {
+        {"AVX2 2 % faster keeps SSE2", {0, 1.0, 0.98, 0}, 2, 1},
+        {"AVX2 10 % faster takes it", {0, 1.0, 0.90, 0}, 2, 2},
+        {"AVX2 slower keeps SSE2", {0, 1.0, 1.02, 0}, 2, 1},
+        {"AVX2 as fast keeps SSE2", {0, 1.0, 1.0, 0}, 2, 1},
+        {"SSE2 alone", {0, 1.0, 0, 0}, 1, 1},
+        {"each 10 % faster than the last: AVX-512", {0, 1.0, 0.90, 0.81}, 3, 3},
+        {"AVX-512 2 % faster than AVX2 keeps AVX2", {0, 1.0, 0.90, 0.882}, 3, 2},
+        {"AVX2 2 % faster, AVX-512 10 %: AVX-512", {0, 1.0, 0.98, 0.90}, 3, 3},
+        {"AVX2 slower, AVX-512 10 % faster: AVX-512", {0, 1.0, 1.10, 0.90}, 3, 3},
+        {"AVX2 10 % faster, AVX-512 slower than it: AVX2", {0, 1.0, 0.90, 0.95}, 3, 2},
+        {"AVX-512 the fastest but not run here: AVX2", {0, 1.0, 0.90, 0.50}, 2, 2},
+        {"only SSE2 run here", {0, 1.0, 0.50, 0.25}, 1, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PickBlitLevel(c.ns, c.supported), c.expected) << c.name;
+}
+
 }  // namespace

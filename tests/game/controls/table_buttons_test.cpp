@@ -2,6 +2,8 @@
 // system buttons' tips, the skin-style switch and the screenshot.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -18,6 +20,16 @@ using Frame = EngineSystem::FrameRect;
 
 int ImageId(EngineSystem& scene, const char* name) { return scene.GetResourceManager()->FindImageId(name); }
 
+// The hover rest is 500 ms of 100 ms mouse ticks: ten times that is the
+// deadline for a tip.
+const int kRestTickLimit = 50;
+
+// The CRT's heap and the process heap are whole.
+bool HeapsValid() {
+    return HeapValidate(reinterpret_cast<HANDLE>(_get_heap_handle()), 0, nullptr) &&
+           HeapValidate(GetProcessHeap(), 0, nullptr);
+}
+
 class TableButtons : public TableTest {
 protected:
     // The system bar once the table's layout has settled.
@@ -26,6 +38,24 @@ protected:
         scene.LayoutButtons();
         Run(300);
         return scene.Bar(1);
+    }
+    // The mouse moved onto system button i through the host window and left
+    // there for hover ticks only (no frame tick, so nothing is pumped) until
+    // the button has queued its tip; false when it never did.
+    bool RestOnSystemButton(int i) {
+        Entity* button = EntityOf(scene.SystemButton(i));
+        if (!button) return false;
+        POINT at = {button->GetX(), button->GetY()};
+        host->Send(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        ClientToScreen(host->hwnd(), &at);
+        host->SetCursorPoint(at);
+        CoreManager* core = scene.GetCoreManager();
+        const int queued = core->GetQueuedCommandCount();
+        for (int tick = 0; tick < kRestTickLimit; ++tick) {
+            host->HoverTick();
+            if (core->GetQueuedCommandCount() > queued) return true;
+        }
+        return false;
     }
 };
 
@@ -351,9 +381,10 @@ TEST_F(TableButtons, ButtonEventsReachTheirActions) {
 TEST_F(TableButtons, TipAboveItsSystemButtonFadesIn) {
     Enter();
     const Frame note = scene.GetImageFrameByName("说明板", 0);
-    const char* text = "换肤";
-    // The button keeps the caption: the handler asks to keep the data.
-    EXPECT_EQ(0, scene.OnEvent(EngineCommand{210053, const_cast<char*>(text), 0}));
+    // The command's copy of the caption: the handler takes it over and frees it.
+    const long live = CommandDataLiveCount();
+    EXPECT_EQ(0, scene.OnEvent(EngineCommand{210053, CopyCommandText("换肤"), 0}));
+    EXPECT_EQ(live, CommandDataLiveCount());
     Entity* board = scene.NoteBoard();
     ASSERT_NE(nullptr, board);
     EXPECT_TRUE(board->IsVisible());
@@ -365,6 +396,61 @@ TEST_F(TableButtons, TipAboveItsSystemButtonFadesIn) {
     EXPECT_EQ(0, scene.OnEvent(EngineCommand{210054, nullptr, 0}));
     EXPECT_FALSE(board->IsVisible());
 }
+
+// A tip queued by the real hover rest and the pane closed before the next
+// frame pumps it: the core frees the caption's copy with its queue, and
+// nothing it did not hand out is freed.
+TEST_F(TableButtons, ATipStillQueuedWhenTheTableCloses) {
+    const long liveAtStart = CommandDataLiveCount();
+    const long foreign = CommandDataForeignFreeCount();
+    SettledSystemBar();
+    scene.ShowButtonBars(1);
+    const long live = CommandDataLiveCount();
+    ASSERT_TRUE(RestOnSystemButton(1));
+    EXPECT_EQ(live + 1, CommandDataLiveCount());  // the caption's copy, queued
+    EXPECT_FALSE(scene.NoteBoard()->IsVisible());
+    DestroyTable();
+    EXPECT_EQ(liveAtStart, CommandDataLiveCount());
+    EXPECT_EQ(foreign, CommandDataForeignFreeCount());
+    EXPECT_TRUE(HeapsValid());
+}
+
+// The tip pumped by the next frame: shown over its button and the copy freed
+// once, also when its button or the note board has gone meanwhile.
+enum class TipGone { Nothing, Button, NoteBoard };
+
+class TipRoute : public TableButtons, public ::testing::WithParamInterface<TipGone> {};
+
+TEST_P(TipRoute, APumpedTipFreesItsCaptionOnce) {
+    const TipGone gone = GetParam();
+    const long foreign = CommandDataForeignFreeCount();
+    SettledSystemBar();
+    scene.ShowButtonBars(1);
+    const long live = CommandDataLiveCount();
+    ASSERT_TRUE(RestOnSystemButton(1));
+    Entity* button = EntityOf(scene.SystemButton(1));
+    const int buttonX = button->GetLeft() + button->GetWidth() / 2;
+    CoreManager* core = scene.GetCoreManager();
+    if (gone == TipGone::Button) core->DeleteControl(scene.SystemButton(1)->GetId());
+    if (gone == TipGone::NoteBoard) core->DeleteEntity(scene.NoteBoard());
+    Run(10);
+    EXPECT_EQ(0, core->GetQueuedCommandCount());
+    EXPECT_EQ(live, CommandDataLiveCount());
+    EXPECT_EQ(foreign, CommandDataForeignFreeCount());
+    if (gone != TipGone::NoteBoard) {
+        ASSERT_NE(nullptr, scene.NoteBoard());
+        EXPECT_TRUE(scene.NoteBoard()->IsVisible());
+        // Over its button; at the cursor, which rests on the button's centre
+        // too, when the button has gone.
+        EXPECT_EQ(buttonX, scene.NoteBoard()->GetX());
+    }
+    Run(300);
+    EXPECT_EQ(foreign, CommandDataForeignFreeCount());
+    EXPECT_TRUE(HeapsValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, TipRoute,
+                         ::testing::Values(TipGone::Nothing, TipGone::Button, TipGone::NoteBoard));
 
 struct SkinCase {
     const char* styles[3];

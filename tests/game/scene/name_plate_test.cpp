@@ -51,8 +51,9 @@ private:
 };
 
 // Names that spell the engine's tags, a comment, a script note, lone and
-// doubled brackets, and a '<' behind a GBK character and behind a lone lead
-// byte (which takes it as its second byte).
+// doubled brackets, a '<' behind a GBK character and behind a lone lead
+// byte (which takes it as its second byte), and behind 0x80 and 0xFF, which
+// lead no character of code page 936.
 TEST(EscapeTextMarkup, EveryByteOfTheNameIsDrawnInTheStyleItStartsIn) {
     const std::string names[] = {
         "<size=90><color=255>BIG",
@@ -67,6 +68,9 @@ TEST(EscapeTextMarkup, EveryByteOfTheNameIsDrawnInTheStyleItStartsIn) {
         "<rgb=255,0,0;size=40>",
         "\xcd\xe6\xbc\xd2<c=255>",  // 玩家 and a colour tag
         "\xb0<size=90>",
+        "\x80<size=90>",
+        "\xff<size=90>",
+        "x\x80<color=255>y\xff<b>z",
         "plain name",
     };
     for (const std::string& name : names) {
@@ -85,6 +89,21 @@ TEST(EscapeTextMarkup, EveryByteOfTheNameIsDrawnInTheStyleItStartsIn) {
         EXPECT_TRUE(layout.GetScriptTags().empty());
     }
     EXPECT_EQ(EscapeTextMarkup(nullptr), "");
+}
+
+// 0x80 and 0xFF lead no character of code page 936: each ends its character,
+// so the '<' behind it is escaped as one at the start of a text would be,
+// whether or not a reader takes the byte for a lead.
+TEST(EscapeTextMarkup, ABracketBehindANonLeadByteIsEscapedAsAtTheStart) {
+    const std::string pieces[][2] = {
+        {"\x80", "<size=90>"},   {"\xff", "<size=90>"},    {"name\xff", "<color=255>x"},
+        {"\xb0\xb0\x80", "<b>"}, {"\xcd\xe6\xff", "<<>>"}, {"\xff\xff", "<c=1>"},
+    };
+    for (const auto& p : pieces) {
+        SCOPED_TRACE(p[0] + p[1]);
+        EXPECT_EQ(EscapeTextMarkup((p[0] + p[1]).c_str()),
+                  EscapeTextMarkup(p[0].c_str()) + EscapeTextMarkup(p[1].c_str()));
+    }
 }
 
 // The plate of a seat whose name spells a larger size and a red colour: the
@@ -109,29 +128,35 @@ TEST(NamePlate, ANameSpellingTagsIsDrawnInThePlatesSizeAndColour) {
     ASSERT_TRUE(host.Attach(&scene));
     host.FirstUpdate();
     scene.CreateNamePlates();
-    ASSERT_TRUE(scene.plates.SetPlateName(kViewOwn, "<size=40><color=255>WW"));
-    scene.DrawNamePlate(kViewOwn);
+    // Also behind 0x80, which leads no character: the tags still count as text.
+    for (const char* name : {"<size=40><color=255>WW", "\x80<size=40><color=255>WW"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(scene.plates.SetPlateName(kViewOwn, name));
+        scene.DrawNamePlate(kViewOwn);
 
-    const PlaneSurface* surface = PlaneEntity::Surface(scene.FindEntity(scene.PlateId(kViewOwn)));
-    ASSERT_NE(surface, nullptr);
-    ASSERT_NE(surface->head.pixels, nullptr);
-    const int w = surface->head.width, h = surface->head.height;
-    // The plate's text: idle white, its rows from the middle less half the
-    // font size, one font size high.
-    const int size = scene.GetFontSize();
-    const int top = h / 2 - size / 2;
-    int painted = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = surface->head.pixels[static_cast<size_t>(y) * w + x];
-            if ((p >> 24) == 0) continue;
-            ++painted;
-            const uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            EXPECT_TRUE(r == g && g == b) << "a coloured pixel at " << x << "," << y;
-            EXPECT_TRUE(y >= top && y < top + size) << "a pixel outside the text's rows at " << x << "," << y;
-            if (HasFailure()) return;
-        }
-    EXPECT_GT(painted, 0);
+        const PlaneSurface* surface = PlaneEntity::Surface(scene.FindEntity(scene.PlateId(kViewOwn)));
+        ASSERT_NE(surface, nullptr);
+        ASSERT_NE(surface->head.pixels, nullptr);
+        const int w = surface->head.width, h = surface->head.height;
+        // The plate's text: idle white, its rows from the middle less half the
+        // font size, one font size high.
+        const int size = scene.GetFontSize();
+        const int top = h / 2 - size / 2;
+        int painted = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = surface->head.pixels[static_cast<size_t>(y) * w + x];
+                if ((p >> 24) == 0) continue;
+                ++painted;
+                const uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+                EXPECT_TRUE(r == g && g == b) << "a coloured pixel at " << x << "," << y;
+                EXPECT_TRUE(y >= top && y < top + size)
+                    << "a pixel outside the text's rows at " << x << "," << y;
+                if (HasFailure()) return;
+            }
+        EXPECT_GT(painted, 0);
+        if (HasFailure()) break;
+    }
     app.tableView = nullptr;
 }
 
