@@ -218,15 +218,9 @@ public:
     SilentNoticeHost() {
         WSADATA wsa;
         ::WSAStartup(MAKEWORD(1, 1), &wsa);
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sin = {};
-        sin.sin_family = AF_INET;
-        sin.sin_addr.s_addr = ::inet_addr("127.0.0.1");
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&sin), sizeof sin);
-        ::listen(listener_, 4);
-        int len = sizeof sin;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&sin), &len);
-        host_ = "127.0.0.1:" + std::to_string(ntohs(sin.sin_port));
+        UINT port = 0;
+        listener_ = ListenOnLoopback(4, &port);
+        host_ = "127.0.0.1:" + std::to_string(port);
     }
     ~SilentNoticeHost() {
         ::closesocket(listener_);  // the waiting connections end with it

@@ -28,6 +28,7 @@
 #include "shell/mahjong/mj_game_requester.h"
 #include "shell/mahjong/quit_request_popup.h"
 #include "tests/shell/chat_pane_frame.h"
+#include "tests/shell/popup_fixture.h"
 #include "tests/shell/fake_web_host.h"
 #include "tests/shell/table_view_fixture.h"
 
@@ -47,11 +48,6 @@ constexpr COLORREF kInitialBack = 0x204060;
 constexpr COLORREF kEnteredBack = 0xFFFFF0;
 // Far beyond the request time-outs: the machine may be busy.
 constexpr DWORD kWaitMs = 30000;
-
-struct NoTimers : PopupTimers {
-    void Start(HWND, UINT_PTR, UINT) override {}
-    void Stop(HWND, UINT_PTR) override {}
-};
 
 class ViewApp : public CMJGameApp {
 public:
@@ -243,7 +239,7 @@ protected:
     std::string History() { return ChatHistoryText(chat); }
 
     FakeWebHostFactory webHosts;
-    NoTimers timers;
+    NoPopupTimers timers;
     ViewApp app;
     TestGameServer server;
     CDocTemplate* docTemplate = nullptr;

@@ -24,6 +24,7 @@
 #include "tests/fixtures/temp_folder.h"
 #include "tests/shell/chat_fixtures.h"
 #include "tests/shell/chat_pane_frame.h"
+#include "tests/shell/popup_fixture.h"
 #include "tests/shell/table_view_fixture.h"
 
 namespace {
@@ -33,11 +34,6 @@ constexpr int32_t kAsker = 7003;
 constexpr int32_t kRoom = 31;
 constexpr int32_t kTable = 12;
 constexpr int32_t kChair = 0;
-
-struct NoTimers : PopupTimers {
-    void Start(HWND, UINT_PTR, UINT) override {}
-    void Stop(HWND, UINT_PTR) override {}
-};
 
 class QuitApp : public CMJGameApp {
 public:
@@ -168,7 +164,7 @@ protected:
         for (int i = 0; i < times && ::IsWindow(popup); ++i) ::SendMessageA(popup, WM_TIMER, id, 0);
     }
 
-    NoTimers timers;
+    NoPopupTimers timers;
     QuitApp app;
     TestGameServer server;
     ChatPlayerView* view = nullptr;
