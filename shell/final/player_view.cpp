@@ -23,10 +23,6 @@ void CPlayerView::UpdateRoundResult(const uint8_t* body, size_t length) {
     CGamePlayerView::UpdateRoundResult(body, length);
 }
 
-void CPlayerView::CustomizeContextMenu(int row, CIconMenu* menu) {
-    CMJGamePlayerView::CustomizeContextMenu(row, menu);
-}
-
 bool CPlayerView::MayToggleLook() { return true; }
 
 LRESULT CPlayerView::OnGameEntered(WPARAM wParam, LPARAM lParam) {

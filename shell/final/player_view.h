@@ -16,8 +16,8 @@ public:
     // The framework's: the Mahjong layer's advert, round flags and
     // permission clearing are not this pane's.
     void UpdateRoundResult(const uint8_t* body, size_t length) override;
-    // Item 1906 as the Mahjong layer offers it.
-    void CustomizeContextMenu(int row, CIconMenu* menu) override;
+    // Item 1906 of the context menu, command 1906 and the look-card answer
+    // are the Mahjong layer's (command 1906 through MayToggleLook).
 
 protected:
     // Always: this pane's 1906 has no play-phase test.

@@ -46,14 +46,10 @@ bool ParseDeployKey(const char* text, uint8_t out[kDeployKeyBytes]) {
     }
     // Zeros where the cipher reads (the placeholder of a key never set) are
     // no key, whatever the unused tail holds.
-    if (!any) {
-        SecureZeroMemory(bytes, sizeof bytes);
-        return false;
-    }
-    std::memcpy(out, bytes, sizeof bytes);
+    if (any) std::memcpy(out, bytes, sizeof bytes);
     // No copy of the key stays on the stack.
     SecureZeroMemory(bytes, sizeof bytes);
-    return true;
+    return any != 0;
 }
 
 bool ReadDeployKey(const char* iniPath, const char* name, uint8_t out[kDeployKeyBytes]) {

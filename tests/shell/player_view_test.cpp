@@ -91,12 +91,6 @@ PlayerRecord Record(int32_t userId, const char* name, int chair, int32_t score, 
     return r;
 }
 
-std::string Le32(int32_t v) {
-    std::string out;
-    for (int i = 0; i < 4; ++i) out.push_back(char(uint8_t(uint32_t(v) >> (8 * i))));
-    return out;
-}
-
 // A 40-byte answer as sent: the header {me, room, table, chair}, the other
 // user and the answer, zeros to the end.
 std::string AnswerBody(int32_t user, int32_t answer) {

@@ -87,12 +87,6 @@ BOOL CALLBACK FindQuitPopup(HWND window, LPARAM found) {
     return TRUE;
 }
 
-std::string Le32(int32_t v) {
-    std::string out;
-    for (int i = 0; i < 4; ++i) out.push_back(char(uint8_t(uint32_t(v) >> (8 * i))));
-    return out;
-}
-
 class QuitRequestTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

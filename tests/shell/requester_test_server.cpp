@@ -56,6 +56,12 @@ std::string HexOf(const uint8_t* bytes, size_t length) {
     return out;
 }
 
+std::string Le32(int32_t v) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out.push_back(char(uint8_t(uint32_t(v) >> (8 * i))));
+    return out;
+}
+
 std::string UnixPathOf(const std::string& windowsPath) {
     typedef char*(CDECL * ToUnix)(LPCWSTR);
     HMODULE kernel = GetModuleHandleA("kernel32.dll");

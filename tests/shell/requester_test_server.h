@@ -58,6 +58,8 @@ private:
 
 // Lower-case hex of bytes, as the server logs bodies.
 std::string HexOf(const uint8_t* bytes, size_t length);
+// The four little-endian bytes of v, as a request body holds it.
+std::string Le32(int32_t v);
 // Linux path of a Windows path (Wine's own conversion).
 std::string UnixPathOf(const std::string& windowsPath);
 // The source tree's tools\tableserver\tableserver.py, found upward from the
